@@ -130,7 +130,7 @@ TEST(TryStackDeath, ErrorLeavingOutermostFrameIsReported)
         testing::ExitedWithCode(14),
         "\\[box Quillmere Open Source Module\\] エラーが発生しました。.*\n"
         "\\[detail エラーの詳細\\] trystack_test\\([0-9]+\\) : id = 1, code = 998, WinX_Err_AccessDenied, gone\r\n"
-        "キャッチできない例外が発生しました\r\n$");
+        "キャッチできない例外が発生しました\r\n\n$");
 }
 
 TEST(TryStackDeath, RethrowFromOutermostCatchIsReported)
@@ -142,7 +142,7 @@ TEST(TryStackDeath, RethrowFromOutermostCatchIsReported)
             TryStack_guardCatch(&Errors_tryStack, "t", 1, [] { ERRORS_RAISE(7, X_Err, "x"); },
                                 [](Errors_Msg& m) { TryStack_throw(&Errors_tryStack, &m); });
         },
-        testing::ExitedWithCode(14), "code = 7, X_Err, x\r\nキャッチできない例外が発生しました\r\n$");
+        testing::ExitedWithCode(14), "code = 7, X_Err, x\r\nキャッチできない例外が発生しました\r\n\n$");
 }
 
 TEST(TryStackDeath, RaiseOutsideEveryFrameIsUncatchable)
@@ -153,7 +153,7 @@ TEST(TryStackDeath, RaiseOutsideEveryFrameIsUncatchable)
             fw.ui.echo = true;
             ERRORS_RAISE(998, WinX_Err_AccessDenied, "outside");
         },
-        testing::ExitedWithCode(14), "code = 998, WinX_Err_AccessDenied, outside\r\nキャッチできない例外が発生しました\r\n$");
+        testing::ExitedWithCode(14), "code = 998, WinX_Err_AccessDenied, outside\r\nキャッチできない例外が発生しました\r\n\n$");
 }
 
 TEST(TryStackDeath, EndWithoutOpenFrameShowsOnlyTheUncaughtText)
@@ -164,5 +164,5 @@ TEST(TryStackDeath, EndWithoutOpenFrameShowsOnlyTheUncaughtText)
             fw.ui.echo = true;
             TryStack_end(&Errors_tryStack);
         },
-        testing::ExitedWithCode(14), "\\[detail エラーの詳細\\] キャッチできない例外が発生しました\r\n$");
+        testing::ExitedWithCode(14), "\\[detail エラーの詳細\\] キャッチできない例外が発生しました\r\n\n$");
 }
