@@ -1,2 +1,0 @@
-# Empty dependencies file for pm_errors.
-# This may be replaced when dependencies are built.

@@ -1,3 +1,0 @@
-file(REMOVE_RECURSE
-  "libpm_codepage.a"
-)

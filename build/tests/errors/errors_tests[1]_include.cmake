@@ -1,5 +1,0 @@
-if(EXISTS "/work/main/build/tests/errors/errors_tests[1]_tests.cmake")
-  include("/work/main/build/tests/errors/errors_tests[1]_tests.cmake")
-else()
-  add_test(errors_tests_NOT_BUILT errors_tests_NOT_BUILT)
-endif()
