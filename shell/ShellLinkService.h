@@ -1,0 +1,31 @@
+// The shell-link service as shortcut access uses it: the few calls of COM's ShellLink object
+// (IShellLinkA with its IPersistFile), reduced to what passes through them. On Windows the host
+// hands these to the platform's own object; elsewhere, and under Wine, to our own codec.
+//
+// Statuses are HRESULT-like: 0 is success, anything else (also a positive success code) is not.
+// Interfaces are opaque handles, each released once.
+#pragma once
+
+typedef long WinX_Status;
+
+struct WinX_ShellLinkService {
+    virtual void coInitialize() = 0; // its result is not used
+    virtual void coUninitialize() = 0;
+    virtual WinX_Status createShellLink(void** shellLink) = 0;
+    virtual WinX_Status queryPersistFile(void* shellLink, void** persistFile) = 0;
+    // path: UTF-16 with terminator; mode is STGM_READ (0).
+    virtual WinX_Status load(void* persistFile, const char16_t* path, int mode) = 0;
+    // Target in the active code page into buf (cap bytes); flags as IShellLinkA::GetPath.
+    virtual WinX_Status getPath(void* shellLink, char* buf, int cap, int flags) = 0;
+    virtual WinX_Status setPath(void* shellLink, const char* path) = 0;
+    virtual WinX_Status save(void* persistFile, const char16_t* path, bool remember) = 0;
+    virtual void release(void* iface) = 0;
+
+protected:
+    ~WinX_ShellLinkService() = default;
+};
+
+enum { WinX_STGM_READ = 0, WinX_SLGP_UNCPRIORITY = 2 };
+
+void WinX_setShellLinkService(WinX_ShellLinkService* service);
+WinX_ShellLinkService* WinX_shellLinkService();

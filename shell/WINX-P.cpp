@@ -1,0 +1,106 @@
+// Shortcut access over the shell-link service. Each flag of a link object is set right after
+// the step it records succeeded, so that after any raise the flags say exactly what to release;
+// the one-shot read does the same on locals inside a try/finally frame.
+#include "shell/WINX-P.h"
+
+#include "errors/EXCEPT3.h"
+
+#define ERRORS_UNIT "WINX-P"
+
+namespace {
+WinX_ShellLinkService* g_service;
+
+struct ServiceHandles {
+    void* shellLink = nullptr;
+    void* persistFile = nullptr;
+    bool comInitialised = false;
+    bool linkCreated = false;
+    bool persistFileAcquired = false;
+};
+
+// The shortcut path as the service takes it. A path that does not convert leaves an empty
+// name, which no load accepts: the caller then sees 998 for that shortcut.
+void toWide(const char* path, char16_t (&wide)[WinX_PathCapacity])
+{
+    if (CodePage_toUtf16(path, wide, WinX_PathCapacity) == 0)
+        wide[0] = 0;
+}
+
+template <class Handles>
+void acquire(Handles& h)
+{
+    g_service->coInitialize();
+    h.comInitialised = true;
+    if (g_service->createShellLink(&h.shellLink) != 0)
+        ERRORS_RAISE(102, Errors_Unofficial, "error");
+    h.linkCreated = true;
+    if (g_service->queryPersistFile(h.shellLink, &h.persistFile) != 0)
+        ERRORS_RAISE(102, Errors_Unofficial, "error");
+    h.persistFileAcquired = true;
+}
+
+template <class Handles>
+void releaseAll(Handles& h)
+{
+    if (h.persistFileAcquired)
+        g_service->release(h.persistFile);
+    if (h.linkCreated)
+        g_service->release(h.shellLink);
+    if (h.comInitialised)
+        g_service->coUninitialize();
+}
+
+void load(void* persistFile, const char* shortcutPath, char16_t (&wide)[WinX_PathCapacity])
+{
+    toWide(shortcutPath, wide);
+    if (g_service->load(persistFile, wide, WinX_STGM_READ) != 0)
+        ERRORS_RAISE(998, WinX_Err_AccessDenied, "%s が開けません", shortcutPath);
+}
+
+void getPath(void* shellLink, char* target)
+{
+    target[0] = 0;
+    g_service->getPath(shellLink, target, WinX_PathCapacity, WinX_SLGP_UNCPRIORITY);
+}
+} // namespace
+
+void WinX_setShellLinkService(WinX_ShellLinkService* service) { g_service = service; }
+WinX_ShellLinkService* WinX_shellLinkService() { return g_service; }
+
+void WinX_readShortcutTarget(const char* shortcutPath, char* target)
+{
+    ServiceHandles h;
+    TryStack_guardFinally(
+        &Errors_tryStack, ERRORS_UNIT, __LINE__,
+        [&] {
+            acquire(h);
+            char16_t wide[WinX_PathCapacity];
+            load(h.persistFile, shortcutPath, wide);
+            getPath(h.shellLink, target);
+        },
+        [&] { releaseAll(h); });
+}
+
+void WinX_openShortcutLink(WinX_ShortcutLink* link)
+{
+    link->comInitialised = link->linkCreated = link->persistFileAcquired = false;
+    acquire(*link);
+}
+
+void WinX_getShortcutTarget(WinX_ShortcutLink* link, const char* shortcutPath, char* target)
+{
+    char16_t wide[WinX_PathCapacity];
+    load(link->persistFile, shortcutPath, wide);
+    getPath(link->shellLink, target);
+}
+
+void WinX_setShortcutTarget(WinX_ShortcutLink* link, const char* shortcutPath, const char* newTarget)
+{
+    char16_t wide[WinX_PathCapacity];
+    load(link->persistFile, shortcutPath, wide);
+    g_service->setPath(link->shellLink, newTarget);
+    if (g_service->save(link->persistFile, wide, false) != 0)
+        ERRORS_RAISE(998, WinX_Err_AccessDenied, "%s が開けません", shortcutPath);
+}
+
+void WinX_closeShortcutLink(WinX_ShortcutLink* link) { releaseAll(*link); }
