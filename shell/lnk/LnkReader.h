@@ -1,0 +1,20 @@
+// Reading a shortcut held in memory: the structures of the file decoded in the order the file
+// stores them, each checked against what encloses it. A file that breaks the format's framing is
+// rejected with a message naming the structure and byte offset; nothing is ever read outside the
+// given bytes. Reading a file into memory is the host's job, not the codec's.
+#pragma once
+#include "shell/lnk/LnkModel.h"
+#include "shell/lnk/LnkStatus.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// The largest image the codec accepts: a 64 KiB IDList, five strings of 65,535 UTF-16 units and
+// room for blocks stay well below it.
+inline constexpr size_t Lnk_MaxImageSize = 1u << 20;
+
+// True when the first 20 bytes are a shell-link header (size 0x4C and the shell-link CLSID).
+bool Lnk_looksLikeShortcut(const uint8_t* data, size_t size);
+
+// Fills *out, which then refers to data. On failure *out holds what was read before the fault.
+Lnk_Status Lnk_read(const uint8_t* data, size_t size, Lnk_Shortcut* out);

@@ -1,0 +1,96 @@
+// The check every rewritten image passes before it may reach a disk: it is read again by our own
+// reader, its target must be the requested one, and every field the retarget must not touch
+// (header bytes other than flags, attributes, times and size; flags other than those of the
+// target structures; name, working directory, arguments, icon location; every kept block in
+// order; the property storages that were not about the old target; trailing bytes) must equal
+// the original byte for byte.
+#include "shell/lnk/LnkRetarget.h"
+
+#include "shell/lnk/LnkLayout.h"
+#include "shell/lnk/LnkReader.h"
+#include "shell/lnk/LnkRetargetBlocks.h"
+
+#include <cstring>
+
+using namespace lnk;
+
+namespace {
+
+constexpr uint32_t kTargetFlags = kHasIdList | kHasLinkInfo | kHasRelativePath | kHasExpString |
+                                  kPreferEnvironmentPath | kKeepLocalIdListForUncTarget;
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes span(const Lnk_Shortcut& sc, const Lnk_Span& s) { return Bytes(sc.data + s.off, sc.data + s.off + s.len); }
+
+bool rewrittenBlock(uint32_t sig) { return sig == kSigEnvironment || sig == kSigPropertyStore; }
+
+std::vector<Bytes> keptBlocks(const Lnk_Shortcut& sc)
+{
+    std::vector<Bytes> out;
+    for (const Lnk_Block& b : sc.blocks)
+        if (!droppedOnRetarget(b.signature) && !rewrittenBlock(b.signature))
+            out.push_back(span(sc, b.raw));
+    return out;
+}
+
+std::vector<Bytes> keptStorages(const Lnk_Shortcut& sc)
+{
+    std::vector<Bytes> out;
+    for (const Lnk_Storage& s : sc.properties.storages)
+        if (!isTargetStorage(s))
+            out.push_back(span(sc, s.raw));
+    return out;
+}
+
+bool hasDropped(const Lnk_Shortcut& sc)
+{
+    for (const Lnk_Block& b : sc.blocks)
+        if (droppedOnRetarget(b.signature))
+            return true;
+    return false;
+}
+
+const char* preservedDiffers(const Lnk_Shortcut& a, const Lnk_Shortcut& b)
+{
+    if (std::memcmp(a.data, b.data, kOffFlags) || std::memcmp(a.data + 0x38, b.data + 0x38, kHeaderSize - 0x38))
+        return "header fields changed";
+    if ((a.flags ^ b.flags) & ~kTargetFlags)
+        return "link flags changed";
+    for (int i = 0; i < kStrCount; ++i) {
+        if (i == kStrRelativePath)
+            continue;
+        if (a.strings[i].present != b.strings[i].present ||
+            (a.strings[i].present && span(a, a.strings[i].raw) != span(b, b.strings[i].raw)))
+            return "a string field changed";
+    }
+    if (keptBlocks(a) != keptBlocks(b) || hasDropped(b))
+        return "the kept extra blocks changed";
+    if (keptStorages(a) != keptStorages(b))
+        return "the kept property storages changed";
+    if (span(a, a.trailing) != span(b, b.trailing))
+        return "the bytes after the terminal block changed";
+    return nullptr;
+}
+
+} // namespace
+
+Lnk_Status Lnk_checkRetarget(const Lnk_Shortcut& old, const Bytes& newBytes, const Lnk_RetargetRequest& req)
+{
+    Lnk_Shortcut now;
+    Lnk_Status st = Lnk_read(newBytes.data(), newBytes.size(), &now);
+    if (!st.ok)
+        return Lnk_Status::failure("unreadable: " + st.message);
+    if (!now.hasTerminal || !now.notRewritable.empty())
+        return Lnk_Status::failure("extra data malformed");
+    std::string expected;
+    st = Lnk_canonicalTarget(req.newTarget, &expected);
+    if (!st.ok)
+        return st;
+    Lnk_Target t = Lnk_target(now, req.env);
+    if (!t.usable || t.path != expected)
+        return Lnk_Status::failure("target reads back as \"" + t.path + "\"");
+    if (const char* why = preservedDiffers(old, now))
+        return Lnk_Status::failure(why);
+    return Lnk_Status::success();
+}

@@ -1,0 +1,18 @@
+// Conversions between the file's text and the active code page, all exact or failing.
+//
+// A target that does not survive the trip UTF-16 -> code page -> UTF-16 unchanged (a character
+// the code page lacks, a best-fit substitution, an unpaired surrogate) is never handed out as a
+// path: a rewrite based on it would name a different file.
+#pragma once
+#include <string>
+
+namespace lnk {
+
+bool cpToWide(const std::string& s, std::u16string* out);
+bool wideToCp(const std::u16string& w, std::string* out);
+// ASCII-only case folding: drive letters, server names and the components we compare.
+char16_t foldCase(char16_t c);
+bool equalNoCase(const std::u16string& a, const std::u16string& b);
+std::u16string ascii(const char* s);
+
+} // namespace lnk
