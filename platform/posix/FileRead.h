@@ -1,0 +1,16 @@
+// Reading a whole file into memory on a host path: the thin step before the portable codec,
+// which works on bytes only. The cap keeps a stray huge file from being pulled in; 1 MiB is the
+// codec's own limit (a 64 KiB IDList, five strings of 65,535 UTF-16 units and blocks fit well
+// below it; real shortcuts are a few KiB). A file locked exclusively by another process is
+// refused, as Windows refuses to load a shortcut held without read sharing.
+#pragma once
+#include "platform/posix/PosixFileStatus.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+inline constexpr size_t PosixFile_DefaultReadCap = 1u << 20;
+
+PosixFile_Status PosixFile_readWhole(const char* hostPath, std::vector<uint8_t>* out,
+                                     size_t cap = PosixFile_DefaultReadCap);
