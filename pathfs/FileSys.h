@@ -1,0 +1,57 @@
+// The file system as the path modules see it: the handful of C run-time calls they are written
+// against (_findfirst, _findnext, _findclose, _stat, _access with mode 0, _getcwd), as one table
+// of virtual functions that each host provides. Windows passes them straight to its run-time;
+// the POSIX host (platform/posix/PosixFs.h) maps Windows paths onto a Wine-style drive table.
+//
+// Paths and names are byte strings in the active code page, and a path is always a Windows
+// path: drive or UNC root, `\` or `/` separators. The record shapes follow the 32-bit run-time
+// (_finddata32_t, 32-bit handles and times) so that the Windows host needs no translation.
+#pragma once
+#include <cstdint>
+
+enum {
+    FileSys_AttrReadOnly = 0x01,
+    FileSys_AttrHidden = 0x02,
+    FileSys_AttrSubdir = 0x10,
+    FileSys_ModeDir = 0x4000,
+    FileSys_ModeFile = 0x8000,
+    FileSys_NameMax = 260,
+};
+
+struct FileSys_FindData {
+    uint32_t attrib;
+    int32_t timeCreate;
+    int32_t timeAccess;
+    int32_t timeWrite;
+    uint32_t size;
+    char name[FileSys_NameMax];
+};
+
+struct FileSys_Stat {
+    uint32_t mode; // FileSys_ModeDir for a folder
+    uint32_t size;
+    int32_t timeWrite;
+};
+
+struct FileSys {
+    // Starts a search for pattern (a folder, `\` and a name pattern such as "*.*"): the search
+    // handle and the first entry, or -1 when nothing matches or the folder cannot be searched.
+    virtual int32_t findFirst(const char* pattern, FileSys_FindData* data) = 0;
+    // 0 and the next entry, or -1 at the end.
+    virtual int findNext(int32_t handle, FileSys_FindData* data) = 0;
+    virtual int findClose(int32_t handle) = 0;
+    // 0 and the status of the path, or -1.
+    virtual int stat(const char* path, FileSys_Stat* st) = 0;
+    // 0 when the path names an existing file or folder, else -1.
+    virtual int access(const char* path) = 0;
+    // The current folder into buf (cap bytes, terminated) and buf, or null when it does not fit.
+    virtual char* getcwd(char* buf, int cap) = 0;
+
+protected:
+    ~FileSys() = default;
+};
+
+// The host installs its file system once at start-up; tests may install another.
+void FileSys_set(FileSys* fs);
+// The installed file system, or null before a host installed one.
+FileSys* FileSys_get();

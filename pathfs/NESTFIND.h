@@ -1,0 +1,43 @@
+// The nested folder walk: a folder and all its sub-folders, depth first, one entry per step.
+//
+// Each folder is read completely when the walk enters it and its platform search is closed at
+// once, so no handle stays open between steps. The entries of every folder on the current
+// branch live in one module-wide pool of 3000 fixed name slots, the walked folder's at level 0
+// and each entered folder's right after its parent's; a level's slots are reused by the next
+// folder entered at that depth. Nothing is allocated per walk. More than 3000 entries on one
+// branch, or a 50th level, raise NestFind_Err_OverBuf or NestFind_Err_OverNest.
+//
+// Mode 0 hands out files only; any other mode also hands out each folder right after its
+// contents. The walked folder itself is never handed out. One walk at a time.
+#pragma once
+#include <cstdint>
+
+enum {
+    NestFind_PoolSize = 3000,
+    NestFind_NameMax = 256,
+    NestFind_MaxDepth = 50,
+    NestFind_PathMax = 256,
+    NestFind_Err_OverNest = 9991,
+    NestFind_Err_OverBuf = 9992,
+};
+
+struct NestFind_Walker {
+    char** names;
+    unsigned char* isFolder;
+    uint32_t* sizes;
+    unsigned char mode;
+    int32_t cur[NestFind_MaxDepth + 1];  // per level, the slot of its current entry
+    int32_t last[NestFind_MaxDepth + 1]; // per level, its last slot
+    int32_t depth;                       // -1 once the walk is over
+    char base[NestFind_PathMax];         // the walked folder, ending in `\`
+    char path[NestFind_PathMax];         // the pattern while reading, the handed-out path after
+};
+
+void NestFind_open(NestFind_Walker* w, const char* folder, unsigned char mode);
+// True when a new entry is current, false once the walk is over.
+bool NestFind_next(NestFind_Walker* w);
+// The current entry's path relative to the walked folder, or its full path. Both live in the
+// walker and change with the next call.
+const char* NestFind_getRelPath(NestFind_Walker* w);
+const char* NestFind_getPath(NestFind_Walker* w);
+void NestFind_close(NestFind_Walker* w);

@@ -1,0 +1,246 @@
+// PosixFs's public calls and its FileSys: the code-page boundary (program paths in the active
+// code page, host names in UTF-8) and the run-time's calls over the mapped host paths.
+//
+// Paths of 260 bytes or more are refused as the Windows run-time refuses them, so a path that
+// works here works on Windows too. A search keeps its host folder open in one of a fixed number
+// of slots until it is closed; "." and ".." come first, except at a drive or share root, where
+// Windows does not report them; entries whose names do not convert to the code page, hold a `\`
+// or do not fit the find data are passed over, since no Windows path can name them.
+#include "platform/posix/PosixFs.h"
+
+#include "pathfs/CodePage.h"
+#include "pathfs/FileSys.h"
+#include "platform/posix/PosixDrives.h"
+#include "platform/posix/PosixPathMap.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+using namespace posixfs;
+
+namespace {
+enum { WinPathMax = 260, Utf8Max = 1024, SearchSlots = 64 };
+
+bool toUtf8(const char* winPath, std::string& out)
+{
+    char buf[Utf8Max];
+    if (std::strlen(winPath) >= WinPathMax || CodePage_toUtf8(winPath, buf, sizeof buf) == 0)
+        return false;
+    out = buf;
+    return true;
+}
+
+bool mapToHost(const char* winPath, std::string& host)
+{
+    std::string utf8;
+    WinPath p;
+    return toUtf8(winPath, utf8) && parseWindows(utf8, p) && toHost(p, host);
+}
+
+bool toCodePage(const std::string& utf8, char* out, int cap)
+{
+    return CodePage_fromUtf8(utf8.c_str(), out, cap) != 0;
+}
+
+// Windows wildcards over UTF-8 names: `*` any run, `?` one character, ASCII case folded.
+bool matches(const char* pat, const char* name)
+{
+    auto fold = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; };
+    auto charLen = [](const char* s) {
+        int n = 1;
+        while ((static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
+            ++n;
+        return n;
+    };
+    if (!*pat)
+        return !*name;
+    if (*pat == '*')
+        return matches(pat + 1, name) || (*name && matches(pat, name + charLen(name)));
+    if (!*name)
+        return false;
+    if (*pat == '?')
+        return matches(pat + 1, name + charLen(name));
+    return fold(*pat) == fold(*name) && matches(pat + 1, name + 1);
+}
+
+struct Search {
+    DIR* dir = nullptr;
+    int phase = 0; // 0: ".", 1: "..", 2: the host's entries
+    bool ended = false;
+    std::string pattern;
+};
+Search g_searches[SearchSlots];
+
+void fill(const struct stat& st, FileSys_FindData* data)
+{
+    data->attrib = S_ISDIR(st.st_mode) ? FileSys_AttrSubdir : 0;
+    if (!(st.st_mode & S_IWUSR))
+        data->attrib |= FileSys_AttrReadOnly;
+    data->timeCreate = int32_t(st.st_ctime);
+    data->timeAccess = int32_t(st.st_atime);
+    data->timeWrite = int32_t(st.st_mtime);
+    data->size = uint32_t(st.st_size);
+}
+
+bool report(Search& s, const char* name, FileSys_FindData* data)
+{
+    if (!matches(s.pattern.c_str(), name) || std::strchr(name, '\\'))
+        return false;
+    struct stat st;
+    if (fstatat(dirfd(s.dir), name, &st, 0) != 0)
+        return false;
+    if (CodePage_fromUtf8(name, data->name, sizeof data->name) == 0)
+        return false;
+    fill(st, data);
+    if (name[0] == '.' && std::strcmp(name, ".") && std::strcmp(name, ".."))
+        data->attrib |= FileSys_AttrHidden; // as Wine shows Unix dot files
+    return true;
+}
+
+bool advance(Search& s, FileSys_FindData* data)
+{
+    while (s.phase < 2) {
+        const char* dots = s.phase++ == 0 ? "." : "..";
+        if (report(s, dots, data))
+            return true;
+    }
+    while (dirent* e = readdir(s.dir)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+            continue;
+        if (report(s, e->d_name, data))
+            return true;
+    }
+    s.ended = true;
+    return false;
+}
+
+Search* slot(int32_t handle)
+{
+    return handle >= 1 && handle <= SearchSlots && g_searches[handle - 1].dir ? &g_searches[handle - 1]
+                                                                              : nullptr;
+}
+
+bool splitPattern(const std::string& utf8, std::string& folder, std::string& pattern)
+{
+    size_t sep = utf8.find_last_of("\\/");
+    if (sep != std::string::npos) {
+        folder = utf8.substr(0, sep + 1);
+        pattern = utf8.substr(sep + 1);
+    } else if (utf8.size() >= 2 && utf8[1] == ':') {
+        folder = utf8.substr(0, 2);
+        pattern = utf8.substr(2);
+    } else {
+        folder = ".";
+        pattern = utf8;
+    }
+    return !pattern.empty();
+}
+
+struct PosixFileSys final : FileSys {
+    int32_t findFirst(const char* pattern, FileSys_FindData* data) override
+    {
+        std::string utf8, folder, host;
+        WinPath p;
+        if (!toUtf8(pattern, utf8) || !splitPattern(utf8, folder, utf8) || !parseWindows(folder, p) ||
+            !toHost(p, host))
+            return -1;
+        for (int i = 0; i < SearchSlots; ++i) {
+            Search& s = g_searches[i];
+            if (s.dir)
+                continue;
+            if (!(s.dir = opendir(host.c_str())))
+                return -1;
+            s.phase = p.names.empty() ? 2 : 0;
+            s.ended = false;
+            s.pattern = utf8 == "*.*" ? "*" : utf8;
+            if (advance(s, data))
+                return i + 1;
+            findClose(i + 1);
+            return -1;
+        }
+        return -1;
+    }
+
+    int findNext(int32_t handle, FileSys_FindData* data) override
+    {
+        Search* s = slot(handle);
+        return s && !s->ended && advance(*s, data) ? 0 : -1;
+    }
+
+    int findClose(int32_t handle) override
+    {
+        Search* s = slot(handle);
+        if (!s)
+            return -1;
+        closedir(s->dir);
+        s->dir = nullptr;
+        return 0;
+    }
+
+    int stat(const char* path, FileSys_Stat* out) override
+    {
+        std::string host;
+        struct stat st;
+        if (!mapToHost(path, host) || ::stat(host.c_str(), &st) != 0)
+            return -1;
+        out->mode = S_ISDIR(st.st_mode) ? FileSys_ModeDir : FileSys_ModeFile;
+        out->size = uint32_t(st.st_size);
+        out->timeWrite = int32_t(st.st_mtime);
+        return 0;
+    }
+
+    int access(const char* path) override
+    {
+        std::string host;
+        return mapToHost(path, host) && ::access(host.c_str(), F_OK) == 0 ? 0 : -1;
+    }
+
+    char* getcwd(char* buf, int cap) override
+    {
+        const WinPath* cwd = currentFolder();
+        return cwd && toCodePage(formatWindows(*cwd), buf, cap) ? buf : nullptr;
+    }
+};
+PosixFileSys g_fileSys;
+} // namespace
+
+bool PosixFs_toHostPath(const char* winPath, char* hostPath, int cap)
+{
+    std::string host;
+    if (!mapToHost(winPath, host) || host.size() + 1 > size_t(cap))
+        return false;
+    std::memcpy(hostPath, host.c_str(), host.size() + 1);
+    return true;
+}
+
+bool PosixFs_toWindowsPath(const char* hostPath, char* winPath, int cap)
+{
+    WinPath p;
+    return fromHost(hostPath, p) && toCodePage(formatWindows(p), winPath, cap);
+}
+
+bool PosixFs_setCurrentFolder(const char* winPath)
+{
+    std::string utf8, host;
+    WinPath p;
+    struct stat st;
+    if (!toUtf8(winPath, utf8) || !parseWindows(utf8, p) || !toHost(p, host) ||
+        ::stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    setCurrentFolder(p);
+    return true;
+}
+
+void PosixFs_reload()
+{
+    reloadDrives();
+    resetCurrentFolder();
+}
+
+FileSys* PosixFs_fileSys() { return &g_fileSys; }
+void PosixFs_install() { FileSys_set(&g_fileSys); }

@@ -1,0 +1,35 @@
+// The POSIX host's file system for the path modules: every path the program holds is a Windows
+// path, as on the systems the shortcuts come from, and this layer maps it onto the host.
+//
+// Drives follow Wine's convention: the folder $WINEPREFIX/dosdevices, else ~/.wine/dosdevices,
+// holds an entry "c:" (a symlink to a host folder) per drive and "unc/SERVER/SHARE" per share
+// for \\SERVER\SHARE; without either, only Z: is mapped, to /. Both `\` and `/` separate, a
+// rootless path (\x) lies on the current folder's drive, "." and ".." are resolved by name as
+// Windows does, and each component is matched exactly, else to the one host entry equal to it
+// without regard to ASCII case (Windows file systems ignore case, Linux ones do not).
+//
+// Program paths are in the active code page; host names are UTF-8 (a CP932 name is stored on
+// disk as its UTF-8 form). A path that maps nowhere, does not convert or does not fit a buffer
+// does not exist: the calls answer false, -1 or an empty listing, never a cut path.
+#pragma once
+
+struct FileSys;
+
+// Windows path (active code page) to host path (UTF-8, cap bytes). The final component need not
+// exist, so a path to be created maps too; every folder above it must.
+bool PosixFs_toHostPath(const char* winPath, char* hostPath, int cap);
+// Host path (absolute, or relative to the process's folder) to the Windows path of the drive
+// whose folder is its longest prefix, in the active code page.
+bool PosixFs_toWindowsPath(const char* hostPath, char* winPath, int cap);
+
+// The program's current folder, a Windows path kept in this layer (the host's own stays put).
+// False, and no change, unless winPath names an existing folder.
+bool PosixFs_setCurrentFolder(const char* winPath);
+
+// Reads the drive table again (after WINEPREFIX or HOME changed) and sets the current folder
+// from the process's folder mapped back, else the root of the first mapped drive.
+void PosixFs_reload();
+
+FileSys* PosixFs_fileSys();
+// Installs this file system for the path modules (FileSys_set).
+void PosixFs_install();

@@ -1,0 +1,218 @@
+// Parsing and mapping of Windows paths. A path is first made absolute and its "." and ".."
+// removed by name, as Windows does before it asks a file system, so C:\a\..\b never depends on
+// what a host symlink at a points to. Mapping tries the exact host path first (one stat), and
+// only when that fails matches the names one by one without regard to case.
+#include "platform/posix/PosixPathMap.h"
+
+#include "platform/posix/PosixDrives.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+
+namespace posixfs {
+namespace {
+WinPath g_cwd;
+bool g_cwdSet = false;
+bool g_cwdTried = false; // set from the process's folder on first use
+
+void ensureCurrentFolder()
+{
+    if (!g_cwdTried)
+        resetCurrentFolder();
+}
+
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+void addNames(const std::string& s, size_t pos, std::vector<std::string>& names)
+{
+    while (pos <= s.size()) {
+        size_t end = s.find('\\', pos);
+        if (end == std::string::npos)
+            end = s.size();
+        std::string name = s.substr(pos, end - pos);
+        if (name == "..") {
+            if (!names.empty())
+                names.pop_back();
+        } else if (!name.empty() && name != ".") {
+            names.push_back(std::move(name));
+        }
+        pos = end + 1;
+    }
+}
+
+bool parseShare(const std::string& s, WinPath& out, size_t& pos)
+{
+    size_t a = s.find('\\', 2);
+    if (a == std::string::npos || a == 2)
+        return false;
+    size_t b = s.find('\\', a + 1);
+    if (b == std::string::npos)
+        b = s.size();
+    if (b == a + 1)
+        return false;
+    out.drive = 0;
+    out.server = s.substr(2, a - 2);
+    out.share = s.substr(a + 1, b - a - 1);
+    pos = b;
+    return true;
+}
+
+bool exists(const std::string& host)
+{
+    struct stat st;
+    return ::stat(host.c_str(), &st) == 0;
+}
+
+std::string joinAll(std::string host, const std::vector<std::string>& names, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        host = joinHost(host, names[i]);
+    return host;
+}
+} // namespace
+
+bool parseWindows(const std::string& path, WinPath& out)
+{
+    std::string s = path;
+    for (char& c : s)
+        if (c == '/')
+            c = '\\';
+    if (s.empty())
+        return false;
+    out = WinPath{};
+    ensureCurrentFolder();
+    size_t pos = 0;
+    if (s.size() >= 2 && s[0] == '\\' && s[1] == '\\') {
+        if (!parseShare(s, out, pos))
+            return false;
+    } else if (s.size() >= 2 && isLetter(s[0]) && s[1] == ':') {
+        const char drive = char(s[0] & ~0x20);
+        // C:x is relative to the current folder when that lies on C:, else to C:'s root.
+        if ((s.size() == 2 || s[2] != '\\') && g_cwdSet && g_cwd.drive == drive)
+            out = g_cwd;
+        out.drive = drive;
+        pos = 2;
+    } else {
+        if (!g_cwdSet)
+            return false;
+        out = g_cwd;
+        if (s[0] == '\\')
+            out.names.clear();
+    }
+    addNames(s, pos, out.names);
+    return true;
+}
+
+std::string formatWindows(const WinPath& p)
+{
+    std::string s = p.drive ? std::string(1, p.drive) + ":" : "\\\\" + p.server + "\\" + p.share;
+    if (p.names.empty())
+        return s + "\\";
+    for (const std::string& n : p.names)
+        s += "\\" + n;
+    return s;
+}
+
+bool toHost(const WinPath& p, std::string& host)
+{
+    std::string root;
+    if (p.drive)
+        root = driveFolder(p.drive);
+    else if (!shareFolder(p.server, p.share, root))
+        return false;
+    if (root.empty())
+        return false;
+    const size_t n = p.names.size();
+    host = joinAll(root, p.names, n);
+    if (n == 0 || exists(host))
+        return true;
+    std::string dir = joinAll(root, p.names, n - 1);
+    if (!exists(dir)) {
+        dir = root;
+        for (size_t i = 0; i + 1 < n; ++i) {
+            std::string found;
+            if (!matchEntry(dir, p.names[i], found))
+                return false;
+            dir = joinHost(dir, found);
+        }
+    }
+    std::string found;
+    host = joinHost(dir, matchEntry(dir, p.names[n - 1], found) ? found : p.names[n - 1]);
+    return true;
+}
+
+bool fromHost(const std::string& host, WinPath& out)
+{
+    std::string abs = host;
+    if (abs.empty() || abs[0] != '/') {
+        char here[PATH_MAX];
+        if (!::getcwd(here, sizeof here))
+            return false;
+        abs = joinHost(here, abs);
+    }
+    char real[PATH_MAX];
+    if (realpath(abs.c_str(), real))
+        abs = real;
+    char best = 0;
+    size_t bestLen = 0;
+    for (char d = 'A'; d <= 'Z'; ++d) {
+        const std::string& f = driveFolder(d);
+        if (f.empty() || abs.compare(0, f.size(), f) != 0)
+            continue;
+        bool boundary = f == "/" || abs.size() == f.size() || abs[f.size()] == '/';
+        if (boundary && (best == 0 || f.size() > bestLen)) {
+            best = d;
+            bestLen = f.size();
+        }
+    }
+    if (!best)
+        return false;
+    std::string rest = abs.substr(bestLen);
+    if (rest.find('\\') != std::string::npos)
+        return false; // a host name with `\` cannot be named in a Windows path
+    for (char& c : rest)
+        if (c == '/')
+            c = '\\';
+    out = WinPath{};
+    out.drive = best;
+    addNames(rest, 0, out.names);
+    return true;
+}
+
+const WinPath* currentFolder()
+{
+    ensureCurrentFolder();
+    return g_cwdSet ? &g_cwd : nullptr;
+}
+
+void setCurrentFolder(const WinPath& p)
+{
+    g_cwdTried = true;
+    g_cwd = p;
+    g_cwdSet = true;
+}
+
+void resetCurrentFolder()
+{
+    g_cwdTried = true;
+    g_cwdSet = false;
+    char here[PATH_MAX];
+    WinPath p;
+    if (::getcwd(here, sizeof here) && fromHost(here, p)) {
+        setCurrentFolder(p);
+        return;
+    }
+    for (char d = 'A'; d <= 'Z'; ++d) {
+        if (!driveFolder(d).empty()) {
+            p = WinPath{};
+            p.drive = d;
+            setCurrentFolder(p);
+            return;
+        }
+    }
+}
+
+} // namespace posixfs

@@ -1,0 +1,32 @@
+// Windows paths in UTF-8 as PosixFs handles them inside: parsed into a root (drive letter or
+// \\server\share) and the names below it, made absolute against the current folder, and mapped
+// to and from host paths. Internal to PosixFs; the code-page boundary is in PosixFs.cpp.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace posixfs {
+
+struct WinPath {
+    char drive = 0; // A-Z, or 0 for a share
+    std::string server, share;
+    std::vector<std::string> names;
+};
+
+// Parses path (UTF-8, `\` or `/`) into an absolute WinPath with "." and ".." resolved by name.
+// False for an empty path, a share without both names, or a relative path with no current folder.
+bool parseWindows(const std::string& path, WinPath& out);
+std::string formatWindows(const WinPath& p);
+
+// The host path of p; the final name need not exist, every folder above it must.
+bool toHost(const WinPath& p, std::string& host);
+// The WinPath of an absolute or relative host path through the drive with the longest prefix.
+bool fromHost(const std::string& host, WinPath& out);
+
+// The program's current folder; null before one could be set.
+const WinPath* currentFolder();
+void setCurrentFolder(const WinPath& p);
+// The process's folder mapped back, else the root of the first mapped drive, else none.
+void resetCurrentFolder();
+
+} // namespace posixfs
