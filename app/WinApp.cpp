@@ -7,7 +7,9 @@ namespace {
 CWinApp* g_app;
 }
 
-CWinApp::CWinApp(const char* appName) : m_appTitle(appName ? appName : ""), m_named(appName != nullptr)
+// A second object (a test's) stands in for the first while it lives.
+CWinApp::CWinApp(const char* appName)
+    : m_appTitle(appName ? appName : ""), m_named(appName != nullptr), m_previous(g_app)
 {
     g_app = this;
 }
@@ -15,7 +17,7 @@ CWinApp::CWinApp(const char* appName) : m_appTitle(appName ? appName : ""), m_na
 CWinApp::~CWinApp()
 {
     if (g_app == this)
-        g_app = nullptr;
+        g_app = m_previous;
 }
 
 bool CWinApp::InitInstance() { return false; }

@@ -35,6 +35,7 @@ public:
 private:
     std::string m_appTitle;
     bool m_named;
+    CWinApp* m_previous;
     CDialogPlatform* m_platform = nullptr;
 };
 

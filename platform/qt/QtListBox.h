@@ -1,0 +1,35 @@
+// The list box of a dialog template: single selection, and with the sort style its entries kept
+// in the user's locale order without regard to case, as the Windows list box sorts.
+//
+// An entry is inserted at its place by binary search over collation keys kept beside the items,
+// so that a listing of tens of thousands of shortcuts stays fast; an entry equal to others goes
+// after them. Selections made by the program raise no notification, only the user's do.
+#pragma once
+#include <QCollator>
+#include <QCollatorSortKey>
+#include <QListWidget>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class CQtListBox : public QListWidget {
+public:
+    CQtListBox(bool sorted, QWidget* parent);
+
+    int addString(const QString& text);
+    void setItemData(int index, std::intptr_t data);
+    std::intptr_t itemData(int index) const; // -1 for an index outside the list, as LB_ERR
+    void resetContent();
+    int curSel() const;
+    void setCurSel(int index); // -1 clears the selection
+
+    // Called on each selection change the user makes.
+    std::function<void()> onSelChange;
+
+private:
+    bool m_sorted;
+    bool m_programmatic = false;
+    QCollator m_collator;
+    std::vector<QCollatorSortKey> m_keys; // one per item, in list order
+};

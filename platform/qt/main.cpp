@@ -1,0 +1,32 @@
+// pathmend, the Linux program: the Qt application, the report's windows, the active code page
+// and the dialog host, then the application object's InitInstance, which runs the dialog. The
+// program takes no arguments. It ends with 0 when the dialog closes; a fatal error ends it from
+// inside the report with 14 (Errors_exit).
+#include "app/PathmendApp.h"
+#include "platform/qt/CodePageStartup.h"
+#include "platform/qt/QtDialogHost.h"
+#include "platform/qt/QtReportUi.h"
+#include "platform/qt/QtText.h"
+#include "res/Version.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication qapp(argc, argv);
+    QtHost_selectCodePage();
+    QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3.%4")
+                                            .arg(Res_version.fileVersion[0])
+                                            .arg(Res_version.fileVersion[1])
+                                            .arg(Res_version.fileVersion[2])
+                                            .arg(Res_version.fileVersion[3]));
+
+    CQtReportUi reportUi;
+    Errors_setReportUi(&reportUi);
+    CQtDialogHost host;
+    theApp.SetPlatform(&host);
+    theApp.SetModulePath(QtText_toCodePage(QCoreApplication::applicationFilePath()).c_str());
+    theApp.InitInstance();
+    Errors_setReportUi(nullptr);
+    return 0;
+}

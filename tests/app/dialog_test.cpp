@@ -1,0 +1,267 @@
+// The main dialog's logic against a fake platform: its initial state and the error framework it
+// sets up, the fix-button and default-button rules, closing, painting while minimized, the
+// destroy handling, and the routing of raised errors into try frames.
+#define ERRORS_UNIT "dialog_test"
+#include "FakeDialogPlatform.h"
+#include "app/PathmendApp.h"
+#include "app/pathmendDlg.h"
+#include "errors/EXCEPT3.h"
+
+#include <gtest/gtest.h>
+#include <cstring>
+
+namespace {
+const char* const kInstruction =
+    "ここにショートカットが入ったフォルダのパスを入力して Enter キーまたは「一覧」ボタンを押してください。";
+
+struct DialogTest : ::testing::Test {
+    FakeDialogPlatform ui;
+    CPathmendDlg dlg{&ui};
+    void SetUp() override
+    {
+        Errors_resetForTests();
+        CodePage_select(CodePage_UTF8);
+        ASSERT_TRUE(ui.open(dlg));
+    }
+    void TearDown() override { Errors_resetForTests(); }
+    // What a listing leaves behind: n stored paths, each with its entry.
+    void storeShortcuts(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            const std::string path = "C:\\links\\" + std::to_string(i) + ".lnk";
+            auto copy = std::make_unique<char[]>(path.size() + 1);
+            std::memcpy(copy.get(), path.c_str(), path.size() + 1);
+            dlg.m_shortcutPaths.push_back(std::move(copy));
+            const int row = dlg.m_shortcutList.AddString(path.c_str());
+            dlg.m_shortcutList.SetItemData(row, i);
+        }
+        dlg.m_shortcutCount = n;
+    }
+};
+
+TEST_F(DialogTest, StartsWithTheInstructionSelectedInTheFolderFieldAndListAsDefault)
+{
+    EXPECT_EQ(ui.controls[IDC_FOLDER_EDIT].text, kInstruction);
+    EXPECT_EQ(ui.focus, IDC_FOLDER_EDIT);
+    EXPECT_EQ(ui.controls[IDC_FOLDER_EDIT].selStart, 0);
+    EXPECT_EQ(ui.controls[IDC_FOLDER_EDIT].selEnd, static_cast<int>(std::strlen(kInstruction)));
+    EXPECT_EQ(ui.defId, IDC_LIST_BUTTON);
+    EXPECT_FALSE(ui.controls[IDOK].enabled);
+    EXPECT_EQ(ui.controls[IDC_UPDATE_ON_LIST_CHECK].check, 1);
+    EXPECT_EQ(ui.controls[IDC_SUBFOLDERS_CHECK].check, 0);
+    EXPECT_TRUE(ui.controls[IDC_SHORTCUT_LIST].items.empty());
+    EXPECT_EQ(ui.controls[IDC_COUNT_LABEL].text, "");
+    EXPECT_EQ(ui.controls[IDC_BEFORE_EDIT].text, "");
+    EXPECT_EQ(ui.controls[IDC_AFTER_EDIT].text, "");
+    EXPECT_EQ(dlg.m_shortcutCount, 0);
+    EXPECT_TRUE(dlg.m_shortcutPaths.empty());
+    EXPECT_TRUE(ui.acceptDrops);
+    EXPECT_EQ(ui.boxes.size(), 0u);
+}
+
+TEST_F(DialogTest, SetsUpTheErrorFrameworkAndTheIcons)
+{
+    EXPECT_EQ(Errors_MsgPool.end - Errors_MsgPool.begin, static_cast<long>(5 * sizeof(Errors_Msg)));
+    EXPECT_EQ(Errors_tryStack.capacity, 10);
+    EXPECT_EQ(Errors_tryStack.top, 0);
+    EXPECT_EQ(Errors_callback, &CPathmendDlg::OnErrorRaised);
+    ASSERT_EQ(ui.iconsSet.size(), 2u);
+    EXPECT_EQ(ui.iconsSet[0], std::make_pair(CIconHandle{7}, true));
+    EXPECT_EQ(ui.iconsSet[1], std::make_pair(CIconHandle{7}, false));
+}
+
+TEST_F(DialogTest, ControlsAreBoundToTheirIds)
+{
+    const std::pair<const CWnd*, int> bindings[] = {
+        {&dlg.m_updateOnListCheck, IDC_UPDATE_ON_LIST_CHECK}, {&dlg.m_countLabel, IDC_COUNT_LABEL},
+        {&dlg.m_fixButton, IDOK}, {&dlg.m_subfoldersCheck, IDC_SUBFOLDERS_CHECK},
+        {&dlg.m_listButton, IDC_LIST_BUTTON}, {&dlg.m_shortcutList, IDC_SHORTCUT_LIST},
+        {&dlg.m_folderEdit, IDC_FOLDER_EDIT}, {&dlg.m_treeButton, IDC_TREE_BUTTON},
+        {&dlg.m_beforeEdit, IDC_BEFORE_EDIT}, {&dlg.m_afterEdit, IDC_AFTER_EDIT},
+    };
+    for (const auto& [member, id] : bindings) {
+        EXPECT_TRUE(member->IsBound()) << id;
+        EXPECT_EQ(member->GetDlgCtrlID(), id);
+    }
+}
+
+struct FixCase {
+    const char* name;
+    int stored;
+    std::vector<std::pair<int, const char*>> typed; // in order
+    bool enabled;
+};
+
+TEST_F(DialogTest, FixButtonFollowsBeforeAfterAndStoredShortcuts)
+{
+    const FixCase cases[] = {
+        {"before only", 1, {{IDC_BEFORE_EDIT, "C:\\old"}}, false},
+        {"after only", 1, {{IDC_AFTER_EDIT, "D:\\new"}}, false},
+        {"both, one stored", 1, {{IDC_BEFORE_EDIT, "C:\\old"}, {IDC_AFTER_EDIT, "D:\\new"}}, true},
+        {"both, after first", 3, {{IDC_AFTER_EDIT, "D:\\new"}, {IDC_BEFORE_EDIT, "C:\\old"}}, true},
+        {"both, none stored", 0, {{IDC_BEFORE_EDIT, "C:\\old"}, {IDC_AFTER_EDIT, "D:\\new"}}, false},
+        {"after emptied", 1, {{IDC_BEFORE_EDIT, "C:\\old"}, {IDC_AFTER_EDIT, "D:\\new"}, {IDC_AFTER_EDIT, ""}}, false},
+        {"before emptied", 1, {{IDC_BEFORE_EDIT, "C:\\old"}, {IDC_AFTER_EDIT, "D:\\new"}, {IDC_BEFORE_EDIT, ""}}, false},
+        {"equal texts", 1, {{IDC_BEFORE_EDIT, "C:\\same"}, {IDC_AFTER_EDIT, "C:\\same"}}, true},
+    };
+    for (const FixCase& c : cases) {
+        dlg.ClearList();
+        ui.type(IDC_BEFORE_EDIT, "");
+        ui.type(IDC_AFTER_EDIT, "");
+        storeShortcuts(c.stored);
+        for (const auto& [id, text] : c.typed)
+            ui.type(id, text);
+        EXPECT_EQ(ui.controls[IDOK].enabled, c.enabled) << c.name;
+    }
+}
+
+TEST_F(DialogTest, TextsSetByTheProgramRunTheFixButtonRule)
+{
+    storeShortcuts(2);
+    dlg.m_beforeEdit.SetText("C:\\Program Files\\App");
+    EXPECT_FALSE(ui.controls[IDOK].enabled);
+    dlg.m_afterEdit.SetText("C:\\Program Files\\App");
+    EXPECT_TRUE(ui.controls[IDOK].enabled);
+}
+
+TEST_F(DialogTest, ListingThatFindsNothingLeavesAnEnabledFixButtonUntilATextChanges)
+{
+    storeShortcuts(1);
+    ui.type(IDC_BEFORE_EDIT, "C:\\old");
+    ui.type(IDC_AFTER_EDIT, "D:\\new");
+    ASSERT_TRUE(ui.controls[IDOK].enabled);
+    dlg.ClearList(); // a listing starts so, and finds nothing
+    EXPECT_EQ(dlg.m_shortcutCount, 0);
+    EXPECT_TRUE(ui.controls[IDOK].enabled);
+    ui.type(IDC_AFTER_EDIT, "D:\\new2");
+    EXPECT_FALSE(ui.controls[IDOK].enabled);
+}
+
+TEST_F(DialogTest, FolderFieldTextChangesLeaveTheFixButtonAlone)
+{
+    storeShortcuts(1);
+    ui.type(IDC_BEFORE_EDIT, "C:\\old");
+    ui.type(IDC_AFTER_EDIT, "D:\\new");
+    dlg.m_shortcutCount = 0;
+    ui.type(IDC_FOLDER_EDIT, "C:\\elsewhere");
+    EXPECT_TRUE(ui.controls[IDOK].enabled);
+}
+
+struct FocusCase {
+    std::vector<int> focusOrder;
+    int defId;
+};
+
+TEST_F(DialogTest, DefaultButtonFollowsTheFocusOfTheFields)
+{
+    const FocusCase cases[] = {
+        {{IDC_BEFORE_EDIT}, IDOK},
+        {{IDC_AFTER_EDIT}, IDOK},
+        {{IDC_BEFORE_EDIT, IDC_FOLDER_EDIT}, IDC_LIST_BUTTON},
+        {{IDC_AFTER_EDIT, IDC_SHORTCUT_LIST}, IDOK},
+        {{IDC_AFTER_EDIT, IDC_SUBFOLDERS_CHECK, IDC_TREE_BUTTON}, IDOK},
+        {{IDC_FOLDER_EDIT, IDC_UPDATE_ON_LIST_CHECK}, IDC_LIST_BUTTON},
+        {{IDC_SHORTCUT_LIST}, IDC_LIST_BUTTON},
+    };
+    for (const FocusCase& c : cases) {
+        ui.setFocus(IDC_FOLDER_EDIT);
+        for (int id : c.focusOrder)
+            ui.setFocus(id);
+        EXPECT_EQ(ui.defId, c.defId) << "last focus " << c.focusOrder.back();
+    }
+}
+
+TEST_F(DialogTest, CloseButtonEndsTheDialogAndTheOtherButtonsDoNot)
+{
+    storeShortcuts(1);
+    ui.type(IDC_BEFORE_EDIT, "C:\\old");
+    ui.type(IDC_AFTER_EDIT, "D:\\new");
+    for (int id : {IDOK, IDC_LIST_BUTTON, IDC_TREE_BUTTON, IDC_EXPLORER_BUTTON})
+        ui.click(id);
+    EXPECT_EQ(ui.ended, 0);
+    ui.click(IDCANCEL);
+    EXPECT_EQ(ui.ended, 1);
+    EXPECT_EQ(ui.endResult, IDCANCEL);
+}
+
+TEST_F(DialogTest, CloseBoxEndsTheDialogThroughOnCancel)
+{
+    dlg.Close();
+    EXPECT_EQ(ui.ended, 1);
+    EXPECT_EQ(ui.endResult, IDCANCEL);
+}
+
+struct PaintCase {
+    bool iconic;
+    int width, height;
+    std::vector<std::string> draws;
+};
+
+TEST_F(DialogTest, PaintDrawsTheCentredIconOnlyWhileMinimized)
+{
+    const PaintCase cases[] = {
+        {false, 585, 466, {"default"}},
+        {true, 585, 466, {"erase", "icon 277 217 #7"}},
+        {true, 32, 32, {"erase", "icon 0 0 #7"}},
+        {true, 33, 34, {"erase", "icon 1 1 #7"}},
+        // (30 - 32 + 1) / 2 truncates toward zero: 0, not -1.
+        {true, 30, 29, {"erase", "icon 0 -1 #7"}},
+    };
+    for (const PaintCase& c : cases) {
+        ui.draws.clear();
+        ui.iconic = c.iconic;
+        ui.clientWidth = c.width;
+        ui.clientHeight = c.height;
+        ui.send(Msg_Paint);
+        EXPECT_EQ(ui.draws, c.draws) << c.width << "x" << c.height;
+    }
+}
+
+TEST_F(DialogTest, DragIconQueryAnswersTheApplicationIcon)
+{
+    EXPECT_EQ(dlg.Dispatch(Msg_QueryDragIcon, 0, 0, 0), 7);
+}
+
+TEST_F(DialogTest, DestroyFreesTheStoredPathsAndEmptiesTheList)
+{
+    storeShortcuts(3);
+    ui.send(Msg_Destroy);
+    EXPECT_TRUE(dlg.m_shortcutPaths.empty());
+    EXPECT_EQ(dlg.m_shortcutCount, 0);
+    EXPECT_TRUE(ui.controls[IDC_SHORTCUT_LIST].items.empty());
+}
+
+TEST_F(DialogTest, RaisedErrorsTravelToTheInnermostFrame)
+{
+    int caughtCode = 0;
+    std::string caughtBody;
+    TryStack_guardCatch(
+        &Errors_tryStack, "dialog_test", 1,
+        [] { ERRORS_RAISE(998, WinX_Err_AccessDenied, "%s が開けません", "C:\\links\\a.lnk"); },
+        [&](Errors_Msg& msg) {
+            caughtCode = msg.code;
+            caughtBody = msg.body;
+        });
+    EXPECT_EQ(caughtCode, 998);
+    EXPECT_EQ(caughtBody, "C:\\links\\a.lnk が開けません");
+    EXPECT_EQ(Errors_tryStack.top, 0);
+}
+
+TEST_F(DialogTest, UncatchableErrorIsLeftToTheReport)
+{
+    EXPECT_EQ(CPathmendDlg::OnErrorRaised(1, 5283, "x"), 1);
+}
+
+TEST_F(DialogTest, MessageBoxWithoutCaptionLeavesItToTheApplicationTitle)
+{
+    struct Probe : CPathmendDlg {
+        using CPathmendDlg::CPathmendDlg;
+        int ask() { return MessageBox("text"); }
+    } probe{&ui};
+    ui.answer = IDAnswer_Cancel;
+    EXPECT_EQ(probe.ask(), IDAnswer_Cancel);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_FALSE(ui.boxes[0].hasCaption);
+    EXPECT_EQ(ui.boxes[0].style, MB_Ok);
+}
+} // namespace
