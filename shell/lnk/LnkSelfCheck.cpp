@@ -6,9 +6,11 @@
 // the original byte for byte.
 #include "shell/lnk/LnkRetarget.h"
 
+#include "shell/lnk/LnkIdListPath.h"
 #include "shell/lnk/LnkLayout.h"
 #include "shell/lnk/LnkReader.h"
 #include "shell/lnk/LnkRetargetBlocks.h"
+#include "shell/lnk/LnkText.h"
 
 #include <cstring>
 
@@ -73,6 +75,38 @@ const char* preservedDiffers(const Lnk_Shortcut& a, const Lnk_Shortcut& b)
     return nullptr;
 }
 
+std::u16string dual(const Lnk_DualString& s)
+{
+    std::u16string w;
+    if (s.hasUnicode)
+        return s.unicode;
+    return cpToWide(s.ansi, &w) ? w : std::u16string(u"?");
+}
+
+// The path LinkInfo names; a mapped drive by its device letter, as the target reads.
+std::u16string linkInfoTarget(const Lnk_LinkInfo& li)
+{
+    if (li.hasVolume)
+        return dual(li.localBase) + dual(li.suffix);
+    std::u16string base = li.deviceName.present ? dual(li.deviceName) : dual(li.netName);
+    std::u16string suffix = dual(li.suffix);
+    return suffix.empty() && !li.deviceName.present ? base : base + u"\\" + suffix;
+}
+
+// Each structure that describes the target on its own must name the new one.
+const char* structuresDisagree(const Lnk_Shortcut& now, const std::u16string& expected, const Lnk_Environment* env)
+{
+    std::u16string path;
+    if (now.idList.present && (idListPath(now.idList, env, &path) != IdListPath || path != expected))
+        return "the IDList names another target";
+    if (now.linkInfo.present && linkInfoTarget(now.linkInfo) != expected)
+        return "LinkInfo names another target";
+    std::u16string raw = now.env.unicode;
+    if ((now.flags & kHasExpString) && now.env.present && Lnk_expand(raw, env) != expected)
+        return "the environment block names another target";
+    return nullptr;
+}
+
 } // namespace
 
 Lnk_Status Lnk_checkRetarget(const Lnk_Shortcut& old, const Bytes& newBytes, const Lnk_RetargetRequest& req)
@@ -90,6 +124,10 @@ Lnk_Status Lnk_checkRetarget(const Lnk_Shortcut& old, const Bytes& newBytes, con
     Lnk_Target t = Lnk_target(now, req.env);
     if (!t.usable || t.path != expected)
         return Lnk_Status::failure("target reads back as \"" + t.path + "\"");
+    std::u16string wide;
+    cpToWide(expected, &wide);
+    if (const char* why = structuresDisagree(now, wide, req.env))
+        return Lnk_Status::failure(why);
     if (const char* why = preservedDiffers(old, now))
         return Lnk_Status::failure(why);
     return Lnk_Status::success();

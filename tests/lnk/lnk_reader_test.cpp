@@ -1,0 +1,192 @@
+// The reader over real shortcuts and over damaged ones: every real file reads or is rejected
+// with a message (the rejected ones are exactly those the fixture manifest records as broken),
+// a read shortcut written back unchanged gives the same bytes, targets follow the shell's
+// precedence, and damage at every field boundary gives a clean error, never an over-read (run
+// under the sanitizer build to make that last point bite).
+#include "LnkTestSupport.h"
+#include "shell/lnk/LnkReader.h"
+#include "shell/lnk/LnkRetarget.h"
+#include "shell/lnk/LnkTarget.h"
+#include "shell/lnk/LnkWriter.h"
+
+#include <gtest/gtest.h>
+
+using namespace lnktest;
+
+namespace {
+
+Lnk_Shortcut readFixture(const std::string& rel, std::vector<uint8_t>* bytes)
+{
+    *bytes = readBytes(fixtureDir() + "/" + rel);
+    Lnk_Shortcut sc;
+    Lnk_Status st = Lnk_read(bytes->data(), bytes->size(), &sc);
+    EXPECT_TRUE(st.ok) << rel << ": " << st.message;
+    return sc;
+}
+
+bool recordedBroken(const std::string& description)
+{
+    return description.find("lnkinfo refuses it") != std::string::npos ||
+           description.find("NOT a shell link") != std::string::npos;
+}
+
+} // namespace
+
+TEST(LnkReader, EveryFixtureReadsOrIsRejectedAsTheManifestSays)
+{
+    LNK_REQUIRE_FIXTURES();
+    auto manifest = manifestDescriptions();
+    std::vector<std::string> files = fixtureShortcuts();
+    ASSERT_FALSE(files.empty());
+    for (const std::string& rel : files) {
+        std::vector<uint8_t> b = readBytes(fixtureDir() + "/" + rel);
+        Lnk_Shortcut sc;
+        Lnk_Status st = Lnk_read(b.data(), b.size(), &sc);
+        if (st.ok)
+            continue;
+        EXPECT_FALSE(st.message.empty()) << rel;
+        EXPECT_TRUE(recordedBroken(manifest[rel])) << rel << " rejected: " << st.message;
+    }
+}
+
+TEST(LnkReader, ImageOfAReadShortcutWritesTheSameBytes)
+{
+    LNK_REQUIRE_FIXTURES();
+    for (const std::string& rel : fixtureShortcuts()) {
+        std::vector<uint8_t> b = readBytes(fixtureDir() + "/" + rel);
+        Lnk_Shortcut sc;
+        if (!Lnk_read(b.data(), b.size(), &sc).ok || !sc.hasTerminal)
+            continue;
+        EXPECT_EQ(Lnk_write(Lnk_imageOf(sc)), b) << rel;
+    }
+}
+
+struct TargetCase {
+    const char* file;
+    const char* target; // UTF-8; empty: no file-system target
+    Lnk_TargetSource source;
+};
+
+TEST(LnkReader, TargetFollowsTheShellsPrecedence)
+{
+    LNK_REQUIRE_FIXTURES();
+    const TargetCase cases[] = {
+        {"pylnk3/local_file.lnk", "C:\\Windows\\explorer.exe", Lnk_FromIdList},
+        {"pylnk3/local_folder.lnk", "C:\\Users\\stray\\Desktop\\New folder", Lnk_FromLinkInfo},
+        {"pylnk3/mounted_folder1_file2.lnk", "Z:\\Downloads\\folder1\\file12.txt", Lnk_FromIdList},
+        {"pylnk3/net_folder1_file1.lnk", "\\\\192.168.138.2\\STORAGE\\Downloads\\folder1\\file1.txt", Lnk_FromLinkInfo},
+        {"pylnk3/send_to_fax.lnk", "C:\\Windows\\system32\\WFS.exe", Lnk_FromEnvironment},
+        {"pylnk3/uwp_calc.lnk", "", Lnk_FromNothing},
+        {"pylnk3/local_emoji.lnk", "C:\\Users\\Public\\Downloads\\test\u2764\ufe0fand\U0001F370.txt", Lnk_FromIdList},
+        {"liblnk-e2e/testWinXpLongFilename.lnk",
+         "M:\\thisisanextralongfoldername\\thisisasuperhugelongfilename\\thisisasuperlongfilename.txt", Lnk_FromIdList},
+        {"liblnk-e2e/WINDOWS.lnk", "C:\\WINDOWS", Lnk_FromIdList},
+    };
+    MapEnv env;
+    env.vars[u"windir"] = u"C:\\Windows";
+    for (const TargetCase& c : cases) {
+        std::vector<uint8_t> b;
+        Lnk_Shortcut sc = readFixture(c.file, &b);
+        Lnk_Target t = Lnk_target(sc, &env);
+        EXPECT_EQ(t.path, c.target) << c.file;
+        EXPECT_EQ(t.source, c.source) << c.file;
+        EXPECT_EQ(t.usable, *c.target != 0) << c.file;
+    }
+}
+
+TEST(LnkReader, InstallerAndLossyTargetsAreNotUsable)
+{
+    LNK_REQUIRE_FIXTURES();
+    auto manifest = manifestDescriptions();
+    int darwin = 0;
+    for (const auto& [rel, desc] : manifest) {
+        if (desc.find("HasDarwinID") == std::string::npos)
+            continue;
+        std::vector<uint8_t> b;
+        Lnk_Shortcut sc = readFixture(rel, &b);
+        EXPECT_TRUE(Lnk_target(sc, nullptr).path.empty()) << rel;
+        ++darwin;
+    }
+    EXPECT_GT(darwin, 0);
+    std::vector<uint8_t> b;
+    Lnk_Shortcut sc = readFixture("plaso/unpaired_surrogate.lnk", &b);
+    Lnk_Target t = Lnk_target(sc, nullptr);
+    EXPECT_FALSE(t.usable);
+    EXPECT_TRUE(t.path.empty());
+    EXPECT_FALSE(t.why.empty());
+}
+
+TEST(LnkReader, TruncationAtEveryLengthIsCleanAndNeverRewritable)
+{
+    LNK_REQUIRE_FIXTURES();
+    std::vector<uint8_t> b = readBytes(fixtureDir() + "/pylnk3/local_file.lnk");
+    ASSERT_FALSE(b.empty());
+    Lnk_RetargetRequest rq;
+    rq.shortcutPath = "C:\\Users\\me\\Desktop\\x.lnk";
+    rq.newTarget = "D:\\new.exe";
+    rq.facts = fileFacts();
+    for (size_t n = 0; n < b.size(); ++n) {
+        std::vector<uint8_t> cut(b.begin(), b.begin() + long(n));
+        Lnk_Shortcut sc;
+        Lnk_Status st = Lnk_read(cut.data(), cut.size(), &sc);
+        EXPECT_TRUE(st.ok || !st.message.empty()) << n;
+        std::vector<uint8_t> out;
+        EXPECT_FALSE(Lnk_retarget(cut.data(), cut.size(), rq, &out).ok) << n;
+        EXPECT_TRUE(out.empty());
+    }
+}
+
+// Every 16- and 32-bit field position of a real shortcut set to hostile values: the reader
+// must answer (either way) and whatever it accepts must survive target and retarget.
+TEST(LnkReader, HostileSizesAndOffsetsAreHandled)
+{
+    LNK_REQUIRE_FIXTURES();
+    const uint32_t values[] = {0, 1, 2, 3, 4, 0x13, 0x14, 0x1C, 0xFFFF, 0xFFFFFFFF, 0x7FFFFFFF};
+    for (const char* file : {"pylnk3/local_file.lnk", "pylnk3/net_folder1_file1.lnk", "pylnk3/send_to_fax.lnk"}) {
+        std::vector<uint8_t> b = readBytes(fixtureDir() + "/" + file);
+        int rejected = 0;
+        for (size_t at = 0; at + 4 <= b.size(); ++at) {
+            for (uint32_t v : values) {
+                for (int width : {2, 4}) {
+                    std::vector<uint8_t> m = b;
+                    for (int i = 0; i < width; ++i)
+                        m[at + i] = uint8_t(v >> (8 * i));
+                    Lnk_Shortcut sc;
+                    Lnk_Status st = Lnk_read(m.data(), m.size(), &sc);
+                    if (!st.ok) {
+                        EXPECT_FALSE(st.message.empty());
+                        ++rejected;
+                        continue;
+                    }
+                    Lnk_target(sc, nullptr);
+                    Lnk_RetargetRequest rq;
+                    rq.shortcutPath = "C:\\x.lnk";
+                    rq.newTarget = "C:\\y\\z.txt";
+                    rq.facts = fileFacts();
+                    std::vector<uint8_t> out;
+                    if (Lnk_retarget(m.data(), m.size(), rq, &out).ok) {
+                        Lnk_Shortcut again;
+                        EXPECT_TRUE(Lnk_read(out.data(), out.size(), &again).ok);
+                    }
+                }
+            }
+        }
+        EXPECT_GT(rejected, 0) << file;
+    }
+}
+
+TEST(LnkReader, NonShortcutsAreRejected)
+{
+    const std::vector<uint8_t> cases[] = {
+        {},
+        {0x4C, 0, 0, 0},
+        std::vector<uint8_t>(76, 0),
+        std::vector<uint8_t>(Lnk_MaxImageSize + 1, 0),
+    };
+    for (const auto& c : cases) {
+        Lnk_Shortcut sc;
+        Lnk_Status st = Lnk_read(c.data(), c.size(), &sc);
+        EXPECT_FALSE(st.ok);
+        EXPECT_NE(st.message.find("not a shortcut"), std::string::npos);
+    }
+}

@@ -1,0 +1,306 @@
+// Retargets of real shortcuts in each shape (local file, folder, drive root, mapped drive, UNC,
+// local to UNC and back, environment-based links), checked by reading the result back with the
+// reader: the target structures name the new target, dropped blocks are gone, kept ones are as
+// they were, refusals leave no output, and a corrupted image fails the self-check.
+#include "LnkTestSupport.h"
+#include "shell/lnk/LnkLayout.h"
+#include "shell/lnk/LnkReader.h"
+#include "shell/lnk/LnkRetarget.h"
+#include "shell/lnk/LnkRetargetBlocks.h"
+#include "shell/lnk/LnkTarget.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+using namespace lnktest;
+
+namespace {
+
+enum Shape { Local, Folder, Mapped, Unc };
+
+Lnk_TargetFacts factsFor(Shape s)
+{
+    Lnk_TargetFacts f = fileFacts(s == Folder);
+    if (s == Mapped) {
+        f.driveType = Lnk_DriveRemote;
+        f.netName = u"\\\\nas\\media";
+    }
+    return f;
+}
+
+struct Retargeted {
+    std::vector<uint8_t> before, after;
+    Lnk_Shortcut old, now;
+    Lnk_Status st;
+};
+
+Retargeted retarget(const std::string& file, const char* linkPath, const char* target, Shape shape,
+                    const Lnk_Environment* env = nullptr)
+{
+    Retargeted r;
+    r.before = readBytes(fixtureDir() + "/" + file);
+    Lnk_RetargetRequest rq;
+    rq.shortcutPath = linkPath;
+    rq.newTarget = target;
+    rq.facts = factsFor(shape);
+    rq.env = env;
+    r.st = Lnk_retarget(r.before.data(), r.before.size(), rq, &r.after);
+    EXPECT_TRUE(Lnk_read(r.before.data(), r.before.size(), &r.old).ok);
+    if (r.st.ok) {
+        EXPECT_TRUE(Lnk_read(r.after.data(), r.after.size(), &r.now).ok);
+    }
+    return r;
+}
+
+bool hasBlock(const Lnk_Shortcut& sc, uint32_t sig)
+{
+    for (const Lnk_Block& b : sc.blocks)
+        if (b.signature == sig)
+            return true;
+    return false;
+}
+
+std::string relPath(const Lnk_Shortcut& sc)
+{
+    const Lnk_StringField& f = sc.strings[lnk::kStrRelativePath];
+    return f.present ? u8(f.unicode) + f.ansi : "(none)";
+}
+
+std::vector<std::string> readableFixtures()
+{
+    std::vector<std::string> out;
+    for (const std::string& rel : fixtureShortcuts()) {
+        std::vector<uint8_t> b = readBytes(fixtureDir() + "/" + rel);
+        Lnk_Shortcut sc;
+        if (Lnk_read(b.data(), b.size(), &sc).ok)
+            out.push_back(rel);
+    }
+    return out;
+}
+
+struct ShapeCase {
+    const char* file;
+    const char* linkPath;
+    const char* target;
+    Shape shape;
+    const char* relative; // expected relative path, "(none)" when absent
+};
+
+} // namespace
+
+TEST(LnkRetarget, EachShapeReadsBackAsTheNewTarget)
+{
+    LNK_REQUIRE_FIXTURES();
+    const ShapeCase cases[] = {
+        {"pylnk3/local_file.lnk", "C:\\Users\\me\\Desktop\\e.lnk", "C:\\Tools\\bin\\app.exe", Local, "..\\..\\..\\Tools\\bin\\app.exe"},
+        {"pylnk3/local_file.lnk", "C:\\Tools\\e.lnk", "C:\\Tools\\app.exe", Local, ".\\app.exe"},
+        {"pylnk3/local_file.lnk", "C:\\Users\\me\\e.lnk", "D:\\app.exe", Local, "(none)"},
+        {"pylnk3/local_folder.lnk", "C:\\Users\\me\\f.lnk", "E:\\Archive\\Old", Folder, "(none)"},
+        {"liblnk-e2e/WINDOWS.lnk", "C:\\w.lnk", "D:\\", Folder, "(none)"},
+        {"pylnk3/mounted_folder1_file2.lnk", "C:\\m.lnk", "Y:\\Films\\a.mkv", Mapped, "(none)"},
+        {"pylnk3/net_folder1_file1.lnk", "C:\\n.lnk", "\\\\nas2\\store\\Downloads\\x.txt", Unc, "(none)"},
+        {"pylnk3/local_file.lnk", "C:\\l.lnk", "\\\\server\\share\\tools\\app.exe", Unc, "(none)"},
+        {"pylnk3/net_folder1_file1.lnk", "C:\\n.lnk", "C:\\Local\\file1.txt", Local, "(none)"},
+    };
+    for (const ShapeCase& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " -> " + c.target);
+        Retargeted r = retarget(c.file, c.linkPath, c.target, c.shape);
+        ASSERT_TRUE(r.st.ok) << r.st.message;
+        std::string canonical;
+        ASSERT_TRUE(Lnk_canonicalTarget(c.target, &canonical).ok);
+        EXPECT_EQ(Lnk_target(r.now, nullptr).path, canonical);
+        EXPECT_FALSE(hasBlock(r.now, lnk::kSigTracker) || hasBlock(r.now, lnk::kSigVistaIdList) ||
+                     hasBlock(r.now, lnk::kSigKnownFolder) || hasBlock(r.now, lnk::kSigSpecialFolder));
+        if (r.old.strings[lnk::kStrRelativePath].present) {
+            EXPECT_EQ(relPath(r.now), c.relative);
+        }
+        bool unc = c.shape == Unc;
+        EXPECT_EQ(r.now.idList.present, !unc);
+        EXPECT_EQ(bool(r.now.flags & lnk::kHasExpString), unc);
+        EXPECT_EQ(bool(r.now.flags & lnk::kPreferEnvironmentPath), unc);
+        EXPECT_EQ(r.now.linkInfo.hasNetwork, unc || c.shape == Mapped);
+        EXPECT_EQ(r.now.linkInfo.hasVolume, !unc && c.shape != Mapped);
+        EXPECT_EQ(r.now.attributes & 0x10, c.shape == Folder ? 0x10u : 0u);
+        EXPECT_EQ(r.now.creationTime, fileFacts().target.creationTime);
+    }
+}
+
+TEST(LnkRetarget, MappedDriveRecordsTheShareAndDevice)
+{
+    LNK_REQUIRE_FIXTURES();
+    Retargeted r = retarget("pylnk3/mounted_folder1_file2.lnk", "C:\\m.lnk", "Y:\\Films\\a.mkv", Mapped);
+    ASSERT_TRUE(r.st.ok) << r.st.message;
+    EXPECT_EQ(r.now.linkInfo.netName.ansi, "\\\\nas\\media");
+    EXPECT_EQ(r.now.linkInfo.deviceName.ansi, "Y:");
+    EXPECT_EQ(r.now.linkInfo.suffix.ansi, "Films\\a.mkv");
+}
+
+TEST(LnkRetarget, UntouchedFieldsAndBlocksKeepTheirBytes)
+{
+    LNK_REQUIRE_FIXTURES();
+    Retargeted r = retarget("pylnk3/local_extra_0xa2000001.lnk", "C:\\x.lnk", "C:\\a.txt", Local);
+    if (!r.st.ok) // this one has no file-system target; use a file with strings and blocks instead
+        r = retarget("liblnk-e2e/testWinXpNotepadHotKey.lnk", "C:\\x.lnk", "C:\\Tools\\np.exe", Local);
+    ASSERT_TRUE(r.st.ok) << r.st.message;
+    for (int i : {lnk::kStrName, lnk::kStrWorkingDir, lnk::kStrArguments, lnk::kStrIconLocation}) {
+        ASSERT_EQ(r.old.strings[i].present, r.now.strings[i].present);
+        EXPECT_EQ(r.old.strings[i].unicode, r.now.strings[i].unicode);
+        EXPECT_EQ(r.old.strings[i].ansi, r.now.strings[i].ansi);
+    }
+    EXPECT_EQ(0, std::memcmp(r.before.data() + 0x38, r.after.data() + 0x38, 0x14)); // icon, show, hotkey
+}
+
+TEST(LnkRetarget, PropertyStoreLosesOnlyTheOldTargetStorages)
+{
+    LNK_REQUIRE_FIXTURES();
+    int checked = 0;
+    for (const std::string& rel : readableFixtures()) {
+        Retargeted r = retarget(rel, "C:\\x.lnk", "C:\\New\\t.txt", Local);
+        if (!r.st.ok || !r.old.properties.present)
+            continue;
+        std::vector<std::vector<uint8_t>> keep;
+        for (const Lnk_Storage& s : r.old.properties.storages)
+            if (!lnk::isTargetStorage(s))
+                keep.emplace_back(r.before.begin() + long(s.raw.off), r.before.begin() + long(s.raw.off + s.raw.len));
+        std::vector<std::vector<uint8_t>> now;
+        for (const Lnk_Storage& s : r.now.properties.storages) {
+            EXPECT_FALSE(lnk::isTargetStorage(s)) << rel;
+            now.emplace_back(r.after.begin() + long(s.raw.off), r.after.begin() + long(s.raw.off + s.raw.len));
+        }
+        EXPECT_EQ(keep, now) << rel;
+        EXPECT_FALSE(r.now.flags & lnk::kKeepLocalIdListForUncTarget);
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+TEST(LnkRetarget, EnvironmentLinkKeepsItsVariableWhenItStillFits)
+{
+    LNK_REQUIRE_FIXTURES();
+    MapEnv env;
+    env.vars[u"windir"] = u"C:\\Windows";
+    struct {
+        const char* target;
+        const char16_t* stored;
+    } cases[] = {
+        {"C:\\Windows\\system32\\WFS2.exe", u"%windir%\\system32\\WFS2.exe"},
+        {"D:\\Fax\\WFS.exe", u"D:\\Fax\\WFS.exe"},
+        {"C:\\WindowsApps\\x.exe", u"C:\\WindowsApps\\x.exe"},
+    };
+    for (const auto& c : cases) {
+        Retargeted r = retarget("pylnk3/send_to_fax.lnk", "C:\\s.lnk", c.target, Local, &env);
+        ASSERT_TRUE(r.st.ok) << r.st.message;
+        EXPECT_EQ(r.now.env.unicode, c.stored);
+        EXPECT_EQ(Lnk_target(r.now, &env).path, c.target);
+        EXPECT_FALSE(r.now.idList.present);
+        EXPECT_EQ(r.now.flags & (lnk::kForceNoLinkInfo | lnk::kPreferEnvironmentPath),
+                  r.old.flags & (lnk::kForceNoLinkInfo | lnk::kPreferEnvironmentPath));
+    }
+}
+
+TEST(LnkRetarget, StaleEnvironmentBlockBesideAnIdListIsDropped)
+{
+    LNK_REQUIRE_FIXTURES();
+    int checked = 0;
+    for (const std::string& rel : readableFixtures()) {
+        Retargeted r = retarget(rel, "C:\\x.lnk", "C:\\New\\t.txt", Local);
+        if (!r.st.ok || !r.old.env.present || !r.old.idList.present || (r.old.flags & lnk::kPreferEnvironmentPath))
+            continue;
+        EXPECT_FALSE(hasBlock(r.now, lnk::kSigEnvironment)) << rel;
+        EXPECT_FALSE(r.now.flags & lnk::kHasExpString) << rel;
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+TEST(LnkRetarget, ThereAndBackRestoresTheTargetFields)
+{
+    LNK_REQUIRE_FIXTURES();
+    Retargeted there = retarget("pylnk3/local_file.lnk", "C:\\Users\\me\\e.lnk", "C:\\Other\\app.exe", Local);
+    ASSERT_TRUE(there.st.ok);
+    Lnk_RetargetRequest back;
+    back.shortcutPath = "C:\\Users\\me\\e.lnk";
+    back.newTarget = "C:\\Windows\\explorer.exe";
+    back.facts = fileFacts();
+    std::vector<uint8_t> b1, b2;
+    ASSERT_TRUE(Lnk_retarget(there.after.data(), there.after.size(), back, &b1).ok);
+    ASSERT_TRUE(Lnk_retarget(b1.data(), b1.size(), back, &b2).ok);
+    EXPECT_EQ(b1, b2); // a second identical retarget changes nothing
+    Lnk_Shortcut sc;
+    ASSERT_TRUE(Lnk_read(b1.data(), b1.size(), &sc).ok);
+    EXPECT_EQ(Lnk_target(sc, nullptr).path, "C:\\Windows\\explorer.exe");
+    EXPECT_EQ(relPath(sc), "..\\..\\Windows\\explorer.exe");
+}
+
+TEST(LnkRetarget, RefusalsLeaveNoOutput)
+{
+    LNK_REQUIRE_FIXTURES();
+    struct {
+        const char* file;
+        const char* target;
+        bool exists;
+    } cases[] = {
+        {"pylnk3/uwp_calc.lnk", "C:\\a.exe", true},           // no file-system target
+        {"pylnk3/local_file.lnk", "relative\\a.exe", true},   // not absolute
+        {"pylnk3/local_file.lnk", "C:\\a\\..\\b.exe", true},  // not canonical
+        {"pylnk3/local_file.lnk", "C:\\a.exe", false},        // new target missing
+        {"lnkparse3/extra_data", "C:\\a.exe", true},          // unreadable
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> b = readBytes(fixtureDir() + "/" + c.file), out;
+        Lnk_RetargetRequest rq;
+        rq.shortcutPath = "C:\\x.lnk";
+        rq.newTarget = c.target;
+        rq.facts = fileFacts();
+        rq.facts.exists = c.exists;
+        Lnk_Status st = Lnk_retarget(b.data(), b.size(), rq, &out);
+        EXPECT_FALSE(st.ok) << c.file << " " << c.target;
+        EXPECT_FALSE(st.message.empty());
+        EXPECT_TRUE(out.empty());
+    }
+    for (const auto& [rel, desc] : manifestDescriptions()) {
+        if (desc.find("HasDarwinID") == std::string::npos)
+            continue;
+        std::vector<uint8_t> b = readBytes(fixtureDir() + "/" + rel), out;
+        Lnk_RetargetRequest rq;
+        rq.shortcutPath = "C:\\x.lnk";
+        rq.newTarget = "C:\\a.exe";
+        rq.facts = fileFacts();
+        EXPECT_FALSE(Lnk_retarget(b.data(), b.size(), rq, &out).ok) << rel;
+    }
+}
+
+TEST(LnkRetarget, SelfCheckCatchesAnInconsistentImage)
+{
+    LNK_REQUIRE_FIXTURES();
+    std::vector<uint8_t> b = readBytes(fixtureDir() + "/liblnk-e2e/testWinXpComment.lnk");
+    Lnk_Shortcut sc;
+    ASSERT_TRUE(Lnk_read(b.data(), b.size(), &sc).ok);
+    Lnk_RetargetRequest rq;
+    rq.shortcutPath = "C:\\x.lnk";
+    rq.newTarget = "C:\\Docs\\h.txt";
+    rq.facts = fileFacts();
+    Lnk_Image im;
+    ASSERT_TRUE(Lnk_buildRetarget(sc, rq, &im).ok);
+    ASSERT_TRUE(Lnk_checkRetarget(sc, Lnk_write(im), rq).ok);
+    std::vector<uint8_t> oldIdList(b.begin() + long(sc.idList.raw.off), b.begin() + long(sc.idList.raw.off + sc.idList.raw.len));
+    std::vector<uint8_t> oldLinkInfo(b.begin() + long(sc.linkInfo.raw.off), b.begin() + long(sc.linkInfo.raw.off + sc.linkInfo.raw.len));
+    struct Fault {
+        const char* what;
+        std::function<void(Lnk_Image*)> apply;
+    } faults[] = {
+        {"hotkey", [](Lnk_Image* i) { i->header[0x40] ^= 1; }},
+        {"description", [](Lnk_Image* i) { i->strings[lnk::kStrName].back() ^= 1; }},
+        {"stale IDList", [&](Lnk_Image* i) { i->idList = oldIdList; }},
+        {"stale LinkInfo", [&](Lnk_Image* i) { i->linkInfo = oldLinkInfo; }},
+        {"trailing", [](Lnk_Image* i) { i->trailing.push_back(7); }},
+        {"extra block", [](Lnk_Image* i) { i->blocks.push_back({12, 0, 0, 0, 5, 0, 0, 0xA0, 0, 0, 0, 0}); }},
+    };
+    for (const Fault& f : faults) {
+        Lnk_Image bad = im;
+        f.apply(&bad);
+        EXPECT_FALSE(Lnk_checkRetarget(sc, Lnk_write(bad), rq).ok) << f.what;
+    }
+}
