@@ -1,0 +1,223 @@
+// The POSIX file system on real temporary folders: drive and share mapping, names matched
+// without regard to case, the way back from host paths, the current folder, CP932 names stored
+// as UTF-8 on the host, and the run-time's search conventions.
+#include "tests/pathfs/TempDrives.h"
+
+#include <algorithm>
+#include <climits>
+#include <set>
+#include <vector>
+
+namespace {
+std::vector<std::string> listAll(const char* pattern)
+{
+    std::vector<std::string> names;
+    FileSys* sys = FileSys_get();
+    FileSys_FindData d;
+    int32_t h = sys->findFirst(pattern, &d);
+    if (h == -1)
+        return names;
+    do
+        names.push_back(d.name);
+    while (sys->findNext(h, &d) == 0);
+    EXPECT_EQ(sys->findNext(h, &d), -1);
+    EXPECT_EQ(sys->findClose(h), 0);
+    return names;
+}
+} // namespace
+
+using PosixFs = TempDrives;
+
+TEST_F(PosixFs, MapsDrivesSharesAndRelativePaths)
+{
+    touch("c/a/f.txt");
+    touch("share/docs/x.lnk");
+    touch("t/y");
+    ASSERT_TRUE(PosixFs_setCurrentFolder("C:\\a"));
+    struct {
+        const char* win;
+        const char* host; // under root; null: maps nowhere
+    } cases[] = {
+        {"C:\\a\\f.txt", "c/a/f.txt"},
+        {"c:/a/f.txt", "c/a/f.txt"},
+        {"C:\\a\\\\f.txt", "c/a/f.txt"},
+        {"T:\\y", "t/y"},
+        {"\\\\Srv\\Share\\docs\\x.lnk", "share/docs/x.lnk"},
+        {"//srv/SHARE/docs", "share/docs"},
+        {"\\a\\f.txt", "c/a/f.txt"},          // rootless: the current drive
+        {"f.txt", "c/a/f.txt"},               // relative: the current folder
+        {"C:f.txt", "c/a/f.txt"},             // drive-relative on the current drive
+        {"T:y", "t/y"},                       // drive-relative elsewhere: that drive's root
+        {"C:\\a\\..\\a\\.\\f.txt", "c/a/f.txt"},
+        {"C:\\..\\a", "c/a"},
+        {"C:\\a\\new.txt", "c/a/new.txt"},    // the final name need not exist
+        {"C:\\", "c"},
+        {"Q:\\x", nullptr},
+        {"\\\\Srv\\None\\x", nullptr},
+        {"\\\\Srv", nullptr},
+        {"C:\\missing\\x", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.win);
+        char host[PATH_MAX];
+        bool ok = PosixFs_toHostPath(c.win, host, sizeof host);
+        ASSERT_EQ(ok, c.host != nullptr) << host;
+        if (ok) {
+            EXPECT_EQ(fs::weakly_canonical(host), fs::weakly_canonical(root / c.host));
+        }
+    }
+    char small[8];
+    EXPECT_FALSE(PosixFs_toHostPath("C:\\a\\f.txt", small, sizeof small));
+}
+
+TEST_F(PosixFs, NamesMatchWithoutRegardToAsciiCaseUnlessAmbiguous)
+{
+    touch("c/Folder/File.TXT");
+    mkdir("c/ab");
+    mkdir("c/AB");
+    FileSys* sys = FileSys_get();
+    struct {
+        const char* win;
+        int want;
+    } cases[] = {
+        {"C:\\Folder\\File.TXT", 0}, {"C:\\folder\\file.txt", 0}, {"c:\\FOLDER\\fILE.txt", 0},
+        {"C:\\ab", 0},               {"C:\\AB", 0},               {"C:\\Ab", -1},
+        {"C:\\folder\\File.TX", -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sys->access(c.win), c.want) << c.win;
+    EXPECT_EQ(listAll("C:\\FOLDER\\*.*"), (std::vector<std::string>{".", "..", "File.TXT"}));
+}
+
+TEST_F(PosixFs, HostPathsMapBackThroughTheLongestDrivePrefix)
+{
+    mkdir("c/deep/x");
+    fs::create_directory_symlink(root / "c/deep", root / "prefix/dosdevices/d:");
+    PosixFs_reload();
+    struct {
+        fs::path host;
+        const char* win;
+    } cases[] = {
+        {root / "c", "C:\\"},
+        {root / "c/deep", "D:\\"},
+        {root / "c/deep/x", "D:\\x"},
+        {root / "c/deep/../deep/x/", "D:\\x"},
+        {root / "t/new.txt", "T:\\new.txt"},
+        {root / "cc", nullptr}, // a prefix only by its bytes
+        {"/proc", nullptr},
+    };
+    mkdir("cc");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        char win[260];
+        bool ok = PosixFs_toWindowsPath(c.host.c_str(), win, sizeof win);
+        ASSERT_EQ(ok, c.win != nullptr) << win;
+        if (ok) {
+            EXPECT_STREQ(win, c.win);
+        }
+    }
+}
+
+TEST_F(PosixFs, WithoutADriveTableOnlyZIsMappedToTheRoot)
+{
+    const char* home = std::getenv("HOME");
+    std::string oldHome = home ? home : "";
+    setenv("WINEPREFIX", (root / "t").c_str(), 1); // no dosdevices there
+    setenv("HOME", (root / "t").c_str(), 1);
+    PosixFs_reload();
+    char win[260], host[PATH_MAX];
+    EXPECT_TRUE(PosixFs_toWindowsPath((root / "c").c_str(), win, sizeof win));
+    std::string want = "Z:" + fs::canonical(root / "c").string();
+    std::replace(want.begin(), want.end(), '/', '\\');
+    EXPECT_EQ(std::string(win), want);
+    EXPECT_TRUE(PosixFs_toHostPath("Z:\\", host, sizeof host));
+    EXPECT_STREQ(host, "/");
+    EXPECT_FALSE(PosixFs_toHostPath("C:\\", host, sizeof host));
+    if (home)
+        setenv("HOME", oldHome.c_str(), 1);
+    else
+        unsetenv("HOME");
+}
+
+TEST_F(PosixFs, CurrentFolderStartsFromTheProcessFolderInWindowsForm)
+{
+    mkdir("c/work/sub");
+    char here[PATH_MAX];
+    ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(::chdir((root / "c/work").c_str()), 0);
+    PosixFs_reload();
+    char cwd[260];
+    EXPECT_STREQ(FileSys_get()->getcwd(cwd, sizeof cwd), "C:\\work");
+    EXPECT_EQ(FileSys_get()->getcwd(cwd, 5), nullptr); // does not fit: nothing cut
+    EXPECT_TRUE(PosixFs_setCurrentFolder("sub"));
+    EXPECT_STREQ(FileSys_get()->getcwd(cwd, sizeof cwd), "C:\\work\\sub");
+    EXPECT_FALSE(PosixFs_setCurrentFolder("C:\\nowhere"));
+    EXPECT_STREQ(FileSys_get()->getcwd(cwd, sizeof cwd), "C:\\work\\sub");
+    ASSERT_EQ(::chdir(here), 0);
+}
+
+TEST_F(PosixFs, Cp932NamesAreStoredAsUtf8OnTheHost)
+{
+    touch("c/ソフト/表.txt");
+    touch("c/ソ/a.lnk");
+    touch("c/ソフト/\xF0\x9F\x98\x80.txt"); // no CP932 form: not listed
+    CodePage_select(CodePage_CP932);
+    FileSys* sys = FileSys_get();
+    EXPECT_EQ(cp("C:\\ソフト\\表.txt"), "C:\\\x83\x5C\x83\x74\x83\x67\\\x95\x5C.txt");
+    EXPECT_EQ(sys->access(cp("C:\\ソフト\\表.txt").c_str()), 0);
+    EXPECT_EQ(listAll(cp("C:\\ソフト\\*.*").c_str()), (std::vector<std::string>{".", "..", cp("表.txt")}));
+    EXPECT_EQ(listAll(cp("C:\\ソ\\*.*").c_str()), (std::vector<std::string>{".", "..", "a.lnk"}));
+    char host[PATH_MAX], win[260];
+    ASSERT_TRUE(PosixFs_toHostPath(cp("C:\\ソフト\\表.txt").c_str(), host, sizeof host));
+    EXPECT_EQ(fs::path(host).filename(), "表.txt");
+    ASSERT_TRUE(PosixFs_toWindowsPath((root / "c/ソフト").c_str(), win, sizeof win));
+    EXPECT_EQ(std::string(win), cp("C:\\ソフト"));
+    EXPECT_EQ(sys->access("C:\\\x83"), -1); // a broken character does not convert: missing
+}
+
+TEST_F(PosixFs, SearchReportsDotsFirstExceptAtARootAndMatchesPatterns)
+{
+    touch("c/a/one.lnk");
+    touch("c/a/two.txt");
+    mkdir("c/a/sub");
+    touch("c/top.lnk");
+    std::vector<std::string> all = listAll("C:\\a\\*.*");
+    ASSERT_EQ(all.size(), 5u);
+    EXPECT_EQ(all[0], ".");
+    EXPECT_EQ(all[1], "..");
+    EXPECT_EQ(std::set<std::string>(all.begin() + 2, all.end()),
+              (std::set<std::string>{"one.lnk", "two.txt", "sub"}));
+    std::vector<std::string> rootNames = listAll("C:\\*.*");
+    EXPECT_EQ(std::set<std::string>(rootNames.begin(), rootNames.end()), (std::set<std::string>{"a", "top.lnk"}));
+    EXPECT_EQ(listAll("C:\\a\\*.LNK"), (std::vector<std::string>{"one.lnk"}));
+    EXPECT_EQ(listAll("C:\\a\\TWO.TXT"), (std::vector<std::string>{"two.txt"}));
+    EXPECT_EQ(listAll("C:\\a\\t?o.*"), (std::vector<std::string>{"two.txt"}));
+    EXPECT_TRUE(listAll("C:\\a\\*.doc").empty());
+    EXPECT_TRUE(listAll("C:\\nowhere\\*.*").empty());
+
+    FileSys_FindData d;
+    int32_t h = FileSys_get()->findFirst("C:\\a\\*.*", &d);
+    ASSERT_NE(h, -1);
+    bool sawSub = false;
+    do
+        if (std::string(d.name) == "sub")
+            sawSub = (d.attrib & FileSys_AttrSubdir) != 0;
+    while (FileSys_get()->findNext(h, &d) == 0);
+    EXPECT_TRUE(sawSub);
+    FileSys_get()->findClose(h);
+    EXPECT_EQ(FileSys_get()->findClose(h), -1);
+    EXPECT_EQ(FileSys_get()->findNext(h, &d), -1);
+}
+
+TEST_F(PosixFs, PathsOfRunTimeLengthOrMoreDoNotExist)
+{
+    std::string name(200, 'n');
+    touch("c/" + name + "/" + std::string(50, 'm'));
+    std::string fits = "C:\\" + name + "\\" + std::string(50, 'm'); // 254 bytes
+    std::string longer = "C:\\" + name + "\\" + std::string(50, 'm') + "\\..\\" + std::string(50, 'm');
+    EXPECT_EQ(FileSys_get()->access(fits.c_str()), 0);
+    EXPECT_EQ(FileSys_get()->access(longer.c_str()), -1);
+    FileSys_Stat st;
+    EXPECT_EQ(FileSys_get()->stat(longer.c_str(), &st), -1);
+}
