@@ -1,9 +1,14 @@
-// Creating a shortcut by retargeting a blank one.
+// Creating a shortcut by retargeting a seed. A retarget starts only from a shortcut that has a
+// file-system target, so the seed carries the new target in a bare LinkInfo (the structure
+// Windows falls back on when there is no IDList); the retarget then builds every structure
+// from the real facts and replaces that LinkInfo. The seed itself is never written anywhere.
 #include "shell/lnk/LnkCreate.h"
 
 #include "shell/lnk/LnkBuild.h"
 #include "shell/lnk/LnkLayout.h"
+#include "shell/lnk/LnkPath.h"
 #include "shell/lnk/LnkReader.h"
+#include "shell/lnk/LnkText.h"
 #include "shell/lnk/LnkWriter.h"
 
 #include <cstring>
@@ -15,9 +20,24 @@ void putU32(uint8_t* at, uint32_t v)
         at[i] = uint8_t(v >> (8 * i));
 }
 
-std::vector<uint8_t> blankShortcut(const Lnk_NewStrings& strings)
+bool seedLinkInfo(const std::string& target, std::vector<uint8_t>* out)
+{
+    std::u16string wide;
+    lnk::WinPath path;
+    if (!lnk::cpToWide(target, &wide) || !lnk::parseWinPath(wide, &path))
+        return false;
+    Lnk_TargetFacts seed;
+    seed.volumeKnown = true;
+    seed.driveType = path.unc ? Lnk_DriveRemote : Lnk_DriveFixed;
+    seed.netName = path.unc ? path.root : std::u16string();
+    return lnk::buildLinkInfo(path, seed, out);
+}
+
+bool seedShortcut(const std::string& target, const Lnk_NewStrings& strings, std::vector<uint8_t>* out)
 {
     Lnk_Image image;
+    if (!seedLinkInfo(target, &image.linkInfo))
+        return false;
     putU32(image.header, lnk::kHeaderSize);
     std::memcpy(image.header + 4, lnk::kLinkClsid, 16);
     putU32(image.header + lnk::kOffFlags, lnk::kIsUnicode);
@@ -27,12 +47,15 @@ std::vector<uint8_t> blankShortcut(const Lnk_NewStrings& strings)
         if (fields[i] && !fields[i]->empty())
             image.hasString[i] = lnk::buildString(*fields[i], true, &image.strings[i]);
     }
-    return Lnk_write(image);
+    *out = Lnk_write(image);
+    return true;
 }
 } // namespace
 
 Lnk_Status Lnk_create(const Lnk_RetargetRequest& req, const Lnk_NewStrings& strings, std::vector<uint8_t>* out)
 {
-    std::vector<uint8_t> blank = blankShortcut(strings);
-    return Lnk_retarget(blank.data(), blank.size(), req, out);
+    std::vector<uint8_t> seed;
+    if (!seedShortcut(req.newTarget, strings, &seed))
+        return Lnk_Status::failure("the new target is not an absolute drive or UNC path");
+    return Lnk_retarget(seed.data(), seed.size(), req, out);
 }

@@ -1,6 +1,5 @@
-// A new shortcut to a target: a blank shortcut (header and terminal block only, Unicode strings,
-// normal window) retargeted, so that a new link gets exactly the structures a rewrite would give
-// it. Used by the demo and by tests that need shortcuts of our own making.
+// A new shortcut to a target (Unicode strings, normal window), made by the retarget itself, so
+// that a new link gets exactly the structures a rewrite would give it. Used by the demo and by tests that need shortcuts of our own making.
 #pragma once
 #include "shell/lnk/LnkRetarget.h"
 

@@ -1,0 +1,42 @@
+// A temporary Wine-style drive table for tests: a prefix whose dosdevices holds c: linked to a
+// fresh folder, installed as the file system of the path modules.
+#pragma once
+#include "platform/posix/PosixFs.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+struct TempDrive {
+    std::filesystem::path root, c;
+
+    TempDrive()
+    {
+        char tmpl[] = "/tmp/pathmend-test-XXXXXX";
+        root = mkdtemp(tmpl);
+        c = root / "c";
+        std::filesystem::create_directories(root / "prefix" / "dosdevices");
+        std::filesystem::create_directories(c);
+        std::filesystem::create_directory_symlink(c, root / "prefix" / "dosdevices" / "c:");
+        setenv("WINEPREFIX", (root / "prefix").c_str(), 1);
+        PosixFs_reload();
+        PosixFs_install();
+    }
+    ~TempDrive()
+    {
+        std::error_code ec;
+        std::filesystem::permissions(root, std::filesystem::perms::owner_all, ec);
+        std::filesystem::remove_all(root, ec);
+        unsetenv("WINEPREFIX");
+        PosixFs_reload();
+    }
+    // A file below C:\ given with forward slashes, created with its folders.
+    std::filesystem::path file(const std::string& rel, const std::string& content = "x")
+    {
+        auto p = c / rel;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p) << content;
+        return p;
+    }
+};

@@ -1,0 +1,95 @@
+// Shortcut access end to end on the POSIX host: our codec behind the shell-link service, Windows
+// paths through a temporary drive table, rewrites on disk.
+#include "platform/posix/PosixShellLink.h"
+#include "platform/posix/PosixTargetFacts.h"
+#include "shell/WINX-P.h"
+#include "shell/lnk/LnkCreate.h"
+#include "tests/errors/Recorder.h"
+#include "tests/posix/TempDrive.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+std::string slurp(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+struct PosixShellLinkTest : testing::Test {
+    Framework fw;
+    TempDrive drive;
+    void SetUp() override { WinX_setShellLinkService(PosixShellLink_service()); }
+    void TearDown() override { WinX_setShellLinkService(nullptr); }
+
+    // Writes a shortcut at C:\<rel> pointing to target.
+    void makeShortcut(const std::string& rel, const std::string& target)
+    {
+        Lnk_RetargetRequest req;
+        req.shortcutPath = "C:\\" + rel;
+        req.newTarget = target;
+        req.facts = PosixTargetFacts_gather(target);
+        std::vector<uint8_t> bytes;
+        Lnk_NewStrings strings;
+        strings.description = u"demo link";
+        strings.arguments = u"--flag";
+        Lnk_Status st = Lnk_create(req, strings, &bytes);
+        ASSERT_TRUE(st.ok) << st.message;
+        auto host = drive.c / std::filesystem::path(rel);
+        std::filesystem::create_directories(host.parent_path());
+        std::ofstream(host, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+
+    template <class F>
+    int caughtCode(F f)
+    {
+        int code = 0;
+        TryStack_guardCatch(&Errors_tryStack, "t", 1, f, [&](Errors_Msg& m) { code = m.code; });
+        return code;
+    }
+};
+} // namespace
+
+TEST_F(PosixShellLinkTest, ReadRewriteAndReadBack)
+{
+    drive.file("old/app/a.txt");
+    drive.file("new/app/a.txt");
+    makeShortcut("links/a.lnk", "C:\\old\\app\\a.txt");
+
+    char target[WinX_PathCapacity];
+    ASSERT_EQ(caughtCode([&] { WinX_readShortcutTarget("C:\\links\\a.lnk", target); }), 0);
+    EXPECT_STREQ(target, "C:\\old\\app\\a.txt");
+
+    WinX_ShortcutLink link;
+    WinX_openShortcutLink(&link);
+    EXPECT_EQ(caughtCode([&] { WinX_setShortcutTarget(&link, "c:/LINKS/A.LNK", "C:\\new\\app\\a.txt"); }), 0);
+    EXPECT_EQ(caughtCode([&] { WinX_getShortcutTarget(&link, "C:\\links\\a.lnk", target); }), 0);
+    EXPECT_STREQ(target, "C:\\new\\app\\a.txt");
+    WinX_closeShortcutLink(&link);
+}
+
+TEST_F(PosixShellLinkTest, UnopenableShortcutsRaise998AndStayByteIdentical)
+{
+    drive.file("old/a.txt");
+    drive.file("new/a.txt");
+    makeShortcut("ro.lnk", "C:\\old\\a.txt");
+    chmod((drive.c / "ro.lnk").c_str(), 0444);
+    drive.file("bad.lnk", "not a shortcut at all");
+    std::string before = slurp(drive.c / "ro.lnk");
+
+    WinX_ShortcutLink link;
+    WinX_openShortcutLink(&link);
+    char target[WinX_PathCapacity];
+    EXPECT_EQ(caughtCode([&] { WinX_getShortcutTarget(&link, "C:\\ro.lnk", target); }), 0);
+    EXPECT_EQ(caughtCode([&] { WinX_setShortcutTarget(&link, "C:\\ro.lnk", "C:\\new\\a.txt"); }), 998);
+    EXPECT_EQ(caughtCode([&] { WinX_getShortcutTarget(&link, "C:\\bad.lnk", target); }), 998);
+    EXPECT_EQ(caughtCode([&] { WinX_getShortcutTarget(&link, "C:\\missing.lnk", target); }), 998);
+    EXPECT_EQ(caughtCode([&] { WinX_getShortcutTarget(&link, "Q:\\nowhere.lnk", target); }), 998);
+    WinX_closeShortcutLink(&link);
+    EXPECT_EQ(slurp(drive.c / "ro.lnk"), before);
+}
