@@ -47,12 +47,13 @@ FileX_Find* FileX_findFirst(FileX_Find* find, const char* folder)
     find->skipDots = 0;
     FileSys* fs = FileSys_get();
     // Folder, one separator, "*.*" and the terminator must fit the pattern buffer.
-    if (fs && fits(folder, sizeof g_pattern - 4)) {
-        std::strcpy(g_pattern, folder);
-        StrX_addLastChar(g_pattern, '\\');
-        std::strcat(g_pattern, "*.*");
-        find->handle = fs->findFirst(g_pattern, &find->data);
-    }
+    if (!fs || !fits(folder, sizeof g_pattern - 3))
+        return find;
+    StrX_addLastChar(std::strcpy(g_pattern, folder), '\\');
+    if (!fits(g_pattern, sizeof g_pattern - 3))
+        return find;
+    std::strcat(g_pattern, "*.*");
+    find->handle = fs->findFirst(g_pattern, &find->data);
     return find;
 }
 
