@@ -128,7 +128,7 @@ void CQtDialogWindow::dragMoveEvent(QDragMoveEvent* event)
 // cannot hold is left out: the program could not name it.
 void CQtDialogWindow::dropEvent(QDropEvent* event)
 {
-    if (!hasLocalFiles(event->mimeData()))
+    if (!acceptDrops() || !hasLocalFiles(event->mimeData()))
         return;
     std::vector<std::string> paths;
     for (const QUrl& url : event->mimeData()->urls()) {

@@ -1,5 +1,5 @@
-// Sorted insertion by collation keys: a key compares as fast as bytes, and is made once per
-// entry instead of once per comparison.
+// Sorted insertion by binary search with QCollator::compare. Not with sort keys: in the C locale
+// Qt compares by code point but still builds ICU keys, so keys and compare disagree there.
 #include "platform/qt/QtListBox.h"
 
 #include <algorithm>
@@ -17,14 +17,13 @@ CQtListBox::CQtListBox(bool sorted, QWidget* parent) : QListWidget(parent), m_so
 
 int CQtListBox::addString(const QString& text)
 {
-    QCollatorSortKey key = m_collator.sortKey(text);
     int row = count();
     if (m_sorted) {
-        const auto at = std::upper_bound(m_keys.begin(), m_keys.end(), key,
-                                         [](const QCollatorSortKey& a, const QCollatorSortKey& b) { return a.compare(b) < 0; });
-        row = static_cast<int>(at - m_keys.begin());
+        const auto at = std::upper_bound(m_texts.begin(), m_texts.end(), text,
+                                         [this](const QString& a, const QString& b) { return m_collator.compare(a, b) < 0; });
+        row = static_cast<int>(at - m_texts.begin());
     }
-    m_keys.insert(m_keys.begin() + row, std::move(key));
+    m_texts.insert(m_texts.begin() + row, text);
     m_programmatic = true;
     insertItem(row, text);
     m_programmatic = false;
@@ -47,7 +46,7 @@ void CQtListBox::resetContent()
 {
     m_programmatic = true;
     clear();
-    m_keys.clear();
+    m_texts.clear();
     m_programmatic = false;
 }
 

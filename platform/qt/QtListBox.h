@@ -1,12 +1,11 @@
 // The list box of a dialog template: single selection, and with the sort style its entries kept
 // in the user's locale order without regard to case, as the Windows list box sorts.
 //
-// An entry is inserted at its place by binary search over collation keys kept beside the items,
-// so that a listing of tens of thousands of shortcuts stays fast; an entry equal to others goes
+// An entry is inserted at its place by binary search over the texts kept beside the items, so
+// that a listing of tens of thousands of shortcuts stays fast; an entry equal to others goes
 // after them. Selections made by the program raise no notification, only the user's do.
 #pragma once
 #include <QCollator>
-#include <QCollatorSortKey>
 #include <QListWidget>
 
 #include <cstdint>
@@ -31,5 +30,5 @@ private:
     bool m_sorted;
     bool m_programmatic = false;
     QCollator m_collator;
-    std::vector<QCollatorSortKey> m_keys; // one per item, in list order
+    std::vector<QString> m_texts; // one per item, in list order
 };
