@@ -78,7 +78,7 @@ char* StrX_toRelPath(char* path, int size, const char* base)
     if (!relate(p, b, size, out, stepsOnly))
         return path;
     if (out.empty() && !stepsOnly) {
-        out = ".";
+        out.assign(1, '.');
         if (isSep(lastIn))
             out += lastIn;
     }

@@ -80,7 +80,7 @@ void reloadDrives()
     g_table.loaded = true;
     g_table.dosdevices = findDosdevices();
     if (g_table.dosdevices.empty())
-        g_table.drives['Z' - 'A'] = "/";
+        g_table.drives['Z' - 'A'] .assign(1, '/');
     else
         readDrives(g_table);
 }

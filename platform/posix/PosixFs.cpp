@@ -135,7 +135,7 @@ bool splitPattern(const std::string& utf8, std::string& folder, std::string& pat
         folder = utf8.substr(0, 2);
         pattern = utf8.substr(2);
     } else {
-        folder = ".";
+        folder.assign(1, '.');
         pattern = utf8;
     }
     return !pattern.empty();
