@@ -1,0 +1,44 @@
+// The retarget rule for one shortcut.
+#include "app/RetargetRule.h"
+
+#include "pathfs/filex.h"
+#include "pathfs/strx.h"
+
+#include <cstring>
+
+namespace {
+unsigned char foldAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+} // namespace
+
+bool Pathmend_sameTexts(const char* before, const char* after) { return std::strcmp(before, after) == 0; }
+
+bool Pathmend_targetBegins(const char* target, const char* before, int beforeLen)
+{
+    const auto* t = reinterpret_cast<const unsigned char*>(target);
+    const auto* b = reinterpret_cast<const unsigned char*>(before);
+    for (int i = 0; i < beforeLen; ++i) {
+        // A shorter target differs at its terminator, which no before byte equals.
+        if (foldAscii(t[i]) != foldAscii(b[i]))
+            return false;
+    }
+    return true;
+}
+
+Pathmend_Outcome Pathmend_retargetOne(WinX_ShortcutLink* link, const char* shortcutPath, const char* before,
+                                      int beforeLen, char* newTarget, int afterLen, char* oldTarget, bool write)
+{
+    WinX_getShortcutTarget(link, shortcutPath, oldTarget);
+    if (!Pathmend_targetBegins(oldTarget, before, beforeLen))
+        return Pathmend_NoMatch;
+    const char* rest = oldTarget + beforeLen;
+    if (afterLen + std::strlen(rest) > StrX_PathMax - 1) {
+        newTarget[afterLen] = 0;
+        return Pathmend_Missing;
+    }
+    std::strcpy(newTarget + afterLen, rest);
+    if (!FileX_exists(newTarget))
+        return Pathmend_Missing;
+    if (write)
+        WinX_setShortcutTarget(link, shortcutPath, newTarget);
+    return Pathmend_Changed;
+}

@@ -1,0 +1,68 @@
+// Which files a listing takes as shortcuts, found how, and how an entry reads. Shared by the
+// dialog and pathmend-cli, so that both list exactly the same shortcuts.
+//
+// A candidate is any name whose extension is "lnk" in any ASCII case: A.LNK and b.Lnk are, lnk
+// and x.lnk.txt are not, a file named .lnk is. A flat listing takes every name of the folder,
+// subfolders included (a folder named old.lnk is then a candidate that cannot be opened); a
+// subtree listing takes files only and walks into every folder.
+#pragma once
+#include "errors/EXCEPT3.h"
+#include "pathfs/NESTFIND.h"
+#include "pathfs/filex.h"
+#include "pathfs/strx.h"
+
+#include <cstring>
+
+enum { Pathmend_EntryMax = 530 };
+
+bool Pathmend_isShortcutName(const char* path);
+
+// The entry text of a shortcut: its path relative to folder and " → ", built in entry
+// (Pathmend_EntryMax bytes). Returns where the target is to be written; at least 260 bytes stay.
+char* Pathmend_beginEntry(char* entry, const char* fullPath, const char* folder);
+
+// Calls visit(fullPath) for every candidate under folder, in the order the search finds them.
+// An error raised by visit or by the walk ends the search in progress and travels on.
+template <class Visit>
+void Pathmend_forEachCandidate(const char* folder, bool subtree, Visit&& visit)
+{
+    if (subtree) {
+        NestFind_Walker walker;
+        bool open = false;
+        TryStack_guardFinally(
+            &Errors_tryStack, "ShortcutScan", __LINE__,
+            [&] {
+                NestFind_open(&walker, folder, 0);
+                open = true;
+                while (NestFind_next(&walker)) {
+                    const char* path = NestFind_getPath(&walker);
+                    if (Pathmend_isShortcutName(path))
+                        visit(path);
+                }
+            },
+            [&] {
+                if (open)
+                    NestFind_close(&walker);
+            });
+        return;
+    }
+    FileX_Find find;
+    bool open = false;
+    TryStack_guardFinally(
+        &Errors_tryStack, "ShortcutScan", __LINE__,
+        [&] {
+            FileX_findFirst(&find, folder);
+            open = true;
+            while (FileX_findNext(&find) == 0) {
+                if (!Pathmend_isShortcutName(find.data.name))
+                    continue;
+                char path[StrX_PathMax];
+                StrX_copy(path, find.data.name, sizeof path);
+                visit(StrX_toAbsPath(path, sizeof path, folder));
+            }
+        },
+        [&] {
+            if (open)
+                FileX_findClose(&find);
+        });
+}

@@ -1,0 +1,105 @@
+// Option parsing for pathmend-cli. Options may stand anywhere after the command; "--" ends them,
+// so a folder named "--dry-run" can still be given. --before and --after take the next argument
+// as it is, even an empty one or one starting with a dash: prefixes are often odd strings.
+#include "cli/CliArgs.h"
+
+#include <cstring>
+
+const char* const CliArgs_usage =
+    "Usage:\n"
+    "  pathmend-cli list [--subfolders] [--json] FOLDER\n"
+    "  pathmend-cli fix [--subfolders] [--dry-run] [--json] --before TEXT --after TEXT FOLDER\n"
+    "  pathmend-cli show FILE...\n"
+    "\n"
+    "list   shows each shortcut in FOLDER (with --subfolders, also below it) as\n"
+    "       \"relative path → target\", sorted as the dialog sorts them. Shortcuts without a\n"
+    "       file-system target are left out; one that cannot be opened is reported on\n"
+    "       standard error and the listing goes on.\n"
+    "fix    gives every listed shortcut whose target begins with TEXT of --before (ASCII\n"
+    "       letters in any case) the target --after + the rest of the old target, but only\n"
+    "       where that new target exists. One line per matching shortcut (changed, missing\n"
+    "       or unopenable), then the three counts. --dry-run writes nothing.\n"
+    "show   prints everything read from each shortcut FILE as one JSON object per line.\n"
+    "--json gives list and fix as one JSON object per line.\n"
+    "\n"
+    "FOLDER and FILE are Windows paths (C:\\Users\\me\\Desktop) or host paths, which are\n"
+    "mapped through the drive table ($WINEPREFIX/dosdevices, else ~/.wine/dosdevices, else\n"
+    "Z: is /).\n"
+    "\n"
+    "Exit status: 0 when everything asked for was done; 1 when some shortcut was missing\n"
+    "or could not be opened; 2 for bad usage or a folder that does not exist.\n";
+
+namespace {
+bool takeValue(int argc, char** argv, int* i, std::string* out, bool* seen, std::string* error)
+{
+    if (*i + 1 >= argc) {
+        *error = std::string(argv[*i]) + " needs a value";
+        return false;
+    }
+    *out = argv[++*i];
+    *seen = true;
+    return true;
+}
+
+bool takeOption(int argc, char** argv, int* i, CliArgs* args, std::string* error)
+{
+    const char* a = argv[*i];
+    if (!std::strcmp(a, "--subfolders") || !std::strcmp(a, "-s"))
+        args->subfolders = true;
+    else if (!std::strcmp(a, "--dry-run") || !std::strcmp(a, "-n"))
+        args->dryRun = true;
+    else if (!std::strcmp(a, "--json"))
+        args->json = true;
+    else if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h"))
+        args->help = true;
+    else if (!std::strcmp(a, "--before"))
+        return takeValue(argc, argv, i, &args->before, &args->hasBefore, error);
+    else if (!std::strcmp(a, "--after"))
+        return takeValue(argc, argv, i, &args->after, &args->hasAfter, error);
+    else {
+        *error = std::string("unknown option ") + a;
+        return false;
+    }
+    return true;
+}
+
+bool checkCommand(const CliArgs& args, std::string* error)
+{
+    const std::string& c = args.command;
+    if (c != "list" && c != "fix" && c != "show") {
+        *error = c.empty() ? "no command given" : "unknown command " + c;
+        return false;
+    }
+    if (c == "show" ? args.operands.empty() : args.operands.size() != 1) {
+        *error = c == "show" ? "show needs at least one FILE" : c + " needs exactly one FOLDER";
+        return false;
+    }
+    if (c == "fix" && !(args.hasBefore && args.hasAfter)) {
+        *error = "fix needs --before TEXT and --after TEXT";
+        return false;
+    }
+    if (c != "fix" && (args.hasBefore || args.hasAfter || args.dryRun)) {
+        *error = "--before, --after and --dry-run belong to fix";
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+bool CliArgs_parse(int argc, char** argv, CliArgs* args, std::string* error)
+{
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (!optionsEnded && !std::strcmp(a, "--"))
+            optionsEnded = true;
+        else if (!optionsEnded && a[0] == '-' && a[1] != 0) {
+            if (!takeOption(argc, argv, &i, args, error))
+                return false;
+        } else if (args->command.empty())
+            args->command = a;
+        else
+            args->operands.push_back(a);
+    }
+    return args->help || checkCommand(*args, error);
+}

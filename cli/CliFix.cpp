@@ -1,0 +1,126 @@
+// pathmend-cli fix: the batch retarget over a listing of the folder. The shortcuts are those the
+// dialog would list, visited in the order the search found them (the order the dialog's fix
+// uses); each goes through the shared retarget rule in a guarded block of its own, so that error
+// 998 counts that shortcut as unopenable and the run goes on.
+#include "app/RetargetRule.h"
+#include "cli/CliCommands.h"
+#include "cli/CliHost.h"
+#include "cli/CliListing.h"
+#include "cli/JsonLine.h"
+
+#include "errors/EXCEPT3.h"
+#include "pathfs/CodePage.h"
+#include "pathfs/strx.h"
+
+#include <cstdio>
+#include <cstring>
+
+#define ERRORS_UNIT "CliFix"
+
+namespace {
+struct Counts {
+    int changed = 0, missing = 0, unopenable = 0;
+};
+
+void report(const CliArgs& args, const char* status, const CliEntry& e, const char* newTarget)
+{
+    if (args.json) {
+        std::printf("%s\n", JsonLine()
+                                .utf8("status", status)
+                                .text("shortcut", e.rel)
+                                .text("path", e.path)
+                                .text("old", e.target)
+                                .text("new", newTarget)
+                                .str()
+                                .c_str());
+        return;
+    }
+    std::printf("%s: %s: %s%s%s\n", status, e.rel.c_str(), e.target.c_str(), CP_TEXT(" → "), newTarget);
+}
+
+void reportUnopenable(const CliArgs& args, const std::string& message)
+{
+    if (args.json)
+        std::printf("%s\n", JsonLine().utf8("status", "unopenable").text("message", message).str().c_str());
+    else
+        std::printf("unopenable: %s\n", message.c_str());
+}
+
+void fixOne(const CliArgs& args, WinX_ShortcutLink* link, const CliEntry& e, char* newTarget, Counts* n)
+{
+    const char* before = args.before.c_str();
+    int beforeLen = int(args.before.size()), afterLen = int(args.after.size());
+    TryStack_guardCatch(
+        &Errors_tryStack, ERRORS_UNIT, __LINE__,
+        [&] {
+            char oldTarget[StrX_PathMax];
+            Pathmend_Outcome o =
+                Pathmend_retargetOne(link, e.path.c_str(), before, beforeLen, newTarget, afterLen, oldTarget, !args.dryRun);
+            CliEntry now = e;
+            now.target = oldTarget;
+            if (o == Pathmend_Changed) {
+                ++n->changed;
+                report(args, args.dryRun ? "would change" : "changed", now, newTarget);
+            } else if (o == Pathmend_Missing) {
+                ++n->missing;
+                report(args, "missing", now, newTarget);
+            }
+        },
+        [&](Errors_Msg& m) {
+            if (m.code != 998)
+                TryStack_throw(&Errors_tryStack, &m);
+            ++n->unopenable;
+            reportUnopenable(args, m.body);
+        });
+}
+
+void printCounts(const CliArgs& args, const Counts& n)
+{
+    const char* changed = args.dryRun ? "would_change" : "changed";
+    if (args.json)
+        std::printf("%s\n", JsonLine().number(changed, n.changed).number("missing", n.missing)
+                                .number("unopenable", n.unopenable).boolean("dry_run", args.dryRun).str().c_str());
+    else
+        std::printf("%d %s, %d missing, %d unopenable%s\n", n.changed, args.dryRun ? "would change" : "changed",
+                    n.missing, n.unopenable, args.dryRun ? " (dry run: nothing written)" : "");
+}
+} // namespace
+
+int Cli_fix(const CliArgs& args)
+{
+    if (Pathmend_sameTexts(args.before.c_str(), args.after.c_str())) {
+        CliHost_error(CP_TEXT("変更前と変更後が同じです。"));
+        return Cli_ExitUsage;
+    }
+    // As the dialog's fix button, which is enabled only while both texts are there.
+    if (args.before.empty() || args.after.empty() || args.after.size() >= StrX_PathMax) {
+        CliHost_error(args.after.size() >= StrX_PathMax ? "--after is longer than a path"
+                                                         : "--before and --after must not be empty");
+        return Cli_ExitUsage;
+    }
+    std::string folder;
+    if (!Cli_folderOperand(args, &folder))
+        return Cli_ExitUsage;
+    CliListing listing;
+    CliListing_collect(folder, args.subfolders, &listing);
+
+    Counts n;
+    for (const std::string& message : listing.unopenable) {
+        ++n.unopenable;
+        reportUnopenable(args, message);
+    }
+    char newTarget[StrX_PathMax];
+    StrX_copy(newTarget, args.after.c_str(), sizeof newTarget);
+    WinX_ShortcutLink link;
+    WinX_openShortcutLink(&link);
+    {
+        CliProgress progress("fixing", listing.entries.size());
+        for (const CliEntry& e : listing.entries) {
+            fixOne(args, &link, e, newTarget, &n);
+            progress.step();
+        }
+    }
+    WinX_closeShortcutLink(&link);
+    printCounts(args, n);
+    return n.missing || n.unopenable ? Cli_ExitIncomplete : Cli_ExitOk;
+}

@@ -1,0 +1,90 @@
+// Host set-up and shared helpers of pathmend-cli. The error framework is set up exactly as the
+// dialog sets it up (five saved records, ten frames, every error thrown into the innermost
+// frame), so that the shared rules behave the same in both programs; an error nobody catches
+// ends in the fatal report on standard error with exit code 14.
+#include "cli/CliHost.h"
+
+#include "errors/EXCEPT3.h"
+#include "pathfs/CodePage.h"
+#include "platform/posix/PosixCodePage.h"
+#include "platform/posix/PosixFs.h"
+#include "platform/posix/PosixShellLink.h"
+#include "shell/WINX-P.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+Errors_Msg g_pool[5];
+TryFrame g_frames[10];
+
+int onErrorRaised(int, int code, const char*)
+{
+    if (code == 5283)
+        return 1;
+    TryStack_throw(&Errors_tryStack, &Errors_curMsg);
+}
+
+long long nowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
+void CliHost_start()
+{
+    PosixHost_selectCodePage();
+    PosixFs_reload();
+    PosixFs_install();
+    WinX_setShellLinkService(PosixShellLink_service());
+    ArrX_Able_init(&Errors_MsgPool, g_pool, sizeof g_pool, sizeof(Errors_Msg));
+    TryStack_init(&Errors_tryStack, g_frames, sizeof g_frames);
+    Errors_callback = onErrorRaised;
+}
+
+bool CliHost_toWindowsPath(const std::string& operand, std::string* winPath)
+{
+    const std::string& s = operand;
+    bool windowsForm = (s.size() >= 2 && s[1] == ':') || (!s.empty() && s[0] == '\\');
+    if (windowsForm) {
+        *winPath = s;
+        return s.size() < 260;
+    }
+    // Host names are UTF-8 on disk whatever the terminal's code page.
+    char utf8[4096], win[260];
+    if (!CodePage_toUtf8(s.c_str(), utf8, sizeof utf8) || !PosixFs_toWindowsPath(utf8, win, sizeof win))
+        return false;
+    *winPath = win;
+    return true;
+}
+
+void CliHost_error(const char* text) { std::fprintf(stderr, "%s\n", text); }
+
+CliProgress::CliProgress(const char* what, size_t total)
+    : m_what(what), m_total(total), m_enabled(isatty(STDERR_FILENO))
+{
+}
+
+CliProgress::~CliProgress()
+{
+    if (m_enabled && m_lastMs)
+        std::fprintf(stderr, "\r\033[K");
+}
+
+void CliProgress::step()
+{
+    ++m_done;
+    if (!m_enabled)
+        return;
+    long long now = nowMs();
+    if (now - m_lastMs < 100 && m_done != m_total)
+        return;
+    m_lastMs = now;
+    if (m_total)
+        std::fprintf(stderr, "\r%s %zu/%zu", m_what, m_done, m_total);
+    else
+        std::fprintf(stderr, "\r%s %zu", m_what, m_done);
+}

@@ -1,0 +1,29 @@
+// What every pathmend-cli command shares: the host set-up (code page, drive table, shortcut
+// service, the error framework as the dialog sets it up), operands turned into Windows paths,
+// and output in the terminal's code page.
+#pragma once
+#include <string>
+
+enum { Cli_ExitOk = 0, Cli_ExitIncomplete = 1, Cli_ExitUsage = 2 };
+
+void CliHost_start();
+// A Windows path (X:..., \\server\share..., \...) as it is; anything else is a host path,
+// mapped through the drive table. False when it maps nowhere or does not fit.
+bool CliHost_toWindowsPath(const std::string& operand, std::string* winPath);
+// A message in the active code page on standard error, with a line break.
+void CliHost_error(const char* text);
+
+// Progress on standard error while it is a terminal, at most every 100 ms: "what done/total",
+// or "what done" when the total is not known (0).
+class CliProgress {
+public:
+    CliProgress(const char* what, size_t total);
+    ~CliProgress();
+    void step();
+
+private:
+    const char* m_what;
+    size_t m_total, m_done = 0;
+    bool m_enabled;
+    long long m_lastMs = 0;
+};

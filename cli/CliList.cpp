@@ -1,0 +1,38 @@
+// pathmend-cli list: the dialog's listing, one line per shortcut, in the dialog's order.
+#include "cli/CliCommands.h"
+#include "cli/CliHost.h"
+#include "cli/CliListing.h"
+#include "cli/JsonLine.h"
+
+#include "pathfs/CodePage.h"
+#include "pathfs/filex.h"
+
+#include <cstdio>
+
+bool Cli_folderOperand(const CliArgs& args, std::string* folder)
+{
+    if (!CliHost_toWindowsPath(args.operands[0], folder) || !FileX_isFolder(folder->c_str())) {
+        CliHost_error(CP_TEXT("指定のフォルダが見つかりません。"));
+        return false;
+    }
+    return true;
+}
+
+int Cli_list(const CliArgs& args)
+{
+    std::string folder;
+    if (!Cli_folderOperand(args, &folder))
+        return Cli_ExitUsage;
+    CliListing listing;
+    CliListing_collect(folder, args.subfolders, &listing);
+    for (const std::string& message : listing.unopenable)
+        CliHost_error(message.c_str());
+    for (size_t i : CliListing_sorted(listing)) {
+        const CliEntry& e = listing.entries[i];
+        if (args.json)
+            std::printf("%s\n", JsonLine().text("shortcut", e.rel).text("path", e.path).text("target", e.target).str().c_str());
+        else
+            std::printf("%s\n", e.entry.c_str());
+    }
+    return listing.unopenable.empty() ? Cli_ExitOk : Cli_ExitIncomplete;
+}

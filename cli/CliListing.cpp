@@ -1,0 +1,67 @@
+// Collecting a listing. Each shortcut is read in a guarded block of its own, so that error 998
+// is reported for that shortcut alone; every other error travels on and ends the program.
+#include "cli/CliListing.h"
+
+#include "app/ShortcutScan.h"
+#include "cli/CliHost.h"
+#include "pathfs/CodePage.h"
+#include "platform/qt/EntryOrder.h"
+#include "shell/WINX-P.h"
+
+#include <QString>
+
+#include <algorithm>
+
+#define ERRORS_UNIT "CliListing"
+
+namespace {
+void addEntry(const char* path, const std::string& folder, CliListing* out)
+{
+    TryStack_guardCatch(
+        &Errors_tryStack, ERRORS_UNIT, __LINE__,
+        [&] {
+            char entry[Pathmend_EntryMax];
+            char* target = Pathmend_beginEntry(entry, path, folder.c_str());
+            WinX_readShortcutTarget(path, target);
+            if (*target == 0)
+                return;
+            std::string rel(entry, std::strstr(entry, CP_TEXT(" → ")));
+            out->entries.push_back({path, entry, rel, target});
+        },
+        [&](Errors_Msg& m) {
+            if (m.code != 998)
+                TryStack_throw(&Errors_tryStack, &m);
+            out->unopenable.push_back(m.body);
+        });
+}
+
+QString toQString(const std::string& s)
+{
+    std::u16string wide(s.size() + 1, u'\0');
+    if (CodePage_toUtf16(s.c_str(), wide.data(), int(wide.size())) == 0)
+        return QString::fromLatin1(s.c_str());
+    return QString::fromUtf16(wide.c_str());
+}
+} // namespace
+
+void CliListing_collect(const std::string& folder, bool subtree, CliListing* out)
+{
+    CliProgress progress("reading", 0);
+    Pathmend_forEachCandidate(folder.c_str(), subtree, [&](const char* path) {
+        addEntry(path, folder, out);
+        progress.step();
+    });
+}
+
+std::vector<size_t> CliListing_sorted(const CliListing& listing)
+{
+    std::vector<QString> keys;
+    for (const auto& e : listing.entries)
+        keys.push_back(toQString(e.entry));
+    std::vector<size_t> order(keys.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    QCollator collator = PmQt_entryCollator();
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return collator.compare(keys[a], keys[b]) < 0; });
+    return order;
+}

@@ -1,0 +1,29 @@
+// pathmend-cli: the listing and the batch retarget of Pathmender for scripts and machines
+// without a screen, and a dump of what we read from shortcuts. Built on the same core as the
+// dialog; see `pathmend-cli --help`.
+#include "cli/CliArgs.h"
+#include "cli/CliCommands.h"
+#include "cli/CliHost.h"
+
+#include <cstdio>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    CliArgs args;
+    std::string error;
+    if (!CliArgs_parse(argc, argv, &args, &error)) {
+        std::fprintf(stderr, "pathmend-cli: %s\n\n%s", error.c_str(), CliArgs_usage);
+        return Cli_ExitUsage;
+    }
+    if (args.help) {
+        std::fputs(CliArgs_usage, stdout);
+        return Cli_ExitOk;
+    }
+    CliHost_start();
+    if (args.command == "list")
+        return Cli_list(args);
+    if (args.command == "fix")
+        return Cli_fix(args);
+    return Cli_show(args);
+}
