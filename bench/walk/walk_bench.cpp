@@ -2,7 +2,8 @@
 // and a recursive flat search (FileX_findFirst per folder), each against a plain readdir walk of
 // the same generated tree, at 10,000 and 100,000 entries. The program's walks map every folder's
 // Windows path to the host, convert names and stat each entry (the find data carries size and
-// times), so they cost more than readdir; the ratio says how much. Memory is shown as the peak
+// times), so they cost more than readdir; the ratio says how much, and a readdir walk that also
+// stats every entry shows the share of that stat. Memory is shown as the peak
 // of live heap bytes during one walk, counted by replacing operator new, and as the peak RSS:
 // both must stay flat as the tree grows, since the walk's pool is fixed.
 #include "pathfs/NESTFIND.h"
@@ -113,7 +114,8 @@ long flatWalk(char* folder, size_t len)
     return n;
 }
 
-long readdirWalk(int dirFd)
+// withStat: fstatat every entry, as the find data needs; else d_type only.
+long readdirWalk(int dirFd, bool withStat)
 {
     DIR* dir = fdopendir(dirFd);
     long n = 0;
@@ -122,12 +124,12 @@ long readdirWalk(int dirFd)
             continue;
         ++n;
         bool sub = e->d_type == DT_DIR;
-        if (e->d_type == DT_UNKNOWN) {
+        if (withStat || e->d_type == DT_UNKNOWN) {
             struct stat st;
             sub = fstatat(dirfd(dir), e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
         }
         if (sub)
-            n += readdirWalk(openat(dirfd(dir), e->d_name, O_RDONLY | O_DIRECTORY));
+            n += readdirWalk(openat(dirfd(dir), e->d_name, O_RDONLY | O_DIRECTORY), withStat);
     }
     closedir(dir);
     return n;
@@ -142,7 +144,7 @@ long runWalk(const std::string& kind, int entries)
         std::snprintf(folder, sizeof folder, "%s\\", drive(entries).c_str());
         return flatWalk(folder, std::strlen(folder));
     }
-    return readdirWalk(open(treeDir(entries).c_str(), O_RDONLY | O_DIRECTORY));
+    return readdirWalk(open(treeDir(entries).c_str(), O_RDONLY | O_DIRECTORY), kind == "ReaddirStat");
 }
 
 void BM_Walk(benchmark::State& state, const std::string& kind)
@@ -203,7 +205,7 @@ int main(int argc, char** argv)
     PosixFs_reload();
     PosixFs_install();
 
-    for (const char* kind : {"NestFind", "FlatSearch", "Readdir"})
+    for (const char* kind : {"NestFind", "FlatSearch", "Readdir", "ReaddirStat"})
         benchmark::RegisterBenchmark(kind, BM_Walk, std::string(kind))
             ->Arg(kSizes[0])
             ->Arg(kSizes[1])
@@ -216,7 +218,7 @@ int main(int argc, char** argv)
     for (int entries : kSizes) {
         const std::string n = std::string(1, '/').append(std::to_string(entries));
         double base = reporter.seconds["Readdir" + n];
-        for (const char* kind : {"NestFind", "FlatSearch"})
+        for (const char* kind : {"NestFind", "FlatSearch", "ReaddirStat"})
             if (base > 0 && reporter.seconds.count(kind + n))
                 std::printf("  %-10s %6d entries: %.2fx readdir\n", kind, entries,
                             reporter.seconds[kind + n] / base);
