@@ -1,10 +1,86 @@
 // The batch retarget behind the fix button (IDOK). It never calls the framework's OnOK: the fix
 // button must not close the dialog.
 //
-// NOT YET CONNECTED: the retarget waits for the file queries (pathfs/) it tests new targets
-// with; until then the fix button does nothing.
+// One link object serves every stored shortcut; each goes through the retarget rule shared
+// with pathmend-cli (RetargetRule.h) in a guarded block of its own, where error 998 counts the
+// shortcut as unopenable and every other error travels on. The counts are then reported in up
+// to three boxes, after the list was rebuilt when anything changed.
 #define ERRORS_UNIT "pathmendDlg"
 #include "app/pathmendDlg.h"
 
-// NOT YET CONNECTED (see above).
-void CPathmendDlg::OnOK() {}
+#include "app/RetargetRule.h"
+#include "errors/EXCEPT3.h"
+#include "pathfs/strx.h"
+
+#include <cstdio>
+
+namespace {
+struct FixCounts {
+    int changed = 0, missing = 0, unopenable = 0;
+    char missingName[StrX_PathMax] = "";
+    char unopenableText[256] = "";
+};
+} // namespace
+
+void CPathmendDlg::OnOK()
+{
+    BeginWaitCursor();
+    const std::string before = m_beforeEdit.GetText();
+    const std::string after = m_afterEdit.GetText();
+    const int beforeLen = static_cast<int>(before.size());
+    const int afterLen = static_cast<int>(after.size());
+    if (Pathmend_sameTexts(before.c_str(), after.c_str())) {
+        MessageBox(CP_TEXT("変更前と変更後が同じです。"), CP_TEXT("エラー"), MB_Ok);
+        EndWaitCursor();
+        return;
+    }
+    FixCounts n;
+    char newTarget[StrX_PathMax];
+    char oldTarget[StrX_PathMax];
+    // An after text that cannot hold a path leaves no room for any rest: every match is missing.
+    StrX_copy(newTarget, after.c_str(), sizeof newTarget);
+    WinX_ShortcutLink link;
+    WinX_openShortcutLink(&link);
+    for (int i = 0; i < m_shortcutCount; ++i) {
+        const char* path = m_shortcutPaths[size_t(i)].get();
+        TryStack_guardCatch(
+            &Errors_tryStack, "pathmendDlg", 443,
+            [&] {
+                switch (Pathmend_retargetOne(&link, path, before.c_str(), beforeLen, newTarget, afterLen, oldTarget, true)) {
+                case Pathmend_Changed: ++n.changed; break;
+                case Pathmend_Missing:
+                    ++n.missing;
+                    StrX_copy(n.missingName, path, sizeof n.missingName);
+                    break;
+                case Pathmend_NoMatch: break;
+                }
+            },
+            [&](Errors_Msg& m) {
+                if (m.code != 998)
+                    TryStack_throw(&Errors_tryStack, &m);
+                ++n.unopenable;
+                StrX_copy(n.unopenableText, m.body, sizeof n.unopenableText);
+            });
+    }
+    WinX_closeShortcutLink(&link);
+
+    char message[512];
+    if (n.changed == 0) {
+        MessageBox(CP_TEXT("変更するショートカットは、ありませんでした。"), "Pathmender", MB_Ok);
+    } else {
+        ListShortcuts();
+        std::snprintf(oldTarget, sizeof oldTarget, CP_TEXT("%d 個のショートカットを変更しました。"), n.changed);
+        MessageBox(oldTarget, "Pathmender", MB_Ok);
+    }
+    if (n.missing > 0) {
+        std::snprintf(message, sizeof message, CP_TEXT("%d 個のショートカットはリンク先が見つからないために変更しませんでした。\r\n%s など"),
+                      n.missing, n.missingName);
+        MessageBox(message, "Pathmender", MB_Ok);
+    }
+    if (n.unopenable > 0) {
+        std::snprintf(message, sizeof message, CP_TEXT("%d 個のショートカットは共有違反により変更できませんでした。\r\n%s"),
+                      n.unopenable, n.unopenableText);
+        MessageBox(message, "Pathmender", MB_Ok);
+    }
+    EndWaitCursor();
+}

@@ -87,6 +87,8 @@ public:
     virtual void dragFinish(CDropHandle drop) = 0;
 
     virtual void setForeground() = 0;
+    // The dialog's window, as an owner for the host's own modal windows (the folder browser).
+    virtual void* windowHandle() = 0;
 
     // Icons by resource ID; the big one goes to the task switcher, the small one to the title.
     virtual CIconHandle loadIcon(int resourceId) = 0;

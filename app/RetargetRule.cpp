@@ -32,7 +32,8 @@ Pathmend_Outcome Pathmend_retargetOne(WinX_ShortcutLink* link, const char* short
         return Pathmend_NoMatch;
     const char* rest = oldTarget + beforeLen;
     if (afterLen + std::strlen(rest) > StrX_PathMax - 1) {
-        newTarget[afterLen] = 0;
+        if (afterLen < StrX_PathMax)
+            newTarget[afterLen] = 0; // what the report shows: the after text alone
         return Pathmend_Missing;
     }
     std::strcpy(newTarget + afterLen, rest);

@@ -12,8 +12,8 @@ bool Pathmend_sameTexts(const char* before, const char* after);
 bool Pathmend_targetBegins(const char* target, const char* before, int beforeLen);
 
 // One shortcut through the open link: oldTarget (260 bytes) receives its target; newTarget
-// (260 bytes) holds the after text (afterLen bytes) and receives the rest of the old target
-// behind it. A new target longer than 259 bytes cannot exist and counts as missing, so no
+// (260 bytes) holds the after text and receives the rest of the old target behind it; afterLen
+// is the after text's real length, which may exceed what newTarget holds. A new target longer than 259 bytes cannot exist and counts as missing, so no
 // shortcut is ever given a cut path. With write false nothing is written (a dry run). Errors
 // (998 for a shortcut that cannot be loaded or saved) are raised.
 Pathmend_Outcome Pathmend_retargetOne(WinX_ShortcutLink* link, const char* shortcutPath, const char* before,

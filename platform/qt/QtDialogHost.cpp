@@ -301,6 +301,8 @@ void CQtDialogHost::setForeground()
     }
 }
 
+void* CQtDialogHost::windowHandle() { return static_cast<QWidget*>(m_window.get()); }
+
 CIconHandle CQtDialogHost::loadIcon(int resourceId)
 {
     QIcon icon = QtIcon_load(resourceId);

@@ -55,6 +55,7 @@ public:
     int dragQueryFile(CDropHandle drop, int index, char* buf, int cap) override;
     void dragFinish(CDropHandle drop) override;
     void setForeground() override;
+    void* windowHandle() override;
 
     CIconHandle loadIcon(int resourceId) override;
     void setIcon(CIconHandle icon, bool big) override;

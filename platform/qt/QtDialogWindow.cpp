@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+
+#include "platform/posix/PosixFs.h"
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -124,17 +126,18 @@ void CQtDialogWindow::dragMoveEvent(QDragMoveEvent* event)
         event->acceptProposedAction();
 }
 
-// QUrl::toLocalFile undoes the percent-encoding of file:// URLs. A path the active code page
-// cannot hold is left out: the program could not name it.
+// QUrl::toLocalFile undoes the percent-encoding of file:// URLs; the host path then becomes the
+// Windows path the program works with, through the drive table. A path that maps nowhere, or
+// that the active code page cannot hold, is left out: the program could not name it.
 void CQtDialogWindow::dropEvent(QDropEvent* event)
 {
     if (!acceptDrops() || !hasLocalFiles(event->mimeData()))
         return;
     std::vector<std::string> paths;
     for (const QUrl& url : event->mimeData()->urls()) {
-        std::string path;
-        if (url.isLocalFile() && QtText_toCodePage(url.toLocalFile(), &path) && !path.empty())
-            paths.push_back(std::move(path));
+        char path[260];
+        if (url.isLocalFile() && PosixFs_toWindowsPath(url.toLocalFile().toUtf8().constData(), path, sizeof path))
+            paths.emplace_back(path);
     }
     event->acceptProposedAction();
     if (!paths.empty() && onDrop)

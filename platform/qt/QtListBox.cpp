@@ -6,7 +6,6 @@
 
 CQtListBox::CQtListBox(bool sorted, QWidget* parent) : QListWidget(parent), m_sorted(sorted)
 {
-    m_collator.setCaseSensitivity(Qt::CaseInsensitive);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
     connect(this, &QListWidget::itemSelectionChanged, this, [this] {

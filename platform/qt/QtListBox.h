@@ -5,7 +5,7 @@
 // that a listing of tens of thousands of shortcuts stays fast; an entry equal to others goes
 // after them. Selections made by the program raise no notification, only the user's do.
 #pragma once
-#include <QCollator>
+#include "platform/qt/EntryOrder.h"
 #include <QListWidget>
 
 #include <cstdint>
@@ -29,6 +29,6 @@ public:
 private:
     bool m_sorted;
     bool m_programmatic = false;
-    QCollator m_collator;
+    QCollator m_collator = PmQt_entryCollator();
     std::vector<QString> m_texts; // one per item, in list order
 };

@@ -3,7 +3,12 @@
 // program takes no arguments. It ends with 0 when the dialog closes; a fatal error ends it from
 // inside the report with 14 (Errors_exit).
 #include "app/PathmendApp.h"
-#include "platform/qt/CodePageStartup.h"
+#include "platform/posix/PosixCodePage.h"
+#include "platform/posix/PosixFs.h"
+#include "platform/posix/PosixShellLink.h"
+#include "platform/qt/QtShellPlatform.h"
+#include "shell/WINX-P.h"
+#include "shell/Winx.h"
 #include "platform/qt/QtDialogHost.h"
 #include "platform/qt/QtReportUi.h"
 #include "platform/qt/QtText.h"
@@ -14,7 +19,12 @@
 int main(int argc, char** argv)
 {
     QApplication qapp(argc, argv);
-    QtHost_selectCodePage();
+    PosixHost_selectCodePage();
+    PosixFs_reload();
+    PosixFs_install();
+    WinX_setShellLinkService(PosixShellLink_service());
+    CQtShellPlatform shellPlatform;
+    WinX_setShellPlatform(&shellPlatform);
     QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3.%4")
                                             .arg(Res_version.fileVersion[0])
                                             .arg(Res_version.fileVersion[1])

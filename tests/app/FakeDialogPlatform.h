@@ -173,6 +173,7 @@ struct FakeDialogPlatform final : CDialogPlatform {
     }
     void dragFinish(CDropHandle) override {}
     void setForeground() override {}
+    void* windowHandle() override { return nullptr; }
     CIconHandle loadIcon(int resourceId) override { return resourceId == IDR_MAINFRAME ? 7 : 0; }
     void setIcon(CIconHandle icon, bool big) override { iconsSet.push_back({icon, big}); }
     bool isIconic() override { return iconic; }

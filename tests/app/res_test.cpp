@@ -30,9 +30,11 @@ TEST(Dialog102, HasOneDefaultButtonAndTabStopsOnEveryControlButTheTexts)
 TEST(Dialog102, ControlIdsAreUniqueAndFound)
 {
     std::set<int> ids;
-    for (int i = 0; i < Res_dialog102.itemCount; ++i)
-        if (Res_dialog102.items[i].id != IDC_STATIC)
+    for (int i = 0; i < Res_dialog102.itemCount; ++i) {
+        if (Res_dialog102.items[i].id != IDC_STATIC) {
             EXPECT_TRUE(ids.insert(Res_dialog102.items[i].id).second) << Res_dialog102.items[i].id;
+        }
+    }
     EXPECT_EQ(ids, (std::set<int>{IDOK, IDCANCEL, 1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009}));
     EXPECT_EQ(Res_findDialog(IDD_PATHMEND_DIALOG), &Res_dialog102);
     EXPECT_EQ(Res_findDialog(999), nullptr);

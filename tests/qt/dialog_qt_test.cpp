@@ -6,7 +6,7 @@
 #include "app/PathmendApp.h"
 #include "app/pathmendDlg.h"
 #include "errors/Errors.h"
-#include "platform/qt/CodePageStartup.h"
+#include "platform/posix/PosixCodePage.h"
 #include "platform/qt/DialogUnits.h"
 #include "platform/qt/QtListBox.h"
 #include "platform/qt/QtReportUi.h"
@@ -502,7 +502,7 @@ private slots:
     {
         QFETCH(QString, codeset);
         QFETCH(int, codePage);
-        QCOMPARE(QtHost_codePageOfCodeset(codeset.toLatin1().constData()), codePage);
+        QCOMPARE(PosixCodePage_forCodeset(codeset.toLatin1().constData()), codePage);
     }
 };
 

@@ -1,0 +1,83 @@
+// Linux side of the shell helpers. The file manager is opened through QDesktopServices, which
+// hands the folder as one URL to the desktop's opener with no shell in between, so no folder
+// name can run a command; it does not wait. An empty folder opens the home folder, as Explorer
+// opens its default location.
+#include "platform/qt/QtShellPlatform.h"
+
+#include "platform/posix/PosixFs.h"
+#include "platform/posix/PosixMessages.h"
+#include "platform/qt/QtText.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+std::function<std::string(const std::string&, const std::string&)> CQtShellPlatform::browseHook;
+std::function<void(const std::string&)> CQtShellPlatform::openHook;
+
+namespace {
+constexpr long kFileNotFound = 2, kPathNotFound = 3;
+
+std::string hostOf(const char* winPath)
+{
+    char host[4096];
+    return *winPath && PosixFs_toHostPath(winPath, host, sizeof host) ? std::string(host) : std::string();
+}
+
+bool windowsOf(const std::string& host, char* out, int cap) { return PosixFs_toWindowsPath(host.c_str(), out, cap); }
+} // namespace
+
+bool CQtShellPlatform::browseFolder(void* owner, const char* title, char* folder)
+{
+    const std::string start = hostOf(folder);
+    std::string chosen;
+    if (browseHook) {
+        chosen = browseHook(title, start);
+    } else {
+        QString dir = QFileDialog::getExistingDirectory(static_cast<QWidget*>(owner), QtText_fromCodePage(title),
+                                                        QString::fromStdString(start), QFileDialog::ShowDirsOnly);
+        chosen = dir.toStdString();
+    }
+    if (chosen.empty())
+        return false;
+    char win[260];
+    // Only folders of the drive table can be named; anything else leaves the buffer as it was.
+    if (windowsOf(chosen, win, sizeof win))
+        std::strcpy(folder, win);
+    return true;
+}
+
+long CQtShellPlatform::personalFolder(char* buf, int cap)
+{
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (docs.isEmpty() || !QDir(docs).exists())
+        return kFileNotFound;
+    return windowsOf(docs.toStdString(), buf, cap) ? 0 : kPathNotFound;
+}
+
+const char* CQtShellPlatform::getEnv(const char* name) { return std::getenv(name); }
+
+int CQtShellPlatform::startExplorer(const char*, const char* folder)
+{
+    std::string host = hostOf(folder);
+    if (host.empty())
+        host = QDir::homePath().toStdString();
+    if (openHook) {
+        openHook(host);
+        return 33;
+    }
+    // WinExec's convention: above 31 means started.
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(host))) ? 33 : 2;
+}
+
+void CQtShellPlatform::formatMessage(long status, char* buf, int cap)
+{
+    if (const char* text = PosixMessages_text(status))
+        std::snprintf(buf, size_t(cap), "%s", text);
+}
