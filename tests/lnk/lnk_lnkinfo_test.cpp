@@ -1,0 +1,104 @@
+// Cross-check with an independent reader (liblnk's lnkinfo): every fixture whose target can be
+// rewritten is retargeted, and lnkinfo must then show the new target while every other field it
+// prints (description, working directory, arguments, icon location, hot key, show command, the
+// kept blocks) is as lnkinfo showed it before. lnkinfo runs in parallel batches.
+#include "LnkTestSupport.h"
+#include "shell/lnk/LnkReader.h"
+#include "shell/lnk/LnkRetarget.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <future>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using namespace lnktest;
+
+namespace {
+
+std::string run(const std::string& file)
+{
+    std::string cmd = std::string(PM_LNKINFO) + " '" + file + "' 2>/dev/null";
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+// lnkinfo's lines minus those that describe the target, so what remains must not change.
+bool targetLine(const std::string& l)
+{
+    static const char* keys[] = {"time", "File size", "File attribute", "Drive type", "Drive serial", "Volume label",
+                                 "Local path", "Network path", "Relative path", "link target identifier",
+                                 "relative path string", "environment variables", "Environment variables",
+                                 "Is directory", "archived", "Should be", "Is read-only", "Is hidden", "system",
+                                 "Is normal", "Is compressed", "Is encrypted", "not content indexed", "sparse",
+                                 "reparse", "temporary", "offline", "Is device", "virtual", "location information"};
+    for (const char* k : keys)
+        if (l.find(k) != std::string::npos)
+            return true;
+    return false;
+}
+
+std::string kept(const std::string& info)
+{
+    std::stringstream in(info), out;
+    bool inSection = true;
+    for (std::string l; std::getline(in, l);) {
+        if (!l.empty() && l[0] != '\t' && l[0] != ' ')
+            inSection = l.find("Link target identifier") == std::string::npos &&
+                        l.find("Distributed link tracking") == std::string::npos &&
+                        l.find("Special folder") == std::string::npos && l.find("Known folder") == std::string::npos;
+        if (inSection && !targetLine(l) && l.find("\tShell item") == std::string::npos)
+            out << l << "\n";
+    }
+    return out.str();
+}
+
+struct Job {
+    std::string rel, before, after, target;
+};
+
+} // namespace
+
+TEST(LnkLnkinfo, RetargetedFixturesShowTheNewTargetAndEverythingElseAsBefore)
+{
+    LNK_REQUIRE_FIXTURES();
+    std::string dir = fs::temp_directory_path() / ("pm-lnkinfo-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::vector<Job> jobs;
+    for (const std::string& rel : fixtureShortcuts()) {
+        std::vector<uint8_t> b = readBytes(fixtureDir() + "/" + rel), out;
+        Lnk_RetargetRequest rq;
+        rq.shortcutPath = "C:\\Users\\u\\Desktop\\x.lnk";
+        rq.newTarget = jobs.size() % 3 == 2 ? "\\\\nas\\share\\Moved\\target.txt" : "C:\\Moved\\Sub\\target.txt";
+        rq.facts = fileFacts();
+        if (!Lnk_retarget(b.data(), b.size(), rq, &out).ok)
+            continue;
+        Job j{rel, fixtureDir() + "/" + rel, dir + "/" + std::to_string(jobs.size()) + ".lnk", rq.newTarget};
+        writeBytes(j.after, out);
+        jobs.push_back(j);
+    }
+    ASSERT_GT(jobs.size(), 500u);
+    std::vector<std::future<std::pair<std::string, std::string>>> results;
+    for (const Job& j : jobs)
+        results.push_back(std::async(std::launch::async, [&j] { return std::make_pair(run(j.before), run(j.after)); }));
+    size_t network = 0;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        auto [before, after] = results[i].get();
+        const Job& j = jobs[i];
+        bool unc = j.target[0] == '\\';
+        std::string want = (unc ? "Network path\t\t\t: " : "Local path\t\t\t: ") + j.target + "\n";
+        EXPECT_NE(after.find(want), std::string::npos) << j.rel << "\n" << after;
+        EXPECT_EQ(kept(before), kept(after)) << j.rel;
+        network += unc;
+    }
+    EXPECT_GT(network, 0u);
+    fs::remove_all(dir);
+}

@@ -1,0 +1,146 @@
+// The whole-file read and the durable rewrite on a real folder: a rewrite replaces the content
+// and keeps the mode; a symlinked shortcut is rewritten where it points and stays a link; a
+// read-only file (even for root) and a file another process holds locked (flock or fcntl) are
+// refused and left byte-identical; no temporary file is ever left behind.
+#include "LnkTestSupport.h"
+#include "platform/posix/DurableWrite.h"
+#include "platform/posix/FileRead.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using lnktest::readBytes;
+using lnktest::writeBytes;
+
+namespace {
+
+class PosixFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/pm-posix-file-XXXXXX";
+        m_dir = mkdtemp(tmpl);
+        m_file = m_dir + "/a.lnk";
+        writeBytes(m_file, m_old);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+    size_t entries() const { return size_t(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator())); }
+
+    std::string m_dir, m_file;
+    std::vector<uint8_t> m_old = {1, 2, 3, 4, 5};
+    std::vector<uint8_t> m_new = {9, 8, 7};
+};
+
+// A child process that holds a lock of the given kind on path until told to stop.
+struct LockHolder {
+    pid_t pid = -1;
+    int pipeFd = -1;
+    LockHolder(const std::string& path, bool useFcntl)
+    {
+        int ready[2], stop[2];
+        EXPECT_EQ(pipe(ready), 0);
+        EXPECT_EQ(pipe(stop), 0);
+        pid = fork();
+        if (pid == 0) {
+            close(ready[0]);
+            close(stop[1]); // so that the parent's close is seen as the end of the pipe
+            int fd = open(path.c_str(), O_RDWR);
+            struct flock l = {};
+            l.l_type = F_WRLCK;
+            l.l_whence = SEEK_SET;
+            bool ok = useFcntl ? fcntl(fd, F_SETLK, &l) == 0 : flock(fd, LOCK_EX) == 0;
+            char c = ok ? 'y' : 'n';
+            (void)!write(ready[1], &c, 1);
+            (void)!read(stop[0], &c, 1);
+            _exit(0);
+        }
+        char c = 0;
+        EXPECT_EQ(read(ready[0], &c, 1), 1);
+        EXPECT_EQ(c, 'y');
+        close(ready[0]);
+        close(ready[1]);
+        close(stop[0]);
+        pipeFd = stop[1];
+    }
+    ~LockHolder()
+    {
+        close(pipeFd);
+        waitpid(pid, nullptr, 0);
+    }
+};
+
+} // namespace
+
+TEST_F(PosixFileTest, RewriteReplacesContentAndKeepsMode)
+{
+    chmod(m_file.c_str(), 0640);
+    PosixFile_Status st = PosixFile_writeDurably(m_file.c_str(), m_new.data(), m_new.size());
+    ASSERT_EQ(st.result, PosixFile_Ok) << st.message;
+    EXPECT_EQ(readBytes(m_file), m_new);
+    struct stat s;
+    ASSERT_EQ(stat(m_file.c_str(), &s), 0);
+    EXPECT_EQ(s.st_mode & 07777, 0640u);
+    EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(PosixFileTest, SymlinkIsRewrittenWhereItPointsAndStays)
+{
+    std::string link = m_dir + "/link.lnk";
+    ASSERT_EQ(symlink("a.lnk", link.c_str()), 0);
+    PosixFile_Status st = PosixFile_writeDurably(link.c_str(), m_new.data(), m_new.size());
+    ASSERT_EQ(st.result, PosixFile_Ok) << st.message;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(readBytes(m_file), m_new);
+    EXPECT_EQ(entries(), 2u);
+}
+
+TEST_F(PosixFileTest, ReadOnlyAndLockedFilesAreLeftUntouched)
+{
+    struct {
+        const char* what;
+        mode_t mode;
+        int lock; // 0 none, 1 flock, 2 fcntl
+    } cases[] = {{"read-only", 0444, 0}, {"no write bit at all", 0000, 0}, {"flock", 0644, 1}, {"fcntl", 0644, 2}};
+    for (const auto& c : cases) {
+        writeBytes(m_file, m_old);
+        chmod(m_file.c_str(), c.mode);
+        std::unique_ptr<LockHolder> holder;
+        if (c.lock)
+            holder = std::make_unique<LockHolder>(m_file, c.lock == 2);
+        PosixFile_Status st = PosixFile_writeDurably(m_file.c_str(), m_new.data(), m_new.size());
+        EXPECT_EQ(st.result, PosixFile_Refused) << c.what << ": " << st.message;
+        holder.reset();
+        chmod(m_file.c_str(), 0644);
+        EXPECT_EQ(readBytes(m_file), m_old) << c.what;
+        EXPECT_EQ(entries(), 1u) << c.what;
+    }
+}
+
+TEST_F(PosixFileTest, FailureLeavesNoTemporaryFile)
+{
+    std::string missing = m_dir + "/missing.lnk";
+    EXPECT_EQ(PosixFile_writeDurably(missing.c_str(), m_new.data(), m_new.size()).result, PosixFile_Failed);
+    EXPECT_EQ(PosixFile_writeDurably(m_dir.c_str(), m_new.data(), m_new.size()).result, PosixFile_Failed);
+    EXPECT_EQ(entries(), 1u);
+    EXPECT_EQ(readBytes(m_file), m_old);
+}
+
+TEST_F(PosixFileTest, ReadHonoursCapAndExclusiveLocks)
+{
+    std::vector<uint8_t> got;
+    ASSERT_EQ(PosixFile_readWhole(m_file.c_str(), &got).result, PosixFile_Ok);
+    EXPECT_EQ(got, m_old);
+    EXPECT_EQ(PosixFile_readWhole(m_file.c_str(), &got, 4).result, PosixFile_Failed);
+    EXPECT_EQ(PosixFile_readWhole((m_dir + "/none").c_str(), &got).result, PosixFile_Failed);
+    for (bool useFcntl : {false, true}) {
+        LockHolder holder(m_file, useFcntl);
+        EXPECT_EQ(PosixFile_readWhole(m_file.c_str(), &got).result, PosixFile_Refused) << useFcntl;
+    }
+}
