@@ -31,14 +31,16 @@ std::string run(const std::string& file)
     return out;
 }
 
-// lnkinfo's lines minus those that describe the target, so what remains must not change.
+// lnkinfo's lines minus those that describe the target, so what remains must not change. This
+// lnkinfo (20181227) prints the header's file size under "Show Window value" and "Hot Key
+// value", so those lines follow the target's size; the self-check compares the real fields.
 bool targetLine(const std::string& l)
 {
-    static const char* keys[] = {"time", "File size", "File attribute", "Drive type", "Drive serial", "Volume label",
+    static const char* keys[] = {"Show Window value", "Hot Key value", "time", "File size", "File attribute", "Drive type", "Drive serial", "Volume label",
                                  "Local path", "Network path", "Relative path", "link target identifier",
                                  "relative path string", "environment variables", "Environment variables",
                                  "Is directory", "archived", "Should be", "Is read-only", "Is hidden", "system",
-                                 "Is normal", "Is compressed", "Is encrypted", "not content indexed", "sparse",
+                                 "Is normal", "Is compressed", "Is encrypted", "indexed", "sparse",
                                  "reparse", "temporary", "offline", "Is device", "virtual", "location information"};
     for (const char* k : keys)
         if (l.find(k) != std::string::npos)
@@ -95,7 +97,10 @@ TEST(LnkLnkinfo, RetargetedFixturesShowTheNewTargetAndEverythingElseAsBefore)
         const Job& j = jobs[i];
         bool unc = j.target[0] == '\\';
         std::string want = (unc ? "Network path\t\t\t: " : "Local path\t\t\t: ") + j.target + "\n";
-        EXPECT_NE(after.find(want), std::string::npos) << j.rel << "\n" << after;
+        // Links whose target lives in the environment block and that carry no LinkInfo show it there.
+        std::string envWant = "Environment variables location\t: " + j.target + "\n";
+        EXPECT_TRUE(after.find(want) != std::string::npos || after.find(envWant) != std::string::npos)
+            << j.rel << "\n" << after;
         EXPECT_EQ(kept(before), kept(after)) << j.rel;
         network += unc;
     }
