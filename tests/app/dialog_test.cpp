@@ -3,6 +3,7 @@
 // destroy handling, and the routing of raised errors into try frames.
 #define ERRORS_UNIT "dialog_test"
 #include "FakeDialogPlatform.h"
+#include "FakeServices.h"
 #include "app/PathmendApp.h"
 #include "app/pathmendDlg.h"
 #include "errors/EXCEPT3.h"
@@ -15,6 +16,7 @@ const char* const kInstruction =
     "ここにショートカットが入ったフォルダのパスを入力して Enter キーまたは「一覧」ボタンを押してください。";
 
 struct DialogTest : ::testing::Test {
+    FakeServices services;
     FakeDialogPlatform ui;
     CPathmendDlg dlg{&ui};
     void SetUp() override
@@ -179,6 +181,8 @@ TEST_F(DialogTest, CloseButtonEndsTheDialogAndTheOtherButtonsDoNot)
     for (int id : {IDOK, IDC_LIST_BUTTON, IDC_TREE_BUTTON, IDC_EXPLORER_BUTTON})
         ui.click(id);
     EXPECT_EQ(ui.ended, 0);
+    EXPECT_EQ(services.shell.explorerFolder, "") << "the Explorer button ran";
+    ASSERT_FALSE(ui.boxes.empty()) << "the fix and the listing ran";
     ui.click(IDCANCEL);
     EXPECT_EQ(ui.ended, 1);
     EXPECT_EQ(ui.endResult, IDCANCEL);
