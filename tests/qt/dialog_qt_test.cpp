@@ -2,6 +2,7 @@
 // order and mnemonics, caption, window buttons and icon, the keyboard rules for Enter and Esc,
 // the fix-button and default-button rules as the user meets them, the list's sort order, drops,
 // message boxes and the error report's windows.
+#include "HostServices.h"
 #include "QtTestSupport.h"
 #include "app/PathmendApp.h"
 #include "app/pathmendDlg.h"
@@ -37,6 +38,7 @@ int mulDiv(int a, int b, int c) { return static_cast<int>((static_cast<long long
 class DialogQtTest : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<QtHostServices> services;
     std::unique_ptr<CQtDialogHost> host;
     std::unique_ptr<CPathmendDlg> dlg;
     std::unique_ptr<CRecordingDlg> rec;
@@ -76,6 +78,7 @@ private slots:
         g_boxes.clear();
         g_boxAnswer = 1;
         QtMessageBox_hook = recordBox;
+        services = std::make_unique<QtHostServices>();
         host = std::make_unique<CQtDialogHost>();
         theApp.SetPlatform(host.get());
         theApp.SetModulePath("/usr/bin/pathmend");
@@ -86,6 +89,7 @@ private slots:
         dlg.reset();
         rec.reset();
         host.reset();
+        services.reset();
         win = nullptr;
         QtMessageBox_hook = nullptr;
         QtReportUi_detailHook = nullptr;
@@ -286,8 +290,11 @@ private slots:
 
     void closeButtonEndsTheMainDialogAndTheFixButtonDoesNot()
     {
+        QVERIFY(!services->link("links/a.lnk", "C:\\old\\a.txt").empty());
         openMain();
-        dlg->m_shortcutCount = 1;
+        typeInto(IDC_FOLDER_EDIT, "C:\\links");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(dlg->m_shortcutCount, 1);
         typeInto(IDC_BEFORE_EDIT, "C:\\old");
         typeInto(IDC_AFTER_EDIT, "D:\\new");
         QVERIFY(ctl(IDOK)->isEnabled());
@@ -408,16 +415,18 @@ private slots:
     {
         openRecording();
         QMimeData mime;
-        mime.setUrls({QUrl(QStringLiteral("file:///tmp/a%20b/c.lnk")), QUrl(QStringLiteral("https://example.invalid/x")),
-                      QUrl(QStringLiteral("file:///tmp/%E3%81%82/d.lnk"))});
+        // Host paths become Windows paths of the drive table; one outside it cannot be named.
+        const QString c = QUrl::fromLocalFile(QString::fromStdString(services->drive.c.string())).toString();
+        mime.setUrls({QUrl(c + QStringLiteral("/a%20b/c.lnk")), QUrl(QStringLiteral("https://example.invalid/x")),
+                      QUrl(QStringLiteral("file:///nowhere-mapped/x.lnk")), QUrl(c + QStringLiteral("/%E3%81%82/d.lnk"))});
         QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(win, &enter);
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(win, &drop);
         QCOMPARE(rec->dropCount, 2);
-        QCOMPARE(rec->dropped, (std::vector<std::string>{"/tmp/a b/c.lnk", "/tmp/あ/d.lnk"}));
-        QCOMPARE(rec->droppedShort, std::string("/tmp"));
+        QCOMPARE(rec->dropped, (std::vector<std::string>{"C:\\a b\\c.lnk", "C:\\あ\\d.lnk"}));
+        QCOMPARE(rec->droppedShort, std::string("C:\\a"));
 
         host->dragAcceptFiles(false);
         QDropEvent refused(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
