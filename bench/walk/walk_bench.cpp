@@ -6,6 +6,7 @@
 // stats every entry shows the share of that stat. Memory is shown as the peak
 // of live heap bytes during one walk, counted by replacing operator new, and as the peak RSS:
 // both must stay flat as the tree grows, since the walk's pool is fixed.
+#include "bench/RatioReporter.h"
 #include "pathfs/NESTFIND.h"
 #include "pathfs/filex.h"
 #include "platform/posix/PosixFs.h"
@@ -157,16 +158,6 @@ void BM_Walk(benchmark::State& state, const std::string& kind)
     state.SetItemsProcessed(state.iterations() * n);
 }
 
-struct Collect : benchmark::ConsoleReporter {
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 long maxRssKb()
 {
     rusage u;
@@ -211,7 +202,7 @@ int main(int argc, char** argv)
             ->Arg(kSizes[1])
             ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
-    Collect reporter;
+    RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     std::printf("\nTime against the plain readdir walk of the same tree:\n");
@@ -220,8 +211,7 @@ int main(int argc, char** argv)
         double base = reporter.seconds["Readdir" + n];
         for (const char* kind : {"NestFind", "FlatSearch", "ReaddirStat"})
             if (base > 0 && reporter.seconds.count(kind + n))
-                std::printf("  %-10s %6d entries: %.2fx readdir\n", kind, entries,
-                            reporter.seconds[kind + n] / base);
+                std::printf("  %-10s %6d entries: %.2fx readdir\n", kind, entries, reporter.ratio(kind + n, "Readdir" + n));
     }
     measureMemory();
     benchmark::Shutdown();
