@@ -223,8 +223,14 @@ void CQtDialogHost::editSetSel(int id, int start, int end)
 
 void CQtDialogHost::editScrollCaret(int id)
 {
-    // QLineEdit keeps its cursor in view itself; setting it again makes it scroll now.
-    if (auto* edit = qobject_cast<QLineEdit*>(control(id)))
+    // QLineEdit keeps its cursor in view itself; setting it again makes it scroll now. Setting
+    // the cursor drops a selection, which the caret scroll must keep: a selection is set again.
+    auto* edit = qobject_cast<QLineEdit*>(control(id));
+    if (!edit)
+        return;
+    if (edit->hasSelectedText())
+        edit->setSelection(edit->selectionStart(), edit->selectionLength());
+    else
         edit->setCursorPosition(edit->cursorPosition());
 }
 
