@@ -1,0 +1,245 @@
+// The shortcut listing and the selection through the real dialog (offscreen widgets), on a
+// temporary drive whose shortcuts our own writer made: what Enter lists at start, which names
+// are taken, the list's order against the order the search found them in, the tie of each
+// entry to its own shortcut, the two check boxes, the placeholder and the count, and listings
+// that stop on a shortcut that cannot be opened.
+#include "MainDialogHarness.h"
+#include "platform/qt/EntryOrder.h"
+
+#include <algorithm>
+
+namespace {
+const char* const kNotFound = "指定のフォルダが見つかりません。";
+QString found(int n) { return u8("%1個のショートカットが見つかりました。").arg(n); }
+QString entry(const QString& rel, const QString& target) { return rel + u8(" → ") + target; }
+} // namespace
+
+class ListingQtTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<MainDialogHarness> h;
+
+private slots:
+    void init()
+    {
+        h = std::make_unique<MainDialogHarness>();
+        QVERIFY(h->open());
+    }
+    void cleanup() { h.reset(); }
+
+    void enterAtStartListsTheInstructionTextAsAFolder()
+    {
+        QCOMPARE(h->focusId(), IDC_FOLDER_EDIT);
+        QTest::keyClick(h->edit(IDC_FOLDER_EDIT), Qt::Key_Return);
+        QCOMPARE(h->boxes.size(), size_t(1));
+        QCOMPARE(h->boxes[0].box.text, u8(kNotFound));
+        QCOMPARE(h->boxes[0].box.caption, QStringLiteral("Pathmender"));
+        QCOMPARE(h->boxes[0].box.style, 0u);
+        QCOMPARE(h->list()->count(), 0);
+        QCOMPARE(h->text(IDC_COUNT_LABEL), QString());
+        QCOMPARE(h->dlg->m_shortcutCount, 0);
+        QVERIFY(h->dlg->m_folderPath.rfind("ここにショートカット", 0) == 0);
+    }
+
+    // Names whose byte order, search order and collation differ: underscore, kana, case, a bare
+    // ".lnk"; and names that are no candidates. Each shortcut has a target of its own.
+    void entriesFollowTheSortOrderAndEachSelectsItsOwnShortcut()
+    {
+        const char* const names[] = {"_under.lnk", "b.lnk", "A.LNK", "あいう.lnk", "カタ.lnk", "z.Lnk", ".lnk", "B_2.lnk"};
+        QStringList expected;
+        for (int i = 0; i < 8; ++i) {
+            const std::string target = "C:\\t\\" + std::to_string(i) + "\\f" + std::to_string(i) + ".txt";
+            QVERIFY(!h->services->link(std::string("links/") + names[i], target).empty());
+            expected << entry(u8(names[i]), u8(target));
+        }
+        for (const char* other : {"lnk", "x.lnk.txt", "x.lnkx", "y.lnk~"})
+            h->services->drive.file(std::string("links/") + other);
+        QCollator order = PmQt_entryCollator();
+        std::sort(expected.begin(), expected.end(), [&](const QString& a, const QString& b) { return order.compare(a, b) < 0; });
+
+        h->listFolder("C:\\links");
+        QVERIFY2(h->boxes.empty(), qPrintable(h->boxTexts().join('|')));
+        QCOMPARE(h->entries(), expected);
+        QCOMPARE(h->text(IDC_COUNT_LABEL), found(8));
+        QCOMPARE(h->dlg->m_shortcutCount, 8);
+        QCOMPARE(h->dlg->m_shortcutPaths.size(), size_t(8));
+
+        // The stored paths keep the search's order; the list does not follow it.
+        QStringList discovered;
+        for (const auto& p : h->dlg->m_shortcutPaths)
+            discovered << u8(std::string(p.get()).substr(std::string("C:\\links\\").size()));
+        QStringList listed;
+        for (const QString& e : h->entries())
+            listed << e.section(u8(" → "), 0, 0);
+        QVERIFY2(discovered != listed, "the search found the names in the list's order; the tie is not tested");
+        QStringList sortedDiscovered = discovered, sortedListed = listed;
+        sortedDiscovered.sort();
+        sortedListed.sort();
+        QCOMPARE(sortedDiscovered, sortedListed);
+
+        // 1009 is ticked: the first entry is selected and its folder fills both fields.
+        QCOMPARE(h->list()->curSel(), 0);
+        const QString firstFolder = expected[0].section(u8(" → "), 1).section('\\', 0, -2);
+        QCOMPARE(h->text(IDC_BEFORE_EDIT), firstFolder);
+        QCOMPARE(h->text(IDC_AFTER_EDIT), firstFolder);
+        QCOMPARE(h->focusId(), IDC_AFTER_EDIT);
+        QCOMPARE(h->edit(IDC_AFTER_EDIT)->selectedText(), firstFolder);
+        QCOMPARE(h->host->getDefId(), IDOK);
+
+        for (int row = h->list()->count() - 1; row >= 0; --row) {
+            h->clickRow(row);
+            const QString target = h->entries()[row].section(u8(" → "), 1);
+            const QString folder = target.section('\\', 0, -2);
+            QCOMPARE(h->list()->curSel(), row);
+            QCOMPARE(h->text(IDC_BEFORE_EDIT), folder);
+            QCOMPARE(h->text(IDC_AFTER_EDIT), folder);
+        }
+        QVERIFY(h->boxes.empty());
+    }
+
+    void withoutTheUpdateBoxNothingIsSelectedAndTheFieldsKeepTheirTexts()
+    {
+        QVERIFY(!h->services->link("links/a.lnk", "C:\\old\\a.txt").empty());
+        h->click(IDC_UPDATE_ON_LIST_CHECK);
+        QVERIFY(!h->check(IDC_UPDATE_ON_LIST_CHECK)->isChecked());
+        h->type(IDC_BEFORE_EDIT, "typed before");
+        h->type(IDC_AFTER_EDIT, "typed after");
+        h->listFolder("C:\\links");
+        QCOMPARE(h->entries(), QStringList{entry("a.lnk", "C:\\old\\a.txt")});
+        QCOMPARE(h->list()->curSel(), -1);
+        QCOMPARE(h->text(IDC_BEFORE_EDIT), QStringLiteral("typed before"));
+        QCOMPARE(h->text(IDC_AFTER_EDIT), QStringLiteral("typed after"));
+        QCOMPARE(h->focusId(), IDC_FOLDER_EDIT);
+
+        h->click(IDC_UPDATE_ON_LIST_CHECK); // ticked again: the next listing selects
+        h->listFolder("C:\\links");
+        QCOMPARE(h->list()->curSel(), 0);
+        QCOMPARE(h->text(IDC_BEFORE_EDIT), QStringLiteral("C:\\old"));
+        QCOMPARE(h->text(IDC_AFTER_EDIT), QStringLiteral("C:\\old"));
+    }
+
+    void theSubfoldersBoxListsAgainAtOnce()
+    {
+        QVERIFY(!h->services->link("links/top.lnk", "C:\\old\\top.txt").empty());
+        QVERIFY(!h->services->link("links/a/b/deep.lnk", "C:\\old\\deep.txt").empty());
+        h->listFolder("C:\\links");
+        const QStringList flat{entry("top.lnk", "C:\\old\\top.txt")};
+        QCOMPARE(h->entries(), flat);
+        QCOMPARE(h->text(IDC_COUNT_LABEL), found(1));
+
+        h->click(IDC_SUBFOLDERS_CHECK);
+        const QStringList subtree{entry("a\\b\\deep.lnk", "C:\\old\\deep.txt"), entry("top.lnk", "C:\\old\\top.txt")};
+        QCOMPARE(h->entries(), subtree);
+        QCOMPARE(h->text(IDC_COUNT_LABEL), found(2));
+        QCOMPARE(h->dlg->m_shortcutCount, 2);
+
+        h->click(IDC_SUBFOLDERS_CHECK);
+        QCOMPARE(h->entries(), flat);
+        QCOMPARE(h->dlg->m_shortcutCount, 1);
+        QCOMPARE(h->dlg->m_shortcutPaths.size(), size_t(1));
+        QCOMPARE(std::string(h->dlg->m_shortcutPaths[0].get()), std::string("C:\\links\\top.lnk"));
+        QVERIFY(h->boxes.empty());
+
+        // With a text that names no folder the click still lists, and says so.
+        h->type(IDC_FOLDER_EDIT, "C:\\no such folder");
+        h->click(IDC_SUBFOLDERS_CHECK);
+        QCOMPARE(h->boxTexts(), QStringList{u8(kNotFound)});
+        QCOMPARE(h->list()->count(), 0);
+        QCOMPARE(h->dlg->m_shortcutCount, 0);
+        QCOMPARE(h->text(IDC_COUNT_LABEL), found(1)); // the label keeps the last count
+    }
+
+    void aFolderWithoutShortcutsShowsThePlaceholderAndZero()
+    {
+        h->services->drive.file("empty/readme.txt");
+        h->services->drive.file("empty/lnk");
+        h->type(IDC_BEFORE_EDIT, "kept before");
+        h->type(IDC_AFTER_EDIT, "kept after");
+        h->listFolder("C:\\empty");
+        QVERIFY(h->boxes.empty());
+        QCOMPARE(h->entries(), QStringList{u8("ショートカットは見つかりません")});
+        QCOMPARE(h->text(IDC_COUNT_LABEL), found(0));
+        QCOMPARE(h->dlg->m_shortcutCount, 0);
+        QVERIFY(h->dlg->m_shortcutPaths.empty());
+        QCOMPARE(h->list()->curSel(), -1);
+
+        h->clickRow(0); // the placeholder has no shortcut to read
+        QVERIFY(h->boxes.empty());
+        QCOMPARE(h->text(IDC_BEFORE_EDIT), QStringLiteral("kept before"));
+        QCOMPARE(h->text(IDC_AFTER_EDIT), QStringLiteral("kept after"));
+    }
+
+    void aShortcutThatCannotBeOpenedStopsTheListing_data()
+    {
+        QTest::addColumn<bool>("folderNamedLnk");
+        QTest::newRow("file x.lnk that is no shortcut") << false;
+        QTest::newRow("subfolder old.lnk in a flat listing") << true;
+    }
+    void aShortcutThatCannotBeOpenedStopsTheListing()
+    {
+        QFETCH(bool, folderNamedLnk);
+        QVERIFY(!h->services->link("good/g.lnk", "C:\\old\\g.txt").empty());
+        for (const char* name : {"bad/a1.lnk", "bad/a2.lnk", "bad/a3.lnk"})
+            QVERIFY(!h->services->link(name, "C:\\old\\a.txt").empty());
+        const char* badName = folderNamedLnk ? "old.lnk" : "x.lnk";
+        if (folderNamedLnk)
+            QVERIFY(!h->services->link("bad/old.lnk/inside.lnk", "C:\\old\\in.txt").empty());
+        else
+            h->services->drive.file("bad/x.lnk", "no shortcut at all");
+
+        h->listFolder("C:\\good");
+        QCOMPARE(h->text(IDC_COUNT_LABEL), found(1));
+        h->type(IDC_BEFORE_EDIT, "kept");
+        h->listFolder("C:\\bad");
+        QCOMPARE(h->boxes.size(), size_t(1));
+        QCOMPARE(h->boxes[0].box.text, u8(std::string("C:\\bad\\") + badName + " が開けません"));
+        QCOMPARE(h->boxes[0].box.caption, QStringLiteral("pathmend"));
+        // What was found before the bad one stays, tied to its own shortcut; nothing else happens.
+        QCOMPARE(h->dlg->m_shortcutCount, h->list()->count());
+        QCOMPARE(h->dlg->m_shortcutPaths.size(), size_t(h->list()->count()));
+        // Exactly the shortcuts the search met before the bad one, in the folder's own order.
+        int before = 0;
+        for (const auto& de : std::filesystem::directory_iterator(h->services->drive.c / "bad")) {
+            if (de.path().filename() == badName)
+                break;
+            ++before;
+        }
+        QCOMPARE(h->list()->count(), before);
+        QVERIFY(!h->entries().contains(u8("ショートカットは見つかりません")));
+        QCOMPARE(h->list()->curSel(), -1);
+        QCOMPARE(h->text(IDC_COUNT_LABEL), found(1));
+        QCOMPARE(h->text(IDC_BEFORE_EDIT), QStringLiteral("kept"));
+        for (const QString& e : h->entries())
+            QCOMPARE(e.section(u8(" → "), 1), QStringLiteral("C:\\old\\a.txt"));
+
+        // The next listing starts from an empty list and works; a subtree listing walks into a
+        // folder named old.lnk and takes no folder as a candidate.
+        h->boxes.clear();
+        h->listFolder("C:\\good");
+        QVERIFY(h->boxes.empty());
+        QCOMPARE(h->entries(), QStringList{entry("g.lnk", "C:\\old\\g.txt")});
+        QCOMPARE(h->dlg->m_shortcutPaths.size(), size_t(1));
+        if (folderNamedLnk) {
+            h->type(IDC_FOLDER_EDIT, "C:\\bad");
+            h->click(IDC_SUBFOLDERS_CHECK);
+            QVERIFY2(h->boxes.empty(), qPrintable(h->boxTexts().join('|')));
+            QCOMPARE(h->dlg->m_shortcutCount, 4);
+            QVERIFY(h->entries().contains(entry("old.lnk\\inside.lnk", "C:\\old\\in.txt")));
+        }
+    }
+
+    void aSelectedShortcutThatCannotBeOpenedLeavesTheFields()
+    {
+        QVERIFY(!h->services->link("links/a.lnk", "C:\\old\\a.txt").empty());
+        QVERIFY(!h->services->link("links/b.lnk", "C:\\old\\b\\b.txt").empty());
+        h->listFolder("C:\\links");
+        QCOMPARE(h->text(IDC_AFTER_EDIT), QStringLiteral("C:\\old"));
+        std::filesystem::remove(h->services->drive.c / "links" / "b.lnk");
+        h->clickRow(1);
+        QCOMPARE(h->boxTexts(), QStringList{u8("C:\\links\\b.lnk が開けません")});
+        QCOMPARE(h->text(IDC_BEFORE_EDIT), QStringLiteral("C:\\old"));
+        QCOMPARE(h->text(IDC_AFTER_EDIT), QStringLiteral("C:\\old"));
+    }
+};
+
+QTEST_MAIN(ListingQtTest)
+#include "listing_qt_test.moc"
