@@ -7,6 +7,7 @@
 #include "QtTestSupport.h"
 #include "app/PathmendApp.h"
 #include "app/pathmendDlg.h"
+#include "errors/EXCEPT3.h"
 #include "errors/Errors.h"
 #include "platform/qt/QtListBox.h"
 
