@@ -1,0 +1,244 @@
+// The folder commands through the real dialog (offscreen widgets) on a temporary drive: drops
+// of files and folders as file URLs, the tree button on the documents folder with a confirmed
+// and a cancelled choice, the Explorer button's command line and the host folder handed to the
+// opener, and the API errors of the shell helpers with the host's message texts.
+#include "MainDialogHarness.h"
+
+#include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
+namespace {
+QString entry(const QString& rel, const QString& target) { return rel + u8(" → ") + target; }
+
+// The Qt shell platform with the command line it is handed recorded on the way through.
+struct RecordingShell final : WinX_ShellPlatform {
+    CQtShellPlatform& inner;
+    std::vector<std::string> commandLines, folders;
+    explicit RecordingShell(CQtShellPlatform& p) : inner(p) {}
+    bool browseFolder(void* owner, const char* title, char* folder) override { return inner.browseFolder(owner, title, folder); }
+    long personalFolder(char* buf, int cap) override { return inner.personalFolder(buf, cap); }
+    const char* getEnv(const char* name) override { return inner.getEnv(name); }
+    int startExplorer(const char* commandLine, const char* folder) override
+    {
+        commandLines.push_back(commandLine);
+        folders.push_back(folder);
+        return inner.startExplorer(commandLine, folder);
+    }
+    void formatMessage(long status, char* buf, int cap) override { inner.formatMessage(status, buf, cap); }
+};
+
+struct Caught {
+    int code = 0;
+    std::string body;
+};
+template <class F>
+Caught caught(F f)
+{
+    Caught c;
+    TryStack_guardCatch(&Errors_tryStack, "folder_qt_test", __LINE__, f, [&](Errors_Msg& m) {
+        c.code = m.code;
+        c.body = m.body;
+    });
+    return c;
+}
+} // namespace
+
+class FolderQtTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<MainDialogHarness> h;
+
+    QUrl urlOf(const std::filesystem::path& host) { return QUrl::fromLocalFile(QString::fromStdString(host.string())); }
+    void drop(const QList<QUrl>& urls)
+    {
+        QMimeData mime;
+        mime.setUrls(urls);
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(h->win, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent dropped(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(h->win, &dropped);
+    }
+
+private slots:
+    void init()
+    {
+        h = std::make_unique<MainDialogHarness>();
+        QVERIFY(h->open());
+        QVERIFY(!h->services->link("my links/a.lnk", "C:\\old\\a.txt").empty());
+        QVERIFY(!h->services->link("my links/sub/b.lnk", "C:\\old\\b.txt").empty());
+        QVERIFY(!h->services->link("other/o.lnk", "C:\\old\\o.txt").empty());
+    }
+    void cleanup() { h.reset(); }
+
+    void aDroppedItemPutsItsFolderIntoTheFieldAndListsIt_data()
+    {
+        QTest::addColumn<QStringList>("items"); // host paths below c:, '/' separated
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("count");
+        QTest::newRow("shortcut file") << QStringList{"my links/a.lnk"} << "C:\\my links" << 1;
+        QTest::newRow("folder kept") << QStringList{"my links"} << "C:\\my links" << 1;
+        QTest::newRow("drive top kept") << QStringList{""} << "C:\\" << 0;
+        QTest::newRow("three items, the first one's folder")
+            << QStringList{"other/o.lnk", "my links/a.lnk", "my links"} << "C:\\other" << 1;
+    }
+    void aDroppedItemPutsItsFolderIntoTheFieldAndListsIt()
+    {
+        QFETCH(QStringList, items);
+        QFETCH(QString, field);
+        QFETCH(int, count);
+        QList<QUrl> urls;
+        for (const QString& item : items)
+            urls << urlOf(item.isEmpty() ? h->services->drive.c : h->services->drive.c / item.toStdString());
+        QVERIFY(urls[0].toEncoded().contains("%20") || !items[0].contains(' ')); // sent percent-encoded
+        drop(urls);
+        QCOMPARE(h->text(IDC_FOLDER_EDIT), field);
+        QVERIFY2(h->boxes.empty(), qPrintable(h->boxTexts().join('|')));
+        QCOMPARE(h->dlg->m_folderPath, field.toStdString());
+        QCOMPARE(h->dlg->m_shortcutCount, count);
+        if (count == 0)
+            QCOMPARE(h->entries(), QStringList{u8("ショートカットは見つかりません")});
+    }
+
+    void aDropFollowsTheCheckBoxes()
+    {
+        h->click(IDC_UPDATE_ON_LIST_CHECK); // not ticked: nothing selected after the listing
+        h->click(IDC_SUBFOLDERS_CHECK);
+        h->boxes.clear();
+        drop({urlOf(h->services->drive.c / "my links" / "a.lnk")});
+        QCOMPARE(h->entries(), (QStringList{entry("a.lnk", "C:\\old\\a.txt"), entry("sub\\b.lnk", "C:\\old\\b.txt")}));
+        QCOMPARE(h->list()->curSel(), -1);
+        QCOMPARE(h->text(IDC_BEFORE_EDIT), QString());
+    }
+
+    void theTreeButtonOpensOnTheDocumentsFolderAndListsTheChoice()
+    {
+        const auto docs = h->services->drive.c / "Documents";
+        h->services->documents(docs, true);
+        std::vector<std::string> titles, starts;
+        CQtShellPlatform::browseHook = [&](const std::string& title, const std::string& start) {
+            titles.push_back(title);
+            starts.push_back(start);
+            return (h->services->drive.c / "my links").string();
+        };
+        h->listFolder("C:\\other"); // the field names another folder; the browser ignores it
+        h->boxes.clear();
+        h->click(IDC_TREE_BUTTON);
+        QCOMPARE(titles, std::vector<std::string>{"ショートカットが入っているフォルダ"});
+        QCOMPARE(starts, std::vector<std::string>{docs.string()});
+        QCOMPARE(h->text(IDC_FOLDER_EDIT), QStringLiteral("C:\\my links"));
+        QCOMPARE(h->entries(), QStringList{entry("a.lnk", "C:\\old\\a.txt")});
+        QCOMPARE(h->text(IDC_AFTER_EDIT), QStringLiteral("C:\\old"));
+        QVERIFY(h->boxes.empty());
+
+        // Confirmed without moving the selection: the documents folder itself.
+        CQtShellPlatform::browseHook = [&](const std::string&, const std::string& start) { return start; };
+        h->click(IDC_TREE_BUTTON);
+        QCOMPARE(h->text(IDC_FOLDER_EDIT), QStringLiteral("C:\\Documents"));
+        QCOMPARE(h->entries(), QStringList{u8("ショートカットは見つかりません")});
+    }
+
+    void aCancelledBrowseChangesNothing()
+    {
+        h->services->documents(h->services->drive.c / "Documents", true);
+        int asked = 0;
+        CQtShellPlatform::browseHook = [&](const std::string&, const std::string&) {
+            ++asked;
+            return std::string();
+        };
+        h->listFolder("C:\\other");
+        h->boxes.clear();
+        const QStringList listed = h->entries();
+        const char* stored = h->dlg->m_shortcutPaths[0].get();
+        h->click(IDC_TREE_BUTTON);
+        QCOMPARE(asked, 1);
+        QCOMPARE(h->text(IDC_FOLDER_EDIT), QStringLiteral("C:\\other"));
+        QCOMPARE(h->entries(), listed);
+        QCOMPARE(h->dlg->m_shortcutPaths.size(), size_t(1));
+        QCOMPARE(h->dlg->m_shortcutPaths[0].get(), stored);
+        QVERIFY(h->boxes.empty());
+    }
+
+    void explorerOpensOnTheFolderOrItsDefaultLocation_data()
+    {
+        QTest::addColumn<bool>("realFolder");
+        QTest::newRow("a real folder") << true;
+        QTest::newRow("the instruction text") << false;
+    }
+    void explorerOpensOnTheFolderOrItsDefaultLocation()
+    {
+        QFETCH(bool, realFolder);
+        RecordingShell shell(h->services->shell);
+        WinX_setShellPlatform(&shell);
+        setenv("windir", "C:\\windows", 1);
+        std::vector<std::string> opened;
+        CQtShellPlatform::openHook = [&](const std::string& host) { opened.push_back(host); };
+        if (realFolder)
+            h->type(IDC_FOLDER_EDIT, "c:\\MY LINKS");
+        const QString field = h->text(IDC_FOLDER_EDIT);
+        h->click(IDC_EXPLORER_BUTTON);
+        unsetenv("windir");
+        WinX_setShellPlatform(&h->services->shell);
+
+        const std::string folder = realFolder ? "c:\\MY LINKS" : "";
+        QCOMPARE(shell.folders, std::vector<std::string>{folder});
+        QCOMPARE(shell.commandLines, std::vector<std::string>{"C:\\windows\\explorer.exe /e,\"" + folder + "\""});
+        const std::string host = realFolder ? (h->services->drive.c / "my links").string() : QDir::homePath().toStdString();
+        QCOMPARE(opened, std::vector<std::string>{host});
+        QCOMPARE(h->text(IDC_FOLDER_EDIT), field);
+        QCOMPARE(h->list()->count(), 0);
+        QVERIFY(h->boxes.empty());
+    }
+
+    void explorerCommandLineKeepsBlanksAndKanaWhole()
+    {
+        char line[520];
+        WinX_formatExplorerCommand("C:\\WINDOWS", "C:\\ショート カット", line, sizeof line);
+        QCOMPARE(std::string(line), std::string("C:\\WINDOWS\\explorer.exe /e,\"C:\\ショート カット\""));
+        WinX_formatExplorerCommand("C:\\WINDOWS", "", line, sizeof line);
+        QCOMPARE(std::string(line), std::string("C:\\WINDOWS\\explorer.exe /e,\"\""));
+    }
+
+    void apiErrorsCarryTheHostTextAndTheStatusParts_data()
+    {
+        QTest::addColumn<qlonglong>("status");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("status 2") << qlonglong(2)
+                                  << "API Error : The system cannot find the file specified.\r\n"
+                                     ", allcode = 00000002 (Facility=0, Code=2) in Winx(77)";
+        QTest::newRow("HRESULT 80070005") << qlonglong(0x80070005)
+                                          << "API Error : Access is denied.\r\n"
+                                             ", allcode = 80070005 (Facility=7, Code=5) in Winx(77)";
+    }
+    void apiErrorsCarryTheHostTextAndTheStatusParts()
+    {
+        QFETCH(qlonglong, status);
+        QFETCH(QString, body);
+        char text[256] = "";
+        h->services->shell.formatMessage(long(status), text, sizeof text);
+        QCOMPARE(QString::fromUtf8(text), body.section(", allcode", 0, 0).mid(12));
+        const Caught c = caught([&] { WinX_raiseApiError(long(status), "Winx", 77); });
+        QCOMPARE(c.code, 991);
+        QCOMPARE(u8(c.body), body);
+    }
+
+    void theDocumentsFolderIsAWindowsPathOrError991()
+    {
+        const auto docs = h->services->drive.c / "Users" / "me" / "Documents";
+        h->services->documents(docs, true);
+        const char* personal = nullptr;
+        QCOMPARE(caught([&] { personal = WinX_getPersonalFolder(); }).code, 0);
+        QCOMPARE(std::string(personal), std::string("C:\\Users\\me\\Documents"));
+
+        std::filesystem::remove(docs);
+        const Caught c = caught([&] { WinX_getPersonalFolder(); });
+        QCOMPARE(c.code, 991);
+        QVERIFY2(u8(c.body).startsWith(u8("API Error : The system cannot find the file specified.\r\n"
+                                          ", allcode = 00000002 (Facility=0, Code=2) in Winx(")),
+                 c.body.c_str());
+    }
+};
+
+QTEST_MAIN(FolderQtTest)
+#include "folder_qt_test.moc"
