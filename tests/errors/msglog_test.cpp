@@ -117,6 +117,7 @@ TEST(MsgLog, LongLogLineIsCutTo1020PlusDots)
     Framework fw;
     Errors_beginCapture();
     const char* copy = Errors_logf("%s", std::string(3000, 'z').c_str());
-    std::string line(copy, std::strchr(copy, '\r'));
+    const char* end = std::strchr(copy, '\r');
+    std::string line(copy, end);
     EXPECT_EQ(line, std::string(1020, 'z') + "...");
 }

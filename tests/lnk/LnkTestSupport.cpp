@@ -21,15 +21,26 @@ std::string fixtureDir()
     return fs::is_directory(dir) ? dir : std::string();
 }
 
+namespace {
+// Fixture paths are UTF-8 with '/' on every host, as the manifest writes them: a Windows narrow
+// path could not name every fixture (测试, 😊 have no CP932 form) and its '\\' would not match.
+fs::path hostPath(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+std::string utf8Of(const fs::path& p)
+{
+    std::u8string s = p.generic_u8string();
+    return std::string(s.begin(), s.end());
+}
+} // namespace
+
 std::vector<uint8_t> readBytes(const std::string& path)
 {
-    std::ifstream f(path, std::ios::binary);
+    std::ifstream f(hostPath(path), std::ios::binary);
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), {});
 }
 
 void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    std::ofstream f(hostPath(path), std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
@@ -39,7 +50,7 @@ std::vector<std::string> fixtureShortcuts()
     std::string dir = fixtureDir();
     if (dir.empty())
         return out;
-    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    for (const auto& e : fs::recursive_directory_iterator(hostPath(dir))) {
         if (!e.is_regular_file())
             continue;
         std::ifstream f(e.path(), std::ios::binary);
@@ -47,7 +58,7 @@ std::vector<std::string> fixtureShortcuts()
         f.read(head, 20);
         static const unsigned char sig[20] = {0x4C, 0, 0, 0, 0x01, 0x14, 0x02, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46};
         if (f.gcount() == 20 && std::equal(head, head + 20, reinterpret_cast<const char*>(sig)))
-            out.push_back(fs::relative(e.path(), dir).string());
+            out.push_back(utf8Of(fs::relative(e.path(), hostPath(dir))));
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -56,7 +67,7 @@ std::vector<std::string> fixtureShortcuts()
 std::map<std::string, std::string> manifestDescriptions()
 {
     std::map<std::string, std::string> out;
-    std::ifstream f(fixtureDir() + "/MANIFEST.tsv");
+    std::ifstream f(hostPath(fixtureDir() + "/MANIFEST.tsv"));
     std::string line;
     while (std::getline(f, line)) {
         std::vector<std::string> cols;
