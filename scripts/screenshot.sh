@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Renders the real dialog offscreen into docs/dialog-linux.png, to look at the layout and the
-# Japanese texts without a display. Usage: scripts/screenshot.sh [build-folder]
+# Renders the real dialog offscreen into docs/dialog-linux.png, to look at the layout, the
+# Japanese texts and a listing without a display: the dialog after listing a sample folder of
+# shortcuts made by our own writer on a temporary drive table (nothing of the user's is read).
+# Usage: scripts/screenshot.sh [build-folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-cmake -S . -B "$build" >/dev/null
+cmake -S . -B "$build" -DPM_QT=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target dialog_screenshot >/dev/null
 QT_QPA_PLATFORM=offscreen "$build"/tests/qt/dialog_screenshot docs/dialog-linux.png
 echo "wrote docs/dialog-linux.png"

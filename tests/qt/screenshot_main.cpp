@@ -1,14 +1,36 @@
-// Renders the main dialog as the program shows it right after start and writes it to the PNG
-// named by the first argument (scripts/screenshot.sh names docs/dialog-linux.png).
+// Renders the main dialog as the user sees it after listing a sample folder and writes it to the
+// PNG named by the first argument (scripts/screenshot.sh names docs/dialog-linux.png). The
+// folder lives on a temporary drive table (c: → a temp folder) and its shortcuts are made by our
+// own writer, so the picture shows real entries, the count and the fields the selection filled.
+#include "HostServices.h"
 #include "app/PathmendApp.h"
 #include "app/pathmendDlg.h"
 #include "errors/Errors.h"
 #include "platform/qt/QtDialogHost.h"
+#include "platform/qt/QtMessageBox.h"
 
 #include <QApplication>
 #include <QPixmap>
 #include <QTest>
 #include <cstdio>
+
+namespace {
+// Sample shortcuts below C:\, and their targets before a drive letter changed.
+const char* const kSample[][2] = {
+    {"Users/hanako/Desktop/links/エディタ.lnk", "C:\\Program Files\\Editor\\editor.exe"},
+    {"Users/hanako/Desktop/links/報告書 2024.lnk", "C:\\Users\\hanako\\Documents\\資料\\報告書 2024.xlsx"},
+    {"Users/hanako/Desktop/links/Viewer.lnk", "C:\\Program Files\\Viewer\\viewer.exe"},
+    {"Users/hanako/Desktop/links/_共有フォルダ.lnk", "C:\\Shared\\共有"},
+    {"Users/hanako/Desktop/links/tools/calc.lnk", "C:\\Program Files\\Tools\\calc.exe"},
+    {"Users/hanako/Desktop/links/tools/notes.lnk", "C:\\Program Files\\Tools\\notes.exe"},
+};
+
+int noBox(const QString& text, const QString&, unsigned)
+{
+    std::fprintf(stderr, "dialog_screenshot: unexpected message: %s\n", text.toUtf8().constData());
+    return 1;
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -18,6 +40,14 @@ int main(int argc, char** argv)
         return 2;
     }
     CodePage_select(CodePage_UTF8);
+    QtHostServices services;
+    std::filesystem::create_directories(services.drive.c / "Shared" / std::filesystem::u8path("共有"));
+    for (const auto& s : kSample)
+        if (services.link(s[0], s[1]).empty()) {
+            std::fprintf(stderr, "dialog_screenshot: could not write %s\n", s[0]);
+            return 1;
+        }
+    QtMessageBox_hook = noBox;
     CQtDialogHost host;
     theApp.SetPlatform(&host);
     theApp.SetModulePath("pathmend");
@@ -26,9 +56,14 @@ int main(int argc, char** argv)
     if (!window || !QTest::qWaitForWindowExposed(window))
         return 1;
     (void)QTest::qWaitForWindowActive(window); // focus drawing only; the picture is right either way
+    host.setText(IDC_FOLDER_EDIT, "C:\\Users\\hanako\\Desktop\\links");
+    host.setCheck(IDC_SUBFOLDERS_CHECK, 1);
+    dlg.ListShortcuts();
+    host.setText(IDC_AFTER_EDIT, "D:\\Shared"); // the user starts typing the new prefix
     QApplication::processEvents();
-    const bool saved = window->grab().save(QString::fromLocal8Bit(argv[1]), "PNG");
+    const bool saved = dlg.m_shortcutCount == 6 && window->grab().save(QString::fromLocal8Bit(argv[1]), "PNG");
     host.destroy();
+    QtMessageBox_hook = nullptr;
     Errors_resetForTests();
     return saved ? 0 : 1;
 }
