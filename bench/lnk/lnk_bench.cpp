@@ -7,9 +7,8 @@
 #include "platform/posix/DurableWrite.h"
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixShellLink.h"
-#include "platform/posix/PosixTargetFacts.h"
+#include "platform/posix/PosixNewShortcut.h"
 #include "shell/WINX-P.h"
-#include "shell/lnk/LnkCreate.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -38,15 +37,11 @@ void makeShortcuts()
         std::string name = "f" + std::to_string(i) + ".txt";
         std::ofstream(g_root / "c/old" / name) << "x";
         std::ofstream(g_root / "c/new" / name) << "x";
-        Lnk_RetargetRequest req;
-        req.shortcutPath = linkPath(i);
-        req.newTarget = "C:\\old\\" + name;
-        req.facts = PosixTargetFacts_gather(req.newTarget);
         std::vector<uint8_t> bytes;
         Lnk_NewStrings strings;
         strings.description = u"benchmark link";
         strings.workingDir = u"C:\\old";
-        if (!Lnk_create(req, strings, &bytes).ok)
+        if (!PosixNewShortcut_image(linkPath(i), "C:\\old\\" + name, strings, &bytes).ok)
             std::abort();
         std::ofstream(hostLink(i), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }

@@ -1,7 +1,6 @@
 // pathmend-cli as a script sees it: output, exit status and the files on disk, on a temporary
 // drive table with shortcuts of our own making.
-#include "platform/posix/PosixTargetFacts.h"
-#include "shell/lnk/LnkCreate.h"
+#include "platform/posix/PosixNewShortcut.h"
 #include "tests/posix/TempDrive.h"
 
 #include <gtest/gtest.h>
@@ -21,11 +20,6 @@ struct CliRun {
     std::string out, err;
 };
 
-std::string slurp(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // Runs the program with args (each single-quoted for the shell that starts it).
 CliRun run(const std::vector<std::string>& args, const std::filesystem::path& scratch)
@@ -57,14 +51,10 @@ struct CliTest : testing::Test {
 
     void link(const std::string& rel, const std::string& target)
     {
-        Lnk_RetargetRequest req;
-        req.shortcutPath = "C:\\" + rel;
-        req.newTarget = target;
-        req.facts = PosixTargetFacts_gather(target);
         std::vector<uint8_t> bytes;
         Lnk_NewStrings strings;
         strings.arguments = u"/open";
-        Lnk_Status st = Lnk_create(req, strings, &bytes);
+        Lnk_Status st = PosixNewShortcut_image("C:\\" + rel, target, strings, &bytes);
         ASSERT_TRUE(st.ok) << st.message;
         auto host = drive.c / rel;
         std::filesystem::create_directories(host.parent_path());

@@ -1,9 +1,8 @@
 // Shortcut access end to end on the POSIX host: our codec behind the shell-link service, Windows
 // paths through a temporary drive table, rewrites on disk.
 #include "platform/posix/PosixShellLink.h"
-#include "platform/posix/PosixTargetFacts.h"
+#include "platform/posix/PosixNewShortcut.h"
 #include "shell/WINX-P.h"
-#include "shell/lnk/LnkCreate.h"
 #include "tests/errors/Recorder.h"
 #include "tests/posix/TempDrive.h"
 
@@ -15,11 +14,6 @@
 #include <iterator>
 
 namespace {
-std::string slurp(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 struct PosixShellLinkTest : testing::Test {
     Framework fw;
@@ -30,15 +24,11 @@ struct PosixShellLinkTest : testing::Test {
     // Writes a shortcut at C:\<rel> pointing to target.
     void makeShortcut(const std::string& rel, const std::string& target)
     {
-        Lnk_RetargetRequest req;
-        req.shortcutPath = "C:\\" + rel;
-        req.newTarget = target;
-        req.facts = PosixTargetFacts_gather(target);
         std::vector<uint8_t> bytes;
         Lnk_NewStrings strings;
         strings.description = u"demo link";
         strings.arguments = u"--flag";
-        Lnk_Status st = Lnk_create(req, strings, &bytes);
+        Lnk_Status st = PosixNewShortcut_image("C:\\" + rel, target, strings, &bytes);
         ASSERT_TRUE(st.ok) << st.message;
         auto host = drive.c / std::filesystem::path(rel);
         std::filesystem::create_directories(host.parent_path());
