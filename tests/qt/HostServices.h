@@ -9,11 +9,10 @@
 #pragma once
 #include "pathfs/CodePage.h"
 #include "platform/posix/PosixShellLink.h"
-#include "platform/posix/PosixTargetFacts.h"
+#include "platform/posix/PosixNewShortcut.h"
 #include "platform/qt/QtShellPlatform.h"
 #include "shell/WINX-P.h"
 #include "shell/Winx.h"
-#include "shell/lnk/LnkCreate.h"
 #include "tests/posix/TempDrive.h"
 
 #include <cstdlib>
@@ -24,26 +23,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-inline std::string HostServices_slurp(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// The image of a new shortcut at shortcutPath (Windows form) pointing to target; empty when the
-// writer refused it.
-inline std::vector<uint8_t> HostServices_linkImage(const std::string& shortcutPath, const std::string& target)
-{
-    Lnk_RetargetRequest req;
-    req.shortcutPath = shortcutPath;
-    req.newTarget = target;
-    req.facts = PosixTargetFacts_gather(target);
-    std::vector<uint8_t> bytes;
-    if (!Lnk_create(req, Lnk_NewStrings{}, &bytes).ok)
-        bytes.clear();
-    return bytes;
-}
 
 class QtHostServices {
 public:
@@ -86,8 +65,8 @@ public:
         for (char& ch : win)
             if (ch == '/')
                 ch = '\\';
-        const std::vector<uint8_t> bytes = HostServices_linkImage(win, target);
-        if (bytes.empty())
+        std::vector<uint8_t> bytes;
+        if (!PosixNewShortcut_image(win, target, Lnk_NewStrings{}, &bytes).ok)
             return {};
         const std::filesystem::path host = drive.c / std::filesystem::u8path(rel);
         std::filesystem::create_directories(host.parent_path());

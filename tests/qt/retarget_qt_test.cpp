@@ -53,7 +53,7 @@ private slots:
         const auto ro = s.link("links/ro.lnk", "C:\\old\\app\\r.txt");
         QVERIFY(!ro.empty());
         QCOMPARE(chmod(ro.c_str(), 0444), 0);
-        const std::string roBytes = HostServices_slurp(ro);
+        const std::string roBytes = slurp(ro);
 
         h->listFolder("C:\\links");
         QCOMPARE(h->dlg->m_shortcutCount, 5);
@@ -85,7 +85,7 @@ private slots:
         QCOMPARE(targetOf("C:\\links\\a.lnk"), std::string("C:\\new\\app\\a.txt"));
         QCOMPARE(targetOf("C:\\links\\gone1.lnk"), std::string("C:\\old\\gone1.txt"));
         QCOMPARE(targetOf("C:\\links\\other.lnk"), std::string("C:\\else\\o.txt"));
-        QVERIFY(HostServices_slurp(ro) == roBytes);
+        QVERIFY(slurp(ro) == roBytes);
     }
 
     void nothingChangedShowsThatFirstAndKeepsTheList()
