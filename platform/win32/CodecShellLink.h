@@ -1,0 +1,13 @@
+// The shell-link service on our own codec, for Windows hosts whose IShellLinkA cannot be
+// trusted with a rewrite (Wine: its GetPath reads LinkInfo's local path only and its Save drops
+// every extra block). The object holds the bytes of the shortcut loaded last and a pending new
+// target; Save builds the retargeted image from those bytes (Lnk_retarget reads it back and
+// checks it) and writes it durably where it was loaded from.
+#pragma once
+
+struct WinX_ShellLinkService;
+struct Lnk_Environment;
+
+WinX_ShellLinkService* CodecShellLink_service();
+// The process environment as the codec's variable source.
+const Lnk_Environment* CodecShellLink_environment();
