@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 TEST(Win32CodePage, SelectionFollowsTheAnsiCodePage)
 {
     EXPECT_EQ(Win32CodePage_forAnsiCodePage(932), CodePage_CP932);
@@ -16,6 +18,15 @@ TEST(Win32CodePage, SelectionFollowsTheAnsiCodePage)
     EXPECT_EQ(selected, GetACP() == 932 ? CodePage_CP932 : CodePage_UTF8);
     EXPECT_EQ(CodePage_active(), selected);
     CodePage_select(CodePage_UTF8);
+}
+
+// The test script names the ANSI code page its locale should give Wine (932 for ja_JP).
+TEST(Win32CodePage, SystemGivesTheExpectedAnsiCodePage)
+{
+    const char* expected = std::getenv("PM_EXPECT_ACP");
+    if (!expected || !*expected)
+        GTEST_SKIP() << "PM_EXPECT_ACP not set";
+    EXPECT_EQ(GetACP(), unsigned(std::atoi(expected)));
 }
 
 TEST(Win32CodePage, Cp932ConvertsBothWaysAndRefusesWhatHasNoMapping)

@@ -1,0 +1,137 @@
+// Our codec against Wine's own IShellLinkA, on what Wine does right: a shortcut our codec
+// rewrote reads back through Wine's GetPath with its new target, and a shortcut Wine's object
+// wrote reads back through our reader with the target Wine was given. Only under Wine: on
+// Windows the COM service is the one in use and these checks would compare it with itself.
+#include "pathfs/CodePage.h"
+#include "platform/win32/CodecShellLink.h"
+#include "platform/win32/ComShellLink.h"
+#include "platform/win32/Win32CodePage.h"
+#include "platform/win32/WineDetect.h"
+#include "shell/ShellLinkService.h"
+#include "tests/win32/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+std::u16string wide(const std::string& s)
+{
+    char16_t buf[600];
+    return CodePage_toUtf16(s.c_str(), buf, 600) ? std::u16string(buf) : std::u16string();
+}
+
+struct Link {
+    WinX_ShellLinkService* svc;
+    void* link = nullptr;
+    void* file = nullptr;
+    explicit Link(WinX_ShellLinkService* s) : svc(s)
+    {
+        svc->coInitialize();
+        EXPECT_EQ(svc->createShellLink(&link), 0);
+        EXPECT_EQ(svc->queryPersistFile(link, &file), 0);
+    }
+    ~Link()
+    {
+        if (file)
+            svc->release(file);
+        if (link)
+            svc->release(link);
+        svc->coUninitialize();
+    }
+    std::string target(const std::string& shortcut)
+    {
+        if (svc->load(file, wide(shortcut).c_str(), WinX_STGM_READ) != 0)
+            return "<load failed>";
+        char buf[260];
+        svc->getPath(link, buf, 260, WinX_SLGP_UNCPRIORITY);
+        return buf;
+    }
+};
+
+class WineShellLink : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!Win32_runningUnderWine())
+            GTEST_SKIP() << "not running under Wine";
+        Win32Host_selectCodePage();
+    }
+    void TearDown() override { CodePage_select(CodePage_UTF8); }
+
+    // A shortcut made by Wine's object, to the given target.
+    void wineCreates(const std::string& shortcut, const std::string& target)
+    {
+        WinX_ShellLinkService* com = ComShellLink_service();
+        com->coInitialize();
+        void *link = nullptr, *file = nullptr;
+        ASSERT_EQ(com->createShellLink(&link), 0);
+        ASSERT_EQ(com->queryPersistFile(link, &file), 0);
+        EXPECT_EQ(com->setPath(link, target.c_str()), 0);
+        EXPECT_EQ(com->save(file, wide(shortcut).c_str(), true), 0);
+        com->release(file);
+        com->release(link);
+        com->coUninitialize();
+    }
+
+    TempFolder dir;
+};
+} // namespace
+
+TEST_F(WineShellLink, WineWrittenShortcutReadsBackThroughOurReader)
+{
+    std::string target = dir.file(CodePage_active() == CodePage_CP932 ? "\x95\x5C old.txt" : "old target.txt");
+    TempFolder::writeFile(target, "x");
+    wineCreates(dir.file("made by wine.lnk"), target);
+    EXPECT_EQ(Link(CodecShellLink_service()).target(dir.file("made by wine.lnk")), target);
+}
+
+TEST_F(WineShellLink, CodecRewrittenShortcutReadsBackThroughWinesGetPath)
+{
+    std::string oldTarget = dir.file("old.txt"), newTarget = dir.file("new folder");
+    TempFolder::writeFile(oldTarget, "x");
+    CreateDirectoryA(newTarget.c_str(), nullptr);
+    newTarget += CodePage_active() == CodePage_CP932 ? "\\\x95\x5C new.txt" : "\\new target.txt";
+    TempFolder::writeFile(newTarget, "y");
+    std::string shortcut = dir.file("retargeted.lnk");
+    wineCreates(shortcut, oldTarget);
+
+    Link codec(CodecShellLink_service());
+    ASSERT_EQ(codec.target(shortcut), oldTarget);
+    EXPECT_EQ(codec.svc->setPath(codec.link, newTarget.c_str()), 0);
+    ASSERT_EQ(codec.svc->save(codec.file, wide(shortcut).c_str(), false), 0);
+
+    EXPECT_EQ(Link(ComShellLink_service()).target(shortcut), newTarget);
+    EXPECT_EQ(Link(CodecShellLink_service()).target(shortcut), newTarget);
+}
+
+TEST_F(WineShellLink, CodecRewrittenFixtureReadsBackThroughWinesGetPath)
+{
+    std::string fixture = std::string(PM_LNK_FIXTURES_WIN) + "\\pylnk3\\local_file.lnk";
+    std::string shortcut = dir.file("fixture.lnk"), newTarget = dir.file("moved.txt");
+    if (!CopyFileA(fixture.c_str(), shortcut.c_str(), FALSE))
+        GTEST_SKIP() << "shortcut fixtures are not present";
+    SetFileAttributesA(shortcut.c_str(), FILE_ATTRIBUTE_NORMAL);
+    TempFolder::writeFile(newTarget, "z");
+
+    Link codec(CodecShellLink_service());
+    ASSERT_NE(codec.target(shortcut), "<load failed>");
+    EXPECT_EQ(codec.svc->setPath(codec.link, newTarget.c_str()), 0);
+    ASSERT_EQ(codec.svc->save(codec.file, wide(shortcut).c_str(), false), 0);
+    EXPECT_EQ(Link(ComShellLink_service()).target(shortcut), newTarget);
+}
+
+TEST_F(WineShellLink, CodecRefusesReadOnlyAndNonShortcutFiles)
+{
+    std::string target = dir.file("t.txt"), shortcut = dir.file("ro.lnk"), bogus = dir.file("bogus.lnk");
+    TempFolder::writeFile(target, "x");
+    wineCreates(shortcut, target);
+    std::string before = TempFolder::readFile(shortcut);
+    SetFileAttributesA(shortcut.c_str(), FILE_ATTRIBUTE_READONLY);
+    Link codec(CodecShellLink_service());
+    ASSERT_EQ(codec.target(shortcut), target);
+    codec.svc->setPath(codec.link, dir.path().c_str());
+    EXPECT_NE(codec.svc->save(codec.file, wide(shortcut).c_str(), false), 0);
+    EXPECT_EQ(TempFolder::readFile(shortcut), before);
+
+    TempFolder::writeFile(bogus, "not a shortcut at all");
+    EXPECT_EQ(codec.target(bogus), "<load failed>");
+}
