@@ -22,7 +22,7 @@ int CQtListBox::addString(const QString& text)
                                          [this](const QString& a, const QString& b) { return m_collator.compare(a, b) < 0; });
         row = static_cast<int>(at - m_texts.begin());
     }
-    m_texts.insert(m_texts.begin() + row, text);
+    m_texts.insert(row, text);
     m_programmatic = true;
     insertItem(row, text);
     m_programmatic = false;

@@ -30,5 +30,7 @@ private:
     bool m_sorted;
     bool m_programmatic = false;
     QCollator m_collator = PmQt_entryCollator();
-    std::vector<QString> m_texts; // one per item, in list order
+    // One per item, in list order. A QList, which moves its QStrings as plain bytes when an
+    // entry goes into the middle; a std::vector would move them one by one.
+    QList<QString> m_texts;
 };
