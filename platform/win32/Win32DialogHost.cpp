@@ -1,0 +1,195 @@
+// Messages reach the dialog before the call that caused them returns, as the dialog logic
+// expects: SetDlgItemTextA sends EN_CHANGE and SetFocus sends EN_SETFOCUS synchronously, and
+// LB_SETCURSEL sends no LBN_SELCHANGE. The close box arrives as WM_CLOSE and becomes
+// CDialog::Close; Esc arrives as IDCANCEL through the dialog manager. Painting goes to the
+// dialog first; unless it draws the minimized icon itself, the dialog manager paints.
+#include "platform/win32/Win32DialogHost.h"
+
+#include "app/Dialog.h"
+#include "app/Messages.h"
+#include "app/WinApp.h"
+#include "platform/win32/DialogTemplateBuilder.h"
+#include "res/DialogTemplate.h"
+
+#include <shellapi.h>
+
+#include <vector>
+
+INT_PTR CALLBACK CWin32DialogHost::dialogProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_INITDIALOG)
+        SetWindowLongPtrW(wnd, DWLP_USER, lp);
+    auto* host = reinterpret_cast<CWin32DialogHost*>(GetWindowLongPtrW(wnd, DWLP_USER));
+    if (!host)
+        return FALSE;
+    if (msg == WM_INITDIALOG)
+        host->m_wnd = wnd;
+    return host->handle(msg, wp, lp);
+}
+
+INT_PTR CWin32DialogHost::handle(UINT msg, WPARAM wp, LPARAM lp)
+{
+    switch (msg) {
+    case WM_INITDIALOG:
+        return m_dlg->RunInitDialog() ? TRUE : FALSE;
+    case WM_COMMAND:
+        m_dlg->Dispatch(Msg_Command, HIWORD(wp), LOWORD(wp), std::intptr_t(lp));
+        return TRUE;
+    case WM_CLOSE:
+        m_dlg->Close();
+        return TRUE;
+    case WM_PAINT: {
+        m_defaultPaint = false;
+        m_dlg->Dispatch(Msg_Paint, 0, 0, 0);
+        if (m_paintDc) {
+            EndPaint(m_wnd, &m_paint);
+            m_paintDc = nullptr;
+        }
+        return m_defaultPaint ? FALSE : TRUE;
+    }
+    case WM_QUERYDRAGICON:
+        return INT_PTR(m_dlg->Dispatch(Msg_QueryDragIcon, 0, 0, 0));
+    case WM_DROPFILES:
+        m_dlg->Dispatch(Msg_DropFiles, 0, 0, std::intptr_t(wp));
+        return TRUE;
+    case WM_DESTROY:
+        m_dlg->Dispatch(Msg_Destroy, 0, 0, 0);
+        return FALSE;
+    }
+    return FALSE;
+}
+
+int CWin32DialogHost::doModal(CDialog& dlg, int templateId)
+{
+    const Res_DialogTemplate* t = Res_findDialog(templateId);
+    if (!t)
+        return -1;
+    std::vector<uint16_t> tpl = Win32Dlg_buildTemplate(*t);
+    m_dlg = &dlg;
+    INT_PTR r = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(tpl.data()),
+                                        nullptr, dialogProc, reinterpret_cast<LPARAM>(this));
+    m_wnd = nullptr;
+    m_dlg = nullptr;
+    return int(r);
+}
+
+void CWin32DialogHost::endDialog(int result) { EndDialog(m_wnd, result); }
+
+std::string CWin32DialogHost::getText(int id)
+{
+    HWND w = item(id);
+    std::string s(size_t(GetWindowTextLengthA(w)) + 1, '\0');
+    s.resize(size_t(GetWindowTextA(w, s.data(), int(s.size()))));
+    return s;
+}
+
+void CWin32DialogHost::setText(int id, const char* text) { SetDlgItemTextA(m_wnd, id, text); }
+void CWin32DialogHost::enable(int id, bool on) { EnableWindow(item(id), on); }
+bool CWin32DialogHost::isEnabled(int id) { return IsWindowEnabled(item(id)) != FALSE; }
+void CWin32DialogHost::setFocus(int id) { SetFocus(item(id)); }
+
+int CWin32DialogHost::getFocus()
+{
+    HWND f = GetFocus();
+    return f && GetParent(f) == m_wnd ? GetDlgCtrlID(f) : 0;
+}
+
+int CWin32DialogHost::listAddString(int id, const char* text)
+{
+    return int(SendMessageA(item(id), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)));
+}
+void CWin32DialogHost::listSetItemData(int id, int index, std::intptr_t data)
+{
+    SendMessageA(item(id), LB_SETITEMDATA, WPARAM(index), LPARAM(data));
+}
+std::intptr_t CWin32DialogHost::listGetItemData(int id, int index)
+{
+    return std::intptr_t(SendMessageA(item(id), LB_GETITEMDATA, WPARAM(index), 0));
+}
+std::string CWin32DialogHost::listGetText(int id, int index)
+{
+    LRESULT len = SendMessageA(item(id), LB_GETTEXTLEN, WPARAM(index), 0);
+    if (len == LB_ERR)
+        return {};
+    std::string s(size_t(len) + 1, '\0');
+    s.resize(size_t(SendMessageA(item(id), LB_GETTEXT, WPARAM(index), reinterpret_cast<LPARAM>(s.data()))));
+    return s;
+}
+int CWin32DialogHost::listGetCount(int id) { return int(SendMessageA(item(id), LB_GETCOUNT, 0, 0)); }
+void CWin32DialogHost::listResetContent(int id) { SendMessageA(item(id), LB_RESETCONTENT, 0, 0); }
+int CWin32DialogHost::listGetCurSel(int id) { return int(SendMessageA(item(id), LB_GETCURSEL, 0, 0)); }
+void CWin32DialogHost::listSetCurSel(int id, int index) { SendMessageA(item(id), LB_SETCURSEL, WPARAM(index), 0); }
+
+int CWin32DialogHost::getCheck(int id) { return int(IsDlgButtonChecked(m_wnd, id)); }
+void CWin32DialogHost::setCheck(int id, int state) { CheckDlgButton(m_wnd, id, UINT(state)); }
+void CWin32DialogHost::editSetSel(int id, int start, int end)
+{
+    SendMessageA(item(id), EM_SETSEL, WPARAM(start), LPARAM(end));
+}
+void CWin32DialogHost::editScrollCaret(int id) { SendMessageA(item(id), EM_SCROLLCARET, 0, 0); }
+void CWin32DialogHost::setDefId(int id) { SendMessageA(m_wnd, DM_SETDEFID, WPARAM(id), 0); }
+
+int CWin32DialogHost::getDefId()
+{
+    LRESULT r = SendMessageA(m_wnd, DM_GETDEFID, 0, 0);
+    return HIWORD(r) == DC_HASDEFID ? LOWORD(r) : 0;
+}
+
+int CWin32DialogHost::messageBox(const char* text, const char* caption, unsigned style)
+{
+    const char* title = caption ? caption : AfxGetApp()->AppTitle();
+    return MessageBoxA(m_wnd, text, title, style) == IDCANCEL ? IDAnswer_Cancel : IDAnswer_Ok;
+}
+
+void CWin32DialogHost::beginWaitCursor()
+{
+    HCURSOR previous = SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)));
+    if (m_waitDepth++ == 0)
+        m_savedCursor = previous;
+}
+
+void CWin32DialogHost::endWaitCursor()
+{
+    if (m_waitDepth > 0 && --m_waitDepth == 0)
+        SetCursor(m_savedCursor ? m_savedCursor : LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW)));
+}
+
+void CWin32DialogHost::dragAcceptFiles(bool accept) { DragAcceptFiles(m_wnd, accept); }
+int CWin32DialogHost::dragQueryFile(CDropHandle drop, int index, char* buf, int cap)
+{
+    return int(DragQueryFileA(reinterpret_cast<HDROP>(drop), index < 0 ? 0xFFFFFFFFu : UINT(index), buf, UINT(cap)));
+}
+void CWin32DialogHost::dragFinish(CDropHandle drop) { DragFinish(reinterpret_cast<HDROP>(drop)); }
+void CWin32DialogHost::setForeground() { SetForegroundWindow(m_wnd); }
+
+CIconHandle CWin32DialogHost::loadIcon(int resourceId)
+{
+    return CIconHandle(LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(resourceId)));
+}
+void CWin32DialogHost::setIcon(CIconHandle icon, bool big)
+{
+    SendMessageA(m_wnd, WM_SETICON, big ? ICON_BIG : ICON_SMALL, LPARAM(icon));
+}
+bool CWin32DialogHost::isIconic() { return IsIconic(m_wnd) != FALSE; }
+void CWin32DialogHost::getClientSize(int* width, int* height)
+{
+    RECT r;
+    GetClientRect(m_wnd, &r);
+    *width = r.right - r.left;
+    *height = r.bottom - r.top;
+}
+void CWin32DialogHost::getIconMetrics(int* width, int* height)
+{
+    *width = GetSystemMetrics(SM_CXICON);
+    *height = GetSystemMetrics(SM_CYICON);
+}
+
+HDC CWin32DialogHost::paintDc()
+{
+    if (!m_paintDc)
+        m_paintDc = BeginPaint(m_wnd, &m_paint);
+    return m_paintDc;
+}
+void CWin32DialogHost::eraseIconBackground() { SendMessageA(m_wnd, WM_ICONERASEBKGND, WPARAM(paintDc()), 0); }
+void CWin32DialogHost::drawIcon(int x, int y, CIconHandle icon) { DrawIcon(paintDc(), x, y, HICON(icon)); }
+void CWin32DialogHost::defaultPaint() { m_defaultPaint = true; }

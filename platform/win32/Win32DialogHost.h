@@ -1,0 +1,71 @@
+// The dialog platform on user32: the modal dialog built from its res/ template in memory
+// (DialogBoxIndirectParamW), every message passed to CDialog::Dispatch with its Windows numbers,
+// and each control operation the window message Windows defines for it. Texts cross in the
+// ANSI code page through the "A" functions, which is the program's active code page.
+#pragma once
+#include "app/DialogPlatform.h"
+
+#include <windows.h>
+
+class CWin32DialogHost final : public CDialogPlatform {
+public:
+    int doModal(CDialog& dlg, int templateId) override;
+    void endDialog(int result) override;
+
+    std::string getText(int id) override;
+    void setText(int id, const char* text) override;
+    void enable(int id, bool enable) override;
+    bool isEnabled(int id) override;
+    void setFocus(int id) override;
+    int getFocus() override;
+
+    int listAddString(int id, const char* text) override;
+    void listSetItemData(int id, int index, std::intptr_t data) override;
+    std::intptr_t listGetItemData(int id, int index) override;
+    std::string listGetText(int id, int index) override;
+    int listGetCount(int id) override;
+    void listResetContent(int id) override;
+    int listGetCurSel(int id) override;
+    void listSetCurSel(int id, int index) override;
+
+    int getCheck(int id) override;
+    void setCheck(int id, int state) override;
+    void editSetSel(int id, int start, int end) override;
+    void editScrollCaret(int id) override;
+    void setDefId(int id) override;
+    int getDefId() override;
+
+    int messageBox(const char* text, const char* caption, unsigned style) override;
+    void beginWaitCursor() override;
+    void endWaitCursor() override;
+
+    void dragAcceptFiles(bool accept) override;
+    int dragQueryFile(CDropHandle drop, int index, char* buf, int cap) override;
+    void dragFinish(CDropHandle drop) override;
+
+    void setForeground() override;
+    void* windowHandle() override { return m_wnd; }
+
+    CIconHandle loadIcon(int resourceId) override;
+    void setIcon(CIconHandle icon, bool big) override;
+    bool isIconic() override;
+    void getClientSize(int* width, int* height) override;
+    void getIconMetrics(int* width, int* height) override;
+    void eraseIconBackground() override;
+    void drawIcon(int x, int y, CIconHandle icon) override;
+    void defaultPaint() override;
+
+private:
+    static INT_PTR CALLBACK dialogProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
+    INT_PTR handle(UINT msg, WPARAM wp, LPARAM lp);
+    HWND item(int id) const { return GetDlgItem(m_wnd, id); }
+    HDC paintDc();
+
+    CDialog* m_dlg = nullptr;
+    HWND m_wnd = nullptr;
+    int m_waitDepth = 0;
+    HCURSOR m_savedCursor = nullptr;
+    PAINTSTRUCT m_paint = {};
+    HDC m_paintDc = nullptr;
+    bool m_defaultPaint = false;
+};
