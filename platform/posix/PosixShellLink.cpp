@@ -1,11 +1,9 @@
-// A ShellLink object on our codec. The object holds the bytes of the shortcut loaded last and a
-// pending new target; Save builds the retargeted image from those bytes (Lnk_retarget reads it
-// back and checks it before handing it out) and writes it durably where it was loaded from.
-// The shell-link and persist-file handles are the same reference-counted object, as in COM.
+// The POSIX host's side of the codec-backed shell-link service: Windows paths mapped through the
+// drive table, the whole-file read and the durable rewrite of platform/posix, target facts from
+// the host, and the process environment standing in for the user's Windows environment.
 //
-// Statuses follow the HRESULTs the Windows object gives: E_FAIL for a file that is no shortcut,
-// the Win32 error as an HRESULT for a file that cannot be read or written, and
-// STG_E_SHAREVIOLATION-like refusal for a read-only or locked one. Callers only test for zero.
+// A read-only or locked shortcut is refused as a sharing violation, any other failure is passed
+// on as the Win32 error Windows would give; callers only test for zero.
 #include "platform/posix/PosixShellLink.h"
 
 #include "pathfs/CodePage.h"
@@ -13,32 +11,13 @@
 #include "platform/posix/FileRead.h"
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixTargetFacts.h"
-#include "shell/ShellLinkService.h"
-#include "shell/lnk/LnkReader.h"
-#include "shell/lnk/LnkRetarget.h"
-#include "shell/lnk/LnkTarget.h"
+#include "shell/CodecShellLink.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <vector>
 
 namespace {
-constexpr WinX_Status kFail = long(0x80004005ul);         // E_FAIL
-constexpr WinX_Status kNotFound = long(0x80070002ul);     // HRESULT of ERROR_FILE_NOT_FOUND
-constexpr WinX_Status kShareViolation = long(0x80030020ul); // STG_E_SHAREVIOLATION
-constexpr WinX_Status kAccessDenied = long(0x80070005ul); // E_ACCESSDENIED
-
-struct LinkObject {
-    int refs = 1;
-    bool loaded = false;
-    std::vector<uint8_t> bytes;
-    std::string loadedPath; // Windows path, active code page
-    bool targetSet = false;
-    std::string newTarget;
-};
-
 struct ProcessEnvironment final : Lnk_Environment {
     bool variable(const std::u16string& name, std::u16string* value) const override
     {
@@ -66,113 +45,39 @@ struct ProcessEnvironment final : Lnk_Environment {
     }
 };
 
-bool toCodePage(const char16_t* wide, std::string* out)
-{
-    char buf[1024];
-    if (CodePage_fromUtf16(wide, buf, sizeof buf) == 0)
-        return false;
-    *out = buf;
-    return true;
-}
-
 WinX_Status statusOf(const PosixFile_Status& s)
 {
     if (s.result == PosixFile_Ok)
         return 0;
     if (s.result == PosixFile_Refused)
-        return kShareViolation;
-    return s.err == ENOENT ? kNotFound : kAccessDenied;
+        return WinX_ShareViolation;
+    return s.err == ENOENT ? WinX_NotFound : WinX_AccessDenied;
 }
 
-struct Service final : WinX_ShellLinkService {
+struct PosixCodecHost final : WinX_CodecHost {
     ProcessEnvironment env;
 
-    void coInitialize() override {}
-    void coUninitialize() override {}
-    WinX_Status createShellLink(void** out) override
+    WinX_Status readShortcut(const std::string& path, std::vector<uint8_t>* bytes) override
     {
-        *out = new LinkObject;
-        return 0;
-    }
-    WinX_Status queryPersistFile(void* link, void** out) override
-    {
-        ++static_cast<LinkObject*>(link)->refs;
-        *out = link;
-        return 0;
-    }
-    void release(void* iface) override
-    {
-        auto* o = static_cast<LinkObject*>(iface);
-        if (--o->refs == 0)
-            delete o;
-    }
-
-    WinX_Status load(void* iface, const char16_t* path, int) override
-    {
-        auto* o = static_cast<LinkObject*>(iface);
-        o->loaded = o->targetSet = false;
-        o->bytes.clear();
         char host[4096];
-        if (!toCodePage(path, &o->loadedPath) || !PosixFs_toHostPath(o->loadedPath.c_str(), host, sizeof host))
-            return kNotFound;
-        WinX_Status status = statusOf(PosixFile_readWhole(host, &o->bytes));
-        if (status != 0)
-            return status;
-        Lnk_Shortcut sc;
-        if (!Lnk_read(o->bytes.data(), o->bytes.size(), &sc).ok)
-            return kFail;
-        o->loaded = true;
-        return 0;
+        if (!PosixFs_toHostPath(path.c_str(), host, sizeof host))
+            return WinX_NotFound;
+        return statusOf(PosixFile_readWhole(host, bytes));
     }
-
-    WinX_Status getPath(void* iface, char* buf, int cap, int) override
+    WinX_Status writeShortcut(const std::string& path, const std::vector<uint8_t>& bytes) override
     {
-        auto* o = static_cast<LinkObject*>(iface);
-        buf[0] = 0;
-        if (!o->loaded)
-            return kFail;
-        Lnk_Shortcut sc;
-        Lnk_read(o->bytes.data(), o->bytes.size(), &sc);
-        Lnk_Target t = Lnk_target(sc, &env);
-        // Only an exact target is reported: a guess would become the basis of a rewrite.
-        if (!t.usable || int(t.path.size()) >= cap)
-            return 1; // S_FALSE: no file-system path
-        std::memcpy(buf, t.path.c_str(), t.path.size() + 1);
-        return 0;
-    }
-
-    WinX_Status setPath(void* iface, const char* path) override
-    {
-        auto* o = static_cast<LinkObject*>(iface);
-        o->newTarget = path;
-        o->targetSet = true;
-        return 0;
-    }
-
-    WinX_Status save(void* iface, const char16_t* path, bool) override
-    {
-        auto* o = static_cast<LinkObject*>(iface);
-        std::string winPath;
         char host[4096];
-        if (!o->loaded || !toCodePage(path, &winPath) || winPath != o->loadedPath ||
-            !PosixFs_toHostPath(winPath.c_str(), host, sizeof host))
-            return kFail;
-        if (!o->targetSet) // nothing changed: the file stays as it is
-            return 0;
-        Lnk_RetargetRequest req;
-        req.shortcutPath = winPath;
-        req.newTarget = o->newTarget;
-        req.facts = PosixTargetFacts_gather(o->newTarget);
-        req.env = &env;
-        std::vector<uint8_t> image;
-        if (!Lnk_retarget(o->bytes.data(), o->bytes.size(), req, &image).ok)
-            return kFail;
-        return statusOf(PosixFile_writeDurably(host, image.data(), image.size()));
+        if (!PosixFs_toHostPath(path.c_str(), host, sizeof host))
+            return WinX_NotFound;
+        return statusOf(PosixFile_writeDurably(host, bytes.data(), bytes.size()));
     }
+    Lnk_TargetFacts targetFacts(const std::string& target) override { return PosixTargetFacts_gather(target); }
+    const Lnk_Environment* environment() override { return &env; }
 };
 
-Service g_service;
+PosixCodecHost g_host;
+WinX_CodecShellLink g_service(g_host);
 } // namespace
 
 WinX_ShellLinkService* PosixShellLink_service() { return &g_service; }
-const Lnk_Environment* PosixShellLink_environment() { return &g_service.env; }
+const Lnk_Environment* PosixShellLink_environment() { return &g_host.env; }

@@ -1,0 +1,109 @@
+// The codec-backed ShellLink object. A file that is no shortcut fails its load with E_FAIL, as
+// the Windows object does; a target that is not exact is reported as no path at all, since it
+// must never become the basis of a rewrite; a Save with nothing set leaves the file as it is.
+#include "shell/CodecShellLink.h"
+
+#include "pathfs/CodePage.h"
+#include "shell/lnk/LnkReader.h"
+#include "shell/lnk/LnkRetarget.h"
+
+#include <cstring>
+
+namespace {
+struct LinkObject {
+    int refs = 1;
+    bool loaded = false;
+    std::vector<uint8_t> bytes;
+    std::string loadedPath; // Windows path, active code page
+    bool targetSet = false;
+    std::string newTarget;
+};
+
+LinkObject* object(void* iface) { return static_cast<LinkObject*>(iface); }
+
+bool toCodePage(const char16_t* wide, std::string* out)
+{
+    char buf[1024];
+    if (CodePage_fromUtf16(wide, buf, sizeof buf) == 0)
+        return false;
+    *out = buf;
+    return true;
+}
+} // namespace
+
+WinX_Status WinX_CodecShellLink::createShellLink(void** out)
+{
+    *out = new LinkObject;
+    return 0;
+}
+
+WinX_Status WinX_CodecShellLink::queryPersistFile(void* link, void** out)
+{
+    ++object(link)->refs;
+    *out = link;
+    return 0;
+}
+
+void WinX_CodecShellLink::release(void* iface)
+{
+    if (--object(iface)->refs == 0)
+        delete object(iface);
+}
+
+WinX_Status WinX_CodecShellLink::load(void* iface, const char16_t* path, int)
+{
+    LinkObject* o = object(iface);
+    o->loaded = o->targetSet = false;
+    o->bytes.clear();
+    if (!toCodePage(path, &o->loadedPath) || o->loadedPath.empty())
+        return WinX_NotFound;
+    if (WinX_Status status = m_host.readShortcut(o->loadedPath, &o->bytes))
+        return status;
+    Lnk_Shortcut sc;
+    if (!Lnk_read(o->bytes.data(), o->bytes.size(), &sc).ok)
+        return WinX_E_FAIL;
+    o->loaded = true;
+    return 0;
+}
+
+WinX_Status WinX_CodecShellLink::getPath(void* iface, char* buf, int cap, int)
+{
+    LinkObject* o = object(iface);
+    buf[0] = 0;
+    if (!o->loaded)
+        return WinX_E_FAIL;
+    Lnk_Shortcut sc;
+    Lnk_read(o->bytes.data(), o->bytes.size(), &sc);
+    Lnk_Target t = Lnk_target(sc, m_host.environment());
+    if (!t.usable || int(t.path.size()) >= cap)
+        return 1; // S_FALSE: no file-system path
+    std::memcpy(buf, t.path.c_str(), t.path.size() + 1);
+    return 0;
+}
+
+WinX_Status WinX_CodecShellLink::setPath(void* iface, const char* path)
+{
+    LinkObject* o = object(iface);
+    o->newTarget = path;
+    o->targetSet = true;
+    return 0;
+}
+
+WinX_Status WinX_CodecShellLink::save(void* iface, const char16_t* path, bool)
+{
+    LinkObject* o = object(iface);
+    std::string winPath;
+    if (!o->loaded || !toCodePage(path, &winPath) || winPath != o->loadedPath)
+        return WinX_E_FAIL;
+    if (!o->targetSet)
+        return 0;
+    Lnk_RetargetRequest req;
+    req.shortcutPath = winPath;
+    req.newTarget = o->newTarget;
+    req.facts = m_host.targetFacts(o->newTarget);
+    req.env = m_host.environment();
+    std::vector<uint8_t> image;
+    if (!Lnk_retarget(o->bytes.data(), o->bytes.size(), req, &image).ok)
+        return WinX_E_FAIL;
+    return m_host.writeShortcut(winPath, image);
+}

@@ -1,0 +1,52 @@
+// The shell-link service on our own .lnk codec, for every host without a trustworthy one (Linux,
+// and Windows under Wine, whose own service drops data when it saves). The object holds the
+// bytes of the shortcut loaded last and a pending new target; Save builds the retargeted image
+// from those bytes (Lnk_retarget reads it back and checks it before handing it out) and has the
+// host write it where it was loaded from. The shell-link and persist-file handles are one
+// reference-counted object, as in COM.
+//
+// What differs per host is only how a Windows path is read and durably rewritten, what the file
+// system says about a new target, and the user's environment: WinX_CodecHost.
+#pragma once
+#include "shell/ShellLinkService.h"
+#include "shell/lnk/LnkFacts.h"
+#include "shell/lnk/LnkTarget.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct WinX_CodecHost {
+    // Windows paths in the active code page; statuses HRESULT-like (0 is success).
+    virtual WinX_Status readShortcut(const std::string& path, std::vector<uint8_t>* bytes) = 0;
+    virtual WinX_Status writeShortcut(const std::string& path, const std::vector<uint8_t>& bytes) = 0;
+    virtual Lnk_TargetFacts targetFacts(const std::string& target) = 0;
+    virtual const Lnk_Environment* environment() = 0;
+
+protected:
+    ~WinX_CodecHost() = default;
+};
+
+class WinX_CodecShellLink final : public WinX_ShellLinkService {
+public:
+    explicit WinX_CodecShellLink(WinX_CodecHost& host) : m_host(host) {}
+
+    void coInitialize() override {}
+    void coUninitialize() override {}
+    WinX_Status createShellLink(void** shellLink) override;
+    WinX_Status queryPersistFile(void* shellLink, void** persistFile) override;
+    WinX_Status load(void* persistFile, const char16_t* path, int mode) override;
+    WinX_Status getPath(void* shellLink, char* buf, int cap, int flags) override;
+    WinX_Status setPath(void* shellLink, const char* path) override;
+    WinX_Status save(void* persistFile, const char16_t* path, bool remember) override;
+    void release(void* iface) override;
+
+private:
+    WinX_CodecHost& m_host;
+};
+
+// Status values the codec object gives.
+constexpr WinX_Status WinX_E_FAIL = long(0x80004005ul);
+constexpr WinX_Status WinX_NotFound = long(0x80070002ul);      // ERROR_FILE_NOT_FOUND
+constexpr WinX_Status WinX_AccessDenied = long(0x80070005ul);  // E_ACCESSDENIED
+constexpr WinX_Status WinX_ShareViolation = long(0x80030020ul); // STG_E_SHAREVIOLATION
