@@ -32,10 +32,6 @@ jobs=$(nproc)
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-win -j"$jobs"
 
-# GoogleTest on Windows matches death-test messages with its simple regular expressions, which
-# have no bracket expressions; these two expectations use [0-9] and can only be judged on POSIX.
-export GTEST_FILTER='-TryStackDeath.ErrorLeavingOutermostFrameIsReported:Raise.DoubleErrorEndsWithBothErrorsInReport'
-
 wineboot -i >/dev/null 2>&1 || true
 # One suite at a time: the suites share the prefix's wineserver.
 xvfb-run -a ctest --test-dir build-win/tests/win32 --output-on-failure -j1

@@ -117,8 +117,8 @@ TEST(Raise, DoubleErrorEndsWithBothErrorsInReport)
         },
         testing::ExitedWithCode(14),
         "\\[detail .*\\] 二重エラーです。catch または finally の中でエラーになっている可能性があります。\r\n"
-        "errors_test\\([0-9]+\\) : id = 1, code = 1, First_Err, one\r\n"
-        "errors_test\\([0-9]+\\) : id = 2, code = 2, Second_Err, two\r\n");
+        "errors_test\\(.+\\) : id = 1, code = 1, First_Err, one\r\n"
+        "errors_test\\(.+\\) : id = 2, code = 2, Second_Err, two\r\n");
 }
 
 TEST(Arrx, PoolHandsOutSlotsInOrderThenRaisesFull)

@@ -128,8 +128,8 @@ TEST(TryStackDeath, ErrorLeavingOutermostFrameIsReported)
                                   [] {});
         },
         testing::ExitedWithCode(14),
-        "\\[box Quillmere Open Source Module\\] エラーが発生しました。.*\n"
-        "\\[detail エラーの詳細\\] trystack_test\\([0-9]+\\) : id = 1, code = 998, WinX_Err_AccessDenied, gone\r\n"
+        "\\[box Quillmere Open Source Module\\] エラーが発生しました。\r\n.*\n"
+        "\\[detail エラーの詳細\\] trystack_test\\(.+\\) : id = 1, code = 998, WinX_Err_AccessDenied, gone\r\n"
         "キャッチできない例外が発生しました\r\n\n$");
 }
 
