@@ -7,7 +7,7 @@
 # Usage: scripts/demo.sh [--keep] [build-folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+PM_WINDOWS=0 scripts/deps.sh
 keep=0
 if [[ ${1:-} == --keep ]]; then keep=1; shift; fi
 build=${1:-build}

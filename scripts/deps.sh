@@ -6,6 +6,10 @@ set -euo pipefail
 packages=(cmake g++ make pkgconf googletest libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev libgl-dev xvfb xauth fonts-noto-cjk liblnk-utils clang libclang-rt-14-dev
           locales)
+# The Windows build, tested under Wine: the 32-bit Wine needs the i386 architecture.
+if [ "${PM_WINDOWS:-1}" = 1 ]; then
+  packages+=(g++-mingw-w64-i686 wine wine64 wine32:i386)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -14,6 +18,9 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 line="apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends ${missing[*]}"
+case " ${missing[*]} " in
+  *:i386*) dpkg --print-foreign-architectures | grep -qx i386 || line="dpkg --add-architecture i386 && $line" ;;
+esac
 if [ "$(id -u)" -eq 0 ]; then
   echo "Installing: ${missing[*]}"
   bash -c "$line"

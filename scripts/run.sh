@@ -2,7 +2,7 @@
 # Builds Pathmender and starts the dialog program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+PM_WINDOWS=0 scripts/deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)" --target pathmend
 exec build/platform/qt/pathmend "$@"

@@ -18,3 +18,10 @@ jobs=$(nproc)
 cmake -S . -B "$build" "${flags[@]}" >/dev/null
 cmake --build "$build" -j"$jobs"
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j"$jobs"
+
+# The Windows build and its suites under Wine, where the cross compiler and Wine are installed
+# (not under the sanitizers, which the cross build does not have).
+if [ "$build" = build ] && command -v wine >/dev/null && command -v i686-w64-mingw32-g++-posix >/dev/null &&
+   command -v xvfb-run >/dev/null; then
+  scripts/test-windows.sh
+fi
