@@ -25,7 +25,8 @@ void addEntry(const char* path, const std::string& folder, CliListing* out)
             WinX_readShortcutTarget(path, target);
             if (*target == 0)
                 return;
-            std::string rel(entry, std::strstr(entry, CP_TEXT(" → ")));
+            // The relative path ends where the separator before the target begins.
+            std::string rel(entry, target - std::strlen(CP_TEXT(" → ")));
             out->entries.push_back({path, entry, rel, target});
         },
         [&](Errors_Msg& m) {
