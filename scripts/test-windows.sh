@@ -32,6 +32,9 @@ jobs=$(nproc)
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-win -j"$jobs"
 
-wineboot -i >/dev/null 2>&1 || true
-# One suite at a time: the suites share the prefix's wineserver.
-xvfb-run -a ctest --test-dir build-win/tests/win32 --output-on-failure -j1
+# The prefix is made inside the virtual display's session: a wineserver started without a
+# display cannot create windows later (error 1400). One suite at a time: they share the
+# prefix's wineserver.
+xvfb-run -a bash -c 'wineboot -i >/dev/null 2>&1 || true
+  ctest --test-dir build-win/tests/win32 --output-on-failure -j1'
+
