@@ -15,6 +15,8 @@
 
 #include <vector>
 
+std::function<int(const char*, const char*, unsigned)> CWin32DialogHost::messageBoxHook;
+
 INT_PTR CALLBACK CWin32DialogHost::dialogProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp)
 {
     if (msg == WM_INITDIALOG)
@@ -73,7 +75,45 @@ int CWin32DialogHost::doModal(CDialog& dlg, int templateId)
     return int(r);
 }
 
-void CWin32DialogHost::endDialog(int result) { EndDialog(m_wnd, result); }
+HWND CWin32DialogHost::create(CDialog& dlg, int templateId)
+{
+    const Res_DialogTemplate* t = Res_findDialog(templateId);
+    if (!t)
+        return nullptr;
+    std::vector<uint16_t> tpl = Win32Dlg_buildTemplate(*t);
+    m_dlg = &dlg;
+    m_modeless = true;
+    m_endResult = -1;
+    HWND wnd = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(tpl.data()),
+                                          nullptr, dialogProc, reinterpret_cast<LPARAM>(this));
+    if (!wnd) {
+        m_dlg = nullptr;
+        return nullptr;
+    }
+    ShowWindow(wnd, SW_SHOW);
+    SetForegroundWindow(wnd);
+    return wnd;
+}
+
+void CWin32DialogHost::destroy()
+{
+    if (m_wnd)
+        DestroyWindow(m_wnd);
+    m_wnd = nullptr;
+    m_dlg = nullptr;
+    m_modeless = false;
+}
+
+void CWin32DialogHost::endDialog(int result)
+{
+    if (m_modeless) {
+        // EndDialog only hides a modeless window; the result is kept for whoever made it.
+        m_endResult = result;
+        ShowWindow(m_wnd, SW_HIDE);
+        return;
+    }
+    EndDialog(m_wnd, result);
+}
 
 std::string CWin32DialogHost::getText(int id)
 {
@@ -138,6 +178,8 @@ int CWin32DialogHost::getDefId()
 int CWin32DialogHost::messageBox(const char* text, const char* caption, unsigned style)
 {
     const char* title = caption ? caption : AfxGetApp()->AppTitle();
+    if (messageBoxHook)
+        return messageBoxHook(text, title, style) == IDAnswer_Cancel ? IDAnswer_Cancel : IDAnswer_Ok;
     return MessageBoxA(m_wnd, text, title, style) == IDCANCEL ? IDAnswer_Cancel : IDAnswer_Ok;
 }
 

@@ -2,15 +2,31 @@
 // (DialogBoxIndirectParamW), every message passed to CDialog::Dispatch with its Windows numbers,
 // and each control operation the window message Windows defines for it. Texts cross in the
 // ANSI code page through the "A" functions, which is the program's active code page.
+//
+// Tests build the same window modeless (create), so that they can send it the messages a user
+// causes and look at it between them; a modeless dialog that ends is hidden and remembers its
+// result. messageBoxHook, when set, answers every box in place of MessageBoxA, the way the Qt
+// host's hook does, so no test waits on a window nobody closes.
 #pragma once
 #include "app/DialogPlatform.h"
 
 #include <windows.h>
 
+#include <functional>
+
 class CWin32DialogHost final : public CDialogPlatform {
 public:
     int doModal(CDialog& dlg, int templateId) override;
     void endDialog(int result) override;
+
+    // The dialog as a modeless window, shown; null when the template is unknown.
+    HWND create(CDialog& dlg, int templateId);
+    void destroy();
+    // For a window made by create: the result it ended with, -1 while it has not ended.
+    int endResult() const { return m_endResult; }
+    // Text and style of the box, its caption already the application's title when none was
+    // given; returns the answer (IDAnswer_Ok or IDAnswer_Cancel).
+    static std::function<int(const char* text, const char* caption, unsigned style)> messageBoxHook;
 
     std::string getText(int id) override;
     void setText(int id, const char* text) override;
@@ -68,4 +84,6 @@ private:
     PAINTSTRUCT m_paint = {};
     HDC m_paintDc = nullptr;
     bool m_defaultPaint = false;
+    bool m_modeless = false;
+    int m_endResult = -1;
 };

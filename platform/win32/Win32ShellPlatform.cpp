@@ -58,8 +58,12 @@ long CWin32ShellPlatform::personalFolder(char* buf, int cap)
 
 const char* CWin32ShellPlatform::getEnv(const char* name) { return std::getenv(name); }
 
+std::function<int(const char*)> CWin32ShellPlatform::startHook;
+
 int CWin32ShellPlatform::startExplorer(const char* commandLine, const char*)
 {
+    if (startHook)
+        return startHook(commandLine);
     return int(WinExec(commandLine, SW_SHOWNORMAL));
 }
 

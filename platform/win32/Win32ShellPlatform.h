@@ -1,7 +1,11 @@
 // The shell helpers' platform on Windows: the shell's folder browser, the registry's
 // "Personal" value, the environment, WinExec for Explorer and FormatMessageA for system texts.
+// startHook, when set, receives Explorer's command line in place of WinExec, so that tests see
+// exactly what would be started without starting it.
 #pragma once
 #include "shell/ShellPlatform.h"
+
+#include <functional>
 
 class CWin32ShellPlatform final : public WinX_ShellPlatform {
 public:
@@ -10,4 +14,6 @@ public:
     const char* getEnv(const char* name) override;
     int startExplorer(const char* commandLine, const char* folder) override;
     void formatMessage(long status, char* buf, int cap) override;
+
+    static std::function<int(const char* commandLine)> startHook;
 };
