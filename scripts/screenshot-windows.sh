@@ -9,25 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-docs/dialog-wine.png}
 
-for tool in wine i686-w64-mingw32-g++-posix xvfb-run python3; do
-  command -v "$tool" >/dev/null || { echo "screenshot-windows: $tool is required" >&2; exit 1; }
-done
-
-tmp=$(mktemp -d)
-export WINEPREFIX="$tmp/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-cleanup() {
-  wineserver -k >/dev/null 2>&1 || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf-\?8'; then
-  mkdir -p "$tmp/locale"
-  localedef -i ja_JP -f UTF-8 "$tmp/locale/ja_JP.UTF-8" 2>/dev/null || {
-    echo "screenshot-windows: no ja_JP.UTF-8 locale" >&2; exit 1; }
-  export LOCPATH="$tmp/locale"
-fi
-export LC_ALL=ja_JP.UTF-8
+source scripts/wine-env.sh screenshot-windows python3
+[ "$pm_ja" = 1 ] || { echo "screenshot-windows: no ja_JP.UTF-8 locale" >&2; exit 1; }
 
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-win --target pathmend-screenshot -j"$(nproc)"

@@ -7,23 +7,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-for tool in wine i686-w64-mingw32-g++-posix xvfb-run; do
-  command -v "$tool" >/dev/null || { echo "test-windows: $tool is required" >&2; exit 1; }
-done
-
-tmp=$(mktemp -d)
-export WINEPREFIX="$tmp/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-cleanup() {
-  wineserver -k >/dev/null 2>&1 || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-if locale -a 2>/dev/null | grep -qix 'ja_JP.utf-\?8'; then
-  export LC_ALL=ja_JP.UTF-8 PM_EXPECT_ACP=932
-elif mkdir -p "$tmp/locale" && localedef -i ja_JP -f UTF-8 "$tmp/locale/ja_JP.UTF-8" 2>/dev/null; then
-  export LOCPATH="$tmp/locale"
-  export LC_ALL=ja_JP.UTF-8 PM_EXPECT_ACP=932
+source scripts/wine-env.sh test-windows
+if [ "$pm_ja" = 1 ]; then
+  export PM_EXPECT_ACP=932
 else
   echo "test-windows: no ja_JP.UTF-8 locale; the suites run under Wine's default code page" >&2
 fi
