@@ -1,7 +1,7 @@
 // Cross-check with an independent reader (liblnk's lnkinfo): every fixture whose target can be
 // rewritten is retargeted, and lnkinfo must then show the new target while every other field it
 // prints (description, working directory, arguments, icon location, hot key, show command, the
-// kept blocks) is as lnkinfo showed it before. lnkinfo runs in parallel batches.
+// kept blocks) is as lnkinfo showed it before. lnkinfo runs on a few worker threads.
 #include "LnkTestSupport.h"
 #include "shell/lnk/LnkReader.h"
 #include "shell/lnk/LnkRetarget.h"
@@ -10,7 +10,9 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <future>
+#include <algorithm>
+#include <atomic>
+#include <thread>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -88,12 +90,21 @@ TEST(LnkLnkinfo, RetargetedFixturesShowTheNewTargetAndEverythingElseAsBefore)
         jobs.push_back(j);
     }
     ASSERT_GT(jobs.size(), 500u);
-    std::vector<std::future<std::pair<std::string, std::string>>> results;
-    for (const Job& j : jobs)
-        results.push_back(std::async(std::launch::async, [&j] { return std::make_pair(run(j.before), run(j.after)); }));
+    // A few workers, not one thread per fixture: hundreds of lnkinfo processes at once would
+    // only crowd a small machine.
+    std::vector<std::pair<std::string, std::string>> outputs(jobs.size());
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> workers;
+    for (unsigned w = 0; w < std::max(2u, std::thread::hardware_concurrency()); ++w)
+        workers.emplace_back([&] {
+            for (size_t k; (k = next++) < jobs.size();)
+                outputs[k] = {run(jobs[k].before), run(jobs[k].after)};
+        });
+    for (std::thread& t : workers)
+        t.join();
     size_t network = 0;
     for (size_t i = 0; i < jobs.size(); ++i) {
-        auto [before, after] = results[i].get();
+        const auto& [before, after] = outputs[i];
         const Job& j = jobs[i];
         bool unc = j.target[0] == '\\';
         std::string want = (unc ? "Network path\t\t\t: " : "Local path\t\t\t: ") + j.target + "\n";
