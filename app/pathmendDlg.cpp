@@ -81,12 +81,9 @@ bool CPathmendDlg::OnInitDialog()
     return true; // the host puts the focus on the folder field with its text selected
 }
 
-int CPathmendDlg::OnErrorRaised(int, int code, const char*)
-{
-    if (code == 5283)
-        return 1; // nobody can catch it: the error module reports and ends the program
-    TryStack_throw(&Errors_tryStack, &Errors_curMsg);
-}
+// 5283, which nobody can catch, lets the error module report and end the program; every other
+// error is thrown into the innermost open frame.
+int CPathmendDlg::OnErrorRaised(int id, int code, const char* line) { return TryStack_throwingCallback(id, code, line); }
 
 void CPathmendDlg::UpdateFixButton()
 {

@@ -20,13 +20,6 @@ namespace {
 Errors_Msg g_pool[5];
 TryFrame g_frames[10];
 
-int onErrorRaised(int, int code, const char*)
-{
-    if (code == 5283)
-        return 1;
-    TryStack_throw(&Errors_tryStack, &Errors_curMsg);
-}
-
 long long nowMs()
 {
     using namespace std::chrono;
@@ -42,7 +35,7 @@ void CliHost_start()
     WinX_setShellLinkService(PosixShellLink_service());
     ArrX_Able_init(&Errors_MsgPool, g_pool, sizeof g_pool, sizeof(Errors_Msg));
     TryStack_init(&Errors_tryStack, g_frames, sizeof g_frames);
-    Errors_callback = onErrorRaised;
+    Errors_callback = TryStack_throwingCallback;
 }
 
 bool CliHost_toWindowsPath(const std::string& operand, std::string* winPath)

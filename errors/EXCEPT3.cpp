@@ -77,6 +77,13 @@ void TryStack_end(TryStack* stack)
     }
 }
 
+int TryStack_throwingCallback(int, int code, const char*)
+{
+    if (code == 5283)
+        return 1;
+    TryStack_throw(&Errors_tryStack, &Errors_curMsg);
+}
+
 void TryStack_uncaught(int code, const char* text, const char* file, int line)
 {
     Errors_saveCurrentToPool();

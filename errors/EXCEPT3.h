@@ -45,6 +45,10 @@ void TryStack_end(TryStack* stack);
 [[noreturn]] void TryStack_throw(TryStack* stack, Errors_Msg* msg);
 [[noreturn]] void TryStack_uncaught(int code, const char* text, const char* file, int line);
 
+// The error callback every program of ours installs: the uncatchable error (5283) asks for the
+// fatal end; any other error is thrown at once into the innermost open frame.
+int TryStack_throwingCallback(int id, int code, const char* line);
+
 // The uncatchable error as the program raises it, from the operation that found the fault.
 #define TRYSTACK_UNCAUGHT() \
     TryStack_uncaught(5283, CP_TEXT("キャッチできない例外が発生しました"), ERRORS_UNIT, __LINE__)

@@ -6,8 +6,7 @@
 // hence the move after writing.
 #include "pathfs/CodePage.h"
 #include "platform/posix/PosixFs.h"
-#include "platform/posix/PosixTargetFacts.h"
-#include "shell/lnk/LnkCreate.h"
+#include "platform/posix/PosixNewShortcut.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -63,12 +62,9 @@ int main()
         std::string winTarget = windows(l.target, "C:\\demo\\apps\\old\\");
         if (winTarget.back() == '\\')
             winTarget.pop_back();
-        Lnk_RetargetRequest req;
-        req.shortcutPath = windows(l.shortcut, "C:\\demo\\links\\");
-        req.newTarget = winTarget;
-        req.facts = PosixTargetFacts_gather(winTarget);
         std::vector<uint8_t> bytes;
-        const Lnk_Status st = Lnk_create(req, Lnk_NewStrings{}, &bytes);
+        const Lnk_Status st =
+            PosixNewShortcut_image(windows(l.shortcut, "C:\\demo\\links\\"), winTarget, Lnk_NewStrings{}, &bytes);
         if (!st.ok) {
             std::fprintf(stderr, "pathmend-demo-links: %s: %s\n", l.shortcut, st.message.c_str());
             return 1;

@@ -12,13 +12,12 @@
 #include "pathfs/CodePage.h"
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixShellLink.h"
-#include "platform/posix/PosixTargetFacts.h"
+#include "platform/posix/PosixNewShortcut.h"
 #include "platform/qt/QtDialogHost.h"
 #include "platform/qt/QtMessageBox.h"
 #include "platform/qt/QtShellPlatform.h"
 #include "shell/WINX-P.h"
 #include "shell/Winx.h"
-#include "shell/lnk/LnkCreate.h"
 
 #include <QApplication>
 
@@ -44,12 +43,8 @@ int g_boxes = 0;
 
 std::vector<uint8_t> image(const std::string& shortcut, const std::string& target)
 {
-    Lnk_RetargetRequest req;
-    req.shortcutPath = shortcut;
-    req.newTarget = target;
-    req.facts = PosixTargetFacts_gather(target);
     std::vector<uint8_t> bytes;
-    if (!Lnk_create(req, Lnk_NewStrings{}, &bytes).ok)
+    if (!PosixNewShortcut_image(shortcut, target, Lnk_NewStrings{}, &bytes).ok)
         std::abort();
     return bytes;
 }

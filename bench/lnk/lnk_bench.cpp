@@ -98,13 +98,6 @@ void BM_Retarget(benchmark::State& state)
     }
     WinX_closeShortcutLink(&link);
 }
-
-int onErrorRaised(int, int code, const char*)
-{
-    if (code == 5283)
-        return 1;
-    TryStack_throw(&Errors_tryStack, &Errors_curMsg);
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -122,7 +115,7 @@ int main(int argc, char** argv)
     WinX_setShellLinkService(PosixShellLink_service());
     ArrX_Able_init(&Errors_MsgPool, g_pool, sizeof g_pool, sizeof(Errors_Msg));
     TryStack_init(&Errors_tryStack, g_frames, sizeof g_frames);
-    Errors_callback = onErrorRaised; // any error here ends the run with the fatal report
+    Errors_callback = TryStack_throwingCallback; // any error here ends the run with the fatal report
     makeShortcuts();
 
     benchmark::RegisterBenchmark("RawRead", BM_RawRead)->Unit(benchmark::kMillisecond);

@@ -38,20 +38,13 @@ struct Framework {
     TryFrame frames[10];
     Recorder ui;
 
-    static int onErrorRaised(int, int code, const char*)
-    {
-        if (code == 5283)
-            return 1;
-        TryStack_throw(&Errors_tryStack, &Errors_curMsg);
-    }
-
     explicit Framework(bool withCallback = true)
     {
         Errors_resetForTests();
         ArrX_Able_init(&Errors_MsgPool, pool, sizeof pool, sizeof(Errors_Msg));
         TryStack_init(&Errors_tryStack, frames, sizeof frames);
         if (withCallback)
-            Errors_callback = onErrorRaised;
+            Errors_callback = TryStack_throwingCallback;
         Errors_setReportUi(&ui);
     }
     ~Framework() { Errors_resetForTests(); }
