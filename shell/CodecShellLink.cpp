@@ -14,6 +14,7 @@ struct LinkObject {
     int refs = 1;
     bool loaded = false;
     std::vector<uint8_t> bytes;
+    Lnk_Shortcut shortcut; // read at load; refers to bytes, which stay put until the next load
     std::string loadedPath; // Windows path, active code page
     bool targetSet = false;
     std::string newTarget;
@@ -59,8 +60,7 @@ WinX_Status WinX_CodecShellLink::load(void* iface, const char16_t* path, int)
         return WinX_NotFound;
     if (WinX_Status status = m_host.readShortcut(o->loadedPath, &o->bytes))
         return status;
-    Lnk_Shortcut sc;
-    if (!Lnk_read(o->bytes.data(), o->bytes.size(), &sc).ok)
+    if (!Lnk_read(o->bytes.data(), o->bytes.size(), &o->shortcut).ok)
         return WinX_E_FAIL;
     o->loaded = true;
     return 0;
@@ -72,9 +72,7 @@ WinX_Status WinX_CodecShellLink::getPath(void* iface, char* buf, int cap, int)
     buf[0] = 0;
     if (!o->loaded)
         return WinX_E_FAIL;
-    Lnk_Shortcut sc;
-    Lnk_read(o->bytes.data(), o->bytes.size(), &sc);
-    Lnk_Target t = Lnk_target(sc, m_host.environment());
+    Lnk_Target t = Lnk_target(o->shortcut, m_host.environment());
     if (!t.usable || int(t.path.size()) >= cap)
         return 1; // S_FALSE: no file-system path
     std::memcpy(buf, t.path.c_str(), t.path.size() + 1);
