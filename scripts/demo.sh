@@ -12,7 +12,7 @@ keep=0
 if [[ ${1:-} == --keep ]]; then keep=1; shift; fi
 build=${1:-build}
 cmake -S . -B "$build" -DPM_QT=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target pathmend pathmend-demo-links >/dev/null
+cmake --build "$build" -j"${PM_JOBS:-$(nproc)}" --target pathmend pathmend-demo-links >/dev/null
 
 demo=$(mktemp -d /tmp/pathmend-demo-XXXXXX)
 if [[ $keep == 0 ]]; then trap 'rm -rf "$demo"' EXIT; fi

@@ -13,7 +13,7 @@ source scripts/wine-env.sh screenshot-windows python3
 [ "$pm_ja" = 1 ] || { echo "screenshot-windows: no ja_JP.UTF-8 locale" >&2; exit 1; }
 
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-win --target pathmend-screenshot -j"$(nproc)"
+cmake --build build-win --target pathmend-screenshot -j"${PM_JOBS:-$(nproc)}"
 
 wineboot -i >/dev/null 2>&1 || true
 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ Ｐゴシック' /t REG_SZ /d 'Noto Sans CJK JP' /f >/dev/null

@@ -7,6 +7,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 cmake -S . -B "$build" -DPM_QT=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target dialog_screenshot >/dev/null
+cmake --build "$build" -j"${PM_JOBS:-$(nproc)}" --target dialog_screenshot >/dev/null
 QT_QPA_PLATFORM=offscreen "$build"/tests/qt/dialog_screenshot docs/dialog-linux.png
 echo "wrote docs/dialog-linux.png"

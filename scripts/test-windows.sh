@@ -14,7 +14,7 @@ else
   echo "test-windows: no ja_JP.UTF-8 locale; the suites run under Wine's default code page" >&2
 fi
 
-jobs=$(nproc)
+jobs=${PM_JOBS:-$(nproc)}
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-win -j"$jobs"
 
