@@ -6,22 +6,11 @@
 
 #include <cstring>
 
-namespace {
-unsigned char foldAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
-} // namespace
-
 bool Pathmend_sameTexts(const char* before, const char* after) { return std::strcmp(before, after) == 0; }
 
 bool Pathmend_targetBegins(const char* target, const char* before, int beforeLen)
 {
-    const auto* t = reinterpret_cast<const unsigned char*>(target);
-    const auto* b = reinterpret_cast<const unsigned char*>(before);
-    for (int i = 0; i < beforeLen; ++i) {
-        // A shorter target differs at its terminator, which no before byte equals.
-        if (foldAscii(t[i]) != foldAscii(b[i]))
-            return false;
-    }
-    return true;
+    return StrX_beginsFolded(target, before, beforeLen);
 }
 
 Pathmend_Outcome Pathmend_retargetOne(WinX_ShortcutLink* link, const char* shortcutPath, const char* before,

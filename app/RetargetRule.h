@@ -1,6 +1,6 @@
 // The batch retarget's rule for one shortcut, shared by the dialog and pathmend-cli: a target
-// that begins with the before text (byte by byte, ASCII letters in any case, also where such a
-// byte is the second of a double-byte character) gets the after text in place of that
+// that begins with the before text (byte by byte, single-byte ASCII letters in any case, each
+// double-byte character exactly) gets the after text in place of that
 // beginning, and is rewritten only when that new target exists.
 #pragma once
 #include "shell/WINX-P.h"

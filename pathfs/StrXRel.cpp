@@ -1,6 +1,8 @@
-// Rewriting an absolute path relative to a folder. Both strings are compared as bytes with ASCII
-// letters folded and `\` and `/` taken alike; each parent step copies the separator that base has
-// at that place, so a base written with `/` yields ../ steps. The result is assembled in a heap
+// Rewriting an absolute path relative to a folder. Both strings are compared character by
+// character: single-byte ASCII letters folded, `\` and `/` taken alike, a double-byte character
+// only equal to itself (its trail byte may be a letter's or the separator's byte, and is neither);
+// each parent step copies the separator that base has at that place, so a base written with `/`
+// yields ../ steps. The result is assembled in a heap
 // string and copied back, since it is built from the path it replaces.
 #include "pathfs/StrXScan.h"
 #include "pathfs/strx.h"
@@ -9,10 +11,11 @@
 #include <string>
 
 namespace {
+using strx_scan::charBytes;
+using strx_scan::foldAscii;
 using strx_scan::isSep;
 
-char fold(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
-bool same(char a, char b) { return fold(a) == fold(b) || (isSep(a) && isSep(b)); }
+bool same(char a, char b) { return foldAscii(a) == foldAscii(b) || (isSep(a) && isSep(b)); }
 bool hasDrive(const char* s) { return s[0] && s[1] == ':'; }
 
 // The relative text of p against b (both past their volume), or false when there is no place
@@ -20,7 +23,15 @@ bool hasDrive(const char* s) { return s[0] && s[1] == ':'; }
 bool relate(const char* p, const char* b, int size, std::string& out, bool& stepsOnly)
 {
     int i = 0, lastSep = -1;
-    while (p[i] && b[i] && same(p[i], b[i])) {
+    while (p[i] && b[i]) {
+        if (charBytes(p + i) == 2) {
+            if (p[i] != b[i] || p[i + 1] != b[i + 1])
+                break;
+            i += 2;
+            continue;
+        }
+        if (!same(p[i], b[i]))
+            break;
         if (isSep(p[i]))
             lastSep = i;
         ++i;
@@ -35,7 +46,7 @@ bool relate(const char* p, const char* b, int size, std::string& out, bool& step
     if (anchor < 0)
         return false;
     int finalByte = int(std::strlen(b)) - 1;
-    for (int k = anchor; k < finalByte; ++k) {
+    for (int k = anchor; k < finalByte; k += charBytes(b + k)) {
         if (!isSep(b[k]))
             continue;
         if (int(out.size()) + 3 >= size) {
@@ -64,7 +75,7 @@ char* StrX_toRelPath(char* path, int size, const char* base)
     const char* b = base;
     if (hasDrive(path)) {
         if (hasDrive(base)) {
-            if (fold(path[0]) != fold(base[0]))
+            if (foldAscii(path[0]) != foldAscii(base[0]))
                 return path;
             b += 2;
         }

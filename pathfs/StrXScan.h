@@ -43,4 +43,13 @@ inline const char* lastChar(const char* s, const char* end, char c)
 
 inline bool isSep(char c) { return c == '\\' || c == '/'; }
 
+// ASCII letters only; every other byte is its own case.
+inline char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// Bytes of the character at p: 2 for a lead byte with its trail, else 1 (the terminator too).
+inline int charBytes(const char* p)
+{
+    return CodePage_isLeadByte(static_cast<unsigned char>(*p)) && p[1] ? 2 : 1;
+}
+
 } // namespace strx_scan

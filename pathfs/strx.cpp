@@ -7,7 +7,9 @@
 
 #include <cstring>
 
+using strx_scan::charBytes;
 using strx_scan::finalSingle;
+using strx_scan::foldAscii;
 using strx_scan::isSep;
 using strx_scan::lastChar;
 
@@ -21,6 +23,22 @@ char* StrX_copy(char* dst, const char* src, int size)
     std::memcpy(dst, src, n);
     dst[n] = 0;
     return dst;
+}
+
+bool StrX_beginsFolded(const char* text, const char* prefix, int len)
+{
+    for (int i = 0; i < len;) {
+        if (charBytes(prefix + i) == 2 && i + 1 < len) {
+            if (text[i] != prefix[i] || text[i + 1] != prefix[i + 1])
+                return false;
+            i += 2;
+        } else {
+            if (foldAscii(text[i]) != foldAscii(prefix[i]))
+                return false;
+            ++i;
+        }
+    }
+    return true;
 }
 
 char* StrX_addLastChar(char* str, char c)

@@ -30,6 +30,12 @@ char StrX_getLast(const char* str);
 char* StrX_findChar(const char* str, char c);
 char* StrX_findLastChar(const char* str, char c);
 
+// Whether the first len bytes of text are prefix, ASCII letters in any case. A double-byte
+// character is compared exactly: its trail byte may be the byte of an ASCII letter (ア is 83 41,
+// ヂ 83 61), and folding it would make two different characters one. A text shorter than len
+// differs at its terminator.
+bool StrX_beginsFolded(const char* text, const char* prefix, int len);
+
 // \a, C:\a, \\srv\x and C:/a are absolute; a\b and C:a\b are not.
 bool StrX_isAbsPath(const char* path);
 // True unless the path has a drive (second byte `:`) or begins in UNC form.

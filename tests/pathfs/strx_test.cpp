@@ -15,6 +15,8 @@
 #define FU "\x83\x74"  // フ
 #define TO "\x83\x67"  // ト
 #define HYO "\x95\x5C" // 表
+#define A_ "\x83\x41"  // ア, whose trail byte is 'A'
+#define DI "\x83\x61"  // ヂ, the same lead byte and 'a'
 
 namespace {
 const char* const kRaises = "<raises StrX_Err_NoMoreParentDir>";
@@ -60,6 +62,8 @@ std::string run(const Case& c)
         return StrX_toAbsPath(buf, c.size, c.base);
     if (op == "toRelPath")
         return StrX_toRelPath(buf, c.size, c.base);
+    if (op == "beginsFolded")
+        return StrX_beginsFolded(c.in, c.base, c.size) ? "true" : "false";
     if (op == "getFileName")
         return StrX_getFileName(c.in);
     if (op == "getExt")
@@ -160,6 +164,17 @@ const Case kCases[] = {
     {"toRelPath", "C:\\" SO FU TO "\\" HYO ".lnk", "C:\\" SO FU TO, 530, HYO ".lnk"},
     {"toRelPath", "C:\\a\\b\\long.lnk", "C:\\a\\b", 5, "long"},
     {"toRelPath", "C:\\a", "C:x", 530, "C:\\a"}, // nothing to anchor on: left as it is
+    // A double-byte character is only itself: ヂ is not ア, a trail 0x5C is no separator.
+    {"toRelPath", "C:\\" DI "\\x.lnk", "C:\\" A_, 530, "..\\" DI "\\x.lnk"},
+    {"toRelPath", "C:\\" HYO "y\\z", "C:\\" HYO "x", 530, "..\\" HYO "y\\z"},
+    {"toRelPath", "C:\\w\\" HYO "\\z", "C:\\w\\" SO "\\q", 530, "..\\..\\" HYO "\\z"},
+    // Prefix match: ASCII letters in any case, double-byte characters exactly.
+    {"beginsFolded", "c:\\PROG\\x", "C:\\prog", 7, "true"},
+    {"beginsFolded", "C:\\" DI "\\a.txt", "C:\\" A_, 5, "false"},
+    {"beginsFolded", "C:\\" A_ "\\a.txt", "C:\\" A_, 5, "true"},
+    {"beginsFolded", "C:\\" "\x83\x43", "C:\\" "\x83\x63", 5, "false"}, // イ / ツ
+    {"beginsFolded", "C:\\" "\x83\x4A", "C:\\" "\x83\x6A", 5, "false"}, // カ / ニ
+    {"beginsFolded", "C:\\a", "C:\\ab", 5, "false"}, // a shorter text differs at its end
     // Name, extension and parent.
     {"getFileName", "C:\\a\\b.lnk", "", 0, "b.lnk"},
     {"getFileName", "C:\\a\\", "", 0, "a\\"},
