@@ -2,7 +2,9 @@
 // resources, so the two hosts show the same window: positions and sizes in dialog units of the
 // 9-point "ＭＳ Ｐゴシック", the controls in tab order. The List button is the template's default
 // button; the dialog's rules move the default between it and the fix button (IDOK) at run time.
-// The heading ends with a space, as the window has always shown it.
+// The heading ends with a space, as the window has always shown it. The count label reaches to
+// the subfolder check box (200 units rather than the 126 it once had), so that a count of six
+// digits is shown whole: at 126 units it was cut after "見つかりまし" from four digits on.
 #include "res/Dialog102.h"
 
 #include "res/resource.h"
@@ -34,7 +36,7 @@ const Res_DialogItem kItems[] = {
     {"BUTTON", IDC_UPDATE_ON_LIST_CHECK, "一覧したときに、変更前、変更後を更新(&U)", 42, 265, 143, 11, kCheck, 0},
     {"BUTTON", IDOK, "まとめて修正開始(&G)", 123, 285, 77, 14, kButton, 0},
     {"BUTTON", IDCANCEL, "閉じる", 215, 285, 41, 14, kButton, 0},
-    {"STATIC", IDC_COUNT_LABEL, "", 88, 54, 126, 10, kText, 0},
+    {"STATIC", IDC_COUNT_LABEL, "", 88, 54, 200, 10, kText, 0},
 };
 } // namespace
 

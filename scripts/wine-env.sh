@@ -1,8 +1,10 @@
-# Sourced by the scripts that run the Windows build under Wine: checks the tools they need, makes
-# a private Wine prefix in a temporary folder (removed on exit, its wineserver stopped), and
-# selects a Japanese locale so that Wine's ANSI code page is 932, as on the systems Pathmender
-# serves; when the system has no ja_JP.UTF-8, one is compiled into the temporary folder
-# (LOCPATH). Sets pm_ja=1 when the locale is in place.
+# Sourced by the scripts that run the Windows build under Wine: checks the tools they need and
+# makes a private Wine prefix in a temporary folder (removed on exit, its wineserver stopped).
+# pm_wine_locale NAME selects a UTF-8 locale for the Wine processes started after it (ja_JP:
+# ANSI code page 932, as on the systems Pathmender serves; en_US: 1252); a locale the system
+# lacks is compiled into the temporary folder (LOCPATH). It returns 1 when the locale cannot be
+# had. $pm_wine_prefix is the shell command that makes the prefix and sets the dialog font's
+# replacement in it (a command line, not a function: xvfb-run's shell would not pass a function on).
 # Usage: source scripts/wine-env.sh NAME TOOL...
 pm_name=$1
 shift
@@ -18,11 +20,20 @@ pm_wine_cleanup() {
 }
 trap pm_wine_cleanup EXIT
 
-pm_ja=0
-if locale -a 2>/dev/null | grep -qix 'ja_JP.utf-\?8'; then
-  pm_ja=1
-elif mkdir -p "$tmp/locale" && localedef -i ja_JP -f UTF-8 "$tmp/locale/ja_JP.UTF-8" 2>/dev/null; then
-  export LOCPATH="$tmp/locale"
-  pm_ja=1
-fi
-[ "$pm_ja" = 1 ] && export LC_ALL=ja_JP.UTF-8
+pm_wine_locale() {
+  local name=$1
+  if ! locale -a 2>/dev/null | grep -qix "$name.utf-\?8"; then
+    mkdir -p "$tmp/locale"
+    [ -d "$tmp/locale/$name.UTF-8" ] || localedef -i "$name" -f UTF-8 "$tmp/locale/$name.UTF-8" 2>/dev/null || return 1
+    export LOCPATH="$tmp/locale"
+  fi
+  export LC_ALL=$name.UTF-8
+}
+
+# The dialogs are laid out for "ＭＳ Ｐゴシック", which Linux has not; IPA P Gothic is the
+# installed face whose texts fit the layout (DEVELOPERS.md, "The dialog font"). Wine finds it
+# through fontconfig. Call inside the display's session: a wineserver started without a display
+# cannot create windows later (error 1400).
+pm_wine_prefix="{ wineboot -i >/dev/null 2>&1 || true; } &&
+  wine reg add 'HKCU\\Software\\Wine\\Fonts\\Replacements' /v 'ＭＳ Ｐゴシック' /t REG_SZ /d IPAPGothic /f >/dev/null &&
+  wineserver -w"

@@ -1,6 +1,7 @@
 // The shell-link service as shortcut access uses it: the few calls of COM's ShellLink object
-// (IShellLinkA with its IPersistFile), reduced to what passes through them. On Windows the host
-// hands these to the platform's own object; elsewhere, and under Wine, to our own codec.
+// (IShellLinkW with its IPersistFile), reduced to what passes through them, texts in the active
+// code page. On Windows the host hands these to the platform's own object; elsewhere, and under
+// Wine, to our own codec.
 //
 // Statuses are HRESULT-like: 0 is success, anything else (also a positive success code) is not.
 // Interfaces are opaque handles, each released once.

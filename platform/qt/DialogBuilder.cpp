@@ -105,24 +105,6 @@ int DialogBuilder_controlId(const QWidget* widget)
     return v.isValid() ? v.toInt() : 0;
 }
 
-namespace {
-// Labels and check boxes keep the template's size, but the Japanese fallback font's kana are
-// wider against its Latin letters than those of the font the template was laid out for, so a
-// label's end would be cut off. Such a text is set a little smaller instead, down to three
-// quarters of the dialog font, which keeps every control where the template puts it.
-void fitText(QWidget* w)
-{
-    if (!qobject_cast<QLabel*>(w) && !qobject_cast<QCheckBox*>(w))
-        return;
-    QFont font = w->font();
-    const qreal smallest = font.pointSizeF() * 0.75;
-    while (w->sizeHint().width() > w->width() && font.pointSizeF() - 0.25 >= smallest) {
-        font.setPointSizeF(font.pointSizeF() - 0.25);
-        w->setFont(font);
-    }
-}
-} // namespace
-
 CBuiltDialog DialogBuilder_build(QDialog* dialog, const Res_DialogTemplate& tmpl)
 {
     CBuiltDialog built;
@@ -139,7 +121,6 @@ CBuiltDialog DialogBuilder_build(QDialog* dialog, const Res_DialogTemplate& tmpl
         QWidget* w = makeControl(item, dialog);
         w->setProperty(kIdProperty, item.id);
         w->setGeometry(DialogUnits_map(built.base, item.x, item.y, item.cx, item.cy));
-        fitText(w);
         w->setFocusPolicy(item.style & Res_WS_TABSTOP ? Qt::StrongFocus : Qt::NoFocus);
         w->setVisible(item.style & Res_WS_VISIBLE);
         if (item.style & Res_WS_TABSTOP) {

@@ -35,8 +35,8 @@ QFont DialogUnits_font(const char* faceUtf8, int points)
     if (face == QString::fromUtf8("ＭＳ Ｐ明朝"))
         candidates << QStringLiteral("MS PMincho");
     if (serif)
-        candidates << QStringLiteral("Noto Serif CJK JP");
-    candidates << QStringLiteral("Noto Sans CJK JP");
+        candidates << QStringLiteral("IPAPMincho") << QStringLiteral("Noto Serif CJK JP");
+    candidates << QStringLiteral("IPAPGothic") << QStringLiteral("Noto Sans CJK JP");
 
     const QStringList installed = QFontDatabase::families();
     QFont font;

@@ -1,13 +1,19 @@
 // Linux side of the shell helpers. The file manager is opened through QDesktopServices, which
 // hands the folder as one URL to the desktop's opener with no shell in between, so no folder
 // name can run a command; it does not wait. An empty folder opens the home folder, as Explorer
-// opens its default location.
+// opens its default location. When the desktop has no opener (no xdg-open, no portal), Qt only
+// writes a warning to standard error; the user, who pressed a button and saw nothing, is told so
+// in a box that names the folder and what would open it.
 #include "platform/qt/QtShellPlatform.h"
+
+#include "app/WinApp.h"
+#include "platform/qt/QtMessageBox.h"
 
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixMessages.h"
 #include "platform/qt/QtText.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -73,7 +79,14 @@ int CQtShellPlatform::startExplorer(const char*, const char* folder)
         return 33;
     }
     // WinExec's convention: above 31 means started.
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(host))) ? 33 : 2;
+    const QString hostFolder = QString::fromStdString(host);
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(hostFolder)))
+        return 33;
+    const QString text = QString::fromUtf8("フォルダを開くファイル マネージャを起動できませんでした。\r\n"
+                                           "フォルダを開くプログラム (xdg-open) が見つかりません。\r\n%1")
+                             .arg(hostFolder);
+    QtMessageBox_show(QApplication::activeWindow(), text, QtText_fromCodePage(AfxGetApp()->AppTitle()), 0x30);
+    return 2;
 }
 
 void CQtShellPlatform::formatMessage(long status, char* buf, int cap)

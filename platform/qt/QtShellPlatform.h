@@ -1,6 +1,7 @@
 // The shell helpers' platform on Linux: a Qt folder chooser, the XDG documents folder, the
-// desktop's opener for the file manager and the message texts of platform/posix. Paths cross in
-// Windows form (active code page) and are mapped through the drive table here.
+// desktop's opener for the file manager (a message box when there is none) and the message texts
+// of platform/posix. Paths cross in Windows form (active code page) and are mapped through the
+// drive table here.
 //
 // Tests replace the two interactive parts through the hooks: the chooser's answer and the
 // folder handed to the opener are then recorded, and nothing is shown or started.

@@ -1,6 +1,6 @@
-// pathmend, the Linux program: the Qt application, the report's windows, the active code page
-// and the dialog host, then the application object's InitInstance, which runs the dialog. The
-// program takes no arguments. It ends with 0 when the dialog closes; a fatal error ends it from
+// pathmend, the Linux program: the Qt application with Qt's own texts in Japanese, the report's
+// windows, the active code page and the dialog host, then the application object's InitInstance,
+// which runs the dialog. The program takes no arguments. It ends with 0 when the dialog closes; a fatal error ends it from
 // inside the report with 14 (Errors_exit).
 #include "app/PathmendApp.h"
 #include "platform/posix/PosixCodePage.h"
@@ -12,6 +12,7 @@
 #include "platform/qt/QtDialogHost.h"
 #include "platform/qt/QtReportUi.h"
 #include "platform/qt/QtText.h"
+#include "platform/qt/QtTranslations.h"
 #include "res/Version.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 int main(int argc, char** argv)
 {
     QApplication qapp(argc, argv);
+    QtTranslations_install(&qapp);
     PosixHost_selectCodePage();
     PosixFs_reload();
     PosixFs_install();

@@ -1,8 +1,8 @@
-// The Windows host's side of the codec-backed shell-link service, used where IShellLinkA
-// cannot be trusted with a rewrite (Wine: its GetPath reads LinkInfo's local path only and its
-// Save drops every extra block): the whole-file read and durable rewrite of Win32FileIo, target
-// facts from the system, the process environment. Paths reach the file calls in the ANSI code
-// page, which is the active one; Win32 errors go back as HRESULTs.
+// The Windows host's side of the codec-backed shell-link service, used where the shell's
+// ShellLink object cannot be trusted with a rewrite (Wine: its GetPath reads LinkInfo's local
+// path only and its Save drops every extra block): the whole-file read and durable rewrite of
+// Win32FileIo, target facts from the system, the process environment. Paths reach the file
+// calls in the active code page, which Win32FileIo converts; Win32 errors go back as HRESULTs.
 #include "platform/win32/CodecShellLink.h"
 
 #include "platform/win32/Win32FileIo.h"

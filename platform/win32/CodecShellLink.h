@@ -1,4 +1,4 @@
-// The shell-link service on our own codec, for Windows hosts whose IShellLinkA cannot be
+// The shell-link service on our own codec, for Windows hosts whose ShellLink object cannot be
 // trusted with a rewrite (Wine: its GetPath reads LinkInfo's local path only and its Save drops
 // every extra block). The object holds the bytes of the shortcut loaded last and a pending new
 // target; Save builds the retargeted image from those bytes (Lnk_retarget reads it back and

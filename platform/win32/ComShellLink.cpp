@@ -1,9 +1,12 @@
 // The handles of WinX_ShellLinkService are the COM interface pointers themselves; release()
 // calls IUnknown::Release on whichever interface it is given, which is what COM asks for each
-// reference. GetPath's find-data record is required by the interface and ignored.
+// reference. GetPath's find-data record is required by the interface and ignored. Paths cross
+// IShellLinkW as UTF-16 (Win32Text.h), so a target means the same whatever the system's ANSI
+// code page; a target the caller's buffer cannot hold is refused rather than cut.
 #include "platform/win32/ComShellLink.h"
 
 #include "platform/win32/CodecShellLink.h"
+#include "platform/win32/Win32Text.h"
 #include "platform/win32/WineDetect.h"
 #include "shell/ShellLinkService.h"
 
@@ -19,11 +22,11 @@ struct Service final : WinX_ShellLinkService {
     void coUninitialize() override { CoUninitialize(); }
     WinX_Status createShellLink(void** shellLink) override
     {
-        return CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, shellLink);
+        return CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, shellLink);
     }
     WinX_Status queryPersistFile(void* shellLink, void** persistFile) override
     {
-        return static_cast<IShellLinkA*>(shellLink)->QueryInterface(IID_IPersistFile, persistFile);
+        return static_cast<IShellLinkW*>(shellLink)->QueryInterface(IID_IPersistFile, persistFile);
     }
     WinX_Status load(void* persistFile, const char16_t* path, int mode) override
     {
@@ -31,12 +34,19 @@ struct Service final : WinX_ShellLinkService {
     }
     WinX_Status getPath(void* shellLink, char* buf, int cap, int flags) override
     {
-        WIN32_FIND_DATAA fd;
-        return static_cast<IShellLinkA*>(shellLink)->GetPath(buf, cap, &fd, DWORD(flags));
+        WIN32_FIND_DATAW fd;
+        wchar_t wide[MAX_PATH * 4] = L"";
+        HRESULT hr = static_cast<IShellLinkW*>(shellLink)->GetPath(wide, MAX_PATH * 4, &fd, DWORD(flags));
+        if (FAILED(hr))
+            return hr;
+        return cap > 0 && Win32Text_narrowInto(wide, buf, cap) ? hr : HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
     }
     WinX_Status setPath(void* shellLink, const char* path) override
     {
-        return static_cast<IShellLinkA*>(shellLink)->SetPath(path);
+        std::wstring wide;
+        if (!Win32Text_path(path, &wide))
+            return E_INVALIDARG;
+        return static_cast<IShellLinkW*>(shellLink)->SetPath(wide.c_str());
     }
     WinX_Status save(void* persistFile, const char16_t* path, bool remember) override
     {

@@ -1,4 +1,4 @@
-// The shell-link service on Windows' own ShellLink object (CLSID_ShellLink, IShellLinkA and its
+// The shell-link service on Windows' own ShellLink object (CLSID_ShellLink, IShellLinkW and its
 // IPersistFile), each call passed straight through: on Windows the shell is the authority on
 // what a shortcut's target is and how a rewrite must look.
 #pragma once

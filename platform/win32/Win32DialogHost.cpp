@@ -1,5 +1,5 @@
 // Messages reach the dialog before the call that caused them returns, as the dialog logic
-// expects: SetDlgItemTextA sends EN_CHANGE and SetFocus sends EN_SETFOCUS synchronously, and
+// expects: SetDlgItemTextW sends EN_CHANGE and SetFocus sends EN_SETFOCUS synchronously, and
 // LB_SETCURSEL sends no LBN_SELCHANGE. The close box arrives as WM_CLOSE and becomes
 // CDialog::Close; Esc arrives as IDCANCEL through the dialog manager. Painting goes to the
 // dialog first; unless it draws the minimized icon itself, the dialog manager paints.
@@ -9,10 +9,12 @@
 #include "app/Messages.h"
 #include "app/WinApp.h"
 #include "platform/win32/DialogTemplateBuilder.h"
+#include "platform/win32/Win32Text.h"
 #include "res/DialogTemplate.h"
 
 #include <shellapi.h>
 
+#include <cstring>
 #include <vector>
 
 std::function<int(const char*, const char*, unsigned)> CWin32DialogHost::messageBoxHook;
@@ -118,12 +120,12 @@ void CWin32DialogHost::endDialog(int result)
 std::string CWin32DialogHost::getText(int id)
 {
     HWND w = item(id);
-    std::string s(size_t(GetWindowTextLengthA(w)) + 1, '\0');
-    s.resize(size_t(GetWindowTextA(w, s.data(), int(s.size()))));
-    return s;
+    std::wstring s(size_t(GetWindowTextLengthW(w)) + 1, L'\0');
+    s.resize(size_t(GetWindowTextW(w, s.data(), int(s.size()))));
+    return Win32Text_narrow(s);
 }
 
-void CWin32DialogHost::setText(int id, const char* text) { SetDlgItemTextA(m_wnd, id, text); }
+void CWin32DialogHost::setText(int id, const char* text) { SetDlgItemTextW(m_wnd, id, Win32Text_wide(text).c_str()); }
 void CWin32DialogHost::enable(int id, bool on) { EnableWindow(item(id), on); }
 bool CWin32DialogHost::isEnabled(int id) { return IsWindowEnabled(item(id)) != FALSE; }
 void CWin32DialogHost::setFocus(int id) { SetFocus(item(id)); }
@@ -136,42 +138,54 @@ int CWin32DialogHost::getFocus()
 
 int CWin32DialogHost::listAddString(int id, const char* text)
 {
-    return int(SendMessageA(item(id), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)));
+    const std::wstring wide = Win32Text_wide(text);
+    return int(SendMessageW(item(id), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str())));
 }
 void CWin32DialogHost::listSetItemData(int id, int index, std::intptr_t data)
 {
-    SendMessageA(item(id), LB_SETITEMDATA, WPARAM(index), LPARAM(data));
+    SendMessageW(item(id), LB_SETITEMDATA, WPARAM(index), LPARAM(data));
 }
 std::intptr_t CWin32DialogHost::listGetItemData(int id, int index)
 {
-    return std::intptr_t(SendMessageA(item(id), LB_GETITEMDATA, WPARAM(index), 0));
+    return std::intptr_t(SendMessageW(item(id), LB_GETITEMDATA, WPARAM(index), 0));
 }
 std::string CWin32DialogHost::listGetText(int id, int index)
 {
-    LRESULT len = SendMessageA(item(id), LB_GETTEXTLEN, WPARAM(index), 0);
+    LRESULT len = SendMessageW(item(id), LB_GETTEXTLEN, WPARAM(index), 0);
     if (len == LB_ERR)
         return {};
-    std::string s(size_t(len) + 1, '\0');
-    s.resize(size_t(SendMessageA(item(id), LB_GETTEXT, WPARAM(index), reinterpret_cast<LPARAM>(s.data()))));
-    return s;
+    std::wstring s(size_t(len) + 1, L'\0');
+    s.resize(size_t(SendMessageW(item(id), LB_GETTEXT, WPARAM(index), reinterpret_cast<LPARAM>(s.data()))));
+    return Win32Text_narrow(s);
 }
-int CWin32DialogHost::listGetCount(int id) { return int(SendMessageA(item(id), LB_GETCOUNT, 0, 0)); }
-void CWin32DialogHost::listResetContent(int id) { SendMessageA(item(id), LB_RESETCONTENT, 0, 0); }
-int CWin32DialogHost::listGetCurSel(int id) { return int(SendMessageA(item(id), LB_GETCURSEL, 0, 0)); }
-void CWin32DialogHost::listSetCurSel(int id, int index) { SendMessageA(item(id), LB_SETCURSEL, WPARAM(index), 0); }
+int CWin32DialogHost::listGetCount(int id) { return int(SendMessageW(item(id), LB_GETCOUNT, 0, 0)); }
+void CWin32DialogHost::listResetContent(int id) { SendMessageW(item(id), LB_RESETCONTENT, 0, 0); }
+int CWin32DialogHost::listGetCurSel(int id) { return int(SendMessageW(item(id), LB_GETCURSEL, 0, 0)); }
+void CWin32DialogHost::listSetCurSel(int id, int index) { SendMessageW(item(id), LB_SETCURSEL, WPARAM(index), 0); }
 
 int CWin32DialogHost::getCheck(int id) { return int(IsDlgButtonChecked(m_wnd, id)); }
 void CWin32DialogHost::setCheck(int id, int state) { CheckDlgButton(m_wnd, id, UINT(state)); }
+// The dialog logic counts in bytes of the active code page, the edit in UTF-16 units.
+int CWin32DialogHost::unitsOfBytes(int id, int bytes)
+{
+    if (bytes <= 0)
+        return bytes;
+    const std::string text = getText(id);
+    if (bytes >= int(text.size()))
+        return int(Win32Text_wide(text.c_str()).size()) + bytes - int(text.size());
+    return int(Win32Text_wide(text.substr(0, size_t(bytes)).c_str()).size());
+}
+
 void CWin32DialogHost::editSetSel(int id, int start, int end)
 {
-    SendMessageA(item(id), EM_SETSEL, WPARAM(start), LPARAM(end));
+    SendMessageW(item(id), EM_SETSEL, WPARAM(unitsOfBytes(id, start)), LPARAM(unitsOfBytes(id, end)));
 }
-void CWin32DialogHost::editScrollCaret(int id) { SendMessageA(item(id), EM_SCROLLCARET, 0, 0); }
-void CWin32DialogHost::setDefId(int id) { SendMessageA(m_wnd, DM_SETDEFID, WPARAM(id), 0); }
+void CWin32DialogHost::editScrollCaret(int id) { SendMessageW(item(id), EM_SCROLLCARET, 0, 0); }
+void CWin32DialogHost::setDefId(int id) { SendMessageW(m_wnd, DM_SETDEFID, WPARAM(id), 0); }
 
 int CWin32DialogHost::getDefId()
 {
-    LRESULT r = SendMessageA(m_wnd, DM_GETDEFID, 0, 0);
+    LRESULT r = SendMessageW(m_wnd, DM_GETDEFID, 0, 0);
     return HIWORD(r) == DC_HASDEFID ? LOWORD(r) : 0;
 }
 
@@ -180,12 +194,14 @@ int CWin32DialogHost::messageBox(const char* text, const char* caption, unsigned
     const char* title = caption ? caption : AfxGetApp()->AppTitle();
     if (messageBoxHook)
         return messageBoxHook(text, title, style) == IDAnswer_Cancel ? IDAnswer_Cancel : IDAnswer_Ok;
-    return MessageBoxA(m_wnd, text, title, style) == IDCANCEL ? IDAnswer_Cancel : IDAnswer_Ok;
+    return MessageBoxW(m_wnd, Win32Text_wide(text).c_str(), Win32Text_wide(title).c_str(), style) == IDCANCEL
+               ? IDAnswer_Cancel
+               : IDAnswer_Ok;
 }
 
 void CWin32DialogHost::beginWaitCursor()
 {
-    HCURSOR previous = SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)));
+    HCURSOR previous = SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
     if (m_waitDepth++ == 0)
         m_savedCursor = previous;
 }
@@ -193,24 +209,38 @@ void CWin32DialogHost::beginWaitCursor()
 void CWin32DialogHost::endWaitCursor()
 {
     if (m_waitDepth > 0 && --m_waitDepth == 0)
-        SetCursor(m_savedCursor ? m_savedCursor : LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW)));
+        SetCursor(m_savedCursor ? m_savedCursor : LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)));
 }
 
 void CWin32DialogHost::dragAcceptFiles(bool accept) { DragAcceptFiles(m_wnd, accept); }
+// As DragQueryFileA: the count for index -1, else the length of the path copied (cut to the
+// buffer between two characters) or, without a buffer, the length it needs.
 int CWin32DialogHost::dragQueryFile(CDropHandle drop, int index, char* buf, int cap)
 {
-    return int(DragQueryFileA(reinterpret_cast<HDROP>(drop), index < 0 ? 0xFFFFFFFFu : UINT(index), buf, UINT(cap)));
+    HDROP h = reinterpret_cast<HDROP>(drop);
+    if (index < 0)
+        return int(DragQueryFileW(h, 0xFFFFFFFFu, nullptr, 0));
+    UINT len = DragQueryFileW(h, UINT(index), nullptr, 0);
+    std::wstring wide(size_t(len) + 1, L'\0');
+    wide.resize(DragQueryFileW(h, UINT(index), wide.data(), len + 1));
+    const std::string path = Win32Text_narrow(wide);
+    if (!buf || cap <= 0)
+        return int(path.size());
+    const size_t n = Win32Text_wholeChars(path, size_t(cap) - 1);
+    std::memcpy(buf, path.data(), n);
+    buf[n] = 0;
+    return int(n);
 }
 void CWin32DialogHost::dragFinish(CDropHandle drop) { DragFinish(reinterpret_cast<HDROP>(drop)); }
 void CWin32DialogHost::setForeground() { SetForegroundWindow(m_wnd); }
 
 CIconHandle CWin32DialogHost::loadIcon(int resourceId)
 {
-    return CIconHandle(LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(resourceId)));
+    return CIconHandle(LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resourceId)));
 }
 void CWin32DialogHost::setIcon(CIconHandle icon, bool big)
 {
-    SendMessageA(m_wnd, WM_SETICON, big ? ICON_BIG : ICON_SMALL, LPARAM(icon));
+    SendMessageW(m_wnd, WM_SETICON, big ? ICON_BIG : ICON_SMALL, LPARAM(icon));
 }
 bool CWin32DialogHost::isIconic() { return IsIconic(m_wnd) != FALSE; }
 void CWin32DialogHost::getClientSize(int* width, int* height)
@@ -232,6 +262,6 @@ HDC CWin32DialogHost::paintDc()
         m_paintDc = BeginPaint(m_wnd, &m_paint);
     return m_paintDc;
 }
-void CWin32DialogHost::eraseIconBackground() { SendMessageA(m_wnd, WM_ICONERASEBKGND, WPARAM(paintDc()), 0); }
+void CWin32DialogHost::eraseIconBackground() { SendMessageW(m_wnd, WM_ICONERASEBKGND, WPARAM(paintDc()), 0); }
 void CWin32DialogHost::drawIcon(int x, int y, CIconHandle icon) { DrawIcon(paintDc(), x, y, HICON(icon)); }
 void CWin32DialogHost::defaultPaint() { m_defaultPaint = true; }

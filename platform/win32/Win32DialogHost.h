@@ -1,11 +1,12 @@
 // The dialog platform on user32: the modal dialog built from its res/ template in memory
 // (DialogBoxIndirectParamW), every message passed to CDialog::Dispatch with its Windows numbers,
-// and each control operation the window message Windows defines for it. Texts cross in the
-// ANSI code page through the "A" functions, which is the program's active code page.
+// and each control operation the window message Windows defines for it. Texts cross as UTF-16
+// through the "W" functions (Win32Text.h), whatever the system's ANSI code page; edit positions
+// are mapped between the dialog logic's bytes and the edit's UTF-16 units.
 //
 // Tests build the same window modeless (create), so that they can send it the messages a user
 // causes and look at it between them; a modeless dialog that ends is hidden and remembers its
-// result. messageBoxHook, when set, answers every box in place of MessageBoxA, the way the Qt
+// result. messageBoxHook, when set, answers every box in place of MessageBoxW, the way the Qt
 // host's hook does, so no test waits on a window nobody closes.
 #pragma once
 #include "app/DialogPlatform.h"
@@ -75,6 +76,7 @@ private:
     static INT_PTR CALLBACK dialogProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
     INT_PTR handle(UINT msg, WPARAM wp, LPARAM lp);
     HWND item(int id) const { return GetDlgItem(m_wnd, id); }
+    int unitsOfBytes(int id, int bytes);
     HDC paintDc();
 
     CDialog* m_dlg = nullptr;

@@ -15,6 +15,6 @@
 
 inline constexpr size_t Win32File_DefaultReadCap = 1u << 20; // the codec's own limit
 
-// path: ANSI (the active code page).
+// path: in the active code page.
 unsigned long Win32File_readWhole(const char* path, std::vector<uint8_t>* out, size_t cap = Win32File_DefaultReadCap);
 unsigned long Win32File_writeDurably(const char* path, const uint8_t* data, size_t size);

@@ -1,6 +1,6 @@
-// The file system of the path modules on Windows: the C run-time's own calls, unchanged. The
-// records of FileSys.h have the 32-bit run-time's shapes, so nothing is translated but the
-// handle type.
+// The file system of the path modules on Windows: the system's own searches and queries, given
+// in the shapes of the 32-bit run-time's records that FileSys.h mirrors, names crossing as
+// UTF-16.
 #pragma once
 
 struct FileSys;

@@ -1,4 +1,4 @@
-// The error report's windows on Windows: MessageBoxA for the boxes, and the detail window
+// The error report's windows on Windows: MessageBoxW for the boxes, and the detail window
 // "エラーの詳細" as a modeless dialog without parent built from an in-memory template
 // (res/DialogErrorDetail.h), with its own message loop until OK or Esc ends it.
 #pragma once

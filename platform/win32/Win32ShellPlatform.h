@@ -1,6 +1,7 @@
 // The shell helpers' platform on Windows: the shell's folder browser, the registry's
-// "Personal" value, the environment, WinExec for Explorer and FormatMessageA for system texts.
-// startHook, when set, receives Explorer's command line in place of WinExec, so that tests see
+// "Personal" value, the environment, CreateProcessW for Explorer and FormatMessageW for system
+// texts, each through its "W" form whatever the system's ANSI code page.
+// startHook, when set, receives Explorer's command line in place of the start, so that tests see
 // exactly what would be started without starting it.
 #pragma once
 #include "shell/ShellPlatform.h"

@@ -10,6 +10,7 @@
 #include "platform/win32/Win32FileSys.h"
 #include "platform/win32/Win32ReportUi.h"
 #include "platform/win32/Win32ShellPlatform.h"
+#include "platform/win32/Win32Text.h"
 #include "shell/ShellLinkService.h"
 #include "shell/ShellPlatform.h"
 
@@ -28,7 +29,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     Errors_setReportUi(&reportUi);
 
     char module[MAX_PATH];
-    GetModuleFileNameA(nullptr, module, MAX_PATH);
+    wchar_t wide[MAX_PATH * 4] = L"";
+    GetModuleFileNameW(nullptr, wide, MAX_PATH * 4);
+    if (!Win32Text_narrowInto(wide, module, sizeof module))
+        module[0] = 0;
     CWin32DialogHost host;
     theApp.SetPlatform(&host);
     theApp.SetModulePath(module);

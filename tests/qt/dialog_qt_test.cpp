@@ -139,7 +139,7 @@ private slots:
     {
         openMain();
         const QString family = QFontInfo(win->font()).family();
-        QVERIFY2(family == u8("ＭＳ Ｐゴシック") || family == "MS PGothic" || family == "Noto Sans CJK JP", qPrintable(family));
+        QVERIFY2(family == u8("ＭＳ Ｐゴシック") || family == "MS PGothic" || family == "IPAPGothic", qPrintable(family));
         QCOMPARE(win->font().pointSize(), 9);
         QVERIFY(QFontMetrics(win->font()).inFont(QChar(0x30B7))); // シ
     }

@@ -3,10 +3,16 @@
 // and a cancelled choice, the Explorer button's command line and the host folder handed to the
 // opener, and the API errors of the shell helpers with the host's message texts.
 #include "MainDialogHarness.h"
+#include "platform/qt/QtTranslations.h"
 
+#include <QAbstractButton>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDropEvent>
+#include <QFileDialog>
+#include <QLabel>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -189,6 +195,52 @@ private slots:
         QCOMPARE(h->text(IDC_FOLDER_EDIT), field);
         QCOMPARE(h->list()->count(), 0);
         QVERIFY(h->boxes.empty());
+    }
+
+    // Without any opener on PATH (no xdg-open), Qt finds no launcher and the user is told.
+    void explorerWithoutAnOpenerSaysSoInABox()
+    {
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QByteArray((h->services->drive.root / "no-programs").c_str()));
+        h->type(IDC_FOLDER_EDIT, "C:\\my links");
+        h->click(IDC_EXPLORER_BUTTON);
+        qputenv("PATH", path);
+        QCOMPARE(h->boxes.size(), size_t(1));
+        const BoxRecord& box = h->boxes[0].box;
+        QVERIFY2(box.text.startsWith(u8("フォルダを開くファイル マネージャを起動できませんでした。")), qPrintable(box.text));
+        QVERIFY2(box.text.endsWith(QString::fromStdString((h->services->drive.c / "my links").string())), qPrintable(box.text));
+        QCOMPARE(box.caption, QString::fromUtf8(AfxGetApp()->AppTitle()));
+        QCOMPARE(box.style, 0x30u);
+        QCOMPARE(h->text(IDC_FOLDER_EDIT), QStringLiteral("C:\\my links"));
+    }
+
+    // The real browser (Qt's own on this platform) in Japanese ("Look in" is アドレス), from Qt's
+    // catalogue as the program loads it; it is read while open, then cancelled.
+    void theFolderBrowserSpeaksJapanese()
+    {
+        QVERIFY2(QtTranslations_install(qApp), "qt6-translations-l10n is not installed");
+        h->services->documents(h->services->drive.c / "Documents", true);
+        QStringList buttons, labels;
+        QString title;
+        QTimer::singleShot(0, [&] {
+            auto* browser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!browser)
+                return;
+            title = browser->windowTitle();
+            for (QAbstractButton* b : browser->findChild<QDialogButtonBox*>()->buttons())
+                buttons << b->text();
+            for (QLabel* l : browser->findChildren<QLabel*>())
+                if (l->isVisibleTo(browser) && !l->text().isEmpty())
+                    labels << l->text();
+            browser->reject();
+        });
+        const QString field = h->text(IDC_FOLDER_EDIT);
+        h->click(IDC_TREE_BUTTON);
+        QCOMPARE(title, u8("ショートカットが入っているフォルダ"));
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{u8("キャンセル"), u8("開く")}));
+        QVERIFY2(labels.contains(u8("アドレス:")), qPrintable(labels.join('|')));
+        QCOMPARE(h->text(IDC_FOLDER_EDIT), field);
     }
 
     void explorerCommandLineKeepsBlanksAndKanaWhole()

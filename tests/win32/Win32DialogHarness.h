@@ -88,9 +88,9 @@ public:
     HWND item(int id) const { return GetDlgItem(wnd, id); }
     std::string text(int id) const
     {
-        char buf[1024] = "";
-        GetWindowTextA(item(id), buf, sizeof buf);
-        return buf;
+        wchar_t buf[1024] = L"";
+        int n = GetWindowTextW(item(id), buf, 1024);
+        return Win32Text_narrow(buf, size_t(n));
     }
     int endResult() const { return host.endResult(); }
     bool enabled(int id) const { return IsWindowEnabled(item(id)) != FALSE; }
@@ -108,11 +108,11 @@ public:
     {
         std::vector<std::string> out;
         HWND list = item(IDC_SHORTCUT_LIST);
-        int n = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
+        int n = int(SendMessageW(list, LB_GETCOUNT, 0, 0));
         for (int i = 0; i < n; ++i) {
-            std::string s(size_t(SendMessageA(list, LB_GETTEXTLEN, WPARAM(i), 0)) + 1, '\0');
-            s.resize(size_t(SendMessageA(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(s.data()))));
-            out.push_back(s);
+            std::wstring s(size_t(SendMessageW(list, LB_GETTEXTLEN, WPARAM(i), 0)) + 1, L'\0');
+            s.resize(size_t(SendMessageW(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(s.data()))));
+            out.push_back(Win32Text_narrow(s));
         }
         return out;
     }
@@ -154,7 +154,8 @@ public:
         pump();
     }
     // Focus on the edit, all its text selected, then the text typed over it (text in the active
-    // code page); an empty text deletes the selection with Backspace.
+    // code page, typed as the UTF-16 characters a keyboard gives); an empty text deletes the
+    // selection with Backspace.
     void type(int id, const std::string& s)
     {
         focus(id);
@@ -162,10 +163,8 @@ public:
         if (s.empty()) {
             SendMessageW(item(id), WM_CHAR, VK_BACK, 1);
         } else {
-            wchar_t wide[1024];
-            int n = MultiByteToWideChar(CP_ACP, 0, s.data(), int(s.size()), wide, 1024);
-            for (int i = 0; i < n; ++i)
-                SendMessageW(item(id), WM_CHAR, wide[i], 1);
+            for (wchar_t c : Win32Text_wide(s.c_str()))
+                SendMessageW(item(id), WM_CHAR, c, 1);
         }
         pump();
     }
@@ -187,7 +186,7 @@ public:
     // file system; the target is made as a file first when it does not exist.
     static bool link(const std::string& path, const std::string& target)
     {
-        if (GetFileAttributesA(target.c_str()) == INVALID_FILE_ATTRIBUTES)
+        if (TempFolder::attributes(target) == INVALID_FILE_ATTRIBUTES)
             TempFolder::writeFile(target, "x");
         Lnk_RetargetRequest req;
         req.shortcutPath = path;

@@ -24,7 +24,7 @@ protected:
     {
         for (int i = 0; i < n; ++i) {
             std::string sub = dir.file("t" + std::to_string(i));
-            CreateDirectoryA(sub.c_str(), nullptr);
+            TempFolder::makeFolder(sub);
             ASSERT_TRUE(h.link(dir.file(std::to_string(i) + ".lnk"), sub + "\\f.txt"));
         }
         h.listFolder(dir.path());
@@ -41,7 +41,7 @@ TEST_F(Win32Dialog, StartsInTheFolderFieldAndEnterListsTheInstructionText)
     const std::string instruction = h.text(IDC_FOLDER_EDIT);
     EXPECT_EQ(instruction, cp("ここにショートカットが入ったフォルダのパスを入力して Enter キーまたは「一覧」ボタンを押してください。"));
     DWORD start = 0, end = 0;
-    SendMessageA(h.item(IDC_FOLDER_EDIT), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    SendMessageW(h.item(IDC_FOLDER_EDIT), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     EXPECT_EQ(start, 0u);
     EXPECT_EQ(end, DWORD(GetWindowTextLengthW(h.item(IDC_FOLDER_EDIT)))) << "the whole text selected";
     EXPECT_EQ(h.defId(), IDC_LIST_BUTTON);
@@ -138,7 +138,7 @@ TEST_F(Win32Dialog, DefaultButtonFollowsTheFocusAndEnterPressesItOnlyWhenEnabled
     // Back in the folder field Enter lists again.
     h.focus(IDC_FOLDER_EDIT);
     h.boxes.clear();
-    SetWindowTextA(h.item(IDC_FOLDER_EDIT), dir.file("nowhere").c_str());
+    SetWindowTextW(h.item(IDC_FOLDER_EDIT), wpath(dir.file("nowhere")).c_str());
     h.key(VK_RETURN);
     EXPECT_EQ(h.boxTexts(), std::vector<std::string>{cp("指定のフォルダが見つかりません。")});
 }
@@ -149,11 +149,11 @@ TEST_F(Win32Dialog, SortedListingAndEachEntryFillsTheFieldsFromItsOwnShortcut)
     const char* names[] = {"b.lnk", "c.lnk", "a.lnk"};
     for (const char* n : names) {
         std::string folder = dir.file(std::string("to-") + n[0]);
-        CreateDirectoryA(folder.c_str(), nullptr);
+        TempFolder::makeFolder(folder);
         ASSERT_TRUE(h.link(dir.file(n), folder + "\\file.txt"));
     }
-    CreateDirectoryA(dir.file("sub").c_str(), nullptr);
-    CreateDirectoryA(dir.file("to-d").c_str(), nullptr);
+    TempFolder::makeFolder(dir.file("sub"));
+    TempFolder::makeFolder(dir.file("to-d"));
     ASSERT_TRUE(h.link(dir.file("sub\\d.lnk"), dir.file("to-d\\file.txt")));
     TempFolder::writeFile(dir.file("not a link.txt"), "x");
 
@@ -165,14 +165,14 @@ TEST_F(Win32Dialog, SortedListingAndEachEntryFillsTheFieldsFromItsOwnShortcut)
                            }));
     EXPECT_EQ(h.text(IDC_COUNT_LABEL), cp("3個のショートカットが見つかりました。"));
     // The first entry is selected after the listing and fills both fields.
-    EXPECT_EQ(SendMessageA(h.item(IDC_SHORTCUT_LIST), LB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(SendMessageW(h.item(IDC_SHORTCUT_LIST), LB_GETCURSEL, 0, 0), 0);
     EXPECT_EQ(h.text(IDC_BEFORE_EDIT), dir.file("to-a"));
     EXPECT_EQ(h.text(IDC_AFTER_EDIT), dir.file("to-a"));
 
     // A click on each row reads that entry's shortcut, whatever the order of discovery was.
     for (int row : {2, 1}) {
         h.clickRow(row);
-        EXPECT_EQ(SendMessageA(h.item(IDC_SHORTCUT_LIST), LB_GETCURSEL, 0, 0), row);
+        EXPECT_EQ(SendMessageW(h.item(IDC_SHORTCUT_LIST), LB_GETCURSEL, 0, 0), row);
         const std::string folder = dir.file(std::string("to-") + char('a' + row));
         EXPECT_EQ(h.text(IDC_BEFORE_EDIT), folder) << "row " << row;
         EXPECT_EQ(h.text(IDC_AFTER_EDIT), folder) << "row " << row;
@@ -191,7 +191,7 @@ TEST_F(Win32Dialog, FixCountsChangedMissingAndUnopenableInThreeMessages)
 {
     const std::string oldRoot = dir.file("old"), newRoot = dir.file("new"), links = dir.file("links");
     for (const std::string& f : {oldRoot, newRoot, links, oldRoot + "\\app", newRoot + "\\app"})
-        CreateDirectoryA(f.c_str(), nullptr);
+        TempFolder::makeFolder(f);
     TempFolder::writeFile(newRoot + "\\app\\a.txt", "n");
     TempFolder::writeFile(newRoot + "\\app\\r.txt", "n");
     ASSERT_TRUE(h.link(links + "\\a.lnk", oldRoot + "\\app\\a.txt"));
@@ -199,7 +199,7 @@ TEST_F(Win32Dialog, FixCountsChangedMissingAndUnopenableInThreeMessages)
     ASSERT_TRUE(h.link(links + "\\other.lnk", dir.file("else.txt")));
     ASSERT_TRUE(h.link(links + "\\ro.lnk", oldRoot + "\\app\\r.txt"));
     const std::string ro = links + "\\ro.lnk", roBytes = TempFolder::readFile(ro);
-    ASSERT_TRUE(SetFileAttributesA(ro.c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(TempFolder::setAttributes(ro, FILE_ATTRIBUTE_READONLY));
 
     h.listFolder(links);
     ASSERT_EQ(h.dlg->m_shortcutCount, 4);
@@ -236,7 +236,7 @@ TEST_F(Win32Dialog, FixCountsChangedMissingAndUnopenableInThreeMessages)
 TEST_F(Win32Dialog, DropPutsTheFirstItemsFolderIntoTheFieldAndLists)
 {
     ASSERT_TRUE(h.link(dir.file("x.lnk"), dir.file("x.txt")));
-    CreateDirectoryA(dir.file("inner").c_str(), nullptr);
+    TempFolder::makeFolder(dir.file("inner"));
     struct {
         std::string first;
         std::string field;
@@ -256,7 +256,7 @@ TEST_F(Win32Dialog, DropPutsTheFirstItemsFolderIntoTheFieldAndLists)
         std::memcpy(reinterpret_cast<char*>(df) + sizeof(DROPFILES), paths.data(), paths.size());
         GlobalUnlock(mem);
         h.boxes.clear();
-        SendMessageA(h.wnd, WM_DROPFILES, reinterpret_cast<WPARAM>(mem), 0);
+        SendMessageW(h.wnd, WM_DROPFILES, reinterpret_cast<WPARAM>(mem), 0);
         h.pump();
         EXPECT_EQ(h.text(IDC_FOLDER_EDIT), c.field);
         EXPECT_TRUE(h.boxes.empty());
@@ -273,7 +273,7 @@ TEST_F(Win32Dialog, EscAndTheCloseBoxEndTheDialogWithCancel)
 
     Win32DialogHarness again;
     ASSERT_TRUE(again.open());
-    SendMessageA(again.wnd, WM_CLOSE, 0, 0);
+    SendMessageW(again.wnd, WM_CLOSE, 0, 0);
     EXPECT_EQ(again.endResult(), IDCANCEL);
 }
 
@@ -281,9 +281,9 @@ TEST_F(Win32Dialog, ExplorerButtonStartsExplorerOnTheFieldsFolderOrNone)
 {
     const std::string windir = h.shell.getEnv("windir") ? h.shell.getEnv("windir") : "";
     ASSERT_FALSE(windir.empty());
-    SetWindowTextA(h.item(IDC_FOLDER_EDIT), dir.path().c_str());
+    SetWindowTextW(h.item(IDC_FOLDER_EDIT), wpath(dir.path()).c_str());
     h.click(IDC_EXPLORER_BUTTON);
-    SetWindowTextA(h.item(IDC_FOLDER_EDIT), dir.file("missing").c_str());
+    SetWindowTextW(h.item(IDC_FOLDER_EDIT), wpath(dir.file("missing")).c_str());
     h.click(IDC_EXPLORER_BUTTON);
     EXPECT_EQ(h.started, (std::vector<std::string>{windir + "\\explorer.exe /e,\"" + dir.path() + "\"",
                                                    windir + "\\explorer.exe /e,\"\""}));

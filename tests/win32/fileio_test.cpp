@@ -26,12 +26,12 @@ TEST(Win32FileIo, RewriteReplacesTheFileAndLeavesNothingBeside)
 {
     TempFolder dir;
     TempFolder::writeFile(dir.file("a.lnk"), kOld);
-    SetFileAttributesA(dir.file("a.lnk").c_str(), FILE_ATTRIBUTE_HIDDEN);
+    TempFolder::setAttributes(dir.file("a.lnk"), FILE_ATTRIBUTE_HIDDEN);
     auto* data = reinterpret_cast<const uint8_t*>(kNew.data());
     ASSERT_EQ(Win32File_writeDurably(dir.file("a.lnk").c_str(), data, kNew.size()), 0u);
     EXPECT_EQ(TempFolder::readFile(dir.file("a.lnk")), kNew);
     EXPECT_EQ(dir.listing(), "a.lnk");
-    EXPECT_TRUE(GetFileAttributesA(dir.file("a.lnk").c_str()) & FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_TRUE(TempFolder::attributes(dir.file("a.lnk")) & FILE_ATTRIBUTE_HIDDEN);
 }
 
 TEST(Win32FileIo, ReadOnlyAndLockedFilesAreRefusedAndUntouched)
@@ -39,12 +39,12 @@ TEST(Win32FileIo, ReadOnlyAndLockedFilesAreRefusedAndUntouched)
     TempFolder dir;
     auto* data = reinterpret_cast<const uint8_t*>(kNew.data());
     TempFolder::writeFile(dir.file("ro.lnk"), kOld);
-    SetFileAttributesA(dir.file("ro.lnk").c_str(), FILE_ATTRIBUTE_READONLY);
+    TempFolder::setAttributes(dir.file("ro.lnk"), FILE_ATTRIBUTE_READONLY);
     EXPECT_EQ(Win32File_writeDurably(dir.file("ro.lnk").c_str(), data, kNew.size()), (unsigned long)ERROR_ACCESS_DENIED);
     EXPECT_EQ(TempFolder::readFile(dir.file("ro.lnk")), kOld);
 
     TempFolder::writeFile(dir.file("held.lnk"), kOld);
-    HANDLE other = CreateFileA(dir.file("held.lnk").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE other = CreateFileW(wpath(dir.file("held.lnk")).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(other, INVALID_HANDLE_VALUE);
     std::vector<uint8_t> bytes;
     EXPECT_EQ(Win32File_readWhole(dir.file("held.lnk").c_str(), &bytes), (unsigned long)ERROR_SHARING_VIOLATION);

@@ -88,7 +88,7 @@ TEST_F(WineShellLink, CodecRewrittenShortcutReadsBackThroughWinesGetPath)
 {
     std::string oldTarget = dir.file("old.txt"), newTarget = dir.file("new folder");
     TempFolder::writeFile(oldTarget, "x");
-    CreateDirectoryA(newTarget.c_str(), nullptr);
+    TempFolder::makeFolder(newTarget);
     newTarget += CodePage_active() == CodePage_CP932 ? "\\\x95\x5C new.txt" : "\\new target.txt";
     TempFolder::writeFile(newTarget, "y");
     std::string shortcut = dir.file("retargeted.lnk");
@@ -107,9 +107,9 @@ TEST_F(WineShellLink, CodecRewrittenFixtureReadsBackThroughWinesGetPath)
 {
     std::string fixture = std::string(PM_LNK_FIXTURES_WIN) + "\\pylnk3\\local_file.lnk";
     std::string shortcut = dir.file("fixture.lnk"), newTarget = dir.file("moved.txt");
-    if (!CopyFileA(fixture.c_str(), shortcut.c_str(), FALSE))
+    if (!CopyFileW(wpath(fixture).c_str(), wpath(shortcut).c_str(), FALSE))
         GTEST_SKIP() << "shortcut fixtures are not present";
-    SetFileAttributesA(shortcut.c_str(), FILE_ATTRIBUTE_NORMAL);
+    TempFolder::setAttributes(shortcut, FILE_ATTRIBUTE_NORMAL);
     TempFolder::writeFile(newTarget, "z");
 
     Link codec(CodecShellLink_service());
@@ -125,7 +125,7 @@ TEST_F(WineShellLink, CodecRefusesReadOnlyAndNonShortcutFiles)
     TempFolder::writeFile(target, "x");
     wineCreates(shortcut, target);
     std::string before = TempFolder::readFile(shortcut);
-    SetFileAttributesA(shortcut.c_str(), FILE_ATTRIBUTE_READONLY);
+    TempFolder::setAttributes(shortcut, FILE_ATTRIBUTE_READONLY);
     Link codec(CodecShellLink_service());
     ASSERT_EQ(codec.target(shortcut), target);
     codec.svc->setPath(codec.link, dir.path().c_str());
