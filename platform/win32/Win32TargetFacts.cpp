@@ -13,8 +13,12 @@ uint64_t filetime(const FILETIME& t) { return (uint64_t(t.dwHighDateTime) << 32)
 
 bool factsOf(const std::string& path, Lnk_FileFacts* f, bool* folder)
 {
+    // Asked in UTF-16: the "A" call reads the path in the system's ANSI code page, which is not
+    // the active one outside Japanese systems.
+    char16_t wpath[600];
     WIN32_FILE_ATTRIBUTE_DATA d;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &d))
+    if (!CodePage_toUtf16(path.c_str(), wpath, 600) ||
+        !GetFileAttributesExW(reinterpret_cast<const wchar_t*>(wpath), GetFileExInfoStandard, &d))
         return false;
     f->attributes = d.dwFileAttributes;
     f->creationTime = filetime(d.ftCreationTime);

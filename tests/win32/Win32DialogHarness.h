@@ -17,6 +17,7 @@
 #include "platform/win32/Win32FileSys.h"
 #include "platform/win32/Win32ShellPlatform.h"
 #include "platform/win32/Win32TargetFacts.h"
+#include "platform/win32/WineDetect.h"
 #include "shell/ShellLinkService.h"
 #include "shell/lnk/LnkCreate.h"
 #include "tests/errors/Recorder.h"
@@ -199,10 +200,9 @@ public:
         TempFolder::writeFile(path, std::string(bytes.begin(), bytes.end()));
         return true;
     }
-    // The target as the program reads it, or "error <code>".
-    static std::string targetOf(const std::string& shortcut)
+    // The target as the program reads it (or another service), or "error".
+    static std::string targetOf(const std::string& shortcut, WinX_ShellLinkService* svc = Win32ShellLink_forHost())
     {
-        WinX_ShellLinkService* svc = Win32ShellLink_forHost();
         svc->coInitialize();
         void *link = nullptr, *file = nullptr;
         std::string out = "error";

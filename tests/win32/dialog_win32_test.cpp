@@ -237,23 +237,26 @@ TEST_F(Win32Dialog, DropPutsTheFirstItemsFolderIntoTheFieldAndLists)
 {
     ASSERT_TRUE(h.link(dir.file("x.lnk"), dir.file("x.txt")));
     TempFolder::makeFolder(dir.file("inner"));
+    TempFolder::makeFolder(dir.file(cp("ソ表")));
     struct {
         std::string first;
         std::string field;
     } cases[] = {
-        {dir.file("x.lnk"), dir.path()},          // a file: its folder
-        {dir.file("inner"), dir.file("inner")},  // a folder: itself
+        {dir.file("x.lnk"), dir.path()},               // a file: its folder
+        {dir.file("inner"), dir.file("inner")},       // a folder: itself
+        {dir.file(cp("ソ表")), dir.file(cp("ソ表"))}, // its name ends in the trail byte 0x5C
     };
     for (const auto& c : cases) {
-        // The block Explorer hands over: DROPFILES, then ANSI paths, each terminated, and an
+        // The block Explorer hands over: DROPFILES, then UTF-16 paths, each terminated, and an
         // empty one at the end.
-        const std::string paths = c.first + '\0' + dir.file("x.txt") + '\0' + '\0';
-        HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + paths.size());
+        const std::wstring paths = wpath(c.first) + L'\0' + wpath(dir.file("x.txt")) + L'\0' + L'\0';
+        const size_t bytes = paths.size() * sizeof(wchar_t);
+        HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + bytes);
         ASSERT_TRUE(mem);
         auto* df = static_cast<DROPFILES*>(GlobalLock(mem));
         df->pFiles = sizeof(DROPFILES);
-        df->fWide = FALSE;
-        std::memcpy(reinterpret_cast<char*>(df) + sizeof(DROPFILES), paths.data(), paths.size());
+        df->fWide = TRUE;
+        std::memcpy(reinterpret_cast<char*>(df) + sizeof(DROPFILES), paths.data(), bytes);
         GlobalUnlock(mem);
         h.boxes.clear();
         SendMessageW(h.wnd, WM_DROPFILES, reinterpret_cast<WPARAM>(mem), 0);
@@ -285,6 +288,51 @@ TEST_F(Win32Dialog, ExplorerButtonStartsExplorerOnTheFieldsFolderOrNone)
     h.click(IDC_EXPLORER_BUTTON);
     SetWindowTextW(h.item(IDC_FOLDER_EDIT), wpath(dir.file("missing")).c_str());
     h.click(IDC_EXPLORER_BUTTON);
+    const std::string kana = dir.file(cp("ソ表"));
+    ASSERT_TRUE(TempFolder::makeFolder(kana));
+    SetWindowTextW(h.item(IDC_FOLDER_EDIT), wpath(kana).c_str());
+    h.click(IDC_EXPLORER_BUTTON);
     EXPECT_EQ(h.started, (std::vector<std::string>{windir + "\\explorer.exe /e,\"" + dir.path() + "\"",
-                                                   windir + "\\explorer.exe /e,\"\""}));
+                                                   windir + "\\explorer.exe /e,\"\"",
+                                                   windir + "\\explorer.exe /e,\"" + kana + "\""}));
+}
+
+// Names as the user's system spells them, listed and fixed through the W calls: CP932 names
+// whose trail byte is 0x5C (表, ソ, 能), on every system, and where the ANSI code page is not 932
+// (the program then works in UTF-8) also names CP932 has no form for. Under 932 the shortcuts
+// our codec rewrote read back through Wine's own ShellLink object too.
+TEST_F(Win32Dialog, ListsAndFixesShortcutsWithJapaneseAndOtherNames)
+{
+    std::vector<std::string> names = {cp("表"), cp("ソフト能")};
+    if (GetACP() != 932)
+        names.push_back(cp("Grüße-测试-😀"));
+    const std::string links = dir.file(cp("ショートカット表")), oldRoot = dir.file(cp("旧ソ")), newRoot = dir.file(cp("新ソ"));
+    for (const std::string& f : {links, oldRoot, newRoot})
+        ASSERT_TRUE(TempFolder::makeFolder(f)) << f;
+    std::vector<std::string> expected;
+    for (const std::string& n : names) {
+        TempFolder::writeFile(newRoot + "\\" + n + ".txt", "n");
+        ASSERT_TRUE(h.link(links + "\\" + n + ".lnk", oldRoot + "\\" + n + ".txt")) << n;
+        expected.push_back(entry(n + ".lnk", oldRoot + "\\" + n + ".txt"));
+    }
+
+    h.listFolder(links);
+    std::vector<std::string> listed = h.entries();
+    std::sort(listed.begin(), listed.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(h.text(IDC_COUNT_LABEL), cp(std::to_string(names.size()).append("個のショートカットが見つかりました。").c_str()));
+
+    h.type(IDC_BEFORE_EDIT, oldRoot);
+    h.type(IDC_AFTER_EDIT, newRoot);
+    EXPECT_EQ(h.text(IDC_AFTER_EDIT), newRoot) << "typed as UTF-16 characters, read back the same";
+    h.boxes.clear();
+    h.click(IDOK);
+    EXPECT_EQ(h.boxTexts(), std::vector<std::string>{cp(std::to_string(names.size()).append(" 個のショートカットを変更しました。").c_str())});
+    for (const std::string& n : names) {
+        EXPECT_EQ(h.targetOf(links + "\\" + n + ".lnk"), newRoot + "\\" + n + ".txt") << n;
+        if (GetACP() == 932 && Win32_runningUnderWine()) {
+            EXPECT_EQ(h.targetOf(links + "\\" + n + ".lnk", ComShellLink_service()), newRoot + "\\" + n + ".txt") << n;
+        }
+    }
 }

@@ -6,6 +6,7 @@
 #include "pathfs/CodePage.h"
 #include "platform/win32/Win32CodePage.h"
 #include "platform/win32/Win32ShellPlatform.h"
+#include "platform/win32/Win32Text.h"
 #include "shell/Winx.h"
 #include "tests/errors/Recorder.h"
 
@@ -82,8 +83,9 @@ protected:
         LONG status = RegCreateKeyExA(HKEY_CURRENT_USER, kShellFolders, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
         if (status != ERROR_SUCCESS)
             return status;
-        status = value ? RegSetValueExA(key, "Personal", 0, REG_SZ, reinterpret_cast<const BYTE*>(value->c_str()),
-                                        DWORD(value->size() + 1))
+        const std::wstring wide = value ? Win32Text_wide(value->c_str()) : std::wstring();
+        status = value ? RegSetValueExW(key, L"Personal", 0, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()),
+                                        DWORD((wide.size() + 1) * sizeof(wchar_t)))
                        : RegDeleteValueA(key, "Personal");
         RegCloseKey(key);
         return status;
@@ -117,9 +119,12 @@ TEST_F(Win32ShellHelpers, ApiErrorCarriesTheSystemsTextAndTheStatusSuffix)
 
 TEST_F(Win32ShellHelpers, DocumentsFolderIsTheRegistryValueOrError991)
 {
-    const std::string folder = "C:\\users\\test\\My Documents";
-    ASSERT_EQ(setPersonal(&folder), ERROR_SUCCESS);
-    EXPECT_STREQ(WinX_getPersonalFolder(), folder.c_str());
+    char japanese[64];
+    ASSERT_TRUE(CodePage_fromUtf8("C:\\users\\テスト\\ドキュメント表", japanese, sizeof japanese));
+    for (const std::string& folder : {std::string("C:\\users\\test\\My Documents"), std::string(japanese)}) {
+        ASSERT_EQ(setPersonal(&folder), ERROR_SUCCESS);
+        EXPECT_STREQ(WinX_getPersonalFolder(), folder.c_str());
+    }
 
     ASSERT_EQ(setPersonal(nullptr), ERROR_SUCCESS);
     const Raised r = raisedBy([] { WinX_getPersonalFolder(); });
@@ -146,4 +151,16 @@ TEST_F(Win32ShellHelpers, ExplorerCommandLineIsTheWindowsFolderAndTheQuotedFolde
     EXPECT_EQ(lines, (std::vector<std::string>{std::string(windir) + "\\explorer.exe /e,\"\"",
                                                std::string(windir) + "\\explorer.exe /e,\"" + blanks + "\"",
                                                std::string(windir) + "\\explorer.exe /e,\"" + dbcs + "\""}));
+}
+
+// Without the hook the command line is started for real, with WinExec's results: above 31 when
+// the program started, 2 when there is no such program.
+TEST_F(Win32ShellHelpers, ExplorerStartReportsAsWinExec)
+{
+    const char* windir = std::getenv("windir");
+    ASSERT_TRUE(windir);
+    char line[300];
+    std::snprintf(line, sizeof line, "%s\\system32\\cmd.exe /c exit", windir);
+    EXPECT_GT(shell.startExplorer(line, ""), 31);
+    EXPECT_EQ(shell.startExplorer("C:\\nowhere\\none.exe", ""), 2);
 }

@@ -1,0 +1,101 @@
+// The dialogs' texts against their controls as Windows lays them out from the templates, in the
+// font the dialog got (under Wine: the replacement of "ＭＳ Ｐゴシック" the test prefix sets,
+// scripts/wine-env.sh). A static text wraps at its width and is clipped at its height, so it must
+// fit both as DrawText breaks it; a check box's text gets the width beside its box, a push
+// button's the width inside its edges. The count label is tried with a six-digit count.
+#include "platform/win32/DialogTemplateBuilder.h"
+#include "res/Dialog102.h"
+#include "res/DialogErrorDetail.h"
+#include "res/resource.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+INT_PTR CALLBACK plainProc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG; }
+
+std::string utf8(const std::wstring& s)
+{
+    char buf[512];
+    int n = WideCharToMultiByte(CP_UTF8, 0, s.data(), int(s.size()), buf, sizeof buf, nullptr, nullptr);
+    return std::string(buf, size_t(n > 0 ? n : 0));
+}
+
+// Empty when the control's text fits, else what is cut and by how much.
+std::string misfit(HWND control)
+{
+    wchar_t cls[32] = L"", text[256] = L"";
+    GetClassNameW(control, cls, 32);
+    GetWindowTextW(control, text, 256);
+    const std::wstring kind = cls;
+    if ((kind != L"Static" && kind != L"Button") || !text[0])
+        return {};
+    std::wstring shown;
+    for (const wchar_t* p = text; *p; ++p)
+        if (*p != L'&')
+            shown += *p;
+    RECT client;
+    GetClientRect(control, &client);
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessageW(control, WM_GETFONT, 0, 0)));
+    TEXTMETRICW tm;
+    GetTextMetricsW(dc, &tm);
+    RECT need = {0, 0, client.right, 0}, room = client;
+    const LONG style = GetWindowLongW(control, GWL_STYLE);
+    if (kind == L"Static") {
+        DrawTextW(dc, shown.c_str(), -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    } else {
+        DrawTextW(dc, shown.c_str(), -1, &need, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        if ((style & BS_TYPEMASK) == BS_AUTOCHECKBOX)
+            room.left += GetSystemMetrics(SM_CXMENUCHECK) + tm.tmAveCharWidth / 2;
+        else
+            InflateRect(&room, -(GetSystemMetrics(SM_CXEDGE) + 2), -(GetSystemMetrics(SM_CYEDGE) + 1));
+    }
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    const LONG width = need.right - need.left, height = need.bottom - need.top;
+    if (width <= room.right - room.left && height <= room.bottom - room.top)
+        return {};
+    return "\"" + utf8(shown) + "\": text " + std::to_string(width) + "x" + std::to_string(height) + " px, room " +
+           std::to_string(room.right - room.left) + "x" + std::to_string(room.bottom - room.top);
+}
+
+std::string misfits(HWND dlg)
+{
+    std::string out;
+    for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (std::string m = misfit(c); !m.empty())
+            out += m + "; ";
+    return out;
+}
+
+HWND build(const Res_DialogTemplate& t)
+{
+    std::vector<uint16_t> w = Win32Dlg_buildTemplate(t);
+    return CreateDialogIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(w.data()), nullptr,
+                                      plainProc, 0);
+}
+} // namespace
+
+TEST(DialogLayout, EveryTextOfTheMainDialogFitsItsControl)
+{
+    HWND dlg = build(Res_dialog102);
+    ASSERT_TRUE(dlg);
+    for (const wchar_t* count : {L"", L"1個のショートカットが見つかりました。", L"5010個のショートカットが見つかりました。",
+                                 L"123456個のショートカットが見つかりました。"}) {
+        SetDlgItemTextW(dlg, IDC_COUNT_LABEL, count);
+        EXPECT_EQ(misfits(dlg), "") << "count label \"" << utf8(count) << "\"";
+    }
+    DestroyWindow(dlg);
+}
+
+TEST(DialogLayout, EveryTextOfTheErrorDetailWindowFitsItsControl)
+{
+    HWND dlg = build(Res_dialogErrorDetail);
+    ASSERT_TRUE(dlg);
+    EXPECT_EQ(misfits(dlg), "");
+    DestroyWindow(dlg);
+}
