@@ -6,6 +6,7 @@
 #include "tests/win32/Win32DialogHarness.h"
 
 #include <cstdio>
+#include <cwchar>
 
 namespace {
 bool writeBmp(const char* path, HWND wnd)
@@ -63,11 +64,11 @@ int main(int argc, char** argv)
     }
     TempFolder sample;
     Win32DialogHarness h;
-    char windir[MAX_PATH];
-    GetWindowsDirectoryA(windir, MAX_PATH);
-    const std::string win = windir;
+    wchar_t windir[MAX_PATH];
+    GetWindowsDirectoryW(windir, MAX_PATH);
+    const std::string win = Win32Text_narrow(windir, std::wcslen(windir));
     const std::string docs = sample.file(cp("資料"));
-    CreateDirectoryA(docs.c_str(), nullptr);
+    TempFolder::makeFolder(docs);
     const struct {
         const char* name;
         std::string target;
