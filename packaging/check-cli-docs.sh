@@ -20,11 +20,16 @@ offers() {
   COMP_WORDS=("$@")
   COMP_CWORD=$(($# - 1))
   _pathmend_cli
-  printf '%s\n' "${COMPREPLY[@]}" | sed '/^$/d' | sort | tr '\n' ' '
+  printf '%s\n' "${COMPREPLY[@]}" | sed '/^$/d' | sort -u | tr '\n' ' '
 }
-sorted() { printf '%s\n' "$@" | sort | tr '\n' ' '; }
+sorted() { printf '%s\n' "$@" | sort -u | tr '\n' ' '; }
 
-usage_lines=$(grep '^  pathmend-cli [a-z]' "$help" | sed 's/^ *//')
+# One line per command: the usage block up to its first empty line, continuation lines joined.
+usage_lines=$(awk '/^Usage:/ { on = 1; next }
+  on && /^$/ { exit }
+  on && /^  pathmend-cli / { if (line != "") print line; line = $0; next }
+  on { line = line " " $0 }
+  END { if (line != "") print line }' "$help" | sed 's/^ *//' | tr -s ' ')
 [ -n "$usage_lines" ] || fail "no usage lines in the --help text"
 commands=()
 while read -r _ command rest; do
@@ -33,6 +38,12 @@ while read -r _ command rest; do
   got=$(offers pathmend-cli "$command" --)
   want=$(sorted "${options[@]}" --help)
   [ "$got" = "$want" ] || fail "'pathmend-cli $command --' offers '$got', the usage has '$want'"
+  # An option followed by a word of its own (--before TEXT) takes that word as its value, so
+  # the completion must not take the value for the command.
+  for option in $(grep -oE -- '--[a-z][a-z-]* [^][ -]' <<<"$rest" | cut -d' ' -f1 | sort -u); do
+    got=$(offers pathmend-cli "$option" value "$command" --)
+    [ "$got" = "$want" ] || fail "'pathmend-cli $option value $command --' offers '$got': $option takes no value?"
+  done
 done <<<"$usage_lines"
 got=$(offers pathmend-cli "")
 [ "$got" = "$(sorted "${commands[@]}")" ] || fail "'pathmend-cli ' offers '$got', the usage has '${commands[*]}'"
