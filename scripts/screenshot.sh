@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Renders the real dialog offscreen into docs/dialog-linux.png, to look at the layout, the
 # Japanese texts and a listing without a display: the dialog after listing a sample folder of
-# shortcuts made by our own writer on a temporary drive table (nothing of the user's is read).
+# shortcuts made by our own writer on a temporary drive table (nothing of the user's is read);
+# and docs/dialog-linux-6digits.png, the same folder with 123450 more shortcuts, to show a count
+# of six digits whole (listing them takes a minute or two).
 # Usage: scripts/screenshot.sh [build-folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,3 +12,5 @@ cmake -S . -B "$build" -DPM_QT=ON >/dev/null
 cmake --build "$build" -j"${PM_JOBS:-$(nproc)}" --target dialog_screenshot >/dev/null
 QT_QPA_PLATFORM=offscreen "$build"/tests/qt/dialog_screenshot docs/dialog-linux.png
 echo "wrote docs/dialog-linux.png"
+QT_QPA_PLATFORM=offscreen "$build"/tests/qt/dialog_screenshot docs/dialog-linux-6digits.png 123450
+echo "wrote docs/dialog-linux-6digits.png"

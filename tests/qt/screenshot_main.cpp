@@ -2,6 +2,9 @@
 // PNG named by the first argument (scripts/screenshot.sh names docs/dialog-linux.png). The
 // folder lives on a temporary drive table (c: → a temp folder) and its shortcuts are made by our
 // own writer, so the picture shows real entries, the count and the fields the selection filled.
+// A second argument N adds N copies of one of them ("NNNNNN.lnk") to the folder and lists it
+// without its subfolder, so that the count label can be seen with as many digits as a big share
+// gives it.
 #include "HostServices.h"
 #include "app/PathmendApp.h"
 #include "app/pathmendDlg.h"
@@ -13,6 +16,7 @@
 #include <QPixmap>
 #include <QTest>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 // Sample shortcuts below C:\, and their targets before a drive letter changed.
@@ -36,9 +40,10 @@ int main(int argc, char** argv)
 {
     QApplication qapp(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s out.png\n", argv[0]);
+        std::fprintf(stderr, "usage: %s out.png [copies]\n", argv[0]);
         return 2;
     }
+    const int copies = argc > 2 ? std::atoi(argv[2]) : 0;
     CodePage_select(CodePage_UTF8);
     QtHostServices services;
     std::filesystem::create_directories(services.drive.c / "Shared" / std::filesystem::u8path("共有"));
@@ -47,6 +52,12 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "dialog_screenshot: could not write %s\n", s[0]);
             return 1;
         }
+    const auto links = services.drive.c / "Users" / "hanako" / "Desktop" / "links";
+    for (int i = 0; i < copies; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%06d.lnk", i);
+        std::filesystem::copy_file(links / "tools" / "calc.lnk", links / name);
+    }
     QtMessageBox_hook = noBox;
     CQtDialogHost host;
     theApp.SetPlatform(&host);
@@ -57,11 +68,11 @@ int main(int argc, char** argv)
         return 1;
     (void)QTest::qWaitForWindowActive(window); // focus drawing only; the picture is right either way
     host.setText(IDC_FOLDER_EDIT, "C:\\Users\\hanako\\Desktop\\links");
-    host.setCheck(IDC_SUBFOLDERS_CHECK, 1);
+    host.setCheck(IDC_SUBFOLDERS_CHECK, copies ? 0 : 1);
     dlg.ListShortcuts();
     host.setText(IDC_AFTER_EDIT, "D:\\Shared"); // the user starts typing the new prefix
     QApplication::processEvents();
-    const bool saved = dlg.m_shortcutCount == 6 && window->grab().save(QString::fromLocal8Bit(argv[1]), "PNG");
+    const bool saved = dlg.m_shortcutCount == (copies ? 4 + copies : 6) && window->grab().save(QString::fromLocal8Bit(argv[1]), "PNG");
     host.destroy();
     QtMessageBox_hook = nullptr;
     Errors_resetForTests();
