@@ -4,12 +4,10 @@
 # Japanese locale (ANSI code page 932; PM_WINE_LOCALE=en_US gives 1252) and the dialog font
 # "ＭＳ Ｐゴシック" replaced by IPA P Gothic (scripts/wine-env.sh), runs pathmend-screenshot.exe
 # on a virtual display and turns its BMP into a PNG with scripts/bmp-to-png.py.
-# With a number of copies, that many more shortcuts are listed, to show a long count.
-# Usage: [PM_WINE_LOCALE=en_US] scripts/screenshot-windows.sh [out.png [copies]]
+# Usage: [PM_WINE_LOCALE=en_US] scripts/screenshot-windows.sh [out.png]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-docs/dialog-wine.png}
-copies=${2:-0}
 
 source scripts/wine-env.sh screenshot-windows python3
 locale=${PM_WINE_LOCALE:-ja_JP}
@@ -18,6 +16,6 @@ pm_wine_locale "$locale" || { echo "screenshot-windows: no $locale.UTF-8 locale"
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-win --target pathmend-screenshot -j"${PM_JOBS:-$(nproc)}"
 
-xvfb-run -a -s '-screen 0 1024x768x24' bash -c "$pm_wine_prefix && wine build-win/tests/win32/pathmend-screenshot.exe 'Z:$tmp/dialog.bmp' $copies"
+xvfb-run -a -s '-screen 0 1024x768x24' bash -c "$pm_wine_prefix && wine build-win/tests/win32/pathmend-screenshot.exe 'Z:$tmp/dialog.bmp'"
 python3 scripts/bmp-to-png.py "$tmp/dialog.bmp" "$out"
 echo "screenshot-windows: $out"

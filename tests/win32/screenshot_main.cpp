@@ -2,13 +2,10 @@
 // shortcuts our writer makes (Japanese names, targets of the Wine prefix's own Windows folder),
 // its window copied from the screen into a 32-bit DIB and written as a BMP to the path given.
 // scripts/screenshot-windows.sh runs it under Wine and turns the BMP into docs/dialog-wine.png.
-// Message boxes are answered by the host's hook, so nothing waits for a user. A second argument N
-// adds N copies of one shortcut ("NNNNNN.lnk"), so that the count label shows as many digits as
-// a big share gives it.
+// Message boxes are answered by the host's hook, so nothing waits for a user.
 #include "tests/win32/Win32DialogHarness.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cwchar>
 
 namespace {
@@ -61,11 +58,10 @@ bool writeBmp(const char* path, HWND wnd)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: pathmend-screenshot <out.bmp> [copies]\n");
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: pathmend-screenshot <out.bmp>\n");
         return 2;
     }
-    const int copies = argc == 3 ? std::atoi(argv[2]) : 0;
     TempFolder sample;
     Win32DialogHarness h;
     wchar_t windir[MAX_PATH];
@@ -88,11 +84,6 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "pathmend-screenshot: no shortcut to %s\n", l.target.c_str());
             return 1;
         }
-    for (int i = 0; i < copies; ++i) {
-        wchar_t name[32];
-        std::swprintf(name, 32, L"\\%06d.lnk", i);
-        CopyFileW(wpath(sample.file(cp("メモ帳.lnk"))).c_str(), (wpath(sample.path()) + name).c_str(), TRUE);
-    }
     if (!h.open())
         return 1;
     h.listFolder(sample.path());
