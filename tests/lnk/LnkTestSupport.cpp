@@ -109,6 +109,10 @@ struct IconvCp932 : CodePage_Converter {
 
 IconvCp932 g_cp932;
 
+// Installed for the whole run, as the POSIX host installs it whatever the active code page:
+// the writer's ANSI code page depends on it.
+const bool g_installed = (CodePage_setConverter(&g_cp932), true);
+
 } // namespace
 
 Cp932Scope::Cp932Scope()
