@@ -25,11 +25,13 @@ void cstr(Sink& s, const std::u16string& t)
     s.u8(0);
 }
 
-// UTF-16 copies start on an even offset, as in Windows' files.
-void wstr(Sink& s, const std::u16string& t)
+// A UTF-16 copy, on an even offset as in Windows' files, its offset patched in at field
+// (measured from base).
+void wstr(Sink& s, size_t field, size_t base, const std::u16string& t)
 {
     if (s.pos() & 1)
         s.u8(0);
+    s.patchU32(field, uint32_t(s.pos() - base));
     for (char16_t c : t)
         s.u16(c);
     s.u16(0);
@@ -62,8 +64,7 @@ void volumeId(Sink& s, const LinkInfoPlace& p)
     if (unicode) {
         s.u32(0);
         cstr(s, p.label);
-        s.patchU32(start + kVolumeIdHeader, uint32_t(s.pos() - start));
-        wstr(s, p.label);
+        wstr(s, start + kVolumeIdHeader, start, p.label);
     } else {
         cstr(s, p.label);
     }
@@ -88,12 +89,9 @@ void networkLink(Sink& s, const std::u16string& net, const std::u16string* devic
         cstr(s, *device);
     }
     if (unicode) {
-        s.patchU32(start + kCnrlHeader, uint32_t(s.pos() - start));
-        wstr(s, net);
-        if (device) {
-            s.patchU32(start + kCnrlHeader + 4, uint32_t(s.pos() - start));
-            wstr(s, *device);
-        }
+        wstr(s, start + kCnrlHeader, start, net);
+        if (device)
+            wstr(s, start + kCnrlHeader + 4, start, *device);
     }
     s.patchU32(start, uint32_t(s.pos() - start));
 }
@@ -121,10 +119,8 @@ bool buildLinkInfo(const WinPath& path, const LinkInfoPlace& place, std::vector<
                     place.provider ? place.provider : kProviderLanman);
         s.patchU32(kOffSuffix, uint32_t(s.pos()));
         cstr(s, suffix);
-        if (unicode) {
-            s.patchU32(kOffSuffixU, uint32_t(s.pos()));
-            wstr(s, suffix);
-        }
+        if (unicode)
+            wstr(s, kOffSuffixU, 0, suffix);
     } else {
         s.patchU32(kOffFlagsLi, kLiVolumeIdAndLocalBasePath);
         s.patchU32(kOffVolume, uint32_t(s.pos()));
@@ -134,10 +130,8 @@ bool buildLinkInfo(const WinPath& path, const LinkInfoPlace& place, std::vector<
         s.patchU32(kOffSuffix, uint32_t(s.pos()));
         s.u8(0);
         if (unicode) {
-            s.patchU32(kOffLocalU, uint32_t(s.pos()));
-            wstr(s, full);
-            s.patchU32(kOffSuffixU, uint32_t(s.pos()));
-            s.u16(0);
+            wstr(s, kOffLocalU, 0, full);
+            wstr(s, kOffSuffixU, 0, u"");
         }
     }
     s.patchU32(kOffSize, uint32_t(out->size()));
