@@ -91,13 +91,13 @@ TEST_F(CliTest, ListFlatAndWithSubfoldersReportsUnopenableAndGoesOn)
     EXPECT_EQ(flat.status, 1);
     EXPECT_EQ(flat.out, "a.lnk → C:\\old\\app\\a.txt\ngone.lnk → C:\\old\\gone.txt\n");
     // A folder named like a shortcut is a candidate of a flat listing only.
-    EXPECT_NE(flat.err.find("C:\\links\\broken.lnk が開けません\n"), std::string::npos) << flat.err;
-    EXPECT_NE(flat.err.find("C:\\links\\old.lnk が開けません\n"), std::string::npos) << flat.err;
+    EXPECT_NE(flat.err.find("C:\\links\\broken.lnk が開けません (not a shortcut)\n"), std::string::npos) << flat.err;
+    EXPECT_NE(flat.err.find("C:\\links\\old.lnk が開けません (not a regular file)\n"), std::string::npos) << flat.err;
 
     CliRun deep = run({"list", "--subfolders", (drive.c / "links").string()}, scratch);
     EXPECT_EQ(deep.status, 1);
     EXPECT_EQ(deep.out, "a.lnk → C:\\old\\app\\a.txt\ngone.lnk → C:\\old\\gone.txt\nsub\\b.lnk → C:\\old\\app\\b.txt\n");
-    EXPECT_EQ(deep.err, "C:\\links\\broken.lnk が開けません\n");
+    EXPECT_EQ(deep.err, "C:\\links\\broken.lnk が開けません (not a shortcut)\n");
 
     std::filesystem::remove(drive.c / "links/broken.lnk");
     CliRun json = run({"list", "-s", "--json", "C:\\links"}, scratch);
@@ -115,7 +115,7 @@ TEST_F(CliTest, FixDryRunWritesNothingThenFixRewritesWhatExists)
     EXPECT_EQ(dry.status, 1);
     EXPECT_NE(dry.out.find("would change: a.lnk: C:\\old\\app\\a.txt → C:\\new\\app\\a.txt\n"), std::string::npos) << dry.out;
     EXPECT_NE(dry.out.find("missing: gone.lnk: C:\\old\\gone.txt → C:\\new\\gone.txt\n"), std::string::npos);
-    EXPECT_NE(dry.out.find("unopenable: C:\\links\\broken.lnk が開けません\n"), std::string::npos);
+    EXPECT_NE(dry.out.find("unopenable: C:\\links\\broken.lnk が開けません (not a shortcut)\n"), std::string::npos);
     EXPECT_NE(dry.out.find("2 would change, 1 missing, 1 unopenable (dry run: nothing written)\n"), std::string::npos);
     EXPECT_EQ(snapshot(), before);
 
@@ -137,7 +137,7 @@ TEST_F(CliTest, ReadOnlyShortcutIsUnopenableAndUntouched)
     std::string bytes = slurp(drive.c / "links/a.lnk");
     CliRun fix = run({"fix", "--before", "C:\\old", "--after", "C:\\new", "C:\\links"}, scratch);
     EXPECT_EQ(fix.status, 1);
-    EXPECT_NE(fix.out.find("unopenable: C:\\links\\a.lnk が開けません\n"), std::string::npos) << fix.out;
+    EXPECT_NE(fix.out.find("unopenable: C:\\links\\a.lnk が開けません (read-only)\n"), std::string::npos) << fix.out;
     EXPECT_EQ(slurp(drive.c / "links/a.lnk"), bytes);
 }
 
