@@ -60,7 +60,10 @@ struct PosixCodecHost final : WinX_CodecHost {
     ProcessEnvironment env;
     bool checkOnly = false;
     PosixFile_Status last;
-    // Which file the last read read, so that its rewrite can tell whether it is still there.
+    // Which file the first of the last reads of one path read, so that its rewrite can tell
+    // whether it is still there. A fix reads a shortcut twice, once to match its target and
+    // once to rewrite it: the rewrite must still find the file the match was made on, or a run
+    // that came second would count a shortcut that another run had just changed.
     std::string readPath;
     PosixFile_Identity readIdentity;
 
@@ -72,12 +75,16 @@ struct PosixCodecHost final : WinX_CodecHost {
     WinX_Status readShortcut(const std::string& path, std::vector<uint8_t>* bytes) override
     {
         char host[4096];
-        readPath.clear();
-        if (!PosixFs_toHostPath(path.c_str(), host, sizeof host))
+        if (!PosixFs_toHostPath(path.c_str(), host, sizeof host)) {
+            readPath.clear();
             return remember(unmapped(path));
-        PosixFile_Status st = PosixFile_readWhole(host, bytes, PosixFile_DefaultReadCap, &readIdentity);
-        if (st.result == PosixFile_Ok)
-            readPath = path;
+        }
+        PosixFile_Identity identity;
+        PosixFile_Status st = PosixFile_readWhole(host, bytes, PosixFile_DefaultReadCap, &identity);
+        if (st.result != PosixFile_Ok)
+            readPath.clear();
+        else if (path != readPath)
+            readPath = path, readIdentity = identity;
         return remember(st);
     }
     WinX_Status writeShortcut(const std::string& path, const std::vector<uint8_t>& bytes) override
@@ -90,6 +97,8 @@ struct PosixCodecHost final : WinX_CodecHost {
         PosixFile_Status st = PosixFile_prepareRewrite(host, expected, &rw);
         if (st.result == PosixFile_Ok && !checkOnly)
             st = PosixFile_commitRewrite(&rw, bytes.data(), bytes.size());
+        if (!checkOnly)
+            readPath.clear(); // a new file now, or one to be read afresh
         return remember(st);
     }
     void codecRefused(bool reading, const std::string& why) override
