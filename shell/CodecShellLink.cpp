@@ -54,10 +54,12 @@ void WinX_CodecShellLink::release(void* iface)
 WinX_Status WinX_CodecShellLink::load(void* iface, const char16_t* path, int)
 {
     LinkObject* o = object(iface);
+    const std::string previous = o->loaded ? o->loadedPath : std::string();
     o->loaded = o->targetSet = false;
     o->bytes.clear();
     if (!toCodePage(path, &o->loadedPath) || o->loadedPath.empty())
         return WinX_NotFound;
+    m_host.readingAgain(o->loadedPath == previous);
     if (WinX_Status status = m_host.readShortcut(o->loadedPath, &o->bytes))
         return status;
     Lnk_Status read = Lnk_read(o->bytes.data(), o->bytes.size(), &o->shortcut);

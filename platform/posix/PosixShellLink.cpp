@@ -60,12 +60,16 @@ struct PosixCodecHost final : WinX_CodecHost {
     ProcessEnvironment env;
     bool checkOnly = false;
     PosixFile_Status last;
-    // Which file the first of the last reads of one path read, so that its rewrite can tell
-    // whether it is still there. A fix reads a shortcut twice, once to match its target and
-    // once to rewrite it: the rewrite must still find the file the match was made on, or a run
-    // that came second would count a shortcut that another run had just changed.
+    // Which file was read, so that its rewrite can tell whether it is still there. A fix reads
+    // a shortcut twice through one link object, once to match its target and once to rewrite
+    // it: the second read keeps the first one's identity, so the rewrite must still find the
+    // file the match was made on, or a run that came second would count a shortcut that
+    // another run had just changed.
     std::string readPath;
     PosixFile_Identity readIdentity;
+    bool again = false;
+
+    void readingAgain(bool a) override { again = a; }
 
     WinX_Status remember(const PosixFile_Status& st)
     {
@@ -83,7 +87,7 @@ struct PosixCodecHost final : WinX_CodecHost {
         PosixFile_Status st = PosixFile_readWhole(host, bytes, PosixFile_DefaultReadCap, &identity);
         if (st.result != PosixFile_Ok)
             readPath.clear();
-        else if (path != readPath)
+        else if (!again || path != readPath)
             readPath = path, readIdentity = identity;
         return remember(st);
     }
