@@ -89,6 +89,10 @@ unsigned long Win32File_writeDurably(const char* path, const uint8_t* data, size
         if (!writeAll(t.h, data, size) || !FlushFileBuffers(t.h))
             err = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
     }
+    // ReplaceFile carries the attributes over on Windows; Wine's does not, so they go first.
+    DWORD keep = attrs & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
+    if (err == 0 && !SetFileAttributesA(temp, keep ? keep : FILE_ATTRIBUTE_NORMAL))
+        err = GetLastError();
     if (err == 0 && !ReplaceFileA(path, temp, nullptr, REPLACEFILE_WRITE_THROUGH, nullptr, nullptr))
         err = GetLastError();
     if (err != 0)

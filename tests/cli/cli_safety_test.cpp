@@ -44,7 +44,9 @@ TEST_F(CliSafetyTest, FifoIsReportedAsNotARegularFileAndNothingWaits)
     EXPECT_EQ(list.status, 1);
     EXPECT_EQ(list.out, "a.lnk → C:\\old\\app\\a.txt\n");
     EXPECT_EQ(list.err, "C:\\links\\x.lnk が開けません (not a regular file)\n");
-    EXPECT_EQ(run({"show", "C:\\links\\x.lnk"}, scratch, limit).status, 1);
+    CliRun show = run({"show", "C:\\links\\x.lnk"}, scratch, limit);
+    EXPECT_EQ(show.status, 1);
+    EXPECT_EQ(show.err, "C:\\links\\x.lnk が開けません (not a regular file)\n");
     fix({}, "C:\\links", limit);
     EXPECT_EQ(last.status, 1);
     EXPECT_TRUE(contains(last.out, "unopenable: C:\\links\\x.lnk が開けません (not a regular file)\n")) << last.out;
