@@ -1,17 +1,19 @@
-// The temporary file's name carries the process ID and a counter, so two writers (or two
-// programs) never share one; it is created with CREATE_NEW, so an existing file is never
-// overwritten. The old file's attributes (hidden, system, archive) go to the new one before the
-// move, because MoveFileEx gives the replaced name the attributes of the file moved onto it.
-// Every call is the "W" one: paths arrive in the active code page and are converted exactly,
-// and a path that does not convert names no file (ERROR_INVALID_NAME).
+// The temporary file's name is short and our own ("~pm" with the process ID and a counter), so
+// two writers (or two programs) never share one and a shortcut name of any length leaves room
+// for it; it is created with CREATE_NEW, so an existing file is never overwritten. ReplaceFile
+// puts it in the old file's place: unlike a move, it keeps the replaced file's security
+// descriptor, attributes, alternate data streams and creation time. A shortcut with other hard
+// links is refused: a replace would leave the other names with the old bytes. Every call is the
+// "W" one: paths arrive in the active code page and are converted exactly, a path that does not
+// convert names no file (ERROR_INVALID_NAME), and the folder part is found in UTF-16, where no
+// trail byte can pass for a separator.
 #include "platform/win32/Win32FileIo.h"
 
 #include "platform/win32/Win32Text.h"
 
 #include <windows.h>
 
-#include <cstdio>
-#include <cstring>
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -72,17 +74,21 @@ unsigned long Win32File_writeDurably(const char* path, const uint8_t* data, size
     if (attrs & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))
         return ERROR_ACCESS_DENIED;
     {
-        // Held for the check only: the move below needs the name free again.
+        // Held for the checks only: the replace below needs the name free again.
         Handle probe;
         probe.h = CreateFileW(wpath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (probe.h == INVALID_HANDLE_VALUE)
             return GetLastError();
+        BY_HANDLE_FILE_INFORMATION info;
+        if (GetFileInformationByHandle(probe.h, &info) && info.nNumberOfLinks > 1)
+            return ERROR_TOO_MANY_LINKS;
     }
 
     static unsigned counter;
-    wchar_t suffix[40];
-    std::swprintf(suffix, 40, L".%lu-%u.pmtmp", GetCurrentProcessId(), ++counter);
-    const std::wstring temp = wpath + suffix;
+    const size_t name = wpath.rfind(L'\\');
+    wchar_t tempName[40];
+    std::swprintf(tempName, 40, L"~pm%lx-%x.tmp", GetCurrentProcessId(), ++counter);
+    const std::wstring temp = (name == std::wstring::npos ? std::wstring() : wpath.substr(0, name + 1)) + tempName;
     if (temp.size() >= MAX_PATH)
         return ERROR_FILENAME_EXCED_RANGE;
     DWORD err = 0;
@@ -94,10 +100,11 @@ unsigned long Win32File_writeDurably(const char* path, const uint8_t* data, size
         if (!writeAll(t.h, data, size) || !FlushFileBuffers(t.h))
             err = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
     }
+    // ReplaceFile carries the attributes over on Windows; Wine's does not, so they go first.
     DWORD keep = attrs & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
     if (err == 0 && !SetFileAttributesW(temp.c_str(), keep ? keep : FILE_ATTRIBUTE_NORMAL))
         err = GetLastError();
-    if (err == 0 && !MoveFileExW(temp.c_str(), wpath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (err == 0 && !ReplaceFileW(wpath.c_str(), temp.c_str(), nullptr, REPLACEFILE_WRITE_THROUGH, nullptr, nullptr))
         err = GetLastError();
     if (err != 0)
         DeleteFileW(temp.c_str());
