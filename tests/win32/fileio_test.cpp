@@ -22,16 +22,21 @@ TEST(Win32FileIo, ReadsTheWholeFileAndRefusesWhatIsTooLarge)
     EXPECT_EQ(Win32File_readWhole(dir.file("missing.lnk").c_str(), &bytes), (unsigned long)ERROR_FILE_NOT_FOUND);
 }
 
+// Also a name whose last character ends in the byte 0x5C in CP932 (表), which no search for the
+// last separator in the bytes may take for one.
 TEST(Win32FileIo, RewriteReplacesTheFileAndLeavesNothingBeside)
 {
-    TempFolder dir;
-    TempFolder::writeFile(dir.file("a.lnk"), kOld);
-    TempFolder::setAttributes(dir.file("a.lnk"), FILE_ATTRIBUTE_HIDDEN);
-    auto* data = reinterpret_cast<const uint8_t*>(kNew.data());
-    ASSERT_EQ(Win32File_writeDurably(dir.file("a.lnk").c_str(), data, kNew.size()), 0u);
-    EXPECT_EQ(TempFolder::readFile(dir.file("a.lnk")), kNew);
-    EXPECT_EQ(dir.listing(), "a.lnk");
-    EXPECT_TRUE(TempFolder::attributes(dir.file("a.lnk")) & FILE_ATTRIBUTE_HIDDEN);
+    for (const std::wstring& name : {std::wstring(L"a.lnk"), std::wstring(L"予定表")}) {
+        TempFolder dir;
+        const std::string path = dir.file(Win32Text_narrow(name));
+        TempFolder::writeFile(path, kOld);
+        TempFolder::setAttributes(path, FILE_ATTRIBUTE_HIDDEN);
+        auto* data = reinterpret_cast<const uint8_t*>(kNew.data());
+        ASSERT_EQ(Win32File_writeDurably(path.c_str(), data, kNew.size()), 0u) << path;
+        EXPECT_EQ(TempFolder::readFile(path), kNew);
+        EXPECT_EQ(dir.listing(), Win32Text_narrow(name));
+        EXPECT_TRUE(TempFolder::attributes(path) & FILE_ATTRIBUTE_HIDDEN);
+    }
 }
 
 TEST(Win32FileIo, ReadOnlyAndLockedFilesAreRefusedAndUntouched)
