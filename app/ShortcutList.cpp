@@ -4,7 +4,10 @@
 //
 // Which files are candidates, and how an entry's text is built, are the listing rules shared
 // with pathmend-cli (ShortcutScan.h). A shortcut that cannot be opened stops the listing with
-// its message; every other error travels on, out of the dialog, to the fatal report.
+// its message. So does a subtree the walk's fixed pool cannot hold (too many entries on one
+// branch, too deep, or a folder that leads back into itself): the message names the folder and
+// the reason, the list keeps what was found, and the dialog goes on, since such trees are
+// ordinary on users' disks. Every other error travels on, out of the dialog, to the report.
 #define ERRORS_UNIT "pathmendDlg"
 #include "app/pathmendDlg.h"
 
@@ -16,7 +19,29 @@
 
 namespace {
 enum { kPlaceholderData = -1 };
+
+// The reason a walk stopped, for the codes of its limits; null for any other code.
+const char* walkLimitText(int code)
+{
+    switch (code) {
+    case NestFind_Err_OverBuf:
+        return CP_TEXT("%s でサブフォルダの一覧を打ち切りました。一つの枝のファイルとフォルダが 3000 個を超えています。");
+    case NestFind_Err_OverNest:
+        return CP_TEXT("%s でサブフォルダの一覧を打ち切りました。フォルダの階層が 49 段を超えています。");
+    case NestFind_Err_Loop:
+        return CP_TEXT("%s でサブフォルダの一覧を打ち切りました。このフォルダは上のフォルダへ戻るループになっています。");
+    default:
+        return nullptr;
+    }
 }
+
+void setCountText(CStatic& label, int n)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, CP_TEXT("%d個のショートカットが見つかりました。"), n);
+    label.SetText(text);
+}
+} // namespace
 
 void CPathmendDlg::ClearList()
 {
@@ -47,11 +72,16 @@ void CPathmendDlg::ListShortcuts()
                 m_shortcutList.SetCurSel(0);
                 OnSelchangeShortcutList();
             }
-            char label[128];
-            std::snprintf(label, sizeof label, CP_TEXT("%d個のショートカットが見つかりました。"), n);
-            m_countLabel.SetText(label);
+            setCountText(m_countLabel, n);
         },
         [&](Errors_Msg& m) {
+            if (const char* limit = walkLimitText(m.code)) {
+                char message[600];
+                std::snprintf(message, sizeof message, limit, NestFind_stoppedAt());
+                MessageBox(message, nullptr, MB_Ok);
+                setCountText(m_countLabel, m_shortcutList.GetCount());
+                return;
+            }
             if (m.code != 998)
                 TryStack_throw(&Errors_tryStack, &m);
             const std::string message = m.body;

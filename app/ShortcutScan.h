@@ -8,6 +8,7 @@
 #pragma once
 #include "errors/EXCEPT3.h"
 #include "pathfs/NESTFIND.h"
+#include "pathfs/TreeWalk.h"
 #include "pathfs/filex.h"
 #include "pathfs/strx.h"
 
@@ -65,4 +66,18 @@ void Pathmend_forEachCandidate(const char* folder, bool subtree, Visit&& visit)
             if (open)
                 FileX_findClose(&find);
         });
+}
+
+// The subtree's candidates in the same order, through the walk without limits: any number of
+// entries at any depth. A folder reached again through a link goes to onLoop and is not walked.
+template <class Visit, class Loop>
+void Pathmend_forEachCandidateInTree(const char* folder, Visit&& visit, Loop&& onLoop)
+{
+    TreeWalk_files(
+        folder,
+        [&](const char* path) {
+            if (Pathmend_isShortcutName(path))
+                visit(path);
+        },
+        [&](const char* loop) { onLoop(loop); });
 }

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstdio>
 
 #define ERRORS_UNIT "CliListing"
 
@@ -48,10 +49,19 @@ QString toQString(const std::string& s)
 void CliListing_collect(const std::string& folder, bool subtree, CliListing* out)
 {
     CliProgress progress("reading", 0);
-    Pathmend_forEachCandidate(folder.c_str(), subtree, [&](const char* path) {
+    auto visit = [&](const char* path) {
         addEntry(path, folder, out);
         progress.step();
-    });
+    };
+    // The dialog's walk stops at its pool's limits; a script needs the whole tree.
+    if (subtree)
+        Pathmend_forEachCandidateInTree(folder.c_str(), visit, [](const char* loop) {
+            char message[600];
+            std::snprintf(message, sizeof message, CP_TEXT("%s は上のフォルダへ戻るループなので、たどりません。"), loop);
+            CliHost_error(message);
+        });
+    else
+        Pathmend_forEachCandidate(folder.c_str(), false, visit);
 }
 
 std::vector<size_t> CliListing_sorted(const CliListing& listing)

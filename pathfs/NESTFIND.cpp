@@ -6,6 +6,8 @@
 // A search is always closed before an error is raised, so a raise leaves no handle behind.
 #include "pathfs/NESTFIND.h"
 
+#define ERRORS_UNIT "NESTFIND"
+
 #include "errors/Errors.h"
 #include "pathfs/FileSys.h"
 #include "pathfs/strx.h"
@@ -17,6 +19,30 @@ char g_nameSlots[NestFind_PoolSize][NestFind_NameMax];
 char* g_slotTable[NestFind_PoolSize];
 unsigned char g_folderFlags[NestFind_PoolSize];
 uint32_t g_sizes[NestFind_PoolSize];
+char g_stoppedAt[NestFind_PathMax];
+
+// Keeps the folder a raise names, without the `\` a folder being read ends in.
+void noteStop(const char* folder)
+{
+    std::strcpy(g_stoppedAt, folder);
+    size_t n = std::strlen(g_stoppedAt);
+    if (n > 3)
+        StrX_cutLastChar(g_stoppedAt, '\\');
+}
+
+// Notes the id of the folder of level d (its path in folder); false when one of the folders
+// around it already has that id.
+bool noteLevelId(NestFind_Walker* w, int d, const char* folder)
+{
+    FileSys* fs = FileSys_get();
+    w->idKnown[d] = fs && fs->identify(folder, &w->ids[d]);
+    if (!w->idKnown[d])
+        return true;
+    for (int k = 0; k < d; ++k)
+        if (w->idKnown[k] && w->ids[k].volume == w->ids[d].volume && w->ids[k].file == w->ids[d].file)
+            return false;
+    return true;
+}
 
 bool isDots(const char* name)
 {
@@ -70,6 +96,7 @@ bool readFolder(NestFind_Walker* w)
             continue;
         if (last + 1 >= NestFind_PoolSize) {
             fs->findClose(handle);
+            noteStop(w->path);
             ERRORS_RAISE_AT("NESTFIND", 433, NestFind_Err_OverBuf, NestFind_Err_OverBuf,
                             "NestFind: over Buf (%s)\n", w->path);
             return false;
@@ -91,8 +118,14 @@ Enter enterFolder(NestFind_Walker* w)
     if (!joinCurrent(w, w->base, w->path) || std::strlen(w->path) + 2 > sizeof w->path)
         return Enter::Skipped;
     if (w->depth + 1 >= NestFind_MaxDepth) {
+        noteStop(w->path);
         ERRORS_RAISE_AT("NESTFIND", 154, NestFind_Err_OverNest, NestFind_Err_OverNest,
                         "NestFind: over Nest (%s)\n", w->path);
+        return Enter::Failed;
+    }
+    if (!noteLevelId(w, w->depth + 1, w->path)) {
+        noteStop(w->path);
+        ERRORS_RAISE(NestFind_Err_Loop, NestFind_Err_Loop, "NestFind: loop (%s)\n", w->path);
         return Enter::Failed;
     }
     std::strcat(w->path, "\\");
@@ -121,6 +154,7 @@ void NestFind_open(NestFind_Walker* w, const char* folder, unsigned char mode)
         return;
     StrX_addLastChar(std::strcpy(w->base, folder), '\\');
     std::strcpy(w->path, w->base);
+    noteLevelId(w, 0, folder);
     if (!readFolder(w))
         w->depth = -1;
 }
@@ -172,3 +206,5 @@ const char* NestFind_getPath(NestFind_Walker* w)
 }
 
 void NestFind_close(NestFind_Walker* w) { w->depth = -1; }
+
+const char* NestFind_stoppedAt() { return g_stoppedAt; }
