@@ -52,9 +52,16 @@ void CPathmendDlg::ClearList()
 
 void CPathmendDlg::ListShortcuts()
 {
-    m_folderPath = m_folderEdit.GetText();
+    const std::string typed = m_folderEdit.GetText();
+    m_folderPath = typed;
     const bool subtree = m_subfoldersCheck.GetCheck() == 1;
     ClearList();
+    // A host path is listed by its Windows form, which the field then shows, so that entries
+    // read relative to it as they do on Windows.
+    if (!m_platform->toWindowsFolder(&m_folderPath))
+        return;
+    if (m_folderPath != typed)
+        m_folderEdit.SetText(m_folderPath.c_str());
     if (!FileX_isFolder(m_folderPath.c_str())) {
         MessageBox(CP_TEXT("指定のフォルダが見つかりません。"), "Pathmender", MB_Ok);
         return;
