@@ -461,7 +461,7 @@ private slots:
     void reportDetailWindowShowsTheCapturedLines()
     {
         static QString title, text, okText;
-        static bool readOnly, hasClose, okFocused;
+        static bool readOnly, hasClose, okFocused, returnCloses;
         static QRect editRect, okRect;
         static CDialogBaseUnits base;
         QtReportUi_detailHook = [](QDialog& w) {
@@ -476,6 +476,10 @@ private slots:
             okFocused = ok && w.focusWidget() == ok;
             hasClose = w.windowFlags() & Qt::WindowCloseButtonHint;
             base = DialogUnits_base(w.font());
+            // Return presses OK, as on Windows, where OK is the window's default button.
+            w.show();
+            QTest::keyClick(w.focusWidget(), Qt::Key_Return);
+            returnCloses = w.result() == QDialog::Accepted && !w.isVisible();
         };
         CQtReportUi ui;
         Errors_setReportUi(&ui);
@@ -489,6 +493,7 @@ private slots:
         QVERIFY(readOnly);
         QVERIFY(!hasClose);
         QVERIFY(okFocused);
+        QVERIFY(returnCloses);
         QCOMPARE(okText, QStringLiteral("&OK"));
         QCOMPARE(editRect, QRect(mulDiv(3, base.cx, 4), mulDiv(3, base.cy, 8), mulDiv(294, base.cx, 4), mulDiv(100, base.cy, 8)));
         QCOMPARE(okRect, QRect(mulDiv(134, base.cx, 4), mulDiv(109, base.cy, 8), mulDiv(40, base.cx, 4), mulDiv(12, base.cy, 8)));
