@@ -24,6 +24,9 @@ void formatMsgV(Errors_Msg* msg, int id, int code, const char* file, int line, c
     std::snprintf(msg->file, sizeof msg->file, "%s", file);
     msg->line = line;
     std::vsnprintf(msg->text, sizeof msg->text, fmt, args);
+    // A cut never leaves half a character, which would spoil the whole text where it is shown.
+    const int len = int(std::strlen(msg->text));
+    msg->text[CodePage_wholeLength(msg->text, len)] = 0;
 }
 } // namespace
 
@@ -76,7 +79,7 @@ void Errors_raise(const char* file, int line, int code, const char* errorId, con
                                   line, Errors_lastId, code, errorId);
     std::snprintf(composed + headerLen, sizeof composed - headerLen, "%s", message);
     if (std::strlen(composed) > LineMax)
-        std::memcpy(composed + LineCut, "...", 4);
+        std::memcpy(composed + CodePage_wholeLength(composed, LineCut), "...", 4);
 
     // An error raised while another is neither caught nor cleared is a double error: both go
     // into the report.
