@@ -1,6 +1,5 @@
-// The file system of the path modules on Windows: the C run-time's own calls, unchanged. The
-// records of FileSys.h have the 32-bit run-time's shapes, so nothing is translated but the
-// handle type.
+// The file system of the path modules on Windows: the system's own file queries in UTF-16, each
+// path converted from the active code page and each found name back to it.
 #pragma once
 
 struct FileSys;

@@ -246,6 +246,6 @@ TEST(TryStackDeath, AFullPoolStillReportsTheEscapedError)
             raiseInEveryCatch(0);
         },
         testing::ExitedWithCode(14),
-        "\\[detail エラーの詳細\\] [^\r]*e1\r\n[^\r]*e2\r\n[^\r]*e3\r\n[^\r]*e4\r\n[^\r]*code = 107, E_Err, e7\r\n"
+        "\\[detail エラーの詳細\\] .*, e1\r\n.*, e2\r\n.*, e3\r\n.*, e4\r\n.*code = 107, E_Err, e7\r\n"
         "キャッチできない例外が発生しました\r\n\n$");
 }
