@@ -3,16 +3,18 @@
 // empty, a name of 256 bytes or more is not stored, and an entry whose full path would not fit
 // is never handed out. Cutting any of them would name a different file.
 //
-// A search is always closed before an error is raised, so a raise leaves no handle behind.
+// A search is always closed before an error is raised, so a raise leaves no handle behind. A
+// loop is told by the host's id of each folder on the branch (FileSys::identify), one query per
+// folder entered; a host that cannot tell ids leaves loops to the depth limit.
 #include "pathfs/NESTFIND.h"
-
-#define ERRORS_UNIT "NESTFIND"
 
 #include "errors/Errors.h"
 #include "pathfs/FileSys.h"
 #include "pathfs/strx.h"
 
 #include <cstring>
+
+#define ERRORS_UNIT "NESTFIND"
 
 namespace {
 char g_nameSlots[NestFind_PoolSize][NestFind_NameMax];

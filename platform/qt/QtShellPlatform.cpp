@@ -23,7 +23,7 @@ std::function<std::string(const std::string&, const std::string&)> CQtShellPlatf
 std::function<void(const std::string&)> CQtShellPlatform::openHook;
 
 namespace {
-constexpr long kFileNotFound = 2, kPathNotFound = 3;
+constexpr long kPathNotFound = 3;
 
 std::string hostOf(const char* winPath)
 {
@@ -68,7 +68,8 @@ long CQtShellPlatform::personalFolder(char* buf, int cap)
             return 0;
     for (char d = 'A'; d <= 'Z'; ++d) {
         const char root[] = {d, ':', '\\', 0};
-        if (!hostOf(root).empty() && QDir(QString::fromStdString(hostOf(root))).exists() && cap > 3) {
+        const std::string host = hostOf(root);
+        if (!host.empty() && QDir(QString::fromStdString(host)).exists() && cap > 3) {
             std::memcpy(buf, root, sizeof root);
             return 0;
         }
