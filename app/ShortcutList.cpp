@@ -7,7 +7,10 @@
 // its message. So does a subtree the walk's fixed pool cannot hold (too many entries on one
 // branch, too deep, or a folder that leads back into itself): the message names the folder and
 // the reason, the list keeps what was found, and the dialog goes on, since such trees are
-// ordinary on users' disks. Every other error travels on, out of the dialog, to the report.
+// ordinary on users' disks. Every other error travels on, out of the dialog, to the report. A
+// shortcut whose path is too long for any Windows call to open is no reason to stop: the listing
+// goes on, counts only what it listed, and then names the first such shortcut whole in the same
+// message as one that cannot be opened.
 #define ERRORS_UNIT "pathmendDlg"
 #include "app/pathmendDlg.h"
 
@@ -16,6 +19,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 enum { kPlaceholderData = -1 };
@@ -67,10 +71,16 @@ void CPathmendDlg::ListShortcuts()
         return;
     }
     BeginWaitCursor();
+    std::string tooLong; // the first shortcut whose path is too long to open, named whole
     TryStack_guardCatch(
         &Errors_tryStack, "pathmendDlg", 262,
         [&] {
-            Pathmend_forEachCandidate(m_folderPath.c_str(), subtree, [this](const char* path) { AddListEntry(path); });
+            Pathmend_forEachCandidate(
+                m_folderPath.c_str(), subtree, [this](const char* path) { AddListEntry(path); },
+                [&](const char* whole) {
+                    if (tooLong.empty())
+                        tooLong = whole;
+                });
             const int n = m_shortcutList.GetCount();
             if (n == 0) {
                 int at = m_shortcutList.AddString(CP_TEXT("ショートカットは見つかりません"));
@@ -80,6 +90,10 @@ void CPathmendDlg::ListShortcuts()
                 OnSelchangeShortcutList();
             }
             setCountText(m_countLabel, n);
+            if (!tooLong.empty()) {
+                const std::string message = tooLong + CP_TEXT(" が開けません");
+                MessageBox(message.c_str(), nullptr, MB_Ok);
+            }
         },
         [&](Errors_Msg& m) {
             if (const char* limit = walkLimitText(m.code)) {

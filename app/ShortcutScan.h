@@ -22,11 +22,16 @@ bool Pathmend_isShortcutName(const char* path);
 // (Pathmend_EntryMax bytes). Returns where the target is to be written; at least 260 bytes stay.
 char* Pathmend_beginEntry(char* entry, const char* fullPath, const char* folder);
 
-// Calls visit(fullPath) for every candidate under folder, in the order the search finds them.
-// An error raised by visit or by the walk ends the search in progress and travels on.
-template <class Visit>
-void Pathmend_forEachCandidate(const char* folder, bool subtree, Visit&& visit)
+// Calls visit(fullPath) for every candidate under folder, in the order the search finds them,
+// and tooLong(wholePath) instead for one whose full path is 260 bytes or longer, or does not
+// fit the walk's buffer: no path is cut, since a cut path names another file, and none is
+// passed over in silence. An error raised by either or by the walk ends the search in progress
+// and travels on.
+template <class Visit, class TooLong>
+void Pathmend_forEachCandidate(const char* folder, bool subtree, Visit&& visit, TooLong&& tooLong)
 {
+    // Any folder of a path buffer and any name the search yields fit here together.
+    char whole[2 * StrX_PathMax + 2];
     if (subtree) {
         NestFind_Walker walker;
         bool open = false;
@@ -37,8 +42,14 @@ void Pathmend_forEachCandidate(const char* folder, bool subtree, Visit&& visit)
                 open = true;
                 while (NestFind_next(&walker)) {
                     const char* path = NestFind_getPath(&walker);
-                    if (Pathmend_isShortcutName(path))
+                    if (!*path && NestFind_getWholePath(&walker, whole, sizeof whole))
+                        path = whole; // beyond the walk's own buffer, maybe not beyond a path's
+                    if (!*path || !Pathmend_isShortcutName(path))
+                        continue;
+                    if (std::strlen(path) < StrX_PathMax)
                         visit(path);
+                    else
+                        tooLong(path);
                 }
             },
             [&] {
@@ -57,9 +68,12 @@ void Pathmend_forEachCandidate(const char* folder, bool subtree, Visit&& visit)
             while (FileX_findNext(&find) == 0) {
                 if (!Pathmend_isShortcutName(find.data.name))
                     continue;
-                char path[StrX_PathMax];
-                StrX_copy(path, find.data.name, sizeof path);
-                visit(StrX_toAbsPath(path, sizeof path, folder));
+                StrX_copy(whole, find.data.name, sizeof whole);
+                StrX_toAbsPath(whole, sizeof whole, folder);
+                if (std::strlen(whole) < StrX_PathMax)
+                    visit(static_cast<const char*>(whole));
+                else
+                    tooLong(static_cast<const char*>(whole));
             }
         },
         [&] {
@@ -68,16 +82,21 @@ void Pathmend_forEachCandidate(const char* folder, bool subtree, Visit&& visit)
         });
 }
 
-// The subtree's candidates in the same order, through the walk without limits: any number of
-// entries at any depth. A folder reached again through a link goes to onLoop and is not walked.
-template <class Visit, class Loop>
-void Pathmend_forEachCandidateInTree(const char* folder, Visit&& visit, Loop&& onLoop)
+// The subtree's candidates in the same order and with the same rule for long paths, through the
+// walk without limits: any number of entries at any depth. A folder reached again through a link
+// goes to onLoop and is not walked.
+template <class Visit, class TooLong, class Loop>
+void Pathmend_forEachCandidateInTree(const char* folder, Visit&& visit, TooLong&& tooLong, Loop&& onLoop)
 {
     TreeWalk_files(
         folder,
         [&](const char* path) {
-            if (Pathmend_isShortcutName(path))
+            if (!Pathmend_isShortcutName(path))
+                return;
+            if (std::strlen(path) < StrX_PathMax)
                 visit(path);
+            else
+                tooLong(path);
         },
         [&](const char* loop) { onLoop(loop); });
 }

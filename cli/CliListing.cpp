@@ -5,6 +5,7 @@
 #include "app/ShortcutScan.h"
 #include "cli/CliHost.h"
 #include "pathfs/CodePage.h"
+#include "platform/posix/PosixShellLink.h"
 #include "platform/qt/EntryOrder.h"
 #include "shell/WINX-P.h"
 
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #define ERRORS_UNIT "CliListing"
 
@@ -33,8 +35,17 @@ void addEntry(const char* path, const std::string& folder, CliListing* out)
         [&](Errors_Msg& m) {
             if (m.code != 998)
                 TryStack_throw(&Errors_tryStack, &m);
-            out->unopenable.push_back(m.body);
+            out->unopenable.push_back(CliListing_unopenable(m.body));
         });
+}
+
+void addTooLong(const char* whole, CliListing* out)
+{
+    CliUnopenable u;
+    u.message = std::string(whole) + CP_TEXT(" が開けません");
+    u.reason = PosixFile_reasonText(PosixFile_NameTooLong);
+    u.detail = "the path is " + std::to_string(std::strlen(whole)) + " bytes; Windows paths end at 259";
+    out->unopenable.push_back(u);
 }
 
 QString toQString(const std::string& s)
@@ -53,15 +64,27 @@ void CliListing_collect(const std::string& folder, bool subtree, CliListing* out
         addEntry(path, folder, out);
         progress.step();
     };
+    auto tooLong = [&](const char* whole) { addTooLong(whole, out); };
     // The dialog's walk stops at its pool's limits; a script needs the whole tree.
     if (subtree)
-        Pathmend_forEachCandidateInTree(folder.c_str(), visit, [](const char* loop) {
+        Pathmend_forEachCandidateInTree(folder.c_str(), visit, tooLong, [](const char* loop) {
             char message[600];
             std::snprintf(message, sizeof message, CP_TEXT("%s は上のフォルダへ戻るループなので、たどりません。"), loop);
             CliHost_error(message);
         });
     else
-        Pathmend_forEachCandidate(folder.c_str(), false, visit);
+        Pathmend_forEachCandidate(folder.c_str(), false, visit, tooLong);
+}
+
+CliUnopenable CliListing_unopenable(const char* message)
+{
+    PosixFile_Status st = PosixShellLink_takeLastStatus();
+    return {message, PosixFile_reasonText(st.reason), st.message};
+}
+
+std::string CliListing_unopenableText(const CliUnopenable& u)
+{
+    return u.reason.empty() ? u.message : u.message + " (" + u.reason + ")";
 }
 
 std::vector<size_t> CliListing_sorted(const CliListing& listing)

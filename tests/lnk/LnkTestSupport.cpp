@@ -21,6 +21,12 @@ std::string fixtureDir()
     return fs::is_directory(dir) ? dir : std::string();
 }
 
+bool fixturesRequired()
+{
+    const char* v = std::getenv("PM_REQUIRE_FIXTURES");
+    return v && *v && std::string(v) != "0";
+}
+
 namespace {
 // Fixture paths are UTF-8 with '/' on every host, as the manifest writes them: a Windows narrow
 // path could not name every fixture (测试, 😊 have no CP932 form) and its '\\' would not match.
@@ -109,6 +115,10 @@ struct IconvCp932 : CodePage_Converter {
 
 IconvCp932 g_cp932;
 
+// Installed for the whole run, as the POSIX host installs it whatever the active code page:
+// the writer's ANSI code page depends on it.
+const bool g_installed = (CodePage_setConverter(&g_cp932), true);
+
 } // namespace
 
 Cp932Scope::Cp932Scope()
@@ -155,6 +165,29 @@ Lnk_TargetFacts fileFacts(bool folder)
     f.serial = 0xCAFEF00D;
     f.label = u"DATA";
     return f;
+}
+
+std::vector<uint8_t> plainLinkInfo(const std::string& path)
+{
+    std::vector<uint8_t> li(0x1C + 17, 0);
+    auto put = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            li[at + i] = uint8_t(v >> (8 * i));
+    };
+    put(4, 0x1C);           // header size
+    put(8, 1);              // VolumeID and local path
+    put(12, 0x1C);          // VolumeID
+    put(16, 0x1C + 17);     // local path
+    put(0x1C, 17);          // VolumeID size
+    put(0x1C + 4, 3);       // fixed disk
+    put(0x1C + 12, 0x10);   // label offset
+    for (char ch : path)
+        li.push_back(uint8_t(ch));
+    li.push_back(0);
+    put(24, uint32_t(li.size())); // suffix
+    li.push_back(0);
+    put(0, uint32_t(li.size()));
+    return li;
 }
 
 std::string u8(const std::u16string& s)

@@ -4,6 +4,7 @@
 // precedence, and damage at every field boundary gives a clean error, never an over-read (run
 // under the sanitizer build to make that last point bite).
 #include "LnkTestSupport.h"
+#include "shell/lnk/LnkBuild.h"
 #include "shell/lnk/LnkReader.h"
 #include "shell/lnk/LnkRetarget.h"
 #include "shell/lnk/LnkTarget.h"
@@ -74,7 +75,8 @@ TEST(LnkReader, TargetFollowsTheShellsPrecedence)
         {"pylnk3/local_file.lnk", "C:\\Windows\\explorer.exe", Lnk_FromIdList},
         {"pylnk3/local_folder.lnk", "C:\\Users\\stray\\Desktop\\New folder", Lnk_FromLinkInfo},
         {"pylnk3/mounted_folder1_file2.lnk", "Z:\\Downloads\\folder1\\file12.txt", Lnk_FromIdList},
-        {"pylnk3/net_folder1_file1.lnk", "\\\\192.168.138.2\\STORAGE\\Downloads\\folder1\\file1.txt", Lnk_FromLinkInfo},
+        // Windows reads its UNC links from the VistaAndAbove IDList (the share as the user typed it).
+        {"pylnk3/net_folder1_file1.lnk", "\\\\192.168.138.2\\storage\\Downloads\\folder1\\file1.txt", Lnk_FromIdList},
         {"pylnk3/send_to_fax.lnk", "C:\\Windows\\system32\\WFS.exe", Lnk_FromEnvironment},
         {"pylnk3/uwp_calc.lnk", "", Lnk_FromNothing},
         {"pylnk3/local_emoji.lnk", "C:\\Users\\Public\\Downloads\\test\u2764\ufe0fand\U0001F370.txt", Lnk_FromIdList},
@@ -188,5 +190,93 @@ TEST(LnkReader, NonShortcutsAreRejected)
         Lnk_Status st = Lnk_read(c.data(), c.size(), &sc);
         EXPECT_FALSE(st.ok);
         EXPECT_NE(st.message.find("not a shortcut"), std::string::npos);
+    }
+}
+
+// ANSI-only text from another code page on a UTF-8 host: reported only when a UTF-16 name in the
+// file agrees (long names of the last items, a Unicode relative path, the environment block).
+TEST(LnkReader, AnsiOnlyTargetsAreReportedOnlyWhenAUnicodeNameConfirmsThem)
+{
+    LNK_REQUIRE_FIXTURES();
+    const TargetCase windowsMade[] = {
+        {"ez-lnk/Misc/native.xp.15.test", "C:\\Documents and Settings\\All Users\\Documents\\Mes images\\Échantillons d'images", Lnk_FromLinkInfo},
+        {"ez-lnk/Misc/native.xp.16.test", "C:\\Documents and Settings\\All Users\\Documents\\Ma musique\\Échantillons de musique", Lnk_FromLinkInfo},
+        {"golnk/remote.file.xp.test", "\\\\als-fichiers3\\Qualité\\Archives\\Méthodologie WAS\\Norme de développement JAVA.doc", Lnk_FromIdList},
+        {"lnkparse3/sample18", "C:\\Users\\Lesinova\\Documents\\Ekonomická pravidla Manatech CZ 2004.doc", Lnk_FromLinkInfo},
+        // Its CP1251 LinkInfo is passed over: the Network-rooted IDList names the share in UTF-16.
+        {"mslinks/testlink4.lnk", "\\\\localhost\\Сканы\\2013-12-23\\001.jpg", Lnk_FromIdList},
+    };
+    for (const TargetCase& c : windowsMade) {
+        std::vector<uint8_t> b;
+        Lnk_Shortcut sc = readFixture(c.file, &b);
+        Lnk_Target t = Lnk_target(sc, nullptr);
+        EXPECT_TRUE(t.usable) << c.file << ": " << t.why;
+        EXPECT_EQ(t.path, c.target) << c.file;
+        EXPECT_EQ(t.source, c.source) << c.file;
+    }
+    // sample18 without its IDList and relative path: its CP1250 LinkInfo alone proves nothing.
+    std::vector<uint8_t> b;
+    Lnk_Shortcut sc = readFixture("lnkparse3/sample18", &b);
+    Lnk_Image im = Lnk_imageOf(sc);
+    im.idList.clear();
+    im.hasString[1] = false;
+    std::vector<uint8_t> bare = Lnk_write(im);
+    ASSERT_TRUE(Lnk_read(bare.data(), bare.size(), &sc).ok);
+    Lnk_Target t = Lnk_target(sc, nullptr);
+    EXPECT_FALSE(t.usable);
+    EXPECT_TRUE(t.path.empty());
+    EXPECT_FALSE(t.why.empty());
+}
+
+// The code page of foreign ANSI text: a CP932 LinkInfo confirmed by the relative path (which
+// spells every non-ASCII component) reads in
+// CP932 (the default), and not at all when the setting says Windows-1252.
+TEST(LnkReader, ForeignCodePageSettingDecidesHowAnsiTextIsRead)
+{
+    LNK_REQUIRE_FIXTURES();
+    std::string target932;
+    {
+        Cp932Scope scope;
+        char buf[256];
+        ASSERT_GT(CodePage_fromUtf8("C:\\表\\ソ\\能.txt", buf, sizeof buf), 0);
+        target932 = buf;
+    }
+    std::vector<uint8_t> b;
+    Lnk_Shortcut sc = readFixture("pylnk3/local_file.lnk", &b);
+    Lnk_Image im = Lnk_imageOf(sc);
+    im.idList.clear();
+    im.linkInfo = plainLinkInfo(target932);
+    ASSERT_TRUE(lnk::buildString(u".\\表\\ソ\\能.txt", true, &im.strings[1]));
+    im.hasString[1] = true;
+    std::vector<uint8_t> img = Lnk_write(im);
+    ASSERT_TRUE(Lnk_read(img.data(), img.size(), &sc).ok);
+    EXPECT_EQ(Lnk_target(sc, nullptr).path, "C:\\表\\ソ\\能.txt");
+    Lnk_setForeignCodePage(1252);
+    Lnk_Target t = Lnk_target(sc, nullptr);
+    Lnk_setForeignCodePage(932);
+    EXPECT_FALSE(t.usable);
+    EXPECT_TRUE(t.path.empty());
+}
+
+// The user's files folder with delegate items reads as %USERPROFILE% and the delegated names.
+TEST(LnkReader, UsersFilesRootReadsFromTheProfileFolder)
+{
+    LNK_REQUIRE_FIXTURES();
+    struct {
+        const char* file;
+        const char16_t* profile;
+        const char* target;
+    } cases[] = {
+        {"lnkfileinfo/EmojiLnkFile.lnk", u"C:\\Users\\glind", "C:\\Users\\glind\\Target\U0001F60A.txt"},
+        {"lnkparse3/decoding_error4", u"C:\\Users\\admin", "C:\\Users\\admin\\AppData\\Local\\Temp\\MZ\u0090"},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> b;
+        Lnk_Shortcut sc = readFixture(c.file, &b);
+        MapEnv env;
+        env.vars[u"USERPROFILE"] = c.profile;
+        Lnk_Target t = Lnk_target(sc, &env);
+        EXPECT_EQ(t.source, Lnk_FromIdList) << c.file;
+        EXPECT_EQ(t.path, c.target) << c.file;
     }
 }
