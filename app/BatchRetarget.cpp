@@ -59,7 +59,7 @@ void CPathmendDlg::OnOK()
                 if (m.code != 998)
                     TryStack_throw(&Errors_tryStack, &m);
                 ++n.unopenable;
-                StrX_copy(n.unopenableText, m.body, sizeof n.unopenableText);
+                StrX_copyWhole(n.unopenableText, m.body, sizeof n.unopenableText);
             });
     }
     WinX_closeShortcutLink(&link);

@@ -86,6 +86,15 @@ public:
     virtual int dragQueryFile(CDropHandle drop, int index, char* buf, int cap) = 0;
     virtual void dragFinish(CDropHandle drop) = 0;
 
+    // A folder text as the user typed it, rewritten into the Windows form the program works
+    // with where the host has paths of its own (/home/... on Linux). False, after telling the
+    // user why, when it names a host folder that has no Windows form. Windows: nothing to do.
+    virtual bool toWindowsFolder(std::string* text)
+    {
+        (void)text;
+        return true;
+    }
+
     virtual void setForeground() = 0;
     // The dialog's window, as an owner for the host's own modal windows (the folder browser).
     virtual void* windowHandle() = 0;

@@ -4,9 +4,13 @@
 //
 // Which files are candidates, and how an entry's text is built, are the listing rules shared
 // with pathmend-cli (ShortcutScan.h). A shortcut that cannot be opened stops the listing with
-// its message; every other error travels on, out of the dialog, to the fatal report. A shortcut
-// whose path is too long for any Windows call to open is no reason to stop: the listing goes on,
-// counts only what it listed, and then names the first such shortcut whole in the same message.
+// its message. So does a subtree the walk's fixed pool cannot hold (too many entries on one
+// branch, too deep, or a folder that leads back into itself): the message names the folder and
+// the reason, the list keeps what was found, and the dialog goes on, since such trees are
+// ordinary on users' disks. Every other error travels on, out of the dialog, to the report. A
+// shortcut whose path is too long for any Windows call to open is no reason to stop: the listing
+// goes on, counts only what it listed, and then names the first such shortcut whole in the same
+// message as one that cannot be opened.
 #define ERRORS_UNIT "pathmendDlg"
 #include "app/pathmendDlg.h"
 
@@ -19,7 +23,29 @@
 
 namespace {
 enum { kPlaceholderData = -1 };
+
+// The reason a walk stopped, for the codes of its limits; null for any other code.
+const char* walkLimitText(int code)
+{
+    switch (code) {
+    case NestFind_Err_OverBuf:
+        return CP_TEXT("%s でサブフォルダの一覧を打ち切りました。一つの枝のファイルとフォルダが 3000 個を超えています。");
+    case NestFind_Err_OverNest:
+        return CP_TEXT("%s でサブフォルダの一覧を打ち切りました。フォルダの階層が 49 段を超えています。");
+    case NestFind_Err_Loop:
+        return CP_TEXT("%s でサブフォルダの一覧を打ち切りました。このフォルダは上のフォルダへ戻るループになっています。");
+    default:
+        return nullptr;
+    }
 }
+
+void setCountText(CStatic& label, int n)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, CP_TEXT("%d個のショートカットが見つかりました。"), n);
+    label.SetText(text);
+}
+} // namespace
 
 void CPathmendDlg::ClearList()
 {
@@ -30,9 +56,16 @@ void CPathmendDlg::ClearList()
 
 void CPathmendDlg::ListShortcuts()
 {
-    m_folderPath = m_folderEdit.GetText();
+    const std::string typed = m_folderEdit.GetText();
+    m_folderPath = typed;
     const bool subtree = m_subfoldersCheck.GetCheck() == 1;
     ClearList();
+    // A host path is listed by its Windows form, which the field then shows, so that entries
+    // read relative to it as they do on Windows.
+    if (!m_platform->toWindowsFolder(&m_folderPath))
+        return;
+    if (m_folderPath != typed)
+        m_folderEdit.SetText(m_folderPath.c_str());
     if (!FileX_isFolder(m_folderPath.c_str())) {
         MessageBox(CP_TEXT("指定のフォルダが見つかりません。"), "Pathmender", MB_Ok);
         return;
@@ -56,15 +89,20 @@ void CPathmendDlg::ListShortcuts()
                 m_shortcutList.SetCurSel(0);
                 OnSelchangeShortcutList();
             }
-            char label[128];
-            std::snprintf(label, sizeof label, CP_TEXT("%d個のショートカットが見つかりました。"), n);
-            m_countLabel.SetText(label);
+            setCountText(m_countLabel, n);
             if (!tooLong.empty()) {
                 const std::string message = tooLong + CP_TEXT(" が開けません");
                 MessageBox(message.c_str(), nullptr, MB_Ok);
             }
         },
         [&](Errors_Msg& m) {
+            if (const char* limit = walkLimitText(m.code)) {
+                char message[600];
+                std::snprintf(message, sizeof message, limit, NestFind_stoppedAt());
+                MessageBox(message, nullptr, MB_Ok);
+                setCountText(m_countLabel, m_shortcutList.GetCount());
+                return;
+            }
             if (m.code != 998)
                 TryStack_throw(&Errors_tryStack, &m);
             const std::string message = m.body;

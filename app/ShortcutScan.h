@@ -8,6 +8,7 @@
 #pragma once
 #include "errors/EXCEPT3.h"
 #include "pathfs/NESTFIND.h"
+#include "pathfs/TreeWalk.h"
 #include "pathfs/filex.h"
 #include "pathfs/strx.h"
 
@@ -79,4 +80,23 @@ void Pathmend_forEachCandidate(const char* folder, bool subtree, Visit&& visit, 
             if (open)
                 FileX_findClose(&find);
         });
+}
+
+// The subtree's candidates in the same order and with the same rule for long paths, through the
+// walk without limits: any number of entries at any depth. A folder reached again through a link
+// goes to onLoop and is not walked.
+template <class Visit, class TooLong, class Loop>
+void Pathmend_forEachCandidateInTree(const char* folder, Visit&& visit, TooLong&& tooLong, Loop&& onLoop)
+{
+    TreeWalk_files(
+        folder,
+        [&](const char* path) {
+            if (!Pathmend_isShortcutName(path))
+                return;
+            if (std::strlen(path) < StrX_PathMax)
+                visit(path);
+            else
+                tooLong(path);
+        },
+        [&](const char* loop) { onLoop(loop); });
 }

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #define ERRORS_UNIT "CliListing"
@@ -59,13 +60,20 @@ QString toQString(const std::string& s)
 void CliListing_collect(const std::string& folder, bool subtree, CliListing* out)
 {
     CliProgress progress("reading", 0);
-    Pathmend_forEachCandidate(
-        folder.c_str(), subtree,
-        [&](const char* path) {
-            addEntry(path, folder, out);
-            progress.step();
-        },
-        [&](const char* whole) { addTooLong(whole, out); });
+    auto visit = [&](const char* path) {
+        addEntry(path, folder, out);
+        progress.step();
+    };
+    auto tooLong = [&](const char* whole) { addTooLong(whole, out); };
+    // The dialog's walk stops at its pool's limits; a script needs the whole tree.
+    if (subtree)
+        Pathmend_forEachCandidateInTree(folder.c_str(), visit, tooLong, [](const char* loop) {
+            char message[600];
+            std::snprintf(message, sizeof message, CP_TEXT("%s は上のフォルダへ戻るループなので、たどりません。"), loop);
+            CliHost_error(message);
+        });
+    else
+        Pathmend_forEachCandidate(folder.c_str(), false, visit, tooLong);
 }
 
 CliUnopenable CliListing_unopenable(const char* message)

@@ -86,7 +86,7 @@ int TryStack_throwingCallback(int, int code, const char*)
 
 void TryStack_uncaught(int code, const char* text, const char* file, int line)
 {
-    Errors_saveCurrentToPool();
+    Errors_saveCurrentToPool(true);
     Errors_formatMsg(&Errors_curMsg, -1, code, file, line, "%s", text);
     if (Errors_callback) {
         ++Errors_errCount;

@@ -77,7 +77,9 @@ void TryStack_guard(TryStack* stack, const char* file, int line, Body&& body, Ca
             throw;
         resumed = true;
     }
-    if (resumed && hasCatch && TryStack_isCatch(stack)) {
+    auto runCatch = [&] {
+        if (!hasCatch || !TryStack_isCatch(stack))
+            return;
         try {
             onCatch(*stack->caught);
         } catch (const TryStack_Resume& r) {
@@ -86,8 +88,22 @@ void TryStack_guard(TryStack* stack, const char* file, int line, Body&& body, Ca
             if (r.frame != frame)
                 throw;
         }
+    };
+    if (resumed)
+        runCatch();
+    // This frame is still open while its clean-up runs, so an error raised there lands here as
+    // any raise does. With nothing travelling it is a first error: the catch part gets it. The
+    // clean-up that raised is not run again; TryStack_end then handles or passes on the error.
+    bool cleanupRaised = false;
+    try {
+        cleanup();
+    } catch (const TryStack_Resume& r) {
+        if (r.frame != frame)
+            throw;
+        cleanupRaised = true;
     }
-    cleanup();
+    if (cleanupRaised && !resumed)
+        runCatch();
     TryStack_end(stack);
 }
 

@@ -24,6 +24,9 @@ void formatMsgV(Errors_Msg* msg, int id, int code, const char* file, int line, c
     std::snprintf(msg->file, sizeof msg->file, "%s", file);
     msg->line = line;
     std::vsnprintf(msg->text, sizeof msg->text, fmt, args);
+    // A cut never leaves half a character, which would spoil the whole text where it is shown.
+    const int len = int(std::strlen(msg->text));
+    msg->text[CodePage_wholeLength(msg->text, len)] = 0;
 }
 } // namespace
 
@@ -35,12 +38,15 @@ void Errors_formatMsg(Errors_Msg* msg, int id, int code, const char* file, int l
     va_end(args);
 }
 
-void Errors_saveCurrentToPool()
+void Errors_saveCurrentToPool(bool escaping)
 {
     if (!Errors_MsgPool.begin || Errors_curMsg.code == 0)
         return;
     // Not ArrX_Able_getFree: its "full" raise would try to save this same record again.
     auto* slot = static_cast<Errors_Msg*>(ArrX_Able_findFree(&Errors_MsgPool, sizeof(Errors_Msg)));
+    const size_t slots = size_t(Errors_MsgPool.end - Errors_MsgPool.begin) / sizeof(Errors_Msg);
+    if (!slot && escaping && slots > 0)
+        slot = reinterpret_cast<Errors_Msg*>(Errors_MsgPool.begin) + (slots - 1);
     if (!slot)
         return;
     *slot = Errors_curMsg;
@@ -73,9 +79,11 @@ void Errors_raise(const char* file, int line, int code, const char* errorId, con
                                   line, Errors_lastId, code, errorId);
     std::snprintf(composed + headerLen, sizeof composed - headerLen, "%s", message);
     if (std::strlen(composed) > LineMax)
-        std::memcpy(composed + LineCut, "...", 4);
+        std::memcpy(composed + CodePage_wholeLength(composed, LineCut), "...", 4);
 
-    Errors_saveCurrentToPool();
+    // An error raised while another is neither caught nor cleared is a double error: both go
+    // into the report.
+    Errors_saveCurrentToPool(Errors_errCount > 0);
     Errors_formatMsg(&Errors_curMsg, Errors_lastId, code, file, line, "%s", composed);
     size_t textLen = std::strlen(Errors_curMsg.text);
     Errors_curMsg.body = Errors_curMsg.text + (size_t(headerLen) < textLen ? size_t(headerLen) : textLen);

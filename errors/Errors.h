@@ -47,8 +47,10 @@ void Errors_formatMsg(Errors_Msg* msg, int id, int code, const char* file, int l
     ERRORS_PRINTF(6, 7);
 
 // Saves Errors_curMsg into the first free pool slot when it holds an error and the pool is set
-// up. A full pool keeps what it has: the earliest errors explain the later ones best.
-void Errors_saveCurrentToPool();
+// up. A full pool keeps what it has, since the earliest errors explain the later ones best,
+// except for a record that is part of the fatal end (escaping): that one takes the last slot,
+// so the report always shows the error that ended the program after the first ones.
+void Errors_saveCurrentToPool(bool escaping);
 
 // The message log.
 enum { Errors_MsgLogSize = 1911 };

@@ -84,8 +84,9 @@ const char* Errors_logf(const char* fmt, ...)
     if (len < 0)
         len = 0, line[0] = 0;
     if (len > LineMax) {
-        std::memcpy(line + LineCut, "...", 4);
-        len = LineCut + 3;
+        const int cut = CodePage_wholeLength(line, LineCut);
+        std::memcpy(line + cut, "...", 4);
+        len = cut + 3;
     }
     if (!Errors_captureStart) {
         int button = Errors_reportUi()->messageBox(line, CP_TEXT("エラーメッセージ"),

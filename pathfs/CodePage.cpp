@@ -55,6 +55,30 @@ bool CodePage_isLeadByte(unsigned char c)
     return g_active == CodePage_CP932 && ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC));
 }
 
+int CodePage_wholeLength(const char* s, int n)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
+    if (g_active == CodePage_CP932) {
+        int i = 0;
+        while (i < n && p[i]) {
+            const int step = CodePage_isLeadByte(p[i]) ? 2 : 1;
+            if (i + step > n || (step == 2 && !p[i + 1]))
+                break;
+            i += step;
+        }
+        return i;
+    }
+    // UTF-8: step back over continuation bytes to the start of the last sequence.
+    int start = n;
+    while (start > 0 && (p[start - 1] & 0xC0) == 0x80)
+        --start;
+    if (start == 0 || p[start - 1] < 0xC0)
+        return n;
+    const int lead = p[start - 1];
+    const int need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    return n - (start - 1) >= need ? n : start - 1;
+}
+
 int CodePage_utf8ToUtf16(const char* s, int n, char16_t* out, int cap)
 {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(s);

@@ -36,6 +36,11 @@ unsigned CodePage_generation();
 // (its continuation bytes are never below 0x80, so no separator can hide in them).
 bool CodePage_isLeadByte(unsigned char c);
 
+// The longest prefix of the first n bytes of s that ends at a character boundary: where a text
+// must be cut to n bytes, cutting it there never leaves half a character, which would make the
+// whole text invalid in the code page.
+int CodePage_wholeLength(const char* s, int n);
+
 // Whole-string conversions, terminator included, in the manner of MultiByteToWideChar with
 // length -1: the result counts the terminator, 0 means failure (invalid input or no room).
 int CodePage_toUtf16(const char* s, char16_t* out, int cap);

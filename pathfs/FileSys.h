@@ -33,6 +33,13 @@ struct FileSys_Stat {
     int32_t timeWrite;
 };
 
+// Which file or folder a path names, whatever the path: two paths name the same one exactly when
+// their ids are equal (a folder reached again through a link, a junction or a bind mount).
+struct FileSys_Id {
+    uint64_t volume;
+    uint64_t file;
+};
+
 struct FileSys {
     // Starts a search for pattern (a folder, `\` and a name pattern such as "*.*"): the search
     // handle and the first entry, or -1 when nothing matches or the folder cannot be searched.
@@ -46,6 +53,12 @@ struct FileSys {
     virtual int access(const char* path) = 0;
     // The current folder into buf (cap bytes, terminated) and buf, or null when it does not fit.
     virtual char* getcwd(char* buf, int cap) = 0;
+    // The id of what path names; false when the host cannot tell (then nothing is compared).
+    virtual bool identify(const char* path, FileSys_Id* id)
+    {
+        (void)path, (void)id;
+        return false;
+    }
 
 protected:
     ~FileSys() = default;

@@ -4,7 +4,9 @@
 // handed out with an empty path (its whole path is built on request into a larger buffer).
 // Cutting any of them would name a different file.
 //
-// A search is always closed before an error is raised, so a raise leaves no handle behind.
+// A search is always closed before an error is raised, so a raise leaves no handle behind. A
+// loop is told by the host's id of each folder on the branch (FileSys::identify), one query per
+// folder entered; a host that cannot tell ids leaves loops to the depth limit.
 #include "pathfs/NESTFIND.h"
 
 #include "errors/Errors.h"
@@ -13,11 +15,37 @@
 
 #include <cstring>
 
+#define ERRORS_UNIT "NESTFIND"
+
 namespace {
 char g_nameSlots[NestFind_PoolSize][NestFind_NameMax];
 char* g_slotTable[NestFind_PoolSize];
 unsigned char g_folderFlags[NestFind_PoolSize];
 uint32_t g_sizes[NestFind_PoolSize];
+char g_stoppedAt[NestFind_PathMax];
+
+// Keeps the folder a raise names, without the `\` a folder being read ends in.
+void noteStop(const char* folder)
+{
+    std::strcpy(g_stoppedAt, folder);
+    size_t n = std::strlen(g_stoppedAt);
+    if (n > 3)
+        StrX_cutLastChar(g_stoppedAt, '\\');
+}
+
+// Notes the id of the folder of level d (its path in folder); false when one of the folders
+// around it already has that id.
+bool noteLevelId(NestFind_Walker* w, int d, const char* folder)
+{
+    FileSys* fs = FileSys_get();
+    w->idKnown[d] = fs && fs->identify(folder, &w->ids[d]);
+    if (!w->idKnown[d])
+        return true;
+    for (int k = 0; k < d; ++k)
+        if (w->idKnown[k] && w->ids[k].volume == w->ids[d].volume && w->ids[k].file == w->ids[d].file)
+            return false;
+    return true;
+}
 
 bool isDots(const char* name)
 {
@@ -77,6 +105,7 @@ bool readFolder(NestFind_Walker* w)
             continue;
         if (last + 1 >= NestFind_PoolSize) {
             fs->findClose(handle);
+            noteStop(w->path);
             ERRORS_RAISE_AT("NESTFIND", 433, NestFind_Err_OverBuf, NestFind_Err_OverBuf,
                             "NestFind: over Buf (%s)\n", w->path);
             return false;
@@ -98,8 +127,14 @@ Enter enterFolder(NestFind_Walker* w)
     if (!joinCurrent(w, w->base, w->path) || std::strlen(w->path) + 2 > sizeof w->path)
         return Enter::Skipped;
     if (w->depth + 1 >= NestFind_MaxDepth) {
+        noteStop(w->path);
         ERRORS_RAISE_AT("NESTFIND", 154, NestFind_Err_OverNest, NestFind_Err_OverNest,
                         "NestFind: over Nest (%s)\n", w->path);
+        return Enter::Failed;
+    }
+    if (!noteLevelId(w, w->depth + 1, w->path)) {
+        noteStop(w->path);
+        ERRORS_RAISE(NestFind_Err_Loop, NestFind_Err_Loop, "NestFind: loop (%s)\n", w->path);
         return Enter::Failed;
     }
     std::strcat(w->path, "\\");
@@ -128,6 +163,7 @@ void NestFind_open(NestFind_Walker* w, const char* folder, unsigned char mode)
         return;
     StrX_addLastChar(std::strcpy(w->base, folder), '\\');
     std::strcpy(w->path, w->base);
+    noteLevelId(w, 0, folder);
     if (!readFolder(w))
         w->depth = -1;
 }
@@ -186,3 +222,5 @@ bool NestFind_getWholePath(const NestFind_Walker* w, char* out, size_t cap)
 }
 
 void NestFind_close(NestFind_Walker* w) { w->depth = -1; }
+
+const char* NestFind_stoppedAt() { return g_stoppedAt; }

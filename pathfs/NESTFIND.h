@@ -5,11 +5,15 @@
 // branch live in one module-wide pool of 3000 fixed name slots, the walked folder's at level 0
 // and each entered folder's right after its parent's; a level's slots are reused by the next
 // folder entered at that depth. Nothing is allocated per walk. More than 3000 entries on one
-// branch, or a 50th level, raise NestFind_Err_OverBuf or NestFind_Err_OverNest.
+// branch, or a 50th level, raise NestFind_Err_OverBuf or NestFind_Err_OverNest; a folder that is
+// one of the folders it lies in (reached again through a link) raises NestFind_Err_Loop, since
+// walking on would only repeat that folder's shortcuts level after level.
 //
 // Mode 0 hands out files only; any other mode also hands out each folder right after its
 // contents. The walked folder itself is never handed out. One walk at a time.
 #pragma once
+#include "pathfs/FileSys.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -20,6 +24,7 @@ enum {
     NestFind_PathMax = 256,
     NestFind_Err_OverNest = 9991,
     NestFind_Err_OverBuf = 9992,
+    NestFind_Err_Loop = 9993,
 };
 
 struct NestFind_Walker {
@@ -32,6 +37,8 @@ struct NestFind_Walker {
     int32_t depth;                       // -1 once the walk is over
     char base[NestFind_PathMax];         // the walked folder, ending in `\`
     char path[NestFind_PathMax];         // the pattern while reading, the handed-out path after
+    FileSys_Id ids[NestFind_MaxDepth + 1];         // per level, the folder it holds
+    unsigned char idKnown[NestFind_MaxDepth + 1];  // whether the host could tell that id
 };
 
 void NestFind_open(NestFind_Walker* w, const char* folder, unsigned char mode);
@@ -46,3 +53,5 @@ const char* NestFind_getPath(NestFind_Walker* w);
 // and nothing to rely on in out, when it does not fit there either.
 bool NestFind_getWholePath(const NestFind_Walker* w, char* out, size_t cap);
 void NestFind_close(NestFind_Walker* w);
+// The folder at which the last of the three errors above stopped a walk (a module buffer).
+const char* NestFind_stoppedAt();

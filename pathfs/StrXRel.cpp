@@ -2,8 +2,8 @@
 // character: single-byte ASCII letters folded, `\` and `/` taken alike, a double-byte character
 // only equal to itself (its trail byte may be a letter's or the separator's byte, and is neither);
 // each parent step copies the separator that base has at that place, so a base written with `/`
-// yields ../ steps. The result is assembled in a heap
-// string and copied back, since it is built from the path it replaces.
+// yields ../ steps. The result is assembled in a heap string and copied back, since it is built
+// from the path it replaces.
 #include "pathfs/StrXScan.h"
 #include "pathfs/strx.h"
 

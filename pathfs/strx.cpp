@@ -25,6 +25,17 @@ char* StrX_copy(char* dst, const char* src, int size)
     return dst;
 }
 
+char* StrX_copyWhole(char* dst, const char* src, int size)
+{
+    if (size <= 0)
+        return dst;
+    StrX_copy(dst, src, size);
+    const int n = int(std::strlen(dst));
+    if (src[n])
+        dst[CodePage_wholeLength(dst, n)] = 0;
+    return dst;
+}
+
 bool StrX_beginsFolded(const char* text, const char* prefix, int len)
 {
     for (int i = 0; i < len;) {

@@ -16,6 +16,8 @@ enum { StrX_PathMax = 260, StrX_Err_NoMoreParentDir = 3182 };
 // Copies at most size - 1 bytes and always terminates, unless size is 0 or less (then nothing
 // is written). Not lead-byte aware.
 char* StrX_copy(char* dst, const char* src, int size);
+// StrX_copy for texts that are shown: a cut never ends inside a character.
+char* StrX_copyWhole(char* dst, const char* src, int size);
 
 // Appends c unless the final character already is the single byte c; str needs one byte of room.
 char* StrX_addLastChar(char* str, char c);

@@ -1,13 +1,16 @@
-// Speed and memory of the folder walks over the POSIX file system: the nested walk (NestFind)
-// and a recursive flat search (FileX_findFirst per folder), each against a plain readdir walk of
+// Speed and memory of the folder walks over the POSIX file system: the nested walk (NestFind),
+// the walk without limits that pathmend-cli uses (TreeWalk, which hands out files only) and a
+// recursive flat search (FileX_findFirst per folder), each against a plain readdir walk of
 // the same generated tree, at 10,000 and 100,000 entries. The program's walks map every folder's
 // Windows path to the host, convert names and stat each entry (the find data carries size and
 // times), so they cost more than readdir; the ratio says how much, and a readdir walk that also
 // stats every entry shows the share of that stat. Memory is shown as the peak
 // of live heap bytes during one walk, counted by replacing operator new, and as the peak RSS:
-// both must stay flat as the tree grows, since the walk's pool is fixed.
+// both must stay flat as the tree grows, since the walk's pool is fixed (TreeWalk's heap follows
+// the entries of the widest branch instead, the same in both trees here).
 #include "bench/RatioReporter.h"
 #include "pathfs/NESTFIND.h"
+#include "pathfs/TreeWalk.h"
 #include "pathfs/filex.h"
 #include "platform/posix/PosixFs.h"
 
@@ -92,6 +95,19 @@ long nestWalk(int entries)
     return n;
 }
 
+long treeWalk(int entries)
+{
+    long n = 0;
+    TreeWalk_files(
+        (drive(entries) + "\\").c_str(),
+        [&](const char* path) {
+            benchmark::DoNotOptimize(path);
+            ++n;
+        },
+        [](const char*) {});
+    return n;
+}
+
 long flatWalk(char* folder, size_t len)
 {
     FileX_Find find;
@@ -140,6 +156,8 @@ long runWalk(const std::string& kind, int entries)
 {
     if (kind == "NestFind")
         return nestWalk(entries);
+    if (kind == "TreeWalk")
+        return treeWalk(entries);
     if (kind == "FlatSearch") {
         char folder[300];
         std::snprintf(folder, sizeof folder, "%s\\", drive(entries).c_str());
@@ -169,7 +187,7 @@ void measureMemory()
 {
     std::printf("\nMemory of one walk (live heap peak above the start, allocations, peak RSS after):\n");
     for (int entries : kSizes)
-        for (const char* kind : {"NestFind", "FlatSearch"}) {
+        for (const char* kind : {"NestFind", "TreeWalk", "FlatSearch"}) {
             size_t start = g_live, allocs = g_allocs;
             g_peak = g_live;
             long n = runWalk(kind, entries);
@@ -196,7 +214,7 @@ int main(int argc, char** argv)
     PosixFs_reload();
     PosixFs_install();
 
-    for (const char* kind : {"NestFind", "FlatSearch", "Readdir", "ReaddirStat"})
+    for (const char* kind : {"NestFind", "TreeWalk", "FlatSearch", "Readdir", "ReaddirStat"})
         benchmark::RegisterBenchmark(kind, BM_Walk, std::string(kind))
             ->Arg(kSizes[0])
             ->Arg(kSizes[1])
@@ -209,7 +227,7 @@ int main(int argc, char** argv)
     for (int entries : kSizes) {
         const std::string n = std::string(1, '/').append(std::to_string(entries));
         double base = reporter.seconds["Readdir" + n];
-        for (const char* kind : {"NestFind", "FlatSearch", "ReaddirStat"})
+        for (const char* kind : {"NestFind", "TreeWalk", "FlatSearch", "ReaddirStat"})
             if (base > 0 && reporter.seconds.count(kind + n))
                 std::printf("  %-10s %6d entries: %.2fx readdir\n", kind, entries, reporter.ratio(kind + n, "Readdir" + n));
     }

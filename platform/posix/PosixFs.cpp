@@ -200,6 +200,17 @@ struct PosixFileSys final : FileSys {
         return mapToHost(path, host) && ::access(host.c_str(), F_OK) == 0 ? 0 : -1;
     }
 
+    bool identify(const char* path, FileSys_Id* id) override
+    {
+        std::string host;
+        struct stat st;
+        if (!mapToHost(path, host) || ::stat(host.c_str(), &st) != 0)
+            return false;
+        id->volume = uint64_t(st.st_dev);
+        id->file = uint64_t(st.st_ino);
+        return true;
+    }
+
     char* getcwd(char* buf, int cap) override
     {
         const WinPath* cwd = currentFolder();

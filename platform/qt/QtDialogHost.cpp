@@ -6,6 +6,7 @@
 
 #include "app/Messages.h"
 #include "app/WinApp.h"
+#include "platform/qt/QtHostPaths.h"
 #include "platform/qt/QtIcon.h"
 #include "platform/qt/QtListBox.h"
 #include "platform/qt/QtMessageBox.h"
@@ -298,6 +299,17 @@ int CQtDialogHost::dragQueryFile(CDropHandle handle, int index, char* buf, int c
 
 // The drop's paths live for the delivery only; nothing is left to release.
 void CQtDialogHost::dragFinish(CDropHandle) {}
+
+bool CQtDialogHost::toWindowsFolder(std::string* text)
+{
+    const QString host = QtHostPaths_typedHostPath(QtText_fromCodePage(text->c_str()));
+    if (host.isEmpty())
+        return true;
+    if (QtHostPaths_toWindows(host, text))
+        return true;
+    QtHostPaths_tellUnusable(m_window.get(), host);
+    return false;
+}
 
 void CQtDialogHost::setForeground()
 {

@@ -54,6 +54,7 @@ public:
     void dragAcceptFiles(bool accept) override;
     int dragQueryFile(CDropHandle drop, int index, char* buf, int cap) override;
     void dragFinish(CDropHandle drop) override;
+    bool toWindowsFolder(std::string* text) override;
     void setForeground() override;
     void* windowHandle() override;
 

@@ -14,7 +14,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 
-#include "platform/posix/PosixFs.h"
+#include "platform/qt/QtHostPaths.h"
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -127,19 +127,23 @@ void CQtDialogWindow::dragMoveEvent(QDragMoveEvent* event)
 }
 
 // QUrl::toLocalFile undoes the percent-encoding of file:// URLs; the host path then becomes the
-// Windows path the program works with, through the drive table. A path that maps nowhere, or
-// that the active code page cannot hold, is left out: the program could not name it.
+// Windows path the program works with, through the drive table. The first item is the one the
+// dialog takes: when it has no Windows path (outside every drive, too long, not a local file),
+// the user is told so and nothing is listed, rather than another item standing in for it.
 void CQtDialogWindow::dropEvent(QDropEvent* event)
 {
     if (!acceptDrops() || !hasLocalFiles(event->mimeData()))
         return;
-    std::vector<std::string> paths;
-    for (const QUrl& url : event->mimeData()->urls()) {
-        char path[260];
-        if (url.isLocalFile() && PosixFs_toWindowsPath(url.toLocalFile().toUtf8().constData(), path, sizeof path))
-            paths.emplace_back(path);
-    }
     event->acceptProposedAction();
-    if (!paths.empty() && onDrop)
+    const QList<QUrl> urls = event->mimeData()->urls();
+    std::vector<std::string> paths;
+    for (const QUrl& url : urls) {
+        std::string path;
+        if (url.isLocalFile() && QtHostPaths_toWindows(url.toLocalFile(), &path))
+            paths.push_back(path);
+        else if (paths.empty())
+            return QtHostPaths_tellUnusable(this, url.isLocalFile() ? url.toLocalFile() : url.toString());
+    }
+    if (onDrop)
         onDrop(paths);
 }

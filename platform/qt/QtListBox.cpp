@@ -66,3 +66,16 @@ void CQtListBox::setCurSel(int index)
     }
     m_programmatic = false;
 }
+
+QItemSelectionModel::SelectionFlags CQtListBox::selectionCommand(const QModelIndex& index, const QEvent* event) const
+{
+    // Below the entries there is nothing to select; an entry already selected stays so; any other
+    // entry becomes the one selected.
+    if (!index.isValid())
+        return QItemSelectionModel::NoUpdate;
+    QItemSelectionModel::SelectionFlags flags = QListWidget::selectionCommand(index, event);
+    if (flags & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle | QItemSelectionModel::Clear))
+        return selectionModel()->isSelected(index) ? QItemSelectionModel::NoUpdate
+                                                   : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    return flags;
+}

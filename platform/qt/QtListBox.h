@@ -3,7 +3,9 @@
 //
 // An entry is inserted at its place by binary search over the texts kept beside the items, so
 // that a listing of tens of thousands of shortcuts stays fast; an entry equal to others goes
-// after them. Selections made by the program raise no notification, only the user's do.
+// after them. Selections made by the program raise no notification, only the user's do. As in
+// the Windows single-selection list, the user can move the selection but never clear it: a
+// click below the entries and a Ctrl+click or Ctrl+Space on the selected entry change nothing.
 #pragma once
 #include "platform/qt/EntryOrder.h"
 #include <QListWidget>
@@ -25,6 +27,9 @@ public:
 
     // Called on each selection change the user makes.
     std::function<void()> onSelChange;
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override;
 
 private:
     bool m_sorted;

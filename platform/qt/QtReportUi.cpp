@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 QtReportUi_DetailHook QtReportUi_detailHook = nullptr;
 
@@ -33,6 +34,9 @@ void CQtReportUi::showDetail(const char* caption, const char* text)
     QWidget* ok = built.control(IDOK);
     if (auto* button = qobject_cast<QAbstractButton*>(ok))
         QObject::connect(button, &QAbstractButton::clicked, &window, &QDialog::accept);
+    // The Windows dialog makes IDOK its default button, so Return closes the window.
+    if (auto* push = qobject_cast<QPushButton*>(ok))
+        push->setDefault(true);
     if (ok)
         ok->setFocus(Qt::OtherFocusReason);
     if (QtReportUi_detailHook) {

@@ -11,6 +11,7 @@
 
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixMessages.h"
+#include "platform/qt/QtHostPaths.h"
 #include "platform/qt/QtText.h"
 
 #include <QApplication>
@@ -28,7 +29,7 @@ std::function<std::string(const std::string&, const std::string&)> CQtShellPlatf
 std::function<void(const std::string&)> CQtShellPlatform::openHook;
 
 namespace {
-constexpr long kFileNotFound = 2, kPathNotFound = 3;
+constexpr long kPathNotFound = 3;
 
 std::string hostOf(const char* winPath)
 {
@@ -52,19 +53,34 @@ bool CQtShellPlatform::browseFolder(void* owner, const char* title, char* folder
     }
     if (chosen.empty())
         return false;
-    char win[260];
-    // Only folders of the drive table can be named; anything else leaves the buffer as it was.
-    if (windowsOf(chosen, win, sizeof win))
-        std::strcpy(folder, win);
+    // Only folders of the drive table can be named: for any other the user is told why, and the
+    // choice counts as not made, so nothing else is listed in its place.
+    std::string win;
+    if (!QtHostPaths_toWindows(QString::fromStdString(chosen), &win)) {
+        QtHostPaths_tellUnusable(static_cast<QWidget*>(owner), QString::fromStdString(chosen));
+        return false;
+    }
+    std::strcpy(folder, win.c_str());
     return true;
 }
 
+// Windows always has a documents folder; a Linux desktop often has none, or one outside the
+// drive table. The nearest folder the program can name stands in: the home folder, else the root
+// of the first drive. Only a drive table without any drive leaves nothing to offer.
 long CQtShellPlatform::personalFolder(char* buf, int cap)
 {
-    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (docs.isEmpty() || !QDir(docs).exists())
-        return kFileNotFound;
-    return windowsOf(docs.toStdString(), buf, cap) ? 0 : kPathNotFound;
+    for (const QString& host : {QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QDir::homePath()})
+        if (!host.isEmpty() && QDir(host).exists() && windowsOf(host.toStdString(), buf, cap))
+            return 0;
+    for (char d = 'A'; d <= 'Z'; ++d) {
+        const char root[] = {d, ':', '\\', 0};
+        const std::string host = hostOf(root);
+        if (!host.empty() && QDir(QString::fromStdString(host)).exists() && cap > 3) {
+            std::memcpy(buf, root, sizeof root);
+            return 0;
+        }
+    }
+    return kPathNotFound;
 }
 
 const char* CQtShellPlatform::getEnv(const char* name) { return std::getenv(name); }

@@ -7,6 +7,32 @@
 #include <cstring>
 #include <vector>
 
+namespace {
+// A text the code page cannot read whole (a character cut in two, a byte it lacks): each
+// character is read alone and only those that fail show as U+FFFD, so one bad byte never turns
+// the rest into another encoding's reading.
+QString readCharByChar(const char* text)
+{
+    if (CodePage_active() != CodePage_CP932)
+        return QString::fromUtf8(text); // Qt marks each bad UTF-8 sequence alone
+    QString out;
+    for (const char* p = text; *p;) {
+        const int len = CodePage_isLeadByte(static_cast<unsigned char>(*p)) && p[1] ? 2 : 1;
+        const char one[3] = {p[0], len == 2 ? p[1] : '\0', '\0'};
+        char16_t wide[3];
+        const int n = CodePage_toUtf16(one, wide, 3);
+        if (n > 1) {
+            out += QString::fromUtf16(wide, n - 1);
+            p += len;
+        } else {
+            out += QChar(0xFFFD);
+            ++p; // a bad trail byte may begin a character of its own
+        }
+    }
+    return out;
+}
+} // namespace
+
 QString QtText_fromCodePage(const char* text)
 {
     if (!text || !*text)
@@ -16,7 +42,7 @@ QString QtText_fromCodePage(const char* text)
     const int n = CodePage_toUtf16(text, buf.data(), cap);
     if (n > 0)
         return QString::fromUtf16(buf.data(), n - 1);
-    return QString::fromUtf8(text); // not valid in the code page: shown with replacement marks
+    return readCharByChar(text);
 }
 
 bool QtText_toCodePage(const QString& text, std::string* out)

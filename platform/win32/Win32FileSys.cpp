@@ -1,44 +1,54 @@
-// Searches go through FindFirstFileW and FindNextFileW, queries through GetFileAttributesExW and
-// the current folder through GetCurrentDirectoryW, their texts converted to and from the active
-// code page (Win32Text.h), so a name means the same whatever the system's ANSI code page (and a
-// CP932 name whose last trail byte is 0x5C, as in 表, is not mistaken for one ending in a
-// separator, as the run-time's _stat does). A search gives the run-time's
-// _finddata32_t record: attributes as they are, times as seconds since 1970 (UTC), -1 where the
-// file system keeps none, the size's low 32 bits. A name the record's 260 bytes cannot hold in
-// the active code page (a long Japanese name in UTF-8) is given by its short name, which names
-// the same file, and skipped when it has none: a cut name would name another file. A search
-// handle is a pointer-sized value that fits FileSys's int32_t on this 32-bit build; the
-// static_assert keeps a 64-bit build from silently cutting it.
+// The path modules' file system on Windows, through the system's own wide-character calls:
+// FindFirstFileW and FindNextFileW for searches, GetFileAttributesExW for the status and the
+// existence test, GetCurrentDirectoryW for the current folder, each text converted to and from
+// the active code page. The run-time's _stat refuses a CP932 path whose last byte is the trail
+// byte 0x5C (表, ソ, 能), taking it for a separator; the system's calls take the name as it is.
+//
+// A found name the record's 260 bytes cannot hold in the active code page is given by its short
+// name, which names the same file, and left out when it has none: a cut or substituted name
+// would name another file. Times are seconds since 1970 (UTC), as the run-time's records give
+// them. A search handle is pointer-sized and fits FileSys's int32_t on this 32-bit build.
 #include "platform/win32/Win32FileSys.h"
 
+#include "pathfs/CodePage.h"
 #include "pathfs/FileSys.h"
-#include "platform/win32/Win32Text.h"
 
 #include <windows.h>
 
-#include <io.h>
-#include <sys/stat.h>
-#include <sys/types.h>
-
 #include <cstring>
+#include <string>
 
 static_assert(sizeof(intptr_t) == sizeof(int32_t), "the Windows host is a 32-bit program");
-static_assert(sizeof(_finddata32_t) == sizeof(FileSys_FindData), "FileSys_FindData mirrors _finddata32_t");
-static_assert(_A_SUBDIR == FILE_ATTRIBUTE_DIRECTORY && _A_RDONLY == FILE_ATTRIBUTE_READONLY, "attributes as the system's");
-static_assert(_S_IFDIR == FileSys_ModeDir && _S_IFREG == FileSys_ModeFile, "mode bits as the run-time's");
+static_assert(FILE_ATTRIBUTE_DIRECTORY == FileSys_AttrSubdir && FILE_ATTRIBUTE_READONLY == FileSys_AttrReadOnly,
+              "attributes as the system's");
 
 namespace {
+bool widen(const char* path, std::wstring* out)
+{
+    std::u16string wide(std::strlen(path) + 1, u'\0');
+    const int n = CodePage_toUtf16(path, wide.data(), int(wide.size()));
+    if (n <= 0)
+        return false;
+    out->assign(reinterpret_cast<const wchar_t*>(wide.data()), size_t(n - 1));
+    return true;
+}
+
+bool narrow(const wchar_t* wide, char* out, int cap)
+{
+    return CodePage_fromUtf16(reinterpret_cast<const char16_t*>(wide), out, cap) > 0;
+}
+
 int32_t unixTime(const FILETIME& t)
 {
     const uint64_t ticks = (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-    const uint64_t epoch = 116444736000000000ull; // 1970-01-01 in 100 ns since 1601
+    const uint64_t epoch = 116444736000000000ull; // 1970-01-01 in 100 ns steps since 1601
     return ticks < epoch ? -1 : int32_t((ticks - epoch) / 10000000ull);
 }
 
 bool copyFind(const WIN32_FIND_DATAW& f, FileSys_FindData* out)
 {
-    if (!Win32Text_narrowInto(f.cFileName, out->name, sizeof out->name) &&
-        (!f.cAlternateFileName[0] || !Win32Text_narrowInto(f.cAlternateFileName, out->name, sizeof out->name)))
+    if (!narrow(f.cFileName, out->name, sizeof out->name) &&
+        (!f.cAlternateFileName[0] || !narrow(f.cAlternateFileName, out->name, sizeof out->name)))
         return false;
     out->attrib = f.dwFileAttributes;
     out->timeCreate = unixTime(f.ftCreationTime);
@@ -48,7 +58,6 @@ bool copyFind(const WIN32_FIND_DATAW& f, FileSys_FindData* out)
     return true;
 }
 
-// The next entry the record can hold, or false at the end.
 bool nextUsable(HANDLE h, FileSys_FindData* data)
 {
     WIN32_FIND_DATAW f;
@@ -58,12 +67,12 @@ bool nextUsable(HANDLE h, FileSys_FindData* data)
     return false;
 }
 
-struct RunTimeFs final : FileSys {
+struct SystemFs final : FileSys {
     int32_t findFirst(const char* pattern, FileSys_FindData* data) override
     {
         std::wstring wide;
         WIN32_FIND_DATAW f;
-        HANDLE h = Win32Text_path(pattern, &wide) ? FindFirstFileW(wide.c_str(), &f) : INVALID_HANDLE_VALUE;
+        HANDLE h = widen(pattern, &wide) ? FindFirstFileW(wide.c_str(), &f) : INVALID_HANDLE_VALUE;
         if (h == INVALID_HANDLE_VALUE)
             return -1;
         if (!copyFind(f, data) && !nextUsable(h, data)) {
@@ -81,11 +90,10 @@ struct RunTimeFs final : FileSys {
     {
         std::wstring wide;
         WIN32_FILE_ATTRIBUTE_DATA d;
-        if (!Win32Text_path(path, &wide) || !GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &d))
+        if (!widen(path, &wide) || !GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &d))
             return -1;
         const bool folder = d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
-        st->mode = (folder ? _S_IFDIR | _S_IEXEC : _S_IFREG) | _S_IREAD |
-                   (d.dwFileAttributes & FILE_ATTRIBUTE_READONLY ? 0 : _S_IWRITE);
+        st->mode = folder ? FileSys_ModeDir : FileSys_ModeFile;
         st->size = folder ? 0 : d.nFileSizeLow;
         st->timeWrite = unixTime(d.ftLastWriteTime);
         return 0;
@@ -93,17 +101,37 @@ struct RunTimeFs final : FileSys {
     int access(const char* path) override
     {
         std::wstring wide;
-        return Win32Text_path(path, &wide) && GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES ? 0 : -1;
+        return widen(path, &wide) && GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES ? 0 : -1;
     }
     char* getcwd(char* buf, int cap) override
     {
         wchar_t wide[MAX_PATH * 4];
-        DWORD n = GetCurrentDirectoryW(MAX_PATH * 4, wide);
-        return n > 0 && n < MAX_PATH * 4 && Win32Text_narrowInto(std::wstring(wide, n), buf, cap) ? buf : nullptr;
+        const DWORD n = GetCurrentDirectoryW(MAX_PATH * 4, wide);
+        return n > 0 && n < MAX_PATH * 4 && narrow(wide, buf, cap) ? buf : nullptr;
+    }
+    // The volume's serial number and the file's index: one pair per file or folder, however
+    // it is reached (a junction to a folder gives that folder's pair).
+    bool identify(const char* path, FileSys_Id* id) override
+    {
+        std::wstring wide;
+        if (!widen(path, &wide))
+            return false;
+        HANDLE h = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            return false;
+        BY_HANDLE_FILE_INFORMATION info;
+        const bool ok = GetFileInformationByHandle(h, &info);
+        CloseHandle(h);
+        if (!ok)
+            return false;
+        id->volume = info.dwVolumeSerialNumber;
+        id->file = (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+        return true;
     }
 };
 
-RunTimeFs g_fs;
+SystemFs g_fs;
 } // namespace
 
 FileSys* Win32FileSys_get() { return &g_fs; }

@@ -1,6 +1,5 @@
-// The file system of the path modules on Windows: the system's own searches and queries, given
-// in the shapes of the 32-bit run-time's records that FileSys.h mirrors, names crossing as
-// UTF-16.
+// The file system of the path modules on Windows: the system's own file queries in UTF-16, each
+// path converted from the active code page and each found name back to it.
 #pragma once
 
 struct FileSys;

@@ -9,6 +9,7 @@
 #include "errors/EXCEPT3.h"
 
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -233,6 +234,58 @@ TEST_F(DialogTest, DestroyFreesTheStoredPathsAndEmptiesTheList)
     EXPECT_TRUE(dlg.m_shortcutPaths.empty());
     EXPECT_EQ(dlg.m_shortcutCount, 0);
     EXPECT_TRUE(ui.controls[IDC_SHORTCUT_LIST].items.empty());
+}
+
+// One folder C:\\links holding the names given; every other path is missing.
+struct OneFolderFs final : FileSys {
+    std::vector<std::string> names;
+    size_t next = 0;
+    int32_t findFirst(const char* pattern, FileSys_FindData* data) override
+    {
+        if (std::string(pattern) != "C:\\links\\*.*" || names.empty())
+            return -1;
+        next = 0;
+        findNext(1, data);
+        return 1;
+    }
+    int findNext(int32_t, FileSys_FindData* data) override
+    {
+        if (next >= names.size())
+            return -1;
+        std::snprintf(data->name, sizeof data->name, "%s", names[next++].c_str());
+        data->attrib = 0;
+        return 0;
+    }
+    int findClose(int32_t) override { return 0; }
+    int stat(const char* path, FileSys_Stat* st) override
+    {
+        st->mode = FileSys_ModeDir;
+        return std::string(path) == "C:\\links" ? 0 : -1;
+    }
+    int access(const char*) override { return -1; }
+    char* getcwd(char*, int) override { return nullptr; }
+};
+
+// A shortcut whose target is no file-system path (a shell item) is neither listed, stored nor
+// counted, whether it comes first or last.
+TEST_F(DialogTest, ShortcutsWithoutAFileSystemTargetStayOutOfTheList)
+{
+    OneFolderFs fs;
+    fs.names = {"none1.lnk", "a.lnk", "none2.lnk"};
+    FileSys_set(&fs);
+    services.links.files[u"C:\\links\\a.lnk"] = "C:\\t\\a.txt";
+    services.links.files[u"C:\\links\\none1.lnk"] = "";
+    services.links.files[u"C:\\links\\none2.lnk"] = "";
+    ui.type(IDC_FOLDER_EDIT, "C:\\links");
+    ui.click(IDC_LIST_BUTTON);
+    FileSys_set(&services.fs);
+    EXPECT_TRUE(ui.boxes.empty());
+    ASSERT_EQ(ui.controls[IDC_SHORTCUT_LIST].items.size(), 1u);
+    EXPECT_EQ(ui.controls[IDC_SHORTCUT_LIST].items[0].first, "a.lnk → C:\\t\\a.txt");
+    ASSERT_EQ(dlg.m_shortcutPaths.size(), 1u);
+    EXPECT_STREQ(dlg.m_shortcutPaths[0].get(), "C:\\links\\a.lnk");
+    EXPECT_EQ(dlg.m_shortcutCount, 1);
+    EXPECT_EQ(ui.controls[IDC_COUNT_LABEL].text, "1個のショートカットが見つかりました。");
 }
 
 TEST_F(DialogTest, RaisedErrorsTravelToTheInnermostFrame)

@@ -26,6 +26,17 @@ TEST_F(CliTest, ListFlatAndWithSubfoldersReportsUnopenableAndGoesOn)
         << json.out;
 }
 
+TEST_F(CliTest, ListWithSubfoldersNotesALoopOnceAndWalksOn)
+{
+    scene();
+    std::filesystem::remove(drive.c / "links/broken.lnk");
+    std::filesystem::create_directory_symlink(drive.c / "links", drive.c / "links/sub/up");
+    CliRun deep = run({"list", "--subfolders", "C:\\links"}, scratch);
+    EXPECT_EQ(deep.status, 0);
+    EXPECT_EQ(deep.out, "a.lnk → C:\\old\\app\\a.txt\ngone.lnk → C:\\old\\gone.txt\nsub\\b.lnk → C:\\old\\app\\b.txt\n");
+    EXPECT_EQ(deep.err, "C:\\links\\sub\\up は上のフォルダへ戻るループなので、たどりません。\n");
+}
+
 TEST_F(CliTest, FixDryRunWritesNothingThenFixRewritesWhatExists)
 {
     scene();

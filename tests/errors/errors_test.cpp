@@ -69,6 +69,29 @@ TEST(Raise, LongLinesAreCutAndRecordKeeps511Bytes)
     EXPECT_EQ(line.substr(1019), "...");
 }
 
+// In CP932 a cut at 1019 or 511 bytes may fall between the two bytes of a character; it moves
+// back to the character's start instead. The header "u(1) : id = 1, code = 7, Id, " has 29
+// bytes; with "a" and then double-byte characters both limits fall inside one.
+TEST(Raise, CutsNeverSplitADoubleByteCharacter)
+{
+    Framework fw(false);
+    CodePage_select(CodePage_CP932);
+    static std::string line, text;
+    Errors_callback = [](int, int, const char* l) {
+        line = l;
+        text = Errors_curMsg.text;
+        return 0;
+    };
+    std::string kanji = "a";
+    for (int i = 0; i < 1000; ++i)
+        kanji += "\x95\x5C"; // 表
+    Errors_raise("u", 1, 7, "Id", "%s", kanji.c_str());
+    CodePage_select(CodePage_UTF8);
+    EXPECT_EQ(line.size(), 1018u + 3);
+    EXPECT_EQ(line.substr(1018), "...");
+    EXPECT_EQ(text.size(), 510u);
+}
+
 TEST(Raise, CallbackAskingForFatalEndExits)
 {
     EXPECT_EXIT(

@@ -117,6 +117,57 @@ TEST(TryStack, FrameBeyondCapacityRaisesIntoTheEnclosingFrame)
     EXPECT_EQ(Errors_tryStack.top, 0);
 }
 
+// Clean-up runs while its frame is still open, so an error it raises with nothing travelling is
+// received there: by that frame's catch part, or passed on to the enclosing one. The clean-up
+// that raised does not run again.
+TEST(TryStack, ErrorRaisedInCleanUpIsReceivedByTheInnermostOpenFrame)
+{
+    Framework fw;
+    std::vector<std::string> steps;
+    TryStack_guard(
+        &Errors_tryStack, "t", 1, [&] { steps.push_back("body"); },
+        [&](Errors_Msg& m) { steps.push_back("catch " + std::to_string(m.code) + " " + m.body); },
+        [&] {
+            steps.push_back("cleanup");
+            ERRORS_RAISE(998, WinX_Err_AccessDenied, "%s が開けません", "c.lnk");
+        });
+    EXPECT_EQ(steps, (std::vector<std::string>{"body", "cleanup", "catch 998 c.lnk が開けません"}));
+    EXPECT_EQ(Errors_tryStack.top, 0);
+    EXPECT_EQ(Errors_curMsg.code, 0);
+    EXPECT_EQ(Errors_captureDepth, 0);
+
+    steps.clear();
+    TryStack_guardCatch(
+        &Errors_tryStack, "t", 1,
+        [&] {
+            TryStack_guardFinally(
+                &Errors_tryStack, "t", 2, [&] { steps.push_back("inner body"); },
+                [&] {
+                    steps.push_back("inner cleanup");
+                    ERRORS_RAISE(7, X_Err, "late");
+                });
+            steps.push_back("after inner");
+        },
+        [&](Errors_Msg& m) { steps.push_back("outer catch " + std::string(m.body)); });
+    EXPECT_EQ(steps, (std::vector<std::string>{"inner body", "inner cleanup", "outer catch late"}));
+    EXPECT_EQ(Errors_tryStack.top, 0);
+    EXPECT_EQ(Errors_curMsg.code, 0);
+
+    // After a handled catch, an error from the clean-up goes on to the enclosing frame.
+    steps.clear();
+    TryStack_guardCatch(
+        &Errors_tryStack, "t", 1,
+        [&] {
+            TryStack_guard(
+                &Errors_tryStack, "t", 2, [] { ERRORS_RAISE(1, First_Err, "first"); },
+                [&](Errors_Msg& m) { steps.push_back("inner catch " + std::string(m.body)); },
+                [&] { ERRORS_RAISE(2, Second_Err, "second"); });
+        },
+        [&](Errors_Msg& m) { steps.push_back("outer catch " + std::string(m.body)); });
+    EXPECT_EQ(steps, (std::vector<std::string>{"inner catch first", "outer catch second"}));
+    EXPECT_EQ(Errors_tryStack.top, 0);
+}
+
 // The uncatchable error: the escaped line, then the 5283 text, exit code 14.
 TEST(TryStackDeath, ErrorLeavingOutermostFrameIsReported)
 {
@@ -165,4 +216,36 @@ TEST(TryStackDeath, EndWithoutOpenFrameShowsOnlyTheUncaughtText)
             TryStack_end(&Errors_tryStack);
         },
         testing::ExitedWithCode(14), "\\[detail エラーの詳細\\] キャッチできない例外が発生しました\r\n\n$");
+}
+
+namespace {
+// Frames 0 (outermost) to 5; the innermost body raises e1 and each catch part raises the next
+// error, so e2 to e6 are raised while an error is being handled and e7 leaves frame 0.
+void raiseInEveryCatch(int level)
+{
+    TryStack_guardCatch(
+        &Errors_tryStack, "t", level,
+        [&] {
+            if (level < 5)
+                raiseInEveryCatch(level + 1);
+            else
+                ERRORS_RAISE(101, E_Err, "e1");
+        },
+        [&](Errors_Msg&) { ERRORS_RAISE(107 - level, E_Err, "e%d", 7 - level); });
+}
+} // namespace
+
+// Six errors are saved on the way out, one more than the pool holds: the report keeps the first
+// four and the error that escaped.
+TEST(TryStackDeath, AFullPoolStillReportsTheEscapedError)
+{
+    EXPECT_EXIT(
+        {
+            Framework fw;
+            fw.ui.echo = true;
+            raiseInEveryCatch(0);
+        },
+        testing::ExitedWithCode(14),
+        "\\[detail エラーの詳細\\] .*, e1\r\n.*, e2\r\n.*, e3\r\n.*, e4\r\n.*code = 107, E_Err, e7\r\n"
+        "キャッチできない例外が発生しました\r\n\n$");
 }

@@ -3,6 +3,7 @@
 #include "tests/pathfs/TempDrives.h"
 
 #include "pathfs/NESTFIND.h"
+#include "pathfs/TreeWalk.h"
 
 #include <algorithm>
 #include <cstring>
@@ -232,4 +233,77 @@ TEST_F(NestFindOnDisk, EntriesWhosePathWouldNotFitComeWithoutAPathAndWhole)
     std::sort(both.begin(), both.end());
     EXPECT_EQ(wholes, both);
     EXPECT_TRUE(walk(whole.c_str(), 0).empty());
+}
+
+TEST_F(NestFindOnDisk, AFolderLeadingBackIntoItsOwnBranchRaisesNamingIt)
+{
+    touch("t/loop/a/x.lnk");
+    fs::create_directory_symlink(root / "t/loop", root / "t/loop/a/back");
+    Errors_Msg m = walkCatching("T:\\loop");
+    EXPECT_EQ(m.code, NestFind_Err_Loop);
+    EXPECT_EQ(std::string(m.body), "NestFind: loop (T:\\loop\\a\\back)\n");
+    EXPECT_STREQ(NestFind_stoppedAt(), "T:\\loop\\a\\back");
+    EXPECT_EQ(Errors_tryStack.top, 0);
+    // A link to a folder beside the branch is walked like any folder.
+    fs::remove(root / "t/loop/a/back");
+    touch("t/other/y.lnk");
+    fs::create_directory_symlink(root / "t/other", root / "t/loop/a/side");
+    int n = 0;
+    EXPECT_EQ(walkCatching("T:\\loop", &n).code, 0);
+    EXPECT_EQ(n, 2);
+}
+
+namespace {
+std::vector<std::string> treeWalk(const char* folder, std::vector<std::string>* loops = nullptr)
+{
+    std::vector<std::string> out;
+    TreeWalk_files(
+        folder, [&](const char* p) { out.push_back(p); },
+        [&](const char* p) {
+            if (loops)
+                loops->push_back(p);
+        });
+    return out;
+}
+} // namespace
+
+TEST(TreeWalk, WalksInTheNestedWalksOrder)
+{
+    OrderedFs ofs;
+    ofs.folders = {{"T\\", {"a.lnk", "D\\", "b.lnk", "F\\"}}, {"T\\D\\", {"c.lnk", "E\\"}},
+                   {"T\\D\\E\\", {"d.lnk"}}, {"T\\F\\", {}}};
+    FileSys_set(&ofs);
+    EXPECT_EQ(treeWalk("T"), walk("T", 0));
+    EXPECT_EQ(treeWalk("T\\"), (std::vector<std::string>{"T\\a.lnk", "T\\D\\c.lnk", "T\\D\\E\\d.lnk", "T\\b.lnk"}));
+    EXPECT_EQ(ofs.open, 0);
+    FileSys_set(nullptr);
+}
+
+TEST_F(NestFindOnDisk, TheWalkWithoutLimitsTakesWhatTheNestedWalkCannot)
+{
+    for (int i = 0; i < 3001; ++i)
+        touch("t/wide/" + std::to_string(i));
+    std::string host = "t/deep";
+    for (int i = 0; i < 60; ++i)
+        host += "/d";
+    touch(host + "/x.lnk");
+    EXPECT_EQ(walkCatching("T:\\wide").code, NestFind_Err_OverBuf);
+    EXPECT_EQ(walkCatching("T:\\deep").code, NestFind_Err_OverNest);
+    EXPECT_EQ(treeWalk("T:\\wide").size(), 3001u);
+    std::string win = "T:\\deep";
+    for (int i = 0; i < 60; ++i)
+        win += "\\d";
+    EXPECT_EQ(treeWalk("T:\\deep"), std::vector<std::string>{win + "\\x.lnk"});
+}
+
+TEST_F(NestFindOnDisk, TheWalkWithoutLimitsNotesALoopOnceAndWalksOn)
+{
+    touch("t/loop/a/x.lnk");
+    touch("t/loop/z/y.lnk");
+    fs::create_directory_symlink(root / "t/loop", root / "t/loop/a/back");
+    std::vector<std::string> loops;
+    std::vector<std::string> got = treeWalk("T:\\loop", &loops);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::string>{"T:\\loop\\a\\x.lnk", "T:\\loop\\z\\y.lnk"}));
+    EXPECT_EQ(loops, std::vector<std::string>{"T:\\loop\\a\\back"});
 }

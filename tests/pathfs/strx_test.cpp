@@ -40,6 +40,10 @@ std::string run(const Case& c)
         char dst[16] = "~";
         return StrX_copy(dst, c.in, c.size);
     }
+    if (op == "copyWhole") {
+        char dst[16] = "~";
+        return StrX_copyWhole(dst, c.in, c.size);
+    }
     if (op == "addLastChar")
         return StrX_addLastChar(buf, c.base[0]);
     if (op == "cutLastChar")
@@ -84,6 +88,10 @@ const Case kCases[] = {
     {"copy", "abcd", "", 4, "abc"},
     {"copy", "abcd", "", 0, "~"},
     {"copy", SO "x", "", 2, "\x83"}, // may cut a double-byte character
+    {"copyWhole", SO "x", "", 2, ""},
+    {"copyWhole", "a" SO "x", "", 3, "a"},
+    {"copyWhole", "a" SO "x", "", 4, "a" SO},
+    {"copyWhole", "a" SO, "", 4, "a" SO},
     // The final character, asked as a character.
     {"addLastChar", "C:\\a\\", "\\", 0, "C:\\a\\"},
     {"addLastChar", "C:\\a", "\\", 0, "C:\\a\\"},

@@ -11,6 +11,7 @@
 #include "platform/qt/DialogUnits.h"
 #include "platform/qt/QtListBox.h"
 #include "platform/qt/QtReportUi.h"
+#include "platform/qt/QtText.h"
 #include "res/Dialog102.h"
 #include "res/DialogErrorDetail.h"
 
@@ -461,7 +462,7 @@ private slots:
     void reportDetailWindowShowsTheCapturedLines()
     {
         static QString title, text, okText;
-        static bool readOnly, hasClose, okFocused;
+        static bool readOnly, hasClose, okFocused, returnCloses;
         static QRect editRect, okRect;
         static CDialogBaseUnits base;
         QtReportUi_detailHook = [](QDialog& w) {
@@ -476,6 +477,10 @@ private slots:
             okFocused = ok && w.focusWidget() == ok;
             hasClose = w.windowFlags() & Qt::WindowCloseButtonHint;
             base = DialogUnits_base(w.font());
+            // Return presses OK, as on Windows, where OK is the window's default button.
+            w.show();
+            QTest::keyClick(w.focusWidget(), Qt::Key_Return);
+            returnCloses = w.result() == QDialog::Accepted && !w.isVisible();
         };
         CQtReportUi ui;
         Errors_setReportUi(&ui);
@@ -489,9 +494,23 @@ private slots:
         QVERIFY(readOnly);
         QVERIFY(!hasClose);
         QVERIFY(okFocused);
+        QVERIFY(returnCloses);
         QCOMPARE(okText, QStringLiteral("&OK"));
         QCOMPARE(editRect, QRect(mulDiv(3, base.cx, 4), mulDiv(3, base.cy, 8), mulDiv(294, base.cx, 4), mulDiv(100, base.cy, 8)));
         QCOMPARE(okRect, QRect(mulDiv(134, base.cx, 4), mulDiv(109, base.cy, 8), mulDiv(40, base.cx, 4), mulDiv(12, base.cy, 8)));
+    }
+
+    // A text with a byte the code page cannot read is shown with one replacement mark there;
+    // the rest is read in the code page, never as another encoding.
+    void aBrokenCharacterSpoilsOnlyItself()
+    {
+        CodePage_setConverter(PosixCodePage_converter());
+        CodePage_select(CodePage_CP932);
+        const QString cut = QtText_fromCodePage("C:\\\x95\x5C\x82\xA0 \x82\xAA\x8a");   // C:\表あ が + half of 開
+        const QString inner = QtText_fromCodePage("\x95\x5C\x80\x95\x5C");              // 表, a byte CP932 lacks, 表
+        CodePage_select(CodePage_UTF8);
+        QCOMPARE(cut, u8("C:\\表あ が\uFFFD"));
+        QCOMPARE(inner, u8("表\uFFFD表"));
     }
 
     void codesetChoosesTheCodePage_data()

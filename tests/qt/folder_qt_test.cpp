@@ -15,8 +15,14 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "platform/posix/PosixFs.h"
+
 namespace {
 QString entry(const QString& rel, const QString& target) { return rel + u8(" → ") + target; }
+QString unusable(const QString& host)
+{
+    return host + u8(" は Windows のパスにできないため、使えません。どのドライブにも入っていないか、パスが 259 バイトを超えます。");
+}
 
 // The Qt shell platform with the command line it is handed recorded on the way through.
 struct RecordingShell final : WinX_ShellPlatform {
@@ -275,20 +281,94 @@ private slots:
         QCOMPARE(u8(c.body), body);
     }
 
-    void theDocumentsFolderIsAWindowsPathOrError991()
+    // The documents folder where it has a Windows path, else the home folder, else the first
+    // drive's root; only a table without any drive is a failure (991).
+    void theDocumentsFolderFallsBackToHomeThenTheFirstDrive()
     {
         const auto docs = h->services->drive.c / "Users" / "me" / "Documents";
+        const auto home = h->services->folder("home/me");
+        const QByteArray savedHome = qgetenv("HOME");
         h->services->documents(docs, true);
+        qputenv("HOME", home.c_str());
         const char* personal = nullptr;
         QCOMPARE(caught([&] { personal = WinX_getPersonalFolder(); }).code, 0);
         QCOMPARE(std::string(personal), std::string("C:\\Users\\me\\Documents"));
 
         std::filesystem::remove(docs);
+        QCOMPARE(caught([&] { personal = WinX_getPersonalFolder(); }).code, 0);
+        QCOMPARE(std::string(personal), std::string("C:\\home\\me"));
+
+        qputenv("HOME", "/nonexistent-home-of-nobody");
+        QCOMPARE(caught([&] { personal = WinX_getPersonalFolder(); }).code, 0);
+        QCOMPARE(std::string(personal), std::string("C:\\"));
+
+        // The tree button then opens the chooser on that folder instead of ending the program.
+        std::vector<std::string> starts;
+        CQtShellPlatform::browseHook = [&](const std::string&, const std::string& start) {
+            starts.push_back(start);
+            return std::string();
+        };
+        h->click(IDC_TREE_BUTTON);
+        QCOMPARE(starts, std::vector<std::string>{h->services->drive.c.string()});
+
+        std::filesystem::remove(h->services->drive.root / "prefix" / "dosdevices" / "c:");
+        PosixFs_reload();
         const Caught c = caught([&] { WinX_getPersonalFolder(); });
+        qputenv("HOME", savedHome);
         QCOMPARE(c.code, 991);
-        QVERIFY2(u8(c.body).startsWith(u8("API Error : The system cannot find the file specified.\r\n"
-                                          ", allcode = 00000002 (Facility=0, Code=2) in Winx(")),
-                 c.body.c_str());
+        QVERIFY2(u8(c.body).startsWith(u8("API Error : The system cannot find the path specified.")), c.body.c_str());
+    }
+
+    // A host path typed into the folder field lists through its Windows form, which the field
+    // then shows; one outside every drive is named in a message and nothing is listed.
+    void aTypedHostPathListsAsItsWindowsForm()
+    {
+        h->listFolder(QString::fromStdString((h->services->drive.c / "my links").string()));
+        QVERIFY2(h->boxes.empty(), qPrintable(h->boxTexts().join('|')));
+        QCOMPARE(h->text(IDC_FOLDER_EDIT), QStringLiteral("C:\\my links"));
+        QCOMPARE(h->dlg->m_folderPath, std::string("C:\\my links"));
+        QCOMPARE(h->entries(), QStringList{entry("a.lnk", "C:\\old\\a.txt")});
+
+        h->listFolder("/usr/share");
+        QCOMPARE(h->boxTexts(), QStringList{unusable("/usr/share")});
+        QCOMPARE(h->boxes[0].box.caption, QStringLiteral("pathmend"));
+        QCOMPARE(h->list()->count(), 0);
+        QCOMPARE(h->text(IDC_FOLDER_EDIT), QStringLiteral("/usr/share"));
+    }
+
+    // The first dropped item is the one taken: one that has no Windows path is named in a
+    // message, and no other item is listed in its place.
+    void aDroppedItemWithoutAWindowsPathIsNamedAndNothingIsListed_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::newRow("outside every drive") << "/usr/share";
+        QTest::newRow("over 259 bytes") << QString(); // a folder on the drive, made below
+    }
+    void aDroppedItemWithoutAWindowsPathIsNamedAndNothingIsListed()
+    {
+        QFETCH(QString, first);
+        if (first.isEmpty())
+            first = QString::fromStdString(h->services->folder(std::string(200, 'n') + "/" + std::string(70, 'm')).string());
+        h->listFolder("C:\\other");
+        h->boxes.clear();
+        drop({QUrl::fromLocalFile(first), urlOf(h->services->drive.c / "my links" / "a.lnk")});
+        QCOMPARE(h->boxTexts(), QStringList{unusable(first)});
+        QCOMPARE(h->text(IDC_FOLDER_EDIT), QStringLiteral("C:\\other"));
+        QCOMPARE(h->entries(), QStringList{entry("o.lnk", "C:\\old\\o.txt")});
+    }
+
+    // A folder chosen in the browser outside every drive leaves the field and the list as they
+    // were, and says why.
+    void aChosenFolderOutsideTheDrivesIsNamedAndChangesNothing()
+    {
+        h->services->documents(h->services->drive.c / "Documents", true);
+        CQtShellPlatform::browseHook = [&](const std::string&, const std::string&) { return std::string("/usr/share"); };
+        h->listFolder("C:\\other");
+        h->boxes.clear();
+        h->click(IDC_TREE_BUTTON);
+        QCOMPARE(h->boxTexts(), QStringList{unusable("/usr/share")});
+        QCOMPARE(h->text(IDC_FOLDER_EDIT), QStringLiteral("C:\\other"));
+        QCOMPARE(h->entries(), QStringList{entry("o.lnk", "C:\\old\\o.txt")});
     }
 };
 

@@ -148,6 +148,31 @@ private slots:
         QCOMPARE(h->text(IDC_COUNT_LABEL), found(1)); // the label keeps the last count
     }
 
+    // A single-selection list keeps its selection: neither a click below the entries nor a
+    // Ctrl+click (or Ctrl+Space) on the selected entry takes it away and empties the before field.
+    void theSelectionCannotBeClearedByTheUser()
+    {
+        QVERIFY(!h->services->link("links/a.lnk", "C:\\old\\a.txt").empty());
+        QVERIFY(!h->services->link("links/b.lnk", "C:\\old\\b\\b.txt").empty());
+        h->listFolder("C:\\links");
+        h->type(IDC_AFTER_EDIT, "C:\\new");
+        QVERIFY(h->ctl(IDOK)->isEnabled());
+        QWidget* view = h->list()->viewport();
+        const QPoint below(10, h->list()->visualItemRect(h->list()->item(1)).bottom() + 20);
+        QVERIFY(below.y() < view->height());
+        const QPoint onSelected = h->list()->visualItemRect(h->list()->item(0)).center();
+        QTest::mouseClick(view, Qt::LeftButton, {}, below);
+        QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier, onSelected);
+        h->list()->setFocus();
+        QTest::keyClick(h->list(), Qt::Key_Space, Qt::ControlModifier);
+        QCOMPARE(h->list()->curSel(), 0);
+        QCOMPARE(h->text(IDC_BEFORE_EDIT), QStringLiteral("C:\\old"));
+        QVERIFY(h->ctl(IDOK)->isEnabled());
+        h->clickRow(1); // another entry is still taken as usual
+        QCOMPARE(h->list()->curSel(), 1);
+        QCOMPARE(h->text(IDC_BEFORE_EDIT), QStringLiteral("C:\\old\\b"));
+    }
+
     void aFolderWithoutShortcutsShowsThePlaceholderAndZero()
     {
         h->services->drive.file("empty/readme.txt");

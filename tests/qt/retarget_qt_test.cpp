@@ -88,6 +88,27 @@ private slots:
         QVERIFY(slurp(ro) == roBytes);
     }
 
+    // The unopenable text holds 255 bytes: a longer message is cut there, but never inside a
+    // character (which would leave the box with a broken one).
+    void aLongUnopenableTextIsCutBetweenCharacters()
+    {
+        auto& s = *h->services;
+        s.drive.file("new/r.txt");
+        std::string dir;
+        for (int i = 0; i < 78; ++i)
+            dir += "あ"; // 3 bytes each
+        const auto ro = s.link("links/" + dir + "/x.lnk", "C:\\old\\r.txt");
+        QVERIFY(!ro.empty());
+        QCOMPARE(chmod(ro.c_str(), 0444), 0);
+        h->click(IDC_SUBFOLDERS_CHECK);
+        h->listFolder("C:\\links");
+        QCOMPARE(h->dlg->m_shortcutCount, 1);
+        fix("C:\\old", "C:\\new");
+        // 249 bytes of path, a space and が make 253; 開 would end at 256.
+        const QString path = u8("C:\\links\\" + dir + "\\x.lnk");
+        QCOMPARE(h->boxTexts().value(1), u8("1 個のショートカットは共有違反により変更できませんでした。\r\n") + path + u8(" が"));
+    }
+
     void nothingChangedShowsThatFirstAndKeepsTheList()
     {
         QVERIFY(!h->services->link("links/gone.lnk", "C:\\old\\gone.txt").empty());

@@ -1,6 +1,7 @@
 // Texts at the system boundary, in both inner code pages: exact where a path goes in, '?' for a
-// character the code page has no form for on the way out (and such a name never opens another
-// file), U+FFFD for a shown text's broken bytes, and cuts only between characters.
+// character the code page has no form for on the way out, U+FFFD for a shown text's broken
+// bytes, and cuts only between characters; and the file system's searches, whose names each
+// name their own file.
 #include "pathfs/CodePage.h"
 #include "pathfs/FileSys.h"
 #include "platform/win32/Win32CodePage.h"
@@ -69,8 +70,8 @@ TEST_P(Win32TextIn, CutsOnlyBetweenCharactersAndRefusesWhatDoesNotFit)
     EXPECT_EQ(std::string(room), s);
 }
 
-// A name listed through the file system: as it is where the code page can spell it, with '?'
-// where it cannot, and then it opens nothing rather than another file.
+// A name listed through the file system: as it is where the code page can spell it; where it
+// cannot, by a short name of the same file or not at all, never by a name of another file.
 TEST_P(Win32TextIn, SearchGivesNamesThatNameTheirOwnFileOrNone)
 {
     TempFolder dir;
@@ -89,13 +90,14 @@ TEST_P(Win32TextIn, SearchGivesNamesThatNameTheirOwnFileOrNone)
         names.push_back(fd.name);
     while (fs->findNext(search, &fd) == 0);
     fs->findClose(search);
-    std::sort(names.begin(), names.end());
-    const std::string other = cp932() ? "?.txt" : "\xE6\xB5\x8B.txt", hyo = Win32Text_narrow(L"表.txt", 5);
-    std::vector<std::string> expected = {hyo, other};
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(names, expected);
-    EXPECT_EQ(fs->access((dir.path() + "\\" + hyo).c_str()), 0);
-    EXPECT_EQ(fs->access((dir.path() + "\\" + other).c_str()), cp932() ? -1 : 0);
+    const std::string hyo = Win32Text_narrow(L"表.txt", 5), ce = "\xE6\xB5\x8B.txt";
+    EXPECT_NE(std::find(names.begin(), names.end(), hyo), names.end());
+    EXPECT_EQ(std::find(names.begin(), names.end(), ce) != names.end(), !cp932());
+    EXPECT_LE(names.size(), 2u);
+    for (const std::string& n : names) {
+        EXPECT_EQ(n.find('?'), std::string::npos) << n;
+        EXPECT_EQ(fs->access((dir.path() + "\\" + n).c_str()), 0) << n << " names a file";
+    }
     FileSys_Stat st;
     ASSERT_EQ(fs->stat((dir.path() + "\\" + hyo).c_str(), &st), 0);
     EXPECT_EQ(st.mode & FileSys_ModeFile, unsigned(FileSys_ModeFile));
