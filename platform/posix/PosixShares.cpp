@@ -386,5 +386,8 @@ bool PosixShares_isNfs(const std::string& server, const std::string& share)
     std::vector<std::string> rest;
     if (posixfs::uncEntryFolder(server, share, folder))
         return PosixShares_locate(folder, &m, &rest) && m.nfs;
-    return findMount(server, share, {}, &m) && m.nfs;
+    for (const PosixShares_Mount& mounted : PosixShares_mounts())
+        if (sameServer(mounted.server, server) && equalFolded(mounted.share, share))
+            return mounted.nfs;
+    return false;
 }
