@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkgconf googletest libgtest-dev libgmock-dev libbenchmark-dev
-          qt6-base-dev libgl-dev xvfb xauth fonts-noto-cjk liblnk-utils clang libclang-rt-14-dev
+          qt6-base-dev libgl-dev xvfb xauth fonts-noto-cjk liblnk-utils python3-liblnk clang libclang-rt-14-dev
           locales)
 # The Windows build, tested under Wine: the 32-bit Wine needs the i386 architecture.
 if [ "${PM_WINDOWS:-1}" = 1 ]; then
