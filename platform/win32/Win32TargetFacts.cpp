@@ -1,5 +1,6 @@
-// Attributes, times and size come from GetFileAttributesExA, the same record a FindFirstFile
-// gives and the one a shortcut stores. The volume facts (type, serial, label) come from
+// Attributes, times and size come from GetFileAttributesExW, the same record a FindFirstFile
+// gives and the one a shortcut stores; the path goes to the system in UTF-16, so a UTF-8 inner
+// code page on a system whose ANSI code page is another one still names the file. The volume facts (type, serial, label) come from
 // GetDriveTypeW and GetVolumeInformationW on the root, so a label outside the ANSI code page
 // stays whole; when the volume cannot be asked, it stays unknown and no volume record is
 // invented. A drive the system calls remote is a network connection: WNetGetConnectionW names
@@ -17,10 +18,14 @@
 namespace {
 uint64_t filetime(const FILETIME& t) { return (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
 
+std::u16string wide(const char* s);
+const wchar_t* wchars(const std::u16string& s);
+
 bool factsOf(const std::string& path, Lnk_FileFacts* f, bool* folder)
 {
     WIN32_FILE_ATTRIBUTE_DATA d;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &d))
+    std::u16string w = wide(path.c_str());
+    if (w.empty() || !GetFileAttributesExW(wchars(w), GetFileExInfoStandard, &d))
         return false;
     f->attributes = d.dwFileAttributes;
     f->creationTime = filetime(d.ftCreationTime);
