@@ -39,6 +39,7 @@ int decodeUtf8(const unsigned char* s, int n, char32_t* cp)
 } // namespace
 
 void CodePage_setConverter(CodePage_Converter* converter) { g_converter = converter; }
+CodePage_Converter* CodePage_converter() { return g_converter; }
 
 void CodePage_select(int codePage)
 {

@@ -24,6 +24,9 @@ protected:
 };
 
 void CodePage_setConverter(CodePage_Converter* converter);
+// The host's CP932 converter whatever code page is active (null when the host installed none):
+// the shortcut codec writes and reads CP932 text in files on UTF-8 hosts too.
+CodePage_Converter* CodePage_converter();
 void CodePage_select(int codePage);
 int CodePage_active();
 // Rises with each CodePage_select, so cached conversions know when to redo themselves.

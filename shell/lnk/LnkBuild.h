@@ -1,5 +1,6 @@
 // Builders of the structures that describe a target, each consistent with one canonical path.
-// Internal to the codec; the retarget decides which of them a shortcut gets.
+// Internal to the codec; the retarget decides which of them a shortcut gets and with which
+// volume or network facts.
 #pragma once
 #include "shell/lnk/LnkFacts.h"
 #include "shell/lnk/LnkPath.h"
@@ -10,16 +11,34 @@
 
 namespace lnk {
 
-// My Computer, the volume, one file entry per component (with the XP-form 0xBEEF0004 long name).
+// What LinkInfo records about where the target lives.
+struct LinkInfoPlace {
+    bool network = false;          // a mapped drive or a UNC path: the network part
+    std::u16string netName;        // \\server\share (mapped drive)
+    uint32_t provider = 0;         // network provider type (WNNC_NET_*)
+    uint32_t driveType = Lnk_DriveFixed;
+    uint32_t serial = 0;
+    std::u16string label;
+    std::vector<uint8_t> volumeId; // a VolumeID kept byte for byte; empty: built from the above
+};
+
+// My Computer, the volume, one file entry per component.
 bool buildDriveIdList(const WinPath& path, const Lnk_TargetFacts& facts, std::vector<uint8_t>* out);
-// Local volume form, or the network form for a mapped drive or a UNC path. False when the facts
-// do not allow an honest LinkInfo (unknown volume, a network drive without its share).
-bool buildLinkInfo(const WinPath& path, const Lnk_TargetFacts& facts, std::vector<uint8_t>* out);
+// The items of a UNC path's IDList (Network, the share, file entries) and the terminal, as the
+// VistaAndAbove block holds them (no size field in front).
+bool buildNetworkItems(const WinPath& path, const Lnk_TargetFacts& facts, std::vector<uint8_t>* out);
+// The VistaAndAbove IDList block around items.
+std::vector<uint8_t> vistaBlock(const std::vector<uint8_t>& items);
+bool buildLinkInfo(const WinPath& path, const LinkInfoPlace& place, std::vector<uint8_t>* out);
 // An environment-variable block holding text in both forms.
 bool buildEnvBlock(const std::u16string& text, std::vector<uint8_t>* out);
-// A string-data field (count and characters), UTF-16 or code page.
+// A string-data field (count and characters): UTF-16, or the writer's ANSI code page, which
+// must hold the text exactly.
 bool buildString(const std::u16string& text, bool unicode, std::vector<uint8_t>* out);
 // A FILETIME as the FAT date (high half) and time (low half); 0 when before 1980 or unknown.
 uint32_t fatDateTime(uint64_t filetime);
+
+// WNNC_NET_LANMAN: the Windows (SMB) network, the provider of every share Windows names by UNC.
+inline constexpr uint32_t kProviderLanman = 0x00020000;
 
 } // namespace lnk

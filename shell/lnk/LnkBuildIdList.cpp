@@ -1,9 +1,18 @@
-// The portable IDList builder. Windows' own items (versions 8 and 9 of the 0xBEEF0004 extension)
-// contain fields nobody has documented, so we write the XP form (version 3), every field of which
-// is known: it is what Windows XP saved, and liblnk and Windows' own parsers read it. The primary
-// name is the 8.3 alias when the host knows one, as Windows writes it; otherwise the long name.
+// The portable IDList builder, in the form Windows 10 gives a path it builds items for: file
+// entries with the version-9 0xBEEF0004 extension whose file reference and unknown fields are
+// zero (what Windows writes for items not taken from an NTFS directory entry), FAT date before
+// time wherever a date and time are stored. The primary name is the 8.3 alias when the host knows
+// an ASCII one; otherwise the long name, in ASCII, or as UTF-16 with the type's Unicode bit (0x04)
+// when it is not ASCII, as Windows 10 writes every non-ASCII name (it does so even for names its
+// ANSI code page could hold). A UTF-16 primary never depends on the reader's code page.
+//
+// A UNC path's items are Windows' too: the Network root, the share item of the Windows network
+// provider ("Microsoft Network"), file entries. Windows puts a server item between the root and
+// the share, a serialized property store whose fields are undocumented; we leave it out, since
+// the share item names the server as well.
 #include "shell/lnk/LnkBuild.h"
 
+#include "shell/lnk/LnkAnsi.h"
 #include "shell/lnk/LnkCursor.h"
 #include "shell/lnk/LnkLayout.h"
 #include "shell/lnk/LnkText.h"
@@ -11,12 +20,12 @@
 namespace lnk {
 namespace {
 
-void rootItem(Sink& s)
+void rootItem(Sink& s, const Guid& clsid, uint8_t sort)
 {
     s.u16(kRootItemSize);
     s.u8(kItemRoot);
-    s.u8(kMyComputerSort);
-    s.bytes(kMyComputer.b, 16);
+    s.u8(sort);
+    s.bytes(clsid.b, 16);
 }
 
 void volumeItem(Sink& s, char16_t drive)
@@ -29,41 +38,57 @@ void volumeItem(Sink& s, char16_t drive)
     s.zeros(kVolumeItemSize - 6);
 }
 
+void dateTime(Sink& s, uint64_t filetime)
+{
+    uint32_t dt = fatDateTime(filetime);
+    s.u16(uint16_t(dt >> 16));
+    s.u16(uint16_t(dt));
+}
+
+void wide(Sink& s, const std::u16string& text)
+{
+    for (char16_t c : text)
+        s.u16(c);
+    s.u16(0);
+}
+
 void beefExtension(Sink& s, size_t itemStart, const Lnk_FileFacts& f, const std::u16string& name)
 {
     size_t start = s.pos();
     s.u16(0);
-    s.u16(kBeefVersionXp);
+    s.u16(kBeefVersionWin10);
     s.u32(kBeefSignature);
-    s.u32(fatDateTime(f.creationTime));
-    s.u32(fatDateTime(f.accessTime));
-    s.u16(kBeefXpMarker);
-    s.u16(0); // no localized name follows
-    for (char16_t c : name)
-        s.u16(c);
-    s.u16(0);
+    dateTime(s, f.creationTime);
+    dateTime(s, f.accessTime);
+    s.u16(kBeefWin10Marker);
+    s.zeros(2 + 8 + 8); // file reference and an unknown field: zero, as for items not from NTFS
+    s.u16(0);           // no localized name follows
+    s.zeros(4 + 4);
+    wide(s, name);
     s.u16(uint16_t(start - itemStart));
     s.patchU16(start, uint16_t(s.pos() - start));
 }
 
 bool fileItem(Sink& s, const std::u16string& name, const Lnk_FileFacts& f, bool folder)
 {
-    std::string primary;
-    if (!wideToCp(f.shortName.empty() ? name : f.shortName, &primary))
-        return false;
+    std::u16string primary = !f.shortName.empty() && isAscii(f.shortName) ? f.shortName : name;
+    bool unicode = !isAscii(primary);
     size_t start = s.pos();
     s.u16(0);
-    s.u8(folder ? kItemFileFolder : kItemFileFile);
+    s.u8(uint8_t((folder ? kItemFileFolder : kItemFileFile) | (unicode ? kItemFileUnicodeName : 0)));
     s.u8(0);
     s.u32(folder ? 0 : uint32_t(f.size));
-    uint32_t dt = fatDateTime(f.writeTime);
-    s.u16(uint16_t(dt >> 16));
-    s.u16(uint16_t(dt));
+    dateTime(s, f.writeTime);
     s.u16(uint16_t(f.attributes | (folder ? kFileAttributeDirectory : 0)));
-    s.bytes(reinterpret_cast<const uint8_t*>(primary.data()), primary.size());
-    s.u8(0);
-    if ((s.pos() - start) & 1)
+    if (unicode) {
+        wide(s, primary);
+    } else {
+        for (char16_t c : primary)
+            s.u8(uint8_t(c));
         s.u8(0);
+        if ((s.pos() - start) & 1)
+            s.u8(0);
+    }
     beefExtension(s, start, f, name);
     if (s.pos() - start > 0xFFFF)
         return false;
@@ -80,15 +105,8 @@ Lnk_FileFacts folderFacts(const Lnk_TargetFacts& facts, size_t i, size_t folders
     return f;
 }
 
-} // namespace
-
-bool buildDriveIdList(const WinPath& path, const Lnk_TargetFacts& facts, std::vector<uint8_t>* out)
+bool fileItems(Sink& s, const WinPath& path, const Lnk_TargetFacts& facts)
 {
-    out->clear();
-    Sink s(*out);
-    s.u16(0);
-    rootItem(s);
-    volumeItem(s, path.root[0]);
     size_t n = path.parts.size();
     for (size_t i = 0; i < n; ++i) {
         bool last = i + 1 == n;
@@ -96,11 +114,75 @@ bool buildDriveIdList(const WinPath& path, const Lnk_TargetFacts& facts, std::ve
         if (!fileItem(s, path.parts[i], f, last ? facts.isFolder : true))
             return false;
     }
+    return true;
+}
+
+// The share as the Windows network provider describes it: location, provider name, an empty
+// comment, UTF-16 copies (flag 0x10) when the location is not ASCII, and the provider's type.
+void shareItem(Sink& s, const std::u16string& root)
+{
+    static const char16_t kProvider[] = u"Microsoft Network";
+    bool unicode = !isAscii(root);
+    size_t start = s.pos();
     s.u16(0);
-    if (out->size() - 2 > 0xFFFF)
+    s.u8(kItemNetworkShare);
+    s.u8(1);
+    s.u8(uint8_t(kNetHasDescription | kNetHasComments | kNetShareBit | (unicode ? kNetHasUnicode : 0)));
+    std::string ansi = writerAnsi(root);
+    s.bytes(reinterpret_cast<const uint8_t*>(ansi.data()), ansi.size());
+    s.u8(0);
+    for (const char16_t* p = kProvider; *p; ++p)
+        s.u8(uint8_t(*p));
+    s.u8(0);
+    s.u8(0);
+    if (unicode) {
+        wide(s, root);
+        wide(s, kProvider);
+        s.u16(0);
+    }
+    s.u16(uint16_t(kProviderLanman >> 16));
+    s.patchU16(start, uint16_t(s.pos() - start));
+}
+
+bool finish(std::vector<uint8_t>* out, size_t from)
+{
+    Sink s(*out);
+    s.u16(0);
+    return out->size() - from <= 0xFFFF;
+}
+
+} // namespace
+
+bool buildDriveIdList(const WinPath& path, const Lnk_TargetFacts& facts, std::vector<uint8_t>* out)
+{
+    out->clear();
+    Sink s(*out);
+    s.u16(0);
+    rootItem(s, kMyComputer, kMyComputerSort);
+    volumeItem(s, path.root[0]);
+    if (!fileItems(s, path, facts) || !finish(out, 2))
         return false;
     s.patchU16(0, uint16_t(out->size() - 2));
     return true;
+}
+
+bool buildNetworkItems(const WinPath& path, const Lnk_TargetFacts& facts, std::vector<uint8_t>* out)
+{
+    out->clear();
+    Sink s(*out);
+    rootItem(s, kNetwork, kNetworkSort);
+    shareItem(s, path.root);
+    return fileItems(s, path, facts) && finish(out, 0);
+}
+
+std::vector<uint8_t> vistaBlock(const std::vector<uint8_t>& items)
+{
+    std::vector<uint8_t> out;
+    Sink s(out);
+    s.u32(uint32_t(kBlockHeader + items.size()));
+    s.u32(kSigVistaIdList);
+    s.bytes(items);
+    return out;
 }
 
 uint32_t fatDateTime(uint64_t filetime)

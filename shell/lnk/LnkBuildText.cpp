@@ -1,7 +1,9 @@
-// Text-bearing structures: the environment-variable block (a 260-byte code-page field and a
-// 520-byte UTF-16 field, zero-filled, the form Windows writes) and string-data fields.
+// Text-bearing structures: the environment-variable block (a 260-byte ANSI field and a 520-byte
+// UTF-16 field, zero-filled, the form Windows writes: the UTF-16 half exact, the ANSI half in the
+// writer's ANSI code page with '?' for what it lacks) and string-data fields.
 #include "shell/lnk/LnkBuild.h"
 
+#include "shell/lnk/LnkAnsi.h"
 #include "shell/lnk/LnkCursor.h"
 #include "shell/lnk/LnkLayout.h"
 #include "shell/lnk/LnkText.h"
@@ -10,8 +12,8 @@ namespace lnk {
 
 bool buildEnvBlock(const std::u16string& text, std::vector<uint8_t>* out)
 {
-    std::string ansi;
-    if (!wideToCp(text, &ansi) || ansi.size() >= kEnvAnsiBytes || text.size() >= kEnvUnicodeBytes / 2)
+    std::string ansi = writerAnsi(text);
+    if (ansi.size() >= kEnvAnsiBytes || text.size() >= kEnvUnicodeBytes / 2 || text.find(u'\0') != text.npos)
         return false;
     out->clear();
     Sink s(*out);
@@ -36,7 +38,7 @@ bool buildString(const std::u16string& text, bool unicode, std::vector<uint8_t>*
         return text.size() <= kMaxPathBytes;
     }
     std::string cp;
-    if (!wideToCp(text, &cp) || cp.size() > kMaxPathBytes)
+    if (!toAnsi(text, writerCodePage(), &cp) || cp.size() > kMaxPathBytes)
         return false;
     s.u16(uint16_t(cp.size()));
     s.bytes(reinterpret_cast<const uint8_t*>(cp.data()), cp.size());

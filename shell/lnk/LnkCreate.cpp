@@ -8,6 +8,7 @@
 #include "shell/lnk/LnkLayout.h"
 #include "shell/lnk/LnkPath.h"
 #include "shell/lnk/LnkReader.h"
+#include "shell/lnk/LnkRetargetPlace.h"
 #include "shell/lnk/LnkText.h"
 #include "shell/lnk/LnkWriter.h"
 
@@ -20,23 +21,21 @@ void putU32(uint8_t* at, uint32_t v)
         at[i] = uint8_t(v >> (8 * i));
 }
 
-bool seedLinkInfo(const std::string& target, std::vector<uint8_t>* out)
+// The seed's LinkInfo is already the one the host's facts give, since a retarget on the same
+// drive keeps the volume it finds.
+bool seedLinkInfo(const std::string& target, const Lnk_TargetFacts& facts, std::vector<uint8_t>* out)
 {
     std::u16string wide;
     lnk::WinPath path;
     if (!lnk::cpToWide(target, &wide) || !lnk::parseWinPath(wide, &path))
         return false;
-    Lnk_TargetFacts seed;
-    seed.volumeKnown = true;
-    seed.driveType = path.unc ? Lnk_DriveRemote : Lnk_DriveFixed;
-    seed.netName = path.unc ? path.root : std::u16string();
-    return lnk::buildLinkInfo(path, seed, out);
+    return lnk::buildLinkInfo(path, lnk::linkInfoPlace(Lnk_Shortcut(), path, facts), out);
 }
 
-bool seedShortcut(const std::string& target, const Lnk_NewStrings& strings, std::vector<uint8_t>* out)
+bool seedShortcut(const Lnk_RetargetRequest& req, const Lnk_NewStrings& strings, std::vector<uint8_t>* out)
 {
     Lnk_Image image;
-    if (!seedLinkInfo(target, &image.linkInfo))
+    if (!seedLinkInfo(req.newTarget, req.facts, &image.linkInfo))
         return false;
     putU32(image.header, lnk::kHeaderSize);
     std::memcpy(image.header + 4, lnk::kLinkClsid, 16);
@@ -55,7 +54,7 @@ bool seedShortcut(const std::string& target, const Lnk_NewStrings& strings, std:
 Lnk_Status Lnk_create(const Lnk_RetargetRequest& req, const Lnk_NewStrings& strings, std::vector<uint8_t>* out)
 {
     std::vector<uint8_t> seed;
-    if (!seedShortcut(req.newTarget, strings, &seed))
+    if (!seedShortcut(req, strings, &seed))
         return Lnk_Status::failure("the new target is not an absolute drive or UNC path");
     return Lnk_retarget(seed.data(), seed.size(), req, out);
 }

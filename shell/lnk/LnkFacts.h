@@ -24,7 +24,8 @@ struct Lnk_TargetFacts {
     // match the path, the folders are described as plain directories with unknown times.
     std::vector<Lnk_FileFacts> folders;
 
-    // The volume of a drive path; without it no LinkInfo is written rather than an invented one.
+    // The volume of a drive path. Without it the retarget keeps the old shortcut's volume when
+    // the drive is the same, else writes a fixed disk of serial 0 (see LnkRetarget.cpp).
     bool volumeKnown = false;
     uint32_t driveType = Lnk_DriveUnknown;
     uint32_t serial = 0;

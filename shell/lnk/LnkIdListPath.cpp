@@ -5,6 +5,8 @@
 // 8.3 alias on every Windows since XP.
 #include "shell/lnk/LnkIdListPath.h"
 
+#include "pathfs/CodePage.h"
+#include "shell/lnk/LnkAnsi.h"
 #include "shell/lnk/LnkLayout.h"
 #include "shell/lnk/LnkText.h"
 
@@ -18,12 +20,17 @@ bool isRoot(const Lnk_Item& item, const Guid& g)
     return item.kind == Lnk_ItemRoot && std::memcmp(item.clsid, g.b, 16) == 0;
 }
 
+// A name without a UTF-16 form is taken only when the host's code page is the file's (CP932) or
+// the name is ASCII: nothing in an item could confirm a guessed decoding, and LinkInfo, where
+// it can be confirmed, is the fallback.
 bool itemName(const Lnk_Item& item, std::u16string* out)
 {
     if (item.hasLongName) {
         *out = item.longName;
         return true;
     }
+    if (CodePage_active() != CodePage_CP932 && !isAscii(item.name))
+        return false;
     return cpToWide(item.name, out);
 }
 
@@ -53,15 +60,19 @@ IdListResult volumePath(const std::vector<Lnk_Item>& items, std::u16string* out)
     return appendFiles(items, 2, out);
 }
 
-// Network places: the last location of the form \\server[\share] is the base.
+// Network places: the last location of the form \\server[\share] is the base. Under the
+// Network root Windows puts a server item holding a property store before the share; the share
+// names the server as well, so such items before the first location are passed over.
 IdListResult networkPath(const std::vector<Lnk_Item>& items, size_t first, std::u16string* out)
 {
     size_t i = first;
+    while (first > 0 && isRoot(items[0], kNetwork) && i < items.size() && items[i].kind == Lnk_ItemOther)
+        ++i;
     size_t base = items.size();
     for (; i < items.size() && items[i].kind == Lnk_ItemNetwork; ++i)
         if (items[i].name.size() > 2 && items[i].name[0] == '\\' && items[i].name[1] == '\\')
             base = i;
-    if (base == items.size() || !cpToWide(items[base].name, out))
+    if (base == items.size() || !itemName(items[base], out))
         return IdListUnknown;
     return appendFiles(items, i, out);
 }

@@ -104,6 +104,12 @@ inline constexpr size_t kFileEntryFixed = 14; // size, type, 0, file size, FAT d
 inline constexpr uint32_t kBeefSignature = 0xBEEF0004;
 inline constexpr uint16_t kBeefVersionXp = 3;
 inline constexpr uint16_t kBeefXpMarker = 0x14;
+inline constexpr uint16_t kBeefVersionWin10 = 9;
+inline constexpr uint16_t kBeefWin10Marker = 0x2E;
+inline constexpr uint8_t kNetworkSort = 0x58;
+inline constexpr uint8_t kItemNetworkShare = 0xC3;
+// Network location items: flags at +4, then location, description, comments, UTF-16 copies.
+enum : uint8_t { kNetShareBit = 0x01, kNetHasUnicode = 0x10, kNetHasComments = 0x40, kNetHasDescription = 0x80 };
 
 inline constexpr uint32_t kFileAttributeDirectory = 0x10;
 
@@ -131,6 +137,10 @@ inline constexpr Guid kNetworkPlaces = guid(0x208D2C60, 0x3AEA, 0x1069, 0xA2D708
 inline constexpr Guid kNetwork = guid(0xF02C1A0D, 0xBE21, 0x4350, 0x88B07367FC96EF3C);
 inline constexpr Guid kControlPanel = guid(0x21EC2020, 0x3AEA, 0x1069, 0xA2DD08002B30309D);
 inline constexpr Guid kControlPanelAll = guid(0x26EE0668, 0xA00A, 0x44D7, 0x9371BEB064C98683);
+// The user's files folder (C:\Users\name) and the delegate-item marker Windows puts inside
+// items delegated to another namespace.
+inline constexpr Guid kUsersFiles = guid(0x59031A47, 0x3F72, 0x44A7, 0x89C55595FE6B30EE);
+inline constexpr Guid kDelegateFolder = guid(0x5E591A74, 0xDF96, 0x48D3, 0x8D671733BCEE28BA);
 inline constexpr Guid kApplications = guid(0x4234D49B, 0x0245, 0x4DF3, 0xB7803893943456E1);
 
 // Property storages that snapshot the old target (parsing path, folder, name/size/dates, folder

@@ -53,6 +53,7 @@ struct Lnk_LinkInfo {
     bool hasVolume = false;
     uint32_t driveType = 0;
     uint32_t serial = 0;
+    Lnk_Span volumeRaw; // the whole VolumeID, kept when a retarget stays on its drive
     Lnk_DualString label;
     Lnk_DualString localBase;
     bool hasNetwork = false;

@@ -108,10 +108,27 @@ void decodeFile(const Cursor& item, Lnk_Item* out)
     out->kind = Lnk_ItemFile;
 }
 
+// Location, then description and comments when their flags say so, then (flag 0x10) the same
+// strings in UTF-16, which become the long name.
 void decodeNetwork(const Cursor& item, Lnk_Item* out)
 {
-    if (cString(item, 5, &out->name))
-        out->kind = Lnk_ItemNetwork;
+    if (item.size() < 6 || !cString(item, 5, &out->name))
+        return;
+    out->kind = Lnk_ItemNetwork;
+    uint8_t flags = item.data()[4];
+    if (!(flags & kNetHasUnicode))
+        return;
+    size_t at = 5 + out->name.size() + 1;
+    std::string skipped;
+    for (uint8_t f : {kNetHasDescription, kNetHasComments}) {
+        if (!(flags & f))
+            continue;
+        if (!cString(item, at, &skipped))
+            return;
+        at += skipped.size() + 1;
+    }
+    if (wString(item, at, &out->longName) && !out->longName.empty())
+        out->hasLongName = true;
 }
 
 } // namespace

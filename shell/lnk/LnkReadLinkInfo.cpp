@@ -35,6 +35,7 @@ Lnk_Status readVolume(const Cursor& li, uint32_t off, size_t base, Lnk_LinkInfo*
     if (!head.ok() || size <= kVolumeIdHeader || size > li.size() - off)
         return fail("LinkInfo: VolumeID size leaves LinkInfo", base + off);
     Cursor vol = li.at(off, size);
+    out->volumeRaw = {base + off, size};
     vol.skip(4);
     out->driveType = vol.u32();
     out->serial = vol.u32();

@@ -6,6 +6,7 @@
 #include "shell/lnk/LnkLayout.h"
 #include "shell/lnk/LnkReader.h"
 #include "shell/lnk/LnkRetargetBlocks.h"
+#include "shell/lnk/LnkRetargetPlace.h"
 #include "shell/lnk/LnkText.h"
 
 #include <cstring>
@@ -84,6 +85,8 @@ void setHeader(Lnk_Image* im, const Lnk_TargetFacts& f, uint32_t flags)
     put32(kOffFileSize, f.isFolder ? 0 : uint32_t(f.target.size));
 }
 
+// An ANSI-only link whose relative path its ANSI code page cannot hold gets none: a path with
+// '?' in it names no file, and the other structures name the target exactly.
 bool relativeString(const Lnk_Shortcut& sc, const Lnk_RetargetRequest& req, const Plan& plan,
                     std::vector<uint8_t>* out)
 {
@@ -118,23 +121,36 @@ Lnk_Status Lnk_buildRetarget(const Lnk_Shortcut& sc, const Lnk_RetargetRequest& 
     *out = Lnk_imageOf(sc);
     uint32_t flags = sc.flags & ~kKeepLocalIdListForUncTarget;
 
+    // A UNC target's IDList goes where Windows puts it, in the VistaAndAbove block.
     out->idList.clear();
-    if (!unc && (!plan.envForm || sc.idList.present) && !buildDriveIdList(plan.path, req.facts, &out->idList))
+    std::vector<uint8_t> vista;
+    if (unc && !plan.envForm) {
+        std::vector<uint8_t> items;
+        if (!buildNetworkItems(plan.path, req.facts, &items))
+            return Lnk_Status::failure("the new target cannot be described by an IDList");
+        vista = vistaBlock(items);
+    } else if (!unc && (!plan.envForm || sc.idList.present) && !buildDriveIdList(plan.path, req.facts, &out->idList)) {
         return Lnk_Status::failure("the new target cannot be described by an IDList");
+    }
 
     out->linkInfo.clear();
-    if (!(flags & kForceNoLinkInfo) && !buildLinkInfo(plan.path, req.facts, &out->linkInfo))
-        out->linkInfo.clear();
+    if (!(flags & kForceNoLinkInfo) &&
+        !buildLinkInfo(plan.path, linkInfoPlace(sc, plan.path, req.facts), &out->linkInfo))
+        return Lnk_Status::failure("the new target cannot be described by LinkInfo");
 
+    // Windows' own UNC links hold the path in the environment block too, without
+    // PreferEnvironmentPath: that flag stays only on links that were environment-only.
     std::vector<uint8_t> env;
     if (unc || plan.envForm) {
         if (!buildEnvBlock(plan.envForm ? reexpress(sc, plan.wide, req.env) : plan.wide, &env))
             return Lnk_Status::failure("the new target does not fit the environment block");
-        flags |= kHasExpString | (unc ? uint32_t(kPreferEnvironmentPath) : 0u);
+        flags |= kHasExpString;
+        if (!plan.envForm)
+            flags &= ~kPreferEnvironmentPath;
     } else {
         flags &= ~(kHasExpString | kPreferEnvironmentPath);
     }
-    out->blocks = retargetBlocks(sc, env);
+    out->blocks = retargetBlocks(sc, env, vista);
 
     bool rel = sc.strings[kStrRelativePath].present && relativeString(sc, req, plan, &out->strings[kStrRelativePath]);
     out->hasString[kStrRelativePath] = rel;

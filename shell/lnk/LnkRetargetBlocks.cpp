@@ -66,17 +66,24 @@ bool isTargetStorage(const Lnk_Storage& s)
     return false;
 }
 
-std::vector<std::vector<uint8_t>> retargetBlocks(const Lnk_Shortcut& sc, const std::vector<uint8_t>& env)
+std::vector<std::vector<uint8_t>> retargetBlocks(const Lnk_Shortcut& sc, const std::vector<uint8_t>& env,
+                                                 const std::vector<uint8_t>& vista)
 {
     std::vector<std::vector<uint8_t>> out;
     bool envDone = false, storeDone = false;
+    auto targetBlocks = [&] {
+        if (!vista.empty())
+            out.push_back(vista);
+        if (!env.empty())
+            out.push_back(env);
+        envDone = true;
+    };
     for (const Lnk_Block& b : sc.blocks) {
         if (droppedOnRetarget(b.signature))
             continue;
         if (b.signature == kSigEnvironment) {
-            if (!envDone && !env.empty())
-                out.push_back(env);
-            envDone = true;
+            if (!envDone)
+                targetBlocks();
         } else if (b.signature == kSigPropertyStore) {
             std::vector<uint8_t> store = storeDone ? std::vector<uint8_t>() : filteredStore(sc, b);
             if (!store.empty())
@@ -86,8 +93,8 @@ std::vector<std::vector<uint8_t>> retargetBlocks(const Lnk_Shortcut& sc, const s
             out.push_back(span(sc, b.raw));
         }
     }
-    if (!envDone && !env.empty())
-        out.push_back(env);
+    if (!envDone)
+        targetBlocks();
     return out;
 }
 

@@ -1,12 +1,14 @@
 // The check every rewritten image passes before it may reach a disk: it is read again by our own
-// reader, its target must be the requested one, and every field the retarget must not touch
+// reader, its target must be the requested one, every structure that names the target must
+// spell it when decoded on its own (LnkCheckNames.cpp, which shares no rules with the writer),
+// and every field the retarget must not touch
 // (header bytes other than flags, attributes, times and size; flags other than those of the
 // target structures; name, working directory, arguments, icon location; every kept block in
 // order; the property storages that were not about the old target; trailing bytes) must equal
 // the original byte for byte.
 #include "shell/lnk/LnkRetarget.h"
 
-#include "shell/lnk/LnkIdListPath.h"
+#include "shell/lnk/LnkCheckNames.h"
 #include "shell/lnk/LnkLayout.h"
 #include "shell/lnk/LnkReader.h"
 #include "shell/lnk/LnkRetargetBlocks.h"
@@ -45,14 +47,6 @@ std::vector<Bytes> keptStorages(const Lnk_Shortcut& sc)
     return out;
 }
 
-bool hasDropped(const Lnk_Shortcut& sc)
-{
-    for (const Lnk_Block& b : sc.blocks)
-        if (droppedOnRetarget(b.signature))
-            return true;
-    return false;
-}
-
 const char* preservedDiffers(const Lnk_Shortcut& a, const Lnk_Shortcut& b)
 {
     if (std::memcmp(a.data, b.data, kOffFlags) || std::memcmp(a.data + 0x38, b.data + 0x38, kHeaderSize - 0x38))
@@ -66,44 +60,12 @@ const char* preservedDiffers(const Lnk_Shortcut& a, const Lnk_Shortcut& b)
             (a.strings[i].present && span(a, a.strings[i].raw) != span(b, b.strings[i].raw)))
             return "a string field changed";
     }
-    if (keptBlocks(a) != keptBlocks(b) || hasDropped(b))
+    if (keptBlocks(a) != keptBlocks(b))
         return "the kept extra blocks changed";
     if (keptStorages(a) != keptStorages(b))
         return "the kept property storages changed";
     if (span(a, a.trailing) != span(b, b.trailing))
         return "the bytes after the terminal block changed";
-    return nullptr;
-}
-
-std::u16string dual(const Lnk_DualString& s)
-{
-    std::u16string w;
-    if (s.hasUnicode)
-        return s.unicode;
-    return cpToWide(s.ansi, &w) ? w : std::u16string(u"?");
-}
-
-// The path LinkInfo names; a mapped drive by its device letter, as the target reads.
-std::u16string linkInfoTarget(const Lnk_LinkInfo& li)
-{
-    if (li.hasVolume)
-        return dual(li.localBase) + dual(li.suffix);
-    std::u16string base = li.deviceName.present ? dual(li.deviceName) : dual(li.netName);
-    std::u16string suffix = dual(li.suffix);
-    return suffix.empty() && !li.deviceName.present ? base : base + u"\\" + suffix;
-}
-
-// Each structure that describes the target on its own must name the new one.
-const char* structuresDisagree(const Lnk_Shortcut& now, const std::u16string& expected, const Lnk_Environment* env)
-{
-    std::u16string path;
-    if (now.idList.present && (idListPath(now.idList, env, &path) != IdListPath || path != expected))
-        return "the IDList names another target";
-    if (now.linkInfo.present && linkInfoTarget(now.linkInfo) != expected)
-        return "LinkInfo names another target";
-    std::u16string raw = now.env.unicode;
-    if ((now.flags & kHasExpString) && now.env.present && Lnk_expand(raw, env) != expected)
-        return "the environment block names another target";
     return nullptr;
 }
 
@@ -124,9 +86,12 @@ Lnk_Status Lnk_checkRetarget(const Lnk_Shortcut& old, const Bytes& newBytes, con
     Lnk_Target t = Lnk_target(now, req.env);
     if (!t.usable || t.path != expected)
         return Lnk_Status::failure("target reads back as \"" + t.path + "\"");
-    std::u16string wide;
-    cpToWide(expected, &wide);
-    if (const char* why = structuresDisagree(now, wide, req.env))
+    NameCheck names;
+    cpToWide(expected, &names.target);
+    cpToWide(req.shortcutPath, &names.linkPath);
+    names.env = req.env;
+    names.preferEnvWas = old.flags & kPreferEnvironmentPath;
+    if (const char* why = checkNames(newBytes.data(), newBytes.size(), names))
         return Lnk_Status::failure(why);
     if (const char* why = preservedDiffers(old, now))
         return Lnk_Status::failure(why);

@@ -2,9 +2,12 @@
 // the active code page that decides whether the path can be used.
 #include "shell/lnk/LnkTarget.h"
 
+#include "shell/lnk/LnkAnsi.h"
 #include "shell/lnk/LnkIdListPath.h"
 #include "shell/lnk/LnkLayout.h"
 #include "shell/lnk/LnkText.h"
+#include "shell/lnk/LnkVerify.h"
+#include "pathfs/CodePage.h"
 
 using namespace lnk;
 
@@ -34,13 +37,28 @@ std::u16string Lnk_expand(const std::u16string& s, const Lnk_Environment* env)
 
 namespace {
 
+// ANSI-only text is read in the reader's code page. On a UTF-8 host that is a guess, which
+// Lnk_target confirms before it reports the path; bytes the guess cannot decode stand there as
+// U+FFFD until the confirmation replaces or refuses them.
+bool ansiText(const std::string& s, std::u16string* out)
+{
+    if (fromAnsi(s, readerCodePage(), out))
+        return true;
+    if (CodePage_active() == CodePage_CP932 || s.find('\0') != std::string::npos)
+        return false;
+    out->clear();
+    for (char c : s)
+        out->push_back(static_cast<unsigned char>(c) < 0x80 ? char16_t(c) : u'\uFFFD');
+    return true;
+}
+
 bool dualText(const Lnk_DualString& s, std::u16string* out)
 {
     if (s.hasUnicode) {
         *out = s.unicode;
         return true;
     }
-    return cpToWide(s.ansi, out);
+    return ansiText(s.ansi, out);
 }
 
 // *undecodable is set when a path is there but its code-page text is not valid in ours.
@@ -74,10 +92,24 @@ bool envPath(const Lnk_Shortcut& sc, const Lnk_Environment* env, std::u16string*
     if (!(sc.flags & kHasExpString) || !sc.env.present || (sc.flags & kDisableLinkPathTracking))
         return false;
     std::u16string raw = sc.env.unicode;
-    if (raw.empty() && !cpToWide(sc.env.ansi, &raw))
+    if (raw.empty() && !ansiText(sc.env.ansi, &raw))
         return false;
     *out = Lnk_expand(raw, env);
     return !out->empty();
+}
+
+// The stored ANSI text the chosen target was decoded from without a UTF-16 copy beside it, when
+// it is not ASCII and the host's code page cannot vouch for it; empty otherwise.
+std::string guessedText(const Lnk_Shortcut& sc, Lnk_TargetSource source)
+{
+    if (CodePage_active() == CodePage_CP932)
+        return {};
+    std::string ansi;
+    if (source == Lnk_FromLinkInfo)
+        ansi = linkInfoAnsi(sc.linkInfo);
+    else if (source == Lnk_FromEnvironment && sc.env.unicode.empty())
+        ansi = sc.env.ansi;
+    return isAscii(ansi) ? std::string() : ansi;
 }
 
 Lnk_TargetSource choose(const Lnk_Shortcut& sc, const Lnk_Environment* env, std::u16string* out, bool* undecodable)
@@ -115,6 +147,16 @@ Lnk_Target Lnk_target(const Lnk_Shortcut& sc, const Lnk_Environment* env)
         if (undecodable)
             t.why = "the target is written in a code page other than the active one";
         return t;
+    }
+    std::string guessed = guessedText(sc, t.source);
+    std::u16string confirmed;
+    if (!guessed.empty()) {
+        bool envUnicode = (sc.flags & kHasExpString) && sc.env.present && !sc.env.unicode.empty();
+        if (!confirmAnsi(sc, guessed, envUnicode ? Lnk_expand(sc.env.unicode, env) : std::u16string(), &confirmed)) {
+            t.why = "the target's code-page text is confirmed by no Unicode name in the shortcut";
+            return t;
+        }
+        t.wide = t.source == Lnk_FromEnvironment ? Lnk_expand(confirmed, env) : confirmed;
     }
     std::string cp;
     if (!wideToCp(t.wide, &cp))

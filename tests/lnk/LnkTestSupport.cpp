@@ -21,6 +21,12 @@ std::string fixtureDir()
     return fs::is_directory(dir) ? dir : std::string();
 }
 
+bool fixturesRequired()
+{
+    const char* v = std::getenv("PM_REQUIRE_FIXTURES");
+    return v && *v && std::string(v) != "0";
+}
+
 namespace {
 // Fixture paths are UTF-8 with '/' on every host, as the manifest writes them: a Windows narrow
 // path could not name every fixture (测试, 😊 have no CP932 form) and its '\\' would not match.
@@ -108,6 +114,10 @@ struct IconvCp932 : CodePage_Converter {
 };
 
 IconvCp932 g_cp932;
+
+// Installed for the whole run, as the POSIX host installs it whatever the active code page:
+// the writer's ANSI code page depends on it.
+const bool g_installed = (CodePage_setConverter(&g_cp932), true);
 
 } // namespace
 

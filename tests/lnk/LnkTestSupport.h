@@ -22,10 +22,16 @@ std::map<std::string, std::string> manifestDescriptions();
 std::vector<uint8_t> readBytes(const std::string& path);
 void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
-#define LNK_REQUIRE_FIXTURES()                                   \
-    do {                                                         \
-        if (lnktest::fixtureDir().empty())                       \
-            GTEST_SKIP() << "shortcut fixtures are not present"; \
+// Without the fixture folder a suite skips with one line saying so, except where
+// PM_REQUIRE_FIXTURES is set (continuous integration): there it fails.
+bool fixturesRequired();
+#define LNK_REQUIRE_FIXTURES()                                                                   \
+    do {                                                                                         \
+        if (lnktest::fixtureDir().empty()) {                                                     \
+            if (lnktest::fixturesRequired())                                                     \
+                FAIL() << "shortcut fixtures are missing and PM_REQUIRE_FIXTURES is set";        \
+            GTEST_SKIP() << "shortcut fixtures are not present (../shared/fixtures/lnk-real)"; \
+        }                                                                                        \
     } while (0)
 
 // Selects CP932 through iconv for the life of the object, then UTF-8 again.

@@ -1,7 +1,9 @@
 // Cross-check with an independent reader (liblnk's lnkinfo): every fixture whose target can be
 // rewritten is retargeted, and lnkinfo must then show the new target while every other field it
 // prints (description, working directory, arguments, icon location, hot key, show command, the
-// kept blocks) is as lnkinfo showed it before. lnkinfo runs on a few worker threads.
+// kept blocks) is as lnkinfo showed it before. lnkinfo runs on a few worker threads. Then each
+// target shape is read by lnkinfo in two code pages and by pylnk.
+#include "LnkShapes.h"
 #include "LnkTestSupport.h"
 #include "shell/lnk/LnkReader.h"
 #include "shell/lnk/LnkRetarget.h"
@@ -116,5 +118,73 @@ TEST(LnkLnkinfo, RetargetedFixturesShowTheNewTargetAndEverythingElseAsBefore)
         network += unc;
     }
     EXPECT_GT(network, 0u);
+    fs::remove_all(dir);
+}
+
+namespace {
+
+std::string pylnkPath(const std::string& file, const char* codepage)
+{
+    std::string cmd = "/usr/bin/python3 -c \"import pylnk,sys; f=pylnk.file(); f.set_ascii_codepage('" +
+                      std::string(codepage) + "'); f.open(sys.argv[1]); print(f.local_path or f.network_path or '')\" '" +
+                      file + "' 2>/dev/null";
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
+            out.append(buf, n);
+        pclose(p);
+    }
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+
+std::string runWith(const std::string& file, const char* codepage)
+{
+    std::string cmd = std::string(PM_LNKINFO) + " -c " + codepage + " '" + file + "' 2>/dev/null";
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+} // namespace
+
+// Each shape of LnkShapes.h, written with the UTF-8 and with the CP932 code page on a drive
+// table that knows nothing of the volume, read by lnkinfo in two code pages and by pylnk: all
+// must give the new target (a mapped drive: the share's \\SERVER\share\rest).
+TEST(LnkLnkinfo, EveryShapeReadsAsTheNewTargetInOtherReaders)
+{
+    LNK_REQUIRE_FIXTURES();
+    std::string dir = fs::temp_directory_path() / ("pm-shapes-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    for (int cp : {CodePage_UTF8, CodePage_CP932}) {
+        Cp932Scope scope;
+        CodePage_select(cp);
+        for (const ShapeCase& c : shapeCases()) {
+            if (cp == CodePage_CP932 && !c.cp932Holds)
+                continue;
+            SCOPED_TRACE(std::string(c.name) + (cp == CodePage_CP932 ? " (CP932)" : " (UTF-8)"));
+            std::string why;
+            std::vector<uint8_t> out = shapeImage(c, &why);
+            ASSERT_FALSE(out.empty()) << why;
+            std::string file = dir + "/shape.lnk";
+            writeBytes(file, out);
+            std::string want = c.target;
+            if (c.kind == ShapeMapped)
+                want = std::string(c.shareUtf8) + want.substr(2);
+            const char* key = c.kind == ShapeLocal || c.kind == ShapeFolder ? "Local path\t\t\t: " : "Network path\t\t\t: ";
+            for (const char* lcp : {"windows-1252", "windows-932"}) {
+                std::string info = runWith(file, lcp);
+                EXPECT_NE(info.find(key + want + "\n"), std::string::npos) << lcp << "\n" << info;
+                EXPECT_EQ(pylnkPath(file, lcp), want) << lcp;
+            }
+        }
+    }
     fs::remove_all(dir);
 }

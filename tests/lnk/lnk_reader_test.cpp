@@ -74,7 +74,8 @@ TEST(LnkReader, TargetFollowsTheShellsPrecedence)
         {"pylnk3/local_file.lnk", "C:\\Windows\\explorer.exe", Lnk_FromIdList},
         {"pylnk3/local_folder.lnk", "C:\\Users\\stray\\Desktop\\New folder", Lnk_FromLinkInfo},
         {"pylnk3/mounted_folder1_file2.lnk", "Z:\\Downloads\\folder1\\file12.txt", Lnk_FromIdList},
-        {"pylnk3/net_folder1_file1.lnk", "\\\\192.168.138.2\\STORAGE\\Downloads\\folder1\\file1.txt", Lnk_FromLinkInfo},
+        // Windows reads its UNC links from the VistaAndAbove IDList (the share as the user typed it).
+        {"pylnk3/net_folder1_file1.lnk", "\\\\192.168.138.2\\storage\\Downloads\\folder1\\file1.txt", Lnk_FromIdList},
         {"pylnk3/send_to_fax.lnk", "C:\\Windows\\system32\\WFS.exe", Lnk_FromEnvironment},
         {"pylnk3/uwp_calc.lnk", "", Lnk_FromNothing},
         {"pylnk3/local_emoji.lnk", "C:\\Users\\Public\\Downloads\\test\u2764\ufe0fand\U0001F370.txt", Lnk_FromIdList},

@@ -111,15 +111,20 @@ TEST(LnkRetarget, EachShapeReadsBackAsTheNewTarget)
         std::string canonical;
         ASSERT_TRUE(Lnk_canonicalTarget(c.target, &canonical).ok);
         EXPECT_EQ(Lnk_target(r.now, nullptr).path, canonical);
-        EXPECT_FALSE(hasBlock(r.now, lnk::kSigTracker) || hasBlock(r.now, lnk::kSigVistaIdList) ||
-                     hasBlock(r.now, lnk::kSigKnownFolder) || hasBlock(r.now, lnk::kSigSpecialFolder));
+        EXPECT_FALSE(hasBlock(r.now, lnk::kSigTracker) || hasBlock(r.now, lnk::kSigKnownFolder) ||
+                     hasBlock(r.now, lnk::kSigSpecialFolder));
         if (r.old.strings[lnk::kStrRelativePath].present) {
             EXPECT_EQ(relPath(r.now), c.relative);
         }
+        // A UNC target as Windows writes it: the IDList in the VistaAndAbove block, the path in the
+        // environment block, no PreferEnvironmentPath.
         bool unc = c.shape == Unc;
         EXPECT_EQ(r.now.idList.present, !unc);
+        EXPECT_EQ(r.now.vistaIdList.present, unc);
+        EXPECT_EQ(hasBlock(r.now, lnk::kSigVistaIdList), unc);
         EXPECT_EQ(bool(r.now.flags & lnk::kHasExpString), unc);
-        EXPECT_EQ(bool(r.now.flags & lnk::kPreferEnvironmentPath), unc);
+        EXPECT_FALSE(r.now.flags & lnk::kPreferEnvironmentPath);
+        EXPECT_TRUE(r.now.linkInfo.present);
         EXPECT_EQ(r.now.linkInfo.hasNetwork, unc || c.shape == Mapped);
         EXPECT_EQ(r.now.linkInfo.hasVolume, !unc && c.shape != Mapped);
         EXPECT_EQ(r.now.attributes & 0x10, c.shape == Folder ? 0x10u : 0u);

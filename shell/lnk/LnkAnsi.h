@@ -1,0 +1,38 @@
+// The code-page ("ANSI") text inside shortcut files, apart from the active code page.
+//
+// Windows writes these fields in its ANSI code page, never in UTF-8, and adds a Unicode copy
+// where it has one to add. Our writer's ANSI code page is CP932 whenever the host can convert
+// it (the code page of the systems this program serves; on a CP932 host it is also the active
+// one), else plain ASCII. Text that code page cannot hold exactly is written as Windows'
+// WideCharToMultiByte writes it: every UTF-16 unit it lacks becomes '?', and the Unicode copy
+// carries the truth.
+//
+// Foreign shortcuts' ANSI text, read on a host whose active code page is UTF-8, is decoded in a
+// configurable code page (Lnk_setForeignCodePage, CP932 unless set): 932 and 1252 are known,
+// any other value decodes only ASCII.
+#pragma once
+#include <string>
+
+namespace lnk {
+
+enum { kCodePageAscii = 20127, kCodePage932 = 932, kCodePage1252 = 1252 };
+
+bool isAscii(const std::u16string& w);
+bool isAscii(const std::string& s);
+// The code page our writer uses for ANSI fields.
+int writerCodePage();
+// The code page ANSI text of files is read in: the active one on a CP932 host, else the
+// foreign-shortcut setting.
+int readerCodePage();
+// Exact conversions in the given code page; false when a character has no exact form.
+bool toAnsi(const std::u16string& w, int codePage, std::string* out);
+bool fromAnsi(const std::string& s, int codePage, std::u16string* out);
+// The writer's ANSI form of w: exact when it can be, else with '?' for each unit it lacks.
+// *exact (optional) tells which.
+std::string writerAnsi(const std::u16string& w, bool* exact = nullptr);
+
+} // namespace lnk
+
+// The code page of foreign shortcuts' ANSI text on a UTF-8 host (default 932).
+void Lnk_setForeignCodePage(int codePage);
+int Lnk_foreignCodePage();

@@ -1,0 +1,75 @@
+// The place LinkInfo records, in order of trust:
+// - a UNC path: its share, with the host's provider type or the Windows network's;
+// - a drive the host says is a network connection with a known share: that share and provider;
+// - a drive the old shortcut recorded as mapped (device "X:" in its network part), when the host
+//   knows nothing of the drive: the old share, so that Windows can still reconnect it;
+// - a target on the drive the old VolumeID describes: that VolumeID byte for byte (type, serial,
+//   label), because it is the same volume and Windows matches its serial when it resolves;
+// - the host's volume facts;
+// - nothing known: a fixed disk with serial 0 and no label. Wine's and several readers' paths come
+//   only from LinkInfo (a shortcut without one reads as an empty path there), so it is written
+//   anyway; serial 0 is what Windows itself records for volumes that report none, and it only
+//   makes a later Resolve skip its same-volume shortcut.
+#include "shell/lnk/LnkRetargetPlace.h"
+
+#include "shell/lnk/LnkAnsi.h"
+#include "shell/lnk/LnkText.h"
+
+namespace lnk {
+namespace {
+
+char16_t driveOf(const Lnk_DualString& s)
+{
+    std::u16string w = s.unicode;
+    if (!s.hasUnicode && !fromAnsi(s.ansi, readerCodePage(), &w))
+        return 0;
+    return w.size() >= 2 && w[1] == u':' ? foldCase(w[0]) : 0;
+}
+
+bool oldShareOf(const Lnk_LinkInfo& li, char16_t drive, LinkInfoPlace* out)
+{
+    if (!li.present || !li.hasNetwork || !li.deviceName.present || driveOf(li.deviceName) != drive)
+        return false;
+    std::u16string net = li.netName.unicode;
+    if ((!li.netName.hasUnicode && !fromAnsi(li.netName.ansi, readerCodePage(), &net)) || net.size() < 3)
+        return false;
+    out->network = true;
+    out->netName = net;
+    out->provider = li.providerType;
+    return true;
+}
+
+} // namespace
+
+LinkInfoPlace linkInfoPlace(const Lnk_Shortcut& old, const WinPath& path, const Lnk_TargetFacts& facts)
+{
+    LinkInfoPlace p;
+    if (path.unc) {
+        p.network = true;
+        p.provider = facts.networkProviderType;
+        return p;
+    }
+    char16_t drive = foldCase(path.root[0]);
+    bool hostKnowsLocal = facts.volumeKnown && facts.driveType != Lnk_DriveRemote;
+    if (facts.driveType == Lnk_DriveRemote && !facts.netName.empty()) {
+        p.network = true;
+        p.netName = facts.netName;
+        p.provider = facts.networkProviderType;
+        return p;
+    }
+    if (!hostKnowsLocal && oldShareOf(old.linkInfo, drive, &p))
+        return p;
+    const Lnk_LinkInfo& li = old.linkInfo;
+    if (li.present && li.hasVolume && driveOf(li.localBase) == drive) {
+        p.volumeId.assign(old.data + li.volumeRaw.off, old.data + li.volumeRaw.off + li.volumeRaw.len);
+        return p;
+    }
+    if (facts.volumeKnown) {
+        p.driveType = facts.driveType == Lnk_DriveUnknown ? uint32_t(Lnk_DriveFixed) : facts.driveType;
+        p.serial = facts.serial;
+        p.label = facts.label;
+    }
+    return p;
+}
+
+} // namespace lnk
