@@ -154,11 +154,6 @@ const std::string& sjisLocPath()
     return path;
 }
 
-bool isAscii(const std::string& s)
-{
-    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 struct Output {
     std::string shape, fixture, file, target, network, codePage;
 };
@@ -316,11 +311,6 @@ TEST_P(ReaderSuite, EveryShapeReadsAsTheNewTargetInReadersThatAreNotOurs)
         const Output& o = outputs[i];
         std::vector<Verdict> verdicts;
         for (int c = 0; c < 2; ++c) {
-            // With CP932 selected the ANSI text is CP932, as Japanese Windows writes it, with no
-            // Unicode copy where CP932 spells the name exactly; a reader told that ANSI text is
-            // windows-1252 misreads those files just as it misreads Windows' own.
-            if (cp932 && c == 0 && !isAscii(o.target))
-                continue;
             for (const Verdict& v : judgeLnkinfo(o, codePages[c], lnkinfo[i * 2 + c]))
                 verdicts.push_back(v);
             verdicts.push_back(judgePylnk(o, codePages[c], pylnk[c][i]));
