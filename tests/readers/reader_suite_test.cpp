@@ -249,13 +249,22 @@ struct Verdict {
     bool ok;
 };
 
+// A shortcut that named its target by the environment block alone (the system shortcuts of
+// Windows' own menus) stays so after the rewrite, without a LinkInfo: that block is the path
+// Windows opens, and the readers show it as the environment location. This is the one
+// deliberate exception, for every shape: such a shortcut to a mapped drive records no share.
+bool environmentOnly(const Output& o, const std::string& got, const std::string& environment)
+{
+    return got.empty() && environment == o.target;
+}
+
 std::vector<Verdict> judgeLnkinfo(const Output& o, const char* codePage, const std::string& info)
 {
     std::string local = lnkinfoValue(info, "Local path"), network = lnkinfoValue(info, "Network path");
     std::string environment = lnkinfoValue(info, "Environment variables location");
     std::string want = o.network.empty() ? o.target : o.network;
     std::string got = o.network.empty() ? local : network;
-    bool ok = got == want || (got.empty() && environment == o.target);
+    bool ok = got == want || environmentOnly(o, got, environment);
     return {{std::string("lnkinfo -c ") + codePage, got.empty() ? "(none; environment: " + environment + ")" : got, ok}};
 }
 
@@ -263,7 +272,7 @@ Verdict judgePylnk(const Output& o, const char* codePage, const std::string& row
 {
     std::string got = jsonString(row, o.network.empty() ? "local" : "network");
     std::string want = o.network.empty() ? o.target : o.network;
-    bool ok = got == want || (got.empty() && jsonString(row, "environment") == o.target);
+    bool ok = got == want || environmentOnly(o, got, jsonString(row, "environment"));
     return {std::string("pylnk ") + codePage, got.empty() ? row : got, ok};
 }
 } // namespace
