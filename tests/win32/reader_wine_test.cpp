@@ -4,8 +4,9 @@
 // each local shape of new target (a file, a folder, CJK names whose CP932 trail byte is 0x5C,
 // accented Latin names, a path of 259 characters); Wine's GetPath must then give that target.
 // Network shapes are left to the POSIX suite's readers: Wine reads neither Windows' own UNC
-// shortcuts nor its mapped-drive ones, so it is no judge there. Wine's GetPath reads LinkInfo
-// alone, so this is the check that the LinkInfo of every rewrite names the new target.
+// shortcuts nor its mapped-drive ones, so it is no judge there. Wine's GetPath reads LinkInfo's
+// ANSI path alone, so this is the check that the LinkInfo of every rewrite names the new target
+// in the system's ANSI code page wherever that code page can spell it.
 #include "pathfs/CodePage.h"
 #include "platform/win32/CodecShellLink.h"
 #include "platform/win32/Win32CodePage.h"
@@ -108,6 +109,28 @@ std::u16string winePath(const std::u16string& file)
     return reinterpret_cast<const char16_t*>(path);
 }
 
+// Whether Wine's ANSI code page spells the target exactly: Wine's GetPath reads only LinkInfo's
+// ANSI path, through that code page, and never its UTF-16 copy, so a name outside it comes back
+// mangled even from a shortcut Windows made (Süßspeisen under code page 932).
+bool wineSpells(const std::u16string& target)
+{
+    char buf[1200];
+    BOOL lossy = FALSE;
+    int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wchars(target), -1, buf, sizeof buf, nullptr, &lossy);
+    return n > 0 && !lossy;
+}
+
+// A shortcut that names its target by the environment block and has no LinkInfo (Windows' own
+// system shortcuts) keeps that form through the rewrite; Wine reads no environment block, so it
+// is no judge of those. Told by the header flags HasLinkInfo (0x02) and HasExpString (0x200) of
+// the shortcut before and after: one that had a LinkInfo, or gained one, is judged.
+bool staysEnvironmentOnly(const std::vector<uint8_t>& before, const std::string& after)
+{
+    std::vector<uint8_t> a = lnktest::readBytes(after);
+    auto flags = [](const std::vector<uint8_t>& b) { return b.size() > 0x18 ? unsigned(b[0x14] | b[0x15] << 8) : 0u; };
+    return !(flags(before) & 0x02) && (flags(before) & 0x200) && !(flags(a) & 0x02);
+}
+
 class WineReader : public testing::TestWithParam<int> {
 protected:
     void SetUp() override
@@ -133,13 +156,14 @@ TEST_P(WineReader, LocalShapesReadBackThroughWinesIShellLinkW)
     for (size_t k = 0; k < list.size(); ++k) {
         const Shape& s = list[k];
         char target[600];
-        if (CodePage_fromUtf16(s.target.c_str(), target, sizeof target) == 0)
-            continue; // no form in this code page: the program cannot be given this target
+        if (CodePage_fromUtf16(s.target.c_str(), target, sizeof target) == 0 || !wineSpells(s.target))
+            continue; // the program cannot be given this target, or Wine cannot read it back
         makeTarget(s);
         for (size_t i = k + (GetParam() == CodePage_CP932 ? 23 : 0); i < all.size(); i += 47) {
             std::string name = dir.file("in-" + std::to_string(k) + "-" + std::to_string(i) + ".lnk");
-            lnktest::writeBytes(name, lnktest::readBytes(lnktest::fixtureDir() + "/" + all[i]));
-            if (!rewrite(widen(name), target))
+            std::vector<uint8_t> original = lnktest::readBytes(lnktest::fixtureDir() + "/" + all[i]);
+            lnktest::writeBytes(name, original);
+            if (!rewrite(widen(name), target) || staysEnvironmentOnly(original, name))
                 continue;
             ++rewritten[s.name];
             std::u16string got = winePath(widen(name));
