@@ -63,7 +63,7 @@ bool isFolder(const std::string& path)
 std::string PosixFs_tableDescription()
 {
     const std::string& d = dosdevicesFolder();
-    std::string shares = std::to_string(PosixShares_mounts().size()) + " mounted network shares";
+    std::string shares = "the host's network mounts (" + std::to_string(PosixShares_mounts().size()) + " now)";
     if (d.empty())
         return "drive table: none ($WINEPREFIX/dosdevices and ~/.wine/dosdevices are missing), so Z: is /; "
                "shares: " + shares;
