@@ -5,7 +5,9 @@ set -euo pipefail
 
 packages=(cmake g++ make pkgconf googletest libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev libgl-dev xvfb xauth fonts-noto-cjk liblnk-utils python3-liblnk clang libclang-rt-14-dev
-          locales)
+          locales python3)
+# The packages (scripts/package.sh) and their checks.
+packages+=(dpkg-dev zip unzip lintian desktop-file-utils appstream man-db)
 # The Windows build, tested under Wine: the 32-bit Wine needs the i386 architecture.
 if [ "${PM_WINDOWS:-1}" = 1 ]; then
   packages+=(g++-mingw-w64-i686 wine wine64 wine32:i386)

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds Pathmender and runs every test suite. Usage: scripts/test.sh [--sanitize]
+# Builds Pathmender, runs every test suite and checks the packages. Usage: scripts/test.sh [--sanitize]
 # --sanitize builds into build-asan with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,4 +24,10 @@ QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j"$jobs
 if [ "$build" = build ] && command -v wine >/dev/null && command -v i686-w64-mingw32-g++-posix >/dev/null &&
    command -v xvfb-run >/dev/null; then
   scripts/test-windows.sh
+fi
+
+# The packages a user installs (the Debian package and the Windows zip), built from these same
+# trees and checked as a user would meet them.
+if [ "$build" = build ]; then
+  scripts/package.sh --check
 fi
