@@ -3,6 +3,7 @@
 #include "shell/lnk/LnkAnsi.h"
 
 #include "pathfs/CodePage.h"
+#include "shell/lnk/LnkReader.h"
 
 #include <atomic>
 #include <vector>

@@ -8,7 +8,7 @@
 // carries the truth.
 //
 // Foreign shortcuts' ANSI text, read on a host whose active code page is UTF-8, is decoded in a
-// configurable code page (Lnk_setForeignCodePage, CP932 unless set): 932 and 1252 are known,
+// configurable code page (Lnk_setForeignCodePage in LnkReader.h, CP932 unless set): 932 and 1252 are known,
 // any other value decodes only ASCII.
 #pragma once
 #include <string>
@@ -32,7 +32,3 @@ bool fromAnsi(const std::string& s, int codePage, std::u16string* out);
 std::string writerAnsi(const std::u16string& w, bool* exact = nullptr);
 
 } // namespace lnk
-
-// The code page of foreign shortcuts' ANSI text on a UTF-8 host (default 932).
-void Lnk_setForeignCodePage(int codePage);
-int Lnk_foreignCodePage();

@@ -18,3 +18,10 @@ bool Lnk_looksLikeShortcut(const uint8_t* data, size_t size);
 
 // Fills *out, which then refers to data. On failure *out holds what was read before the fault.
 Lnk_Status Lnk_read(const uint8_t* data, size_t size, Lnk_Shortcut* out);
+
+// The code page of foreign shortcuts' ANSI text (fields without a UTF-16 copy) on a host whose
+// active code page is UTF-8: 932 (the default, the systems this program serves) or 1252; any
+// other value reads only ASCII. Such text is a guess and a target read from it is reported only
+// when a UTF-16 name in the same file confirms it. A CP932 host reads it in CP932, as Windows does.
+void Lnk_setForeignCodePage(int codePage);
+int Lnk_foreignCodePage();

@@ -23,7 +23,7 @@ const Deliberate kSizes{"idList.sizes", "no 8.3 alias is known, so the primary n
 const Deliberate kVersion8{"idList.extVersions", "Windows 10's extension version 9, not Windows 7's 8"};
 // The corpus' non-ASCII Windows files carry the UTF-16 copy only where their ANSI code page
 // lacked a character; we add it for any non-ASCII text, the reader's code page being unknown.
-const Deliberate kUnicodeCopy{"linkInfo.headerSize", "UTF-16 copy for any non-ASCII path (reader's code page unknown)"};
+const Deliberate kUnicodeCopy{"linkInfo.headerSize", "UTF-16 copy for any non-ASCII path (reader's code page unknown)", "24"};
 // Windows gave these items an 8.3 ASCII alias as primary; without one the primary is UTF-16,
 // which sets the type's Unicode bit.
 const Deliberate kUnicodeBit{"idList.types", "no 8.3 alias known: UTF-16 primary names set the type's Unicode bit"};
@@ -35,7 +35,8 @@ const Deliberate kStore{"blocks", "the property store's snapshot of the old targ
 // The exemplar's path is deeper or shallower than the shape's target.
 const Deliberate kDepth{"idList.types", "the target has another depth than the exemplar's"};
 const Deliberate kDepthVersions{"idList.extVersions", "one version per item, and the depth differs"};
-const Deliberate kVistaItems{"vistaIdList.types", "no server property item between Network and the share"};
+const Deliberate kVistaItems{"vistaIdList.types", "no server property item between Network and the share",
+                             "1F C3 31 31 32 "};
 const Deliberate kVistaSizes{"vistaIdList.sizes", "no server property item; no 8.3 aliases"};
 const Deliberate kVistaVersion{"vistaIdList.extVersions", "one item fewer (no server item)"};
 
@@ -53,7 +54,7 @@ const std::vector<ShapeCase>& shapeCases()
         // No Windows-made local file in the corpus has a name CP932 can hold and ASCII cannot, so
         // the plain local exemplar stands in; the UTF-16 forms are those of the accented case.
         {"CJK with 0x5C trail bytes", "pylnk3/local_file.lnk", "C:\\表\\ソ\\能.txt", ShapeLocal, "",
-         {kSizes, kUnicodeBit, kUnicodeCopy, kDepth, kDepthVersions, kTracker}},
+         {kSizes, {kUnicodeBit.field, kUnicodeBit.why, "1F 2F 35 35 36 "}, kUnicodeCopy, kDepthVersions, kTracker}},
         {"accented Latin", "lnk_parser-rs/WS19/10.0_1809/Süßspeisen.lnk", "C:\\Users\\jasa\\Desktop\\Süßspeisen.docx",
          ShapeLocal, "", {kSizes, kUnicodeCopy}, false},
         {"259 bytes", "pylnk3/local_file.lnk", longTarget(), ShapeLocal, "", {kSizes, kDepth, kDepthVersions, kTracker}},

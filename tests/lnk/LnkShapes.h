@@ -16,6 +16,7 @@ enum ShapeKind { ShapeLocal, ShapeFolder, ShapeMapped, ShapeUnc };
 struct Deliberate {
     const char* field;
     const char* why;
+    const char* ours = nullptr; // when set, the value our output must have there
 };
 
 struct ShapeCase {

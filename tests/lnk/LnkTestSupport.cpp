@@ -167,6 +167,29 @@ Lnk_TargetFacts fileFacts(bool folder)
     return f;
 }
 
+std::vector<uint8_t> plainLinkInfo(const std::string& path)
+{
+    std::vector<uint8_t> li(0x1C + 17, 0);
+    auto put = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            li[at + i] = uint8_t(v >> (8 * i));
+    };
+    put(4, 0x1C);           // header size
+    put(8, 1);              // VolumeID and local path
+    put(12, 0x1C);          // VolumeID
+    put(16, 0x1C + 17);     // local path
+    put(0x1C, 17);          // VolumeID size
+    put(0x1C + 4, 3);       // fixed disk
+    put(0x1C + 12, 0x10);   // label offset
+    for (char ch : path)
+        li.push_back(uint8_t(ch));
+    li.push_back(0);
+    put(24, uint32_t(li.size())); // suffix
+    li.push_back(0);
+    put(0, uint32_t(li.size()));
+    return li;
+}
+
 std::string u8(const std::u16string& s)
 {
     std::string out;

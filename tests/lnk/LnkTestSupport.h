@@ -51,5 +51,7 @@ struct MapEnv : Lnk_Environment {
 // Facts of an existing file (or folder) on a fixed volume.
 Lnk_TargetFacts fileFacts(bool folder = false);
 std::string u8(const std::u16string& s);
+// A LinkInfo of header 0x1C (no UTF-16 copy) on a fixed disk, naming path as these bytes.
+std::vector<uint8_t> plainLinkInfo(const std::string& path);
 
 } // namespace lnktest

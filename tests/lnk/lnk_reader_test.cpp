@@ -4,6 +4,7 @@
 // precedence, and damage at every field boundary gives a clean error, never an over-read (run
 // under the sanitizer build to make that last point bite).
 #include "LnkTestSupport.h"
+#include "shell/lnk/LnkBuild.h"
 #include "shell/lnk/LnkReader.h"
 #include "shell/lnk/LnkRetarget.h"
 #include "shell/lnk/LnkTarget.h"
@@ -190,4 +191,69 @@ TEST(LnkReader, NonShortcutsAreRejected)
         EXPECT_FALSE(st.ok);
         EXPECT_NE(st.message.find("not a shortcut"), std::string::npos);
     }
+}
+
+// ANSI-only text from another code page on a UTF-8 host: reported only when a UTF-16 name in the
+// file agrees (long names of the last items, a Unicode relative path, the environment block).
+TEST(LnkReader, AnsiOnlyTargetsAreReportedOnlyWhenAUnicodeNameConfirmsThem)
+{
+    LNK_REQUIRE_FIXTURES();
+    const TargetCase windowsMade[] = {
+        {"ez-lnk/Misc/native.xp.15.test", "C:\\Documents and Settings\\All Users\\Documents\\Mes images\\Échantillons d'images", Lnk_FromLinkInfo},
+        {"ez-lnk/Misc/native.xp.16.test", "C:\\Documents and Settings\\All Users\\Documents\\Ma musique\\Échantillons de musique", Lnk_FromLinkInfo},
+        {"golnk/remote.file.xp.test", "\\\\als-fichiers3\\Qualité\\Archives\\Méthodologie WAS\\Norme de développement JAVA.doc", Lnk_FromIdList},
+        {"lnkparse3/sample18", "C:\\Users\\Lesinova\\Documents\\Ekonomická pravidla Manatech CZ 2004.doc", Lnk_FromLinkInfo},
+        // Its CP1251 LinkInfo is passed over: the Network-rooted IDList names the share in UTF-16.
+        {"mslinks/testlink4.lnk", "\\\\localhost\\Сканы\\2013-12-23\\001.jpg", Lnk_FromIdList},
+    };
+    for (const TargetCase& c : windowsMade) {
+        std::vector<uint8_t> b;
+        Lnk_Shortcut sc = readFixture(c.file, &b);
+        Lnk_Target t = Lnk_target(sc, nullptr);
+        EXPECT_TRUE(t.usable) << c.file << ": " << t.why;
+        EXPECT_EQ(t.path, c.target) << c.file;
+        EXPECT_EQ(t.source, c.source) << c.file;
+    }
+    // sample18 without its IDList and relative path: its CP1250 LinkInfo alone proves nothing.
+    std::vector<uint8_t> b;
+    Lnk_Shortcut sc = readFixture("lnkparse3/sample18", &b);
+    Lnk_Image im = Lnk_imageOf(sc);
+    im.idList.clear();
+    im.hasString[1] = false;
+    std::vector<uint8_t> bare = Lnk_write(im);
+    ASSERT_TRUE(Lnk_read(bare.data(), bare.size(), &sc).ok);
+    Lnk_Target t = Lnk_target(sc, nullptr);
+    EXPECT_FALSE(t.usable);
+    EXPECT_TRUE(t.path.empty());
+    EXPECT_FALSE(t.why.empty());
+}
+
+// The code page of foreign ANSI text: a CP932 LinkInfo confirmed by the relative path (which
+// spells every non-ASCII component) reads in
+// CP932 (the default), and not at all when the setting says Windows-1252.
+TEST(LnkReader, ForeignCodePageSettingDecidesHowAnsiTextIsRead)
+{
+    LNK_REQUIRE_FIXTURES();
+    std::string target932;
+    {
+        Cp932Scope scope;
+        char buf[256];
+        ASSERT_GT(CodePage_fromUtf8("C:\\表\\ソ\\能.txt", buf, sizeof buf), 0);
+        target932 = buf;
+    }
+    std::vector<uint8_t> b;
+    Lnk_Shortcut sc = readFixture("pylnk3/local_file.lnk", &b);
+    Lnk_Image im = Lnk_imageOf(sc);
+    im.idList.clear();
+    im.linkInfo = plainLinkInfo(target932);
+    ASSERT_TRUE(lnk::buildString(u".\\表\\ソ\\能.txt", true, &im.strings[1]));
+    im.hasString[1] = true;
+    std::vector<uint8_t> img = Lnk_write(im);
+    ASSERT_TRUE(Lnk_read(img.data(), img.size(), &sc).ok);
+    EXPECT_EQ(Lnk_target(sc, nullptr).path, "C:\\表\\ソ\\能.txt");
+    Lnk_setForeignCodePage(1252);
+    Lnk_Target t = Lnk_target(sc, nullptr);
+    Lnk_setForeignCodePage(932);
+    EXPECT_FALSE(t.usable);
+    EXPECT_TRUE(t.path.empty());
 }

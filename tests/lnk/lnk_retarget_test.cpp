@@ -3,6 +3,8 @@
 // reader: the target structures name the new target, dropped blocks are gone, kept ones are as
 // they were, refusals leave no output, and a corrupted image fails the self-check.
 #include "LnkTestSupport.h"
+#include "shell/lnk/LnkBuild.h"
+#include "shell/lnk/LnkCursor.h"
 #include "shell/lnk/LnkLayout.h"
 #include "shell/lnk/LnkReader.h"
 #include "shell/lnk/LnkRetarget.h"
@@ -67,6 +69,8 @@ std::string relPath(const Lnk_Shortcut& sc)
     const Lnk_StringField& f = sc.strings[lnk::kStrRelativePath];
     return f.present ? u8(f.unicode) + f.ansi : "(none)";
 }
+
+uint32_t readU32le(const std::vector<uint8_t>& v, size_t at) { return lnk::readU32(v.data() + at); }
 
 std::vector<std::string> readableFixtures()
 {
@@ -292,6 +296,11 @@ TEST(LnkRetarget, SelfCheckCatchesAnInconsistentImage)
     ASSERT_TRUE(Lnk_checkRetarget(sc, Lnk_write(im), rq).ok);
     std::vector<uint8_t> oldIdList(b.begin() + long(sc.idList.raw.off), b.begin() + long(sc.idList.raw.off + sc.idList.raw.len));
     std::vector<uint8_t> oldLinkInfo(b.begin() + long(sc.linkInfo.raw.off), b.begin() + long(sc.linkInfo.raw.off + sc.linkInfo.raw.len));
+    std::vector<uint8_t> tracker;
+    for (const Lnk_Block& blk : sc.blocks)
+        if (blk.signature == lnk::kSigTracker)
+            tracker.assign(b.begin() + long(blk.raw.off), b.begin() + long(blk.raw.off + blk.raw.len));
+    ASSERT_FALSE(tracker.empty());
     struct Fault {
         const char* what;
         std::function<void(Lnk_Image*)> apply;
@@ -302,10 +311,40 @@ TEST(LnkRetarget, SelfCheckCatchesAnInconsistentImage)
         {"stale LinkInfo", [&](Lnk_Image* i) { i->linkInfo = oldLinkInfo; }},
         {"trailing", [](Lnk_Image* i) { i->trailing.push_back(7); }},
         {"extra block", [](Lnk_Image* i) { i->blocks.push_back({12, 0, 0, 0, 5, 0, 0, 0xA0, 0, 0, 0, 0}); }},
+        {"kept tracker", [&](Lnk_Image* i) { i->blocks.insert(i->blocks.begin(), tracker); }},
+        {"PreferEnvironmentPath added", [](Lnk_Image* i) { i->header[lnk::kOffFlags + 3] |= 0x02; }},
+        {"relative path to another file", [](Lnk_Image* i) {
+             i->hasString[lnk::kStrRelativePath] = lnk::buildString(u".\\other.txt", true, &i->strings[lnk::kStrRelativePath]);
+         }},
+        {"LinkInfo's path misspelt", [](Lnk_Image* i) { i->linkInfo = plainLinkInfo("C:\\Docs\\g.txt"); }},
     };
     for (const Fault& f : faults) {
         Lnk_Image bad = im;
         f.apply(&bad);
         EXPECT_FALSE(Lnk_checkRetarget(sc, Lnk_write(bad), rq).ok) << f.what;
     }
+}
+
+// The names are checked each in its own encoding: a LinkInfo that holds the target in UTF-8
+// bytes, or whose UTF-16 copy differs from its ANSI half, fails, even when the IDList is right.
+TEST(LnkRetarget, SelfCheckReadsEachEncodingOnItsOwn)
+{
+    LNK_REQUIRE_FIXTURES();
+    std::vector<uint8_t> b = readBytes(fixtureDir() + "/pylnk3/local_file.lnk");
+    Lnk_Shortcut sc;
+    ASSERT_TRUE(Lnk_read(b.data(), b.size(), &sc).ok);
+    Lnk_RetargetRequest rq;
+    rq.shortcutPath = "C:\\x.lnk";
+    rq.newTarget = "C:\\共有\\報告書.txt";
+    rq.facts = fileFacts();
+    Lnk_Image im;
+    ASSERT_TRUE(Lnk_buildRetarget(sc, rq, &im).ok);
+    ASSERT_TRUE(Lnk_checkRetarget(sc, Lnk_write(im), rq).ok);
+    Lnk_Image utf8 = im;
+    utf8.linkInfo = plainLinkInfo(rq.newTarget); // the UTF-8 bytes of the target
+    EXPECT_FALSE(Lnk_checkRetarget(sc, Lnk_write(utf8), rq).ok);
+    Lnk_Image copy = im;
+    ASSERT_EQ(readU32le(copy.linkInfo, 4), lnk::kLinkInfoHeaderUnicode);
+    copy.linkInfo[readU32le(copy.linkInfo, 28) + 6] ^= 1; // a letter of the UTF-16 local path
+    EXPECT_FALSE(Lnk_checkRetarget(sc, Lnk_write(copy), rq).ok);
 }

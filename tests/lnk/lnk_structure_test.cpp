@@ -28,8 +28,12 @@ TEST(LnkStructure, EachShapeIsBuiltAsItsWindowsExemplar)
             auto windows = structureOf(readBytes(fixtureDir() + "/" + c.exemplar));
             auto ours = structureOf(out);
             std::vector<std::string> allowed;
-            for (const Deliberate& d : c.deliberate)
+            for (const Deliberate& d : c.deliberate) {
                 allowed.push_back(d.field);
+                if (d.ours) {
+                    EXPECT_EQ(ours[d.field], d.ours) << d.field << " (" << d.why << ")";
+                }
+            }
             for (const std::string& f : differingFields(windows, ours))
                 EXPECT_NE(std::find(allowed.begin(), allowed.end(), f), allowed.end())
                     << f << ": Windows " << windows[f] << " / ours " << ours[f];

@@ -1,0 +1,199 @@
+// The retarget writes what Windows writes: where LinkInfo puts the target (the old volume on the
+// same drive, the host's facts, a mapped drive's share, defaults when nothing is known), ANSI
+// fields that never hold UTF-8 and their UTF-16 copies, item times date first. Run on real
+// shortcuts of the corpus; the UTF-8 code page is active unless a case selects CP932.
+#include "LnkTestSupport.h"
+#include "shell/lnk/LnkCursor.h"
+#include "shell/lnk/LnkLayout.h"
+#include "shell/lnk/LnkReader.h"
+#include "shell/lnk/LnkRetarget.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace lnktest;
+
+namespace {
+
+struct Out {
+    Lnk_Status st;
+    std::vector<uint8_t> before, after;
+    Lnk_Shortcut old, now;
+};
+
+Out retarget(const char* file, const std::string& target, const Lnk_TargetFacts& facts, const char* link = "C:\\x.lnk")
+{
+    Out o;
+    o.before = readBytes(fixtureDir() + "/" + file);
+    Lnk_RetargetRequest rq;
+    rq.shortcutPath = link;
+    rq.newTarget = target;
+    rq.facts = facts;
+    o.st = Lnk_retarget(o.before.data(), o.before.size(), rq, &o.after);
+    EXPECT_TRUE(Lnk_read(o.before.data(), o.before.size(), &o.old).ok);
+    if (o.st.ok) {
+        EXPECT_TRUE(Lnk_read(o.after.data(), o.after.size(), &o.now).ok);
+    }
+    return o;
+}
+
+std::vector<uint8_t> bytes(const Out& o, bool now, const Lnk_Span& s)
+{
+    const std::vector<uint8_t>& b = now ? o.after : o.before;
+    return std::vector<uint8_t>(b.begin() + long(s.off), b.begin() + long(s.off + s.len));
+}
+
+Lnk_TargetFacts unknownVolume()
+{
+    Lnk_TargetFacts f = fileFacts();
+    f.volumeKnown = false;
+    f.driveType = Lnk_DriveUnknown;
+    f.serial = 0;
+    f.label.clear();
+    return f;
+}
+
+Lnk_TargetFacts mapped(const char16_t* share, uint32_t provider)
+{
+    Lnk_TargetFacts f = unknownVolume();
+    f.driveType = Lnk_DriveRemote;
+    f.netName = share;
+    f.networkProviderType = provider;
+    return f;
+}
+
+std::string cp(const char* utf8)
+{
+    char buf[1024];
+    EXPECT_GT(CodePage_fromUtf8(utf8, buf, sizeof buf), 0) << utf8;
+    return buf;
+}
+
+std::string cp932(const char* utf8)
+{
+    Cp932Scope scope;
+    return cp(utf8);
+}
+
+} // namespace
+
+TEST(LnkWindowsForm, LinkInfoRecordsWhereTheTargetLives)
+{
+    LNK_REQUIRE_FIXTURES();
+    Lnk_TargetFacts known = fileFacts(); // fixed disk CAFEF00D "DATA"
+    Lnk_TargetFacts localZ = fileFacts();
+    struct {
+        const char* what;
+        const char* file;
+        const char* target;
+        Lnk_TargetFacts facts;
+        bool keepsOldVolume;
+        uint32_t driveType, serial; // local form (when the old volume is not kept)
+        const char16_t* share;      // network form: share, device (mapped) and provider
+        const char* device;
+        uint32_t cnrlFlags, provider;
+    } cases[] = {
+        {"same drive: the old volume", "pylnk3/local_file.lnk", "C:\\Tools\\a.exe", known, true, 0, 0, nullptr, "", 0, 0},
+        {"other drive: the host's facts", "pylnk3/local_file.lnk", "D:\\a.exe", known, false, 3, 0xCAFEF00D, nullptr, "", 0, 0},
+        {"nothing known: a fixed disk, serial 0", "pylnk3/local_file.lnk", "D:\\a.exe", unknownVolume(), false, 3, 0, nullptr, "", 0, 0},
+        {"mapped drive from the host", "pylnk3/local_file.lnk", "Y:\\a.mkv", mapped(u"\\\\nas\\media", 0), false, 0, 0,
+         u"\\\\nas\\media", "Y:", 3, 0x20000},
+        {"the old share of the same letter", "pylnk3/mounted_folder1_file2.lnk", "Z:\\Other\\b.txt", unknownVolume(), false, 0, 0,
+         u"\\\\192.168.138.2\\storage", "Z:", 3, 0x20000},
+        {"the host says the letter is local now", "pylnk3/mounted_folder1_file2.lnk", "Z:\\b.txt", localZ, false, 3, 0xCAFEF00D,
+         nullptr, "", 0, 0},
+        {"UNC", "pylnk3/local_file.lnk", "\\\\srv\\pub\\a.exe", unknownVolume(), false, 0, 0, u"\\\\srv\\pub", nullptr, 2, 0x20000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Out o = retarget(c.file, c.target, c.facts);
+        ASSERT_TRUE(o.st.ok) << o.st.message;
+        const Lnk_LinkInfo& li = o.now.linkInfo;
+        ASSERT_TRUE(li.present);
+        EXPECT_EQ(li.hasNetwork, c.share != nullptr);
+        EXPECT_EQ(li.hasVolume, c.share == nullptr);
+        if (c.keepsOldVolume) {
+            EXPECT_EQ(bytes(o, true, li.volumeRaw), bytes(o, false, o.old.linkInfo.volumeRaw));
+        } else if (!c.share) {
+            EXPECT_EQ(li.driveType, c.driveType);
+            EXPECT_EQ(li.serial, c.serial);
+        } else {
+            EXPECT_EQ(li.netName.ansi, u8(c.share));
+            EXPECT_EQ(li.deviceName.present, c.device != nullptr);
+            if (c.device) {
+                EXPECT_EQ(li.deviceName.ansi, c.device);
+            }
+            EXPECT_EQ(li.cnrlFlags, c.cnrlFlags);
+            EXPECT_EQ(li.providerType, c.provider);
+        }
+    }
+}
+
+// What Windows writes where the text is not ASCII: the ANSI half in CP932 where it holds the
+// text (our writer's ANSI code page), '?' where it does not, UTF-16 copies exact; never UTF-8.
+TEST(LnkWindowsForm, AnsiFieldsNeverHoldUtf8)
+{
+    LNK_REQUIRE_FIXTURES();
+    struct {
+        const char* target;
+        const char* ansi; // expected ANSI half, as UTF-8 text of what CP932 decodes it to
+    } cases[] = {
+        {"C:\\共有\\資料\\報告書.txt", "C:\\共有\\資料\\報告書.txt"},
+        {"C:\\Users\\jasa\\Süßspeisen.docx", "C:\\Users\\jasa\\S??speisen.docx"},
+        {"\\\\srv\\pub\\表\\ソ.txt", "\\\\srv\\pub\\表\\ソ.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        Out o = retarget("pylnk3/local_file.lnk", c.target, unknownVolume());
+        ASSERT_TRUE(o.st.ok) << o.st.message;
+        const Lnk_LinkInfo& li = o.now.linkInfo;
+        bool unc = c.target[0] == '\\';
+        std::string ansi = unc ? li.netName.ansi + "\\" + li.suffix.ansi : li.localBase.ansi;
+        EXPECT_EQ(ansi, cp932(c.ansi));
+        EXPECT_NE(ansi, c.target); // the UTF-8 bytes
+        EXPECT_EQ(li.headerSize, lnk::kLinkInfoHeaderUnicode);
+        std::u16string wide = unc ? li.suffix.unicode : li.localBase.unicode;
+        EXPECT_EQ(u8(wide), unc ? std::string(c.target).substr(10) : c.target);
+        for (const Lnk_Item& it : (unc ? o.now.vistaIdList : o.now.idList).items)
+            if (it.kind == Lnk_ItemFile && !it.name.empty()) {
+                EXPECT_TRUE(std::all_of(it.name.begin(), it.name.end(), [](char ch) { return ch > 0; })) << it.name;
+            }
+        if (unc) {
+            EXPECT_EQ(o.now.env.ansi, cp932(c.ansi));
+            EXPECT_EQ(u8(o.now.env.unicode), c.target);
+        }
+    }
+}
+
+// A link with ANSI string data gets its relative path in CP932, or none when CP932 cannot hold it.
+TEST(LnkWindowsForm, AnsiRelativePathIsCp932OrAbsent)
+{
+    LNK_REQUIRE_FIXTURES();
+    const char* file = "lnk_parser-rs/other/non_unicode_strings.lnk";
+    Out o = retarget(file, "E:\\表\\能.exe", unknownVolume(), "E:\\表\\ソ\\x.lnk");
+    ASSERT_TRUE(o.st.ok) << o.st.message;
+    ASSERT_TRUE(o.now.strings[lnk::kStrRelativePath].present);
+    EXPECT_EQ(o.now.strings[lnk::kStrRelativePath].ansi, cp932("..\\能.exe"));
+    o = retarget(file, "E:\\Süß\\ä.exe", unknownVolume(), "E:\\x\\x.lnk");
+    ASSERT_TRUE(o.st.ok) << o.st.message;
+    EXPECT_FALSE(o.now.strings[lnk::kStrRelativePath].present);
+    EXPECT_FALSE(o.now.flags & lnk::kHasRelativePath);
+}
+
+// The item extension's creation and access times are stored date first, as Windows stores them.
+TEST(LnkWindowsForm, ItemTimesAreStoredDateFirst)
+{
+    LNK_REQUIRE_FIXTURES();
+    Out o = retarget("pylnk3/local_file.lnk", "C:\\Docs\\a.txt", fileFacts());
+    ASSERT_TRUE(o.st.ok) << o.st.message;
+    const Lnk_Item& last = o.now.idList.items.back();
+    const uint8_t* p = o.after.data() + last.raw.off;
+    size_t ext = lnk::readU16(p + last.raw.len - 2);
+    ASSERT_EQ(lnk::readU32(p + ext + 4), lnk::kBeefSignature);
+    // fileFacts(): created 2020-10-20 07:36:40, accessed 2020-10-21 14:09:11 (UTC).
+    EXPECT_EQ(lnk::readU16(p + ext + 8), 0x5154);  // date
+    EXPECT_EQ(lnk::readU16(p + ext + 10), 0x3C94); // time
+    EXPECT_EQ(lnk::readU16(p + ext + 12), 0x5155);
+    EXPECT_EQ(lnk::readU16(p + ext + 14), 0x7125);
+}
