@@ -77,6 +77,14 @@ IdListResult networkPath(const std::vector<Lnk_Item>& items, size_t first, std::
     return appendFiles(items, i, out);
 }
 
+// The user's files folder (C:\Users\name), as %USERPROFILE% names it.
+IdListResult profilePath(const std::vector<Lnk_Item>& items, const Lnk_Environment* env, std::u16string* out)
+{
+    if (!env || !env->variable(u"USERPROFILE", out) || out->size() < 3)
+        return IdListUnknown;
+    return appendFiles(items, 1, out);
+}
+
 IdListResult desktopPath(const std::vector<Lnk_Item>& items, const Lnk_Environment* env, std::u16string* out)
 {
     if (!env || !env->desktop(out))
@@ -99,6 +107,8 @@ IdListResult idListPath(const Lnk_IdList& list, const Lnk_Environment* env, std:
         return networkPath(items, 1, out);
     if (root.kind == Lnk_ItemNetwork)
         return networkPath(items, 0, out);
+    if (isRoot(root, kUsersFiles))
+        return profilePath(items, env, out);
     if (isRoot(root, kControlPanel) || isRoot(root, kControlPanelAll) || isRoot(root, kApplications))
         return IdListNoPath;
     return IdListUnknown;

@@ -108,6 +108,7 @@ inline constexpr uint16_t kBeefVersionWin10 = 9;
 inline constexpr uint16_t kBeefWin10Marker = 0x2E;
 inline constexpr uint8_t kNetworkSort = 0x58;
 inline constexpr uint8_t kItemNetworkShare = 0xC3;
+inline constexpr uint8_t kItemDelegate = 0x74;
 // Network location items: flags at +4, then location, description, comments, UTF-16 copies.
 enum : uint8_t { kNetShareBit = 0x01, kNetHasUnicode = 0x10, kNetHasComments = 0x40, kNetHasDescription = 0x80 };
 

@@ -4,7 +4,8 @@
 // Other and the target falls back to LinkInfo, as the shell itself would for a namespace it
 // lacks. Item layouts follow libfwsi's shell-item documentation and Windows-made files: root
 // (CLSID at +4), volume ("C:\" at +3), file entry (primary name at +14, then the 0xBEEF0004
-// extension with the long name), network location (flags at +4, location at +5).
+// extension with the long name), network location (flags at +4, location at +5), delegate
+// items of the user's files folder (a file entry inside).
 #include "shell/lnk/LnkLayout.h"
 #include "shell/lnk/LnkReadParts.h"
 
@@ -110,6 +111,20 @@ void decodeFile(const Cursor& item, Lnk_Item* out)
 
 // Location, then description and comments when their flags say so, then (flag 0x10) the same
 // strings in UTF-16, which become the long name.
+// A delegate item (0x74, "CFSF" at +6): a file entry of size at +10 wrapped for another namespace
+// (the user's files folder), then the delegate's CLSIDs and the 0xBEEF0004 extension, found as in
+// any file entry by the offset in the item's last two bytes.
+void decodeDelegate(const Cursor& item, Lnk_Item* out)
+{
+    static const uint8_t kCfsf[4] = {'C', 'F', 'S', 'F'};
+    if (item.size() < 10 + kFileEntryFixed + 2 || std::memcmp(item.data() + 6, kCfsf, 4) != 0)
+        return;
+    if (!cString(item, 10 + kFileEntryFixed, &out->name))
+        return;
+    findBeef(item, item.size(), out);
+    out->kind = Lnk_ItemFile;
+}
+
 void decodeNetwork(const Cursor& item, Lnk_Item* out)
 {
     if (item.size() < 6 || !cString(item, 5, &out->name))
@@ -146,6 +161,8 @@ void decodeItem(const Cursor& item, Lnk_Item* out)
         decodeFile(item, out);
     else if ((out->type & kItemClassMask) == kItemNetworkClass)
         decodeNetwork(item, out);
+    else if (out->type == kItemDelegate)
+        decodeDelegate(item, out);
 }
 
 Lnk_Status readItems(Cursor list, size_t base, Lnk_IdList* out)

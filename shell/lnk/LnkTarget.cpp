@@ -1,13 +1,14 @@
-// GetPath's choice of target, in the order set out in LnkTarget.h, and the final conversion to
-// the active code page that decides whether the path can be used.
+// GetPath's choice of target, in the order set out in LnkTarget.h, the confirmation of targets
+// read from ANSI text in a guessed code page (LnkVerify.h), and the final conversion to the
+// active code page that decides whether the path can be used.
 #include "shell/lnk/LnkTarget.h"
 
+#include "pathfs/CodePage.h"
 #include "shell/lnk/LnkAnsi.h"
 #include "shell/lnk/LnkIdListPath.h"
 #include "shell/lnk/LnkLayout.h"
 #include "shell/lnk/LnkText.h"
 #include "shell/lnk/LnkVerify.h"
-#include "pathfs/CodePage.h"
 
 using namespace lnk;
 
@@ -112,6 +113,21 @@ std::string guessedText(const Lnk_Shortcut& sc, Lnk_TargetSource source)
     return isAscii(ansi) ? std::string() : ansi;
 }
 
+// A target decoded from guessed ANSI text stands only in the spelling a UTF-16 name of the file
+// confirms (which then replaces it); false when nothing does.
+bool confirmed(const Lnk_Shortcut& sc, const Lnk_Environment* env, Lnk_Target* t)
+{
+    std::string guessed = guessedText(sc, t->source);
+    if (guessed.empty())
+        return true;
+    bool envUnicode = (sc.flags & kHasExpString) && sc.env.present && !sc.env.unicode.empty();
+    std::u16string spelling;
+    if (!confirmAnsi(sc, guessed, envUnicode ? Lnk_expand(sc.env.unicode, env) : std::u16string(), &spelling))
+        return false;
+    t->wide = t->source == Lnk_FromEnvironment ? Lnk_expand(spelling, env) : spelling;
+    return true;
+}
+
 Lnk_TargetSource choose(const Lnk_Shortcut& sc, const Lnk_Environment* env, std::u16string* out, bool* undecodable)
 {
     if (sc.flags & kHasDarwinId)
@@ -148,15 +164,9 @@ Lnk_Target Lnk_target(const Lnk_Shortcut& sc, const Lnk_Environment* env)
             t.why = "the target is written in a code page other than the active one";
         return t;
     }
-    std::string guessed = guessedText(sc, t.source);
-    std::u16string confirmed;
-    if (!guessed.empty()) {
-        bool envUnicode = (sc.flags & kHasExpString) && sc.env.present && !sc.env.unicode.empty();
-        if (!confirmAnsi(sc, guessed, envUnicode ? Lnk_expand(sc.env.unicode, env) : std::u16string(), &confirmed)) {
-            t.why = "the target's code-page text is confirmed by no Unicode name in the shortcut";
-            return t;
-        }
-        t.wide = t.source == Lnk_FromEnvironment ? Lnk_expand(confirmed, env) : confirmed;
+    if (!confirmed(sc, env, &t)) {
+        t.why = "the target's code-page text is confirmed by no Unicode name in the shortcut";
+        return t;
     }
     std::string cp;
     if (!wideToCp(t.wide, &cp))

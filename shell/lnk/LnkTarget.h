@@ -7,7 +7,9 @@
 // expanded path; otherwise the IDList (the VistaAndAbove block's if present, as Vista and later
 // use it instead of the main one) decides; LinkInfo is the fallback for IDLists from namespaces
 // we cannot resolve, and for links without one. A mapped drive therefore reads as its drive
-// letter, which is what a service that ignores SLGP_UNCPRIORITY returns.
+// letter, which is what a service that ignores SLGP_UNCPRIORITY returns. On a UTF-8 host, a
+// target read from ANSI text without a UTF-16 copy is reported only when a UTF-16 name in the
+// same file confirms it (Lnk_setForeignCodePage in LnkReader.h).
 #pragma once
 #include "shell/lnk/LnkModel.h"
 

@@ -257,3 +257,26 @@ TEST(LnkReader, ForeignCodePageSettingDecidesHowAnsiTextIsRead)
     EXPECT_FALSE(t.usable);
     EXPECT_TRUE(t.path.empty());
 }
+
+// The user's files folder with delegate items reads as %USERPROFILE% and the delegated names.
+TEST(LnkReader, UsersFilesRootReadsFromTheProfileFolder)
+{
+    LNK_REQUIRE_FIXTURES();
+    struct {
+        const char* file;
+        const char16_t* profile;
+        const char* target;
+    } cases[] = {
+        {"lnkfileinfo/EmojiLnkFile.lnk", u"C:\\Users\\glind", "C:\\Users\\glind\\Target\U0001F60A.txt"},
+        {"lnkparse3/decoding_error4", u"C:\\Users\\admin", "C:\\Users\\admin\\AppData\\Local\\Temp\\MZ\u0090"},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> b;
+        Lnk_Shortcut sc = readFixture(c.file, &b);
+        MapEnv env;
+        env.vars[u"USERPROFILE"] = c.profile;
+        Lnk_Target t = Lnk_target(sc, &env);
+        EXPECT_EQ(t.source, Lnk_FromIdList) << c.file;
+        EXPECT_EQ(t.path, c.target) << c.file;
+    }
+}
