@@ -120,15 +120,18 @@ bool wineSpells(const std::u16string& target)
     return n > 0 && !lossy;
 }
 
-// A shortcut that names its target by the environment block and has no LinkInfo (Windows' own
-// system shortcuts) keeps that form through the rewrite; Wine reads no environment block, so it
-// is no judge of those. Told by the header flags HasLinkInfo (0x02) and HasExpString (0x200) of
-// the shortcut before and after: one that had a LinkInfo, or gained one, is judged.
-bool staysEnvironmentOnly(const std::vector<uint8_t>& before, const std::string& after)
+// Two kinds of shortcut keep their form, and no LinkInfo, through the rewrite, as Windows keeps
+// them: those that name their target by the environment block alone (Windows' system shortcuts)
+// and those whose header forbids a LinkInfo (ForceNoLinkInfo, 0x100). Wine reads neither the
+// environment block nor the IDList, so it is no judge of those. Told by the header flags
+// HasLinkInfo (0x02), HasExpString (0x200) and ForceNoLinkInfo before and after: a shortcut that
+// had a LinkInfo, or gained one, is judged.
+bool keepsNoLinkInfo(const std::vector<uint8_t>& before, const std::string& after)
 {
     std::vector<uint8_t> a = lnktest::readBytes(after);
     auto flags = [](const std::vector<uint8_t>& b) { return b.size() > 0x18 ? unsigned(b[0x14] | b[0x15] << 8) : 0u; };
-    return !(flags(before) & 0x02) && (flags(before) & 0x200) && !(flags(a) & 0x02);
+    bool environmentOnly = !(flags(before) & 0x02) && (flags(before) & 0x200);
+    return (environmentOnly || (flags(before) & 0x100)) && !(flags(a) & 0x02);
 }
 
 class WineReader : public testing::TestWithParam<int> {
@@ -163,7 +166,7 @@ TEST_P(WineReader, LocalShapesReadBackThroughWinesIShellLinkW)
             std::string name = dir.file("in-" + std::to_string(k) + "-" + std::to_string(i) + ".lnk");
             std::vector<uint8_t> original = lnktest::readBytes(lnktest::fixtureDir() + "/" + all[i]);
             lnktest::writeBytes(name, original);
-            if (!rewrite(widen(name), target) || staysEnvironmentOnly(original, name))
+            if (!rewrite(widen(name), target) || keepsNoLinkInfo(original, name))
                 continue;
             ++rewritten[s.name];
             std::u16string got = winePath(widen(name));
