@@ -4,7 +4,9 @@
 //
 // Which files are candidates, and how an entry's text is built, are the listing rules shared
 // with pathmend-cli (ShortcutScan.h). A shortcut that cannot be opened stops the listing with
-// its message; every other error travels on, out of the dialog, to the fatal report.
+// its message; every other error travels on, out of the dialog, to the fatal report. A shortcut
+// whose path is too long for any Windows call to open is no reason to stop: the listing goes on,
+// counts only what it listed, and then names the first such shortcut whole in the same message.
 #define ERRORS_UNIT "pathmendDlg"
 #include "app/pathmendDlg.h"
 
@@ -13,6 +15,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 enum { kPlaceholderData = -1 };
@@ -35,10 +38,16 @@ void CPathmendDlg::ListShortcuts()
         return;
     }
     BeginWaitCursor();
+    std::string tooLong; // the first shortcut whose path is too long to open, named whole
     TryStack_guardCatch(
         &Errors_tryStack, "pathmendDlg", 262,
         [&] {
-            Pathmend_forEachCandidate(m_folderPath.c_str(), subtree, [this](const char* path) { AddListEntry(path); });
+            Pathmend_forEachCandidate(
+                m_folderPath.c_str(), subtree, [this](const char* path) { AddListEntry(path); },
+                [&](const char* whole) {
+                    if (tooLong.empty())
+                        tooLong = whole;
+                });
             const int n = m_shortcutList.GetCount();
             if (n == 0) {
                 int at = m_shortcutList.AddString(CP_TEXT("ショートカットは見つかりません"));
@@ -50,6 +59,10 @@ void CPathmendDlg::ListShortcuts()
             char label[128];
             std::snprintf(label, sizeof label, CP_TEXT("%d個のショートカットが見つかりました。"), n);
             m_countLabel.SetText(label);
+            if (!tooLong.empty()) {
+                const std::string message = tooLong + CP_TEXT(" が開けません");
+                MessageBox(message.c_str(), nullptr, MB_Ok);
+            }
         },
         [&](Errors_Msg& m) {
             if (m.code != 998)

@@ -21,11 +21,16 @@ bool Pathmend_isShortcutName(const char* path);
 // (Pathmend_EntryMax bytes). Returns where the target is to be written; at least 260 bytes stay.
 char* Pathmend_beginEntry(char* entry, const char* fullPath, const char* folder);
 
-// Calls visit(fullPath) for every candidate under folder, in the order the search finds them.
-// An error raised by visit or by the walk ends the search in progress and travels on.
-template <class Visit>
-void Pathmend_forEachCandidate(const char* folder, bool subtree, Visit&& visit)
+// Calls visit(fullPath) for every candidate under folder, in the order the search finds them,
+// and tooLong(wholePath) instead for one whose full path is 260 bytes or longer, or does not
+// fit the walk's buffer: no path is cut, since a cut path names another file, and none is
+// passed over in silence. An error raised by either or by the walk ends the search in progress
+// and travels on.
+template <class Visit, class TooLong>
+void Pathmend_forEachCandidate(const char* folder, bool subtree, Visit&& visit, TooLong&& tooLong)
 {
+    // Any folder of a path buffer and any name the search yields fit here together.
+    char whole[2 * StrX_PathMax + 2];
     if (subtree) {
         NestFind_Walker walker;
         bool open = false;
@@ -36,8 +41,14 @@ void Pathmend_forEachCandidate(const char* folder, bool subtree, Visit&& visit)
                 open = true;
                 while (NestFind_next(&walker)) {
                     const char* path = NestFind_getPath(&walker);
-                    if (Pathmend_isShortcutName(path))
+                    if (!*path && NestFind_getWholePath(&walker, whole, sizeof whole))
+                        path = whole; // beyond the walk's own buffer, maybe not beyond a path's
+                    if (!*path || !Pathmend_isShortcutName(path))
+                        continue;
+                    if (std::strlen(path) < StrX_PathMax)
                         visit(path);
+                    else
+                        tooLong(path);
                 }
             },
             [&] {
@@ -56,9 +67,12 @@ void Pathmend_forEachCandidate(const char* folder, bool subtree, Visit&& visit)
             while (FileX_findNext(&find) == 0) {
                 if (!Pathmend_isShortcutName(find.data.name))
                     continue;
-                char path[StrX_PathMax];
-                StrX_copy(path, find.data.name, sizeof path);
-                visit(StrX_toAbsPath(path, sizeof path, folder));
+                StrX_copy(whole, find.data.name, sizeof whole);
+                StrX_toAbsPath(whole, sizeof whole, folder);
+                if (std::strlen(whole) < StrX_PathMax)
+                    visit(static_cast<const char*>(whole));
+                else
+                    tooLong(static_cast<const char*>(whole));
             }
         },
         [&] {

@@ -1,7 +1,9 @@
 // pathmend-cli fix: the batch retarget over a listing of the folder. The shortcuts are those the
 // dialog would list, visited in the order the search found them (the order the dialog's fix
 // uses); each goes through the shared retarget rule in a guarded block of its own, so that error
-// 998 counts that shortcut as unopenable and the run goes on.
+// 998 counts that shortcut as unopenable, with the host's reason, and the run goes on. A dry run
+// takes the same road with the shortcut service in check-only mode, so that it meets every
+// refusal the real run would meet, in the same order; only faults of the moment differ.
 #include "app/RetargetRule.h"
 #include "cli/CliCommands.h"
 #include "cli/CliHost.h"
@@ -11,6 +13,9 @@
 #include "errors/EXCEPT3.h"
 #include "pathfs/CodePage.h"
 #include "pathfs/strx.h"
+#include "platform/posix/PosixFs.h"
+#include "platform/posix/PosixShellLink.h"
+#include "platform/posix/TempFile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -38,12 +43,32 @@ void report(const CliArgs& args, const char* status, const CliEntry& e, const ch
     std::printf("%s: %s: %s%s%s\n", status, e.rel.c_str(), e.target.c_str(), CP_TEXT(" → "), newTarget);
 }
 
-void reportUnopenable(const CliArgs& args, const std::string& message)
+void reportUnopenable(const CliArgs& args, const CliUnopenable& u)
 {
     if (args.json)
-        std::printf("%s\n", JsonLine().utf8("status", "unopenable").text("message", message).str().c_str());
+        std::printf("%s\n", JsonLine()
+                                .utf8("status", "unopenable")
+                                .text("message", u.message)
+                                .utf8("reason", u.reason)
+                                .utf8("detail", u.detail)
+                                .str()
+                                .c_str());
     else
-        std::printf("unopenable: %s\n", message.c_str());
+        std::printf("unopenable: %s\n", CliListing_unopenableText(u).c_str());
+}
+
+// Stale temporary files of a run that died, in each folder the fix may write into (those of
+// shortcuts that lead elsewhere through a link go when the rewrite gets there).
+void removeStaleTemps(const CliListing& listing)
+{
+    char host[4096];
+    for (const CliEntry& e : listing.entries) {
+        if (!PosixFs_toHostPath(e.path.c_str(), host, sizeof host))
+            continue;
+        std::string folder = host;
+        folder.erase(folder.rfind('/'));
+        PosixFile_removeStaleTempsOnce(folder.empty() ? "/" : folder);
+    }
 }
 
 void fixOne(const CliArgs& args, WinX_ShortcutLink* link, const CliEntry& e, char* newTarget, Counts* n)
@@ -54,8 +79,9 @@ void fixOne(const CliArgs& args, WinX_ShortcutLink* link, const CliEntry& e, cha
         &Errors_tryStack, ERRORS_UNIT, __LINE__,
         [&] {
             char oldTarget[StrX_PathMax];
+            // A dry run makes the real run's every step; the shortcut service stops before the write.
             Pathmend_Outcome o =
-                Pathmend_retargetOne(link, e.path.c_str(), before, beforeLen, newTarget, afterLen, oldTarget, !args.dryRun);
+                Pathmend_retargetOne(link, e.path.c_str(), before, beforeLen, newTarget, afterLen, oldTarget, true);
             CliEntry now = e;
             now.target = oldTarget;
             if (o == Pathmend_Changed) {
@@ -71,7 +97,7 @@ void fixOne(const CliArgs& args, WinX_ShortcutLink* link, const CliEntry& e, cha
             if (m.code != 998)
                 TryStack_throw(&Errors_tryStack, &m);
             ++n->unopenable;
-            reportUnopenable(args, m.body);
+            reportUnopenable(args, CliListing_unopenable(m.body));
         });
 }
 
@@ -106,10 +132,13 @@ int Cli_fix(const CliArgs& args)
     CliListing_collect(folder, args.subfolders, &listing);
 
     Counts n;
-    for (const std::string& message : listing.unopenable) {
+    for (const CliUnopenable& u : listing.unopenable) {
         ++n.unopenable;
-        reportUnopenable(args, message);
+        reportUnopenable(args, u);
     }
+    PosixShellLink_setCheckOnly(args.dryRun);
+    if (!args.dryRun)
+        removeStaleTemps(listing);
     char newTarget[StrX_PathMax];
     StrX_copy(newTarget, args.after.c_str(), sizeof newTarget);
     WinX_ShortcutLink link;

@@ -26,8 +26,8 @@ int Cli_list(const CliArgs& args)
         return Cli_ExitUsage;
     CliListing listing;
     CliListing_collect(folder, args.subfolders, &listing);
-    for (const std::string& message : listing.unopenable)
-        CliHost_error(message.c_str());
+    for (const CliUnopenable& u : listing.unopenable)
+        CliHost_error(CliListing_unopenableText(u).c_str());
     for (size_t i : CliListing_sorted(listing)) {
         const CliEntry& e = listing.entries[i];
         if (args.json)

@@ -5,12 +5,14 @@
 #include "app/ShortcutScan.h"
 #include "cli/CliHost.h"
 #include "pathfs/CodePage.h"
+#include "platform/posix/PosixShellLink.h"
 #include "platform/qt/EntryOrder.h"
 #include "shell/WINX-P.h"
 
 #include <QString>
 
 #include <algorithm>
+#include <cstring>
 
 #define ERRORS_UNIT "CliListing"
 
@@ -32,8 +34,17 @@ void addEntry(const char* path, const std::string& folder, CliListing* out)
         [&](Errors_Msg& m) {
             if (m.code != 998)
                 TryStack_throw(&Errors_tryStack, &m);
-            out->unopenable.push_back(m.body);
+            out->unopenable.push_back(CliListing_unopenable(m.body));
         });
+}
+
+void addTooLong(const char* whole, CliListing* out)
+{
+    CliUnopenable u;
+    u.message = std::string(whole) + CP_TEXT(" が開けません");
+    u.reason = PosixFile_reasonText(PosixFile_NameTooLong);
+    u.detail = "the path is " + std::to_string(std::strlen(whole)) + " bytes; Windows paths end at 259";
+    out->unopenable.push_back(u);
 }
 
 QString toQString(const std::string& s)
@@ -48,10 +59,24 @@ QString toQString(const std::string& s)
 void CliListing_collect(const std::string& folder, bool subtree, CliListing* out)
 {
     CliProgress progress("reading", 0);
-    Pathmend_forEachCandidate(folder.c_str(), subtree, [&](const char* path) {
-        addEntry(path, folder, out);
-        progress.step();
-    });
+    Pathmend_forEachCandidate(
+        folder.c_str(), subtree,
+        [&](const char* path) {
+            addEntry(path, folder, out);
+            progress.step();
+        },
+        [&](const char* whole) { addTooLong(whole, out); });
+}
+
+CliUnopenable CliListing_unopenable(const char* message)
+{
+    PosixFile_Status st = PosixShellLink_takeLastStatus();
+    return {message, PosixFile_reasonText(st.reason), st.message};
+}
+
+std::string CliListing_unopenableText(const CliUnopenable& u)
+{
+    return u.reason.empty() ? u.message : u.message + " (" + u.reason + ")";
 }
 
 std::vector<size_t> CliListing_sorted(const CliListing& listing)

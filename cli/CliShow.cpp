@@ -108,11 +108,11 @@ bool showOne(const std::string& operand)
     std::string winPath;
     char host[4096];
     std::vector<uint8_t> bytes;
+    PosixFile_Status read = PosixFile_refusal(PosixFile_NotFound, "");
     if (!CliHost_toWindowsPath(operand, &winPath) || !PosixFs_toHostPath(winPath.c_str(), host, sizeof host) ||
-        PosixFile_readWhole(host, &bytes).result != PosixFile_Ok) {
-        char msg[600];
-        std::snprintf(msg, sizeof msg, CP_TEXT("%s が開けません"), operand.c_str());
-        CliHost_error(msg);
+        (read = PosixFile_readWhole(host, &bytes)).result != PosixFile_Ok) {
+        std::string msg = operand + CP_TEXT(" が開けません") + " (" + PosixFile_reasonText(read.reason) + ")";
+        CliHost_error(msg.c_str());
         return false;
     }
     Lnk_Shortcut sc;

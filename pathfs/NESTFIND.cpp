@@ -1,7 +1,8 @@
 // The nested walk over the module-wide entry pool. Paths are built into the walker's 256-byte
 // buffers with their lengths checked: a folder whose path and "\*.*" would not fit is walked as
-// empty, a name of 256 bytes or more is not stored, and an entry whose full path would not fit
-// is never handed out. Cutting any of them would name a different file.
+// empty, a name of 256 bytes or more is not stored, and a file whose full path would not fit is
+// handed out with an empty path (its whole path is built on request into a larger buffer).
+// Cutting any of them would name a different file.
 //
 // A search is always closed before an error is raised, so a raise leaves no handle behind.
 #include "pathfs/NESTFIND.h"
@@ -33,20 +34,26 @@ bool append(char* out, size_t& len, size_t cap, const char* text)
     return true;
 }
 
-// prefix, then the current entry of each level joined with `\`; false when it does not fit.
+// prefix, then the current entry of each level joined with `\`; false when it does not fit cap.
+bool joinInto(const NestFind_Walker* w, const char* prefix, char* joined, size_t cap)
+{
+    size_t len = 0;
+    joined[0] = 0;
+    if (!append(joined, len, cap, prefix))
+        return false;
+    for (int d = 0; d <= w->depth; ++d) {
+        if ((d > 0 && !append(joined, len, cap, "\\")) || !append(joined, len, cap, w->names[w->cur[d]]))
+            return false;
+    }
+    return true;
+}
+
 bool joinCurrent(NestFind_Walker* w, const char* prefix, char* out)
 {
     char joined[NestFind_PathMax];
-    size_t len = 0;
-    joined[0] = 0;
-    if (!append(joined, len, sizeof joined, prefix))
+    if (!joinInto(w, prefix, joined, sizeof joined))
         return false;
-    for (int d = 0; d <= w->depth; ++d) {
-        if ((d > 0 && !append(joined, len, sizeof joined, "\\")) ||
-            !append(joined, len, sizeof joined, w->names[w->cur[d]]))
-            return false;
-    }
-    std::memcpy(out, joined, len + 1);
+    std::strcpy(out, joined);
     return true;
 }
 
@@ -151,9 +158,11 @@ bool NestFind_next(NestFind_Walker* w)
                 ++w->cur[d];
             continue;
         }
-        if (handOut(w))
-            return true;
-        ++w->cur[d];
+        // A file whose full path does not fit is handed out all the same, with an empty path:
+        // the caller names it through NestFind_getWholePath rather than never hearing of it.
+        if (!handOut(w))
+            w->path[0] = 0;
+        return true;
     }
 }
 
@@ -169,6 +178,11 @@ const char* NestFind_getPath(NestFind_Walker* w)
     if (!joinCurrent(w, w->base, w->path))
         w->path[0] = 0;
     return w->path;
+}
+
+bool NestFind_getWholePath(const NestFind_Walker* w, char* out, size_t cap)
+{
+    return cap > 0 && joinInto(w, w->base, out, cap);
 }
 
 void NestFind_close(NestFind_Walker* w) { w->depth = -1; }

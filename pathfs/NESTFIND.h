@@ -10,6 +10,7 @@
 // Mode 0 hands out files only; any other mode also hands out each folder right after its
 // contents. The walked folder itself is never handed out. One walk at a time.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 enum {
@@ -39,5 +40,9 @@ bool NestFind_next(NestFind_Walker* w);
 // The current entry's path relative to the walked folder, or its full path. Both live in the
 // walker and change with the next call.
 const char* NestFind_getRelPath(NestFind_Walker* w);
+// Empty for a file whose full path does not fit the walker's buffer (NestFind_PathMax bytes).
 const char* NestFind_getPath(NestFind_Walker* w);
+// The current entry's full path into out (cap bytes, terminator counted), however long; false,
+// and nothing to rely on in out, when it does not fit there either.
+bool NestFind_getWholePath(const NestFind_Walker* w, char* out, size_t cap);
 void NestFind_close(NestFind_Walker* w);

@@ -54,14 +54,19 @@ void WinX_CodecShellLink::release(void* iface)
 WinX_Status WinX_CodecShellLink::load(void* iface, const char16_t* path, int)
 {
     LinkObject* o = object(iface);
+    const std::string previous = o->loaded ? o->loadedPath : std::string();
     o->loaded = o->targetSet = false;
     o->bytes.clear();
     if (!toCodePage(path, &o->loadedPath) || o->loadedPath.empty())
         return WinX_NotFound;
+    m_host.readingAgain(o->loadedPath == previous);
     if (WinX_Status status = m_host.readShortcut(o->loadedPath, &o->bytes))
         return status;
-    if (!Lnk_read(o->bytes.data(), o->bytes.size(), &o->shortcut).ok)
+    Lnk_Status read = Lnk_read(o->bytes.data(), o->bytes.size(), &o->shortcut);
+    if (!read.ok) {
+        m_host.codecRefused(true, read.message);
         return WinX_E_FAIL;
+    }
     o->loaded = true;
     return 0;
 }
@@ -101,7 +106,10 @@ WinX_Status WinX_CodecShellLink::save(void* iface, const char16_t* path, bool)
     req.facts = m_host.targetFacts(o->newTarget);
     req.env = m_host.environment();
     std::vector<uint8_t> image;
-    if (!Lnk_retarget(o->bytes.data(), o->bytes.size(), req, &image).ok)
+    Lnk_Status built = Lnk_retarget(o->bytes.data(), o->bytes.size(), req, &image);
+    if (!built.ok) {
+        m_host.codecRefused(false, built.message);
         return WinX_E_FAIL;
+    }
     return m_host.writeShortcut(winPath, image);
 }

@@ -22,6 +22,12 @@ struct WinX_CodecHost {
     virtual WinX_Status writeShortcut(const std::string& path, const std::vector<uint8_t>& bytes) = 0;
     virtual Lnk_TargetFacts targetFacts(const std::string& target) = 0;
     virtual const Lnk_Environment* environment() = 0;
+    // Said before each read: whether this link object read the same path last (a rewrite's
+    // second read of the shortcut whose target was just matched), for hosts that check that
+    // the rewrite still finds the file the match was made on.
+    virtual void readingAgain(bool /*again*/) {}
+    // The codec refused the bytes read (reading) or the new image: why, for hosts that tell.
+    virtual void codecRefused(bool /*reading*/, const std::string& /*why*/) {}
 
 protected:
     ~WinX_CodecHost() = default;

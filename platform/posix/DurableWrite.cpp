@@ -1,115 +1,178 @@
-// The durable rewrite, step by step: resolve, check, lock, write beside, flush, rename, flush
-// the folder. Our own flock on the old file is held until the rename is done.
+// The durable rewrite, step by step. Our flock on the old file is held from the first check to
+// the end of the rewrite, so another run of ours cannot pass its checks on the same file until
+// the rename is done, and then finds a different file than the one it read.
 #include "platform/posix/DurableWrite.h"
 
 #include "platform/posix/FileLockCheck.h"
+#include "platform/posix/FileMetadata.h"
+#include "platform/posix/TempFile.h"
+#include "platform/posix/WriteSteps.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
-#include <string>
-#include <sys/stat.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
-
-PosixFile_Status status(PosixFile_Result r, int err, const std::string& what)
-{
-    PosixFile_Status st;
-    st.result = r;
-    st.err = err;
-    st.message = err ? what + ": " + std::strerror(err) : what;
-    return st;
-}
-
-bool writeAll(int fd, const uint8_t* data, size_t size)
-{
-    while (size > 0) {
-        ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
 std::string folderOf(const std::string& path)
 {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Writes the temporary file fully and flushes it; on failure it is removed again.
-PosixFile_Status writeTemp(const std::string& target, const struct stat& old, const uint8_t* data, size_t size,
-                           std::string* tempPath)
+bool immutable(int fd)
 {
-    std::string name = target.substr(target.rfind('/') + 1);
-    std::string tmpl = folderOf(target) + "/." + name + ".pm-XXXXXX";
-    int fd = mkstemp(tmpl.data());
-    if (fd < 0)
-        return status(PosixFile_Failed, errno, "create a temporary file beside " + target);
-    bool ok = writeAll(fd, data, size) && fchmod(fd, old.st_mode & 07777) == 0;
-    int err = errno;
-    if (ok && fchown(fd, old.st_uid, old.st_gid) != 0 && errno != EPERM)
-        ok = false, err = errno;
-    if (ok && fsync(fd) != 0)
-        ok = false, err = errno;
-    close(fd);
-    if (!ok) {
-        unlink(tmpl.c_str());
-        return status(PosixFile_Failed, err, "write " + tmpl);
-    }
-    *tempPath = tmpl;
-    return {};
+    int flags = 0;
+    return ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL));
 }
 
-PosixFile_Status replace(const std::string& target, const struct stat& old, const uint8_t* data, size_t size)
+PosixFile_Status writable(const PosixFile_Rewrite& rw)
 {
-    std::string temp;
-    PosixFile_Status st = writeTemp(target, old, data, size, &temp);
+    const std::string& t = rw.target;
+    if ((rw.old.st_mode & 0222) == 0)
+        return PosixFile_refusal(PosixFile_ReadOnly, t + " is read-only");
+    if (immutable(rw.fd))
+        return PosixFile_refusal(PosixFile_Immutable, t + " is immutable or append-only");
+    if (faccessat(AT_FDCWD, t.c_str(), W_OK, AT_EACCESS) != 0) {
+        PosixFile_Status st = PosixFile_failure(errno, "write " + t);
+        st.result = PosixFile_Refused;
+        return st;
+    }
+    if (faccessat(AT_FDCWD, rw.folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        PosixFile_Status st = PosixFile_failure(errno, "create files in " + rw.folder);
+        st.result = PosixFile_Refused;
+        return st;
+    }
+    return PosixFile_metadataKeepable(rw.fd, rw.old);
+}
+
+PosixFile_Status checks(const PosixFile_Identity* expected, PosixFile_Rewrite* rw)
+{
+    const std::string& t = rw->target;
+    struct stat named;
+    if (stat(t.c_str(), &named) != 0)
+        return PosixFile_failure(errno, "stat " + t);
+    if (!S_ISREG(named.st_mode))
+        return PosixFile_refusal(PosixFile_NotRegular, t + " is not a regular file");
+    rw->fd = open(t.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (rw->fd < 0)
+        return errno == ELOOP ? PosixFile_refusal(PosixFile_Changed, t + " was changed by another program")
+                              : PosixFile_failure(errno, "open " + t);
+    if (fstat(rw->fd, &rw->old) != 0)
+        return PosixFile_failure(errno, "stat " + t);
+    if (!S_ISREG(rw->old.st_mode))
+        return PosixFile_refusal(PosixFile_NotRegular, t + " is not a regular file");
+    if (PosixFile_lockedByOther(rw->fd, PosixFile_ForWrite))
+        return PosixFile_refusal(PosixFile_Locked, t + " is locked by another process");
+    // Locked now: only a program that ignores locks can still change what the path names.
+    PosixFile_Identity held = PosixFile_identityOf(rw->old);
+    if (stat(t.c_str(), &named) != 0 || !PosixFile_sameIdentity(PosixFile_identityOf(named), held) ||
+        (expected && !PosixFile_sameIdentity(*expected, held)))
+        return PosixFile_refusal(PosixFile_Changed, t + " was changed by another program");
+    if (rw->old.st_nlink > 1)
+        return PosixFile_refusal(PosixFile_HardLinked, t + " has " + std::to_string(rw->old.st_nlink - 1) +
+                                                           " other hard link(s)");
+    return writable(*rw);
+}
+
+bool writeAll(int fd, const uint8_t* data, size_t size)
+{
+    while (size > 0) {
+        ssize_t n = PosixFile_writeSteps().write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+// The new file, complete, with the old one's metadata, on the disk.
+PosixFile_Status fillTemp(const PosixFile_Rewrite& rw, int fd, const std::string& temp, const uint8_t* data,
+                          size_t size)
+{
+    if (!writeAll(fd, data, size))
+        return PosixFile_failure(errno, "write " + temp);
+    PosixFile_Status st = PosixFile_copyMetadata(rw.fd, rw.old, fd);
     if (st.result != PosixFile_Ok)
         return st;
-    if (rename(temp.c_str(), target.c_str()) != 0) {
-        int err = errno;
-        unlink(temp.c_str());
-        return status(PosixFile_Failed, err, "rename over " + target);
-    }
-    int dir = open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
+    if (PosixFile_writeSteps().fsync(fd) != 0)
+        return PosixFile_failure(errno, "flush " + temp);
     return {};
 }
 
+PosixFile_Status stillTheFileRead(const PosixFile_Rewrite& rw)
+{
+    struct stat now;
+    if (PosixFile_writeSteps().recheck(rw.target.c_str(), &now) != 0) {
+        if (errno != ENOENT)
+            return PosixFile_failure(errno, "stat " + rw.target);
+    } else if (PosixFile_sameIdentity(PosixFile_identityOf(now), PosixFile_identityOf(rw.old))) {
+        return {};
+    }
+    return PosixFile_refusal(PosixFile_Changed, rw.target + " was changed by another program");
+}
+
+void flushFolder(const std::string& folder)
+{
+    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        PosixFile_writeSteps().fsync(dir); // the rename is made: a failure here cannot undo it
+        close(dir);
+    }
+}
 } // namespace
 
-PosixFile_Status PosixFile_writeDurably(const char* hostPath, const uint8_t* data, size_t size)
+PosixFile_Rewrite::~PosixFile_Rewrite()
+{
+    if (fd >= 0)
+        close(fd); // drops our flock
+}
+
+PosixFile_Status PosixFile_prepareRewrite(const char* hostPath, const PosixFile_Identity* expected,
+                                          PosixFile_Rewrite* rw)
 {
     char resolved[PATH_MAX];
     if (!realpath(hostPath, resolved))
-        return status(PosixFile_Failed, errno, std::string("resolve ") + hostPath);
-    std::string target = resolved;
-    int fd = open(resolved, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return status(PosixFile_Failed, errno, "open " + target);
-    struct stat old;
-    PosixFile_Status st;
-    if (fstat(fd, &old) != 0)
-        st = status(PosixFile_Failed, errno, "stat " + target);
-    else if (!S_ISREG(old.st_mode))
-        st = status(PosixFile_Failed, 0, target + " is not a regular file");
-    else if ((old.st_mode & 0222) == 0)
-        st = status(PosixFile_Refused, 0, target + " is read-only");
-    else if (PosixFile_lockedByOther(fd, PosixFile_ForWrite))
-        st = status(PosixFile_Refused, 0, target + " is locked by another process");
-    else
-        st = replace(target, old, data, size);
+        return PosixFile_failure(errno, std::string("resolve ") + hostPath);
+    rw->target = resolved;
+    rw->folder = folderOf(rw->target);
+    return checks(expected, rw);
+}
+
+PosixFile_Status PosixFile_commitRewrite(PosixFile_Rewrite* rw, const uint8_t* data, size_t size)
+{
+    PosixFile_removeStaleTempsOnce(rw->folder);
+    int fd = -1;
+    std::string temp;
+    PosixFile_Status st = PosixFile_createTemp(rw->folder, &fd, &temp);
+    if (st.result != PosixFile_Ok)
+        return st;
+    st = fillTemp(*rw, fd, temp, data, size);
+    if (st.result == PosixFile_Ok)
+        st = stillTheFileRead(*rw);
+    if (st.result == PosixFile_Ok && PosixFile_writeSteps().rename(temp.c_str(), rw->target.c_str()) != 0)
+        st = PosixFile_failure(errno, "rename over " + rw->target);
+    if (st.result != PosixFile_Ok)
+        unlink(temp.c_str()); // still ours: our lock on it kept every other run away
     close(fd);
+    if (st.result == PosixFile_Ok)
+        flushFolder(rw->folder);
     return st;
+}
+
+PosixFile_Status PosixFile_writeDurably(const char* hostPath, const uint8_t* data, size_t size,
+                                        const PosixFile_Identity* expected)
+{
+    PosixFile_Rewrite rw;
+    PosixFile_Status st = PosixFile_prepareRewrite(hostPath, expected, &rw);
+    return st.result == PosixFile_Ok ? PosixFile_commitRewrite(&rw, data, size) : st;
 }

@@ -1,26 +1,16 @@
-// Whole-file read: open, refuse what is not a regular file, too large or exclusively locked,
-// then read until the size fstat reported (a file that grows meanwhile is cut at the cap check).
+// Whole-file read: refuse what is not a regular file before opening it, open without blocking,
+// refuse what is too large or exclusively locked, then read until the size fstat reported (a
+// file that grows meanwhile is cut at the cap check).
 #include "platform/posix/FileRead.h"
 
 #include "platform/posix/FileLockCheck.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-PosixFile_Status failed(PosixFile_Result r, int err, const char* what)
-{
-    PosixFile_Status st;
-    st.result = r;
-    st.err = err;
-    st.message = err ? std::string(what) + ": " + std::strerror(err) : what;
-    return st;
-}
-
 PosixFile_Status readAll(int fd, size_t size, std::vector<uint8_t>* out)
 {
     out->resize(size);
@@ -30,7 +20,7 @@ PosixFile_Status readAll(int fd, size_t size, std::vector<uint8_t>* out)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return failed(PosixFile_Failed, errno, "read");
+            return PosixFile_failure(errno, "read");
         if (n == 0)
             break;
         got += size_t(n);
@@ -39,25 +29,35 @@ PosixFile_Status readAll(int fd, size_t size, std::vector<uint8_t>* out)
     return {};
 }
 
+PosixFile_Status readOpen(int fd, size_t cap, std::vector<uint8_t>* out, PosixFile_Identity* identity)
+{
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        return PosixFile_failure(errno, "stat");
+    if (!S_ISREG(st.st_mode))
+        return PosixFile_refusal(PosixFile_NotRegular, "not a regular file");
+    if (size_t(st.st_size) > cap)
+        return PosixFile_refusal(PosixFile_TooLarge, "file too large for a shortcut");
+    if (PosixFile_lockedByOther(fd, PosixFile_ForRead))
+        return PosixFile_refusal(PosixFile_Locked, "locked by another process");
+    if (identity)
+        *identity = PosixFile_identityOf(st);
+    return readAll(fd, size_t(st.st_size), out);
+}
 } // namespace
 
-PosixFile_Status PosixFile_readWhole(const char* hostPath, std::vector<uint8_t>* out, size_t cap)
+PosixFile_Status PosixFile_readWhole(const char* hostPath, std::vector<uint8_t>* out, size_t cap,
+                                     PosixFile_Identity* identity)
 {
-    int fd = open(hostPath, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return failed(PosixFile_Failed, errno, "open");
     struct stat st;
-    PosixFile_Status result;
-    if (fstat(fd, &st) != 0)
-        result = failed(PosixFile_Failed, errno, "stat");
-    else if (!S_ISREG(st.st_mode))
-        result = failed(PosixFile_Failed, 0, "not a regular file");
-    else if (size_t(st.st_size) > cap)
-        result = failed(PosixFile_Failed, 0, "file too large for a shortcut");
-    else if (PosixFile_lockedByOther(fd, PosixFile_ForRead))
-        result = failed(PosixFile_Refused, 0, "locked by another process");
-    else
-        result = readAll(fd, size_t(st.st_size), out);
+    if (stat(hostPath, &st) != 0)
+        return PosixFile_failure(errno, "stat");
+    if (!S_ISREG(st.st_mode))
+        return PosixFile_refusal(PosixFile_NotRegular, "not a regular file");
+    int fd = open(hostPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return PosixFile_failure(errno, "open");
+    PosixFile_Status result = readOpen(fd, cap, out, identity);
     close(fd);
     return result;
 }

@@ -2,8 +2,11 @@
 // which works on bytes only. The cap keeps a stray huge file from being pulled in; 1 MiB is the
 // codec's own limit (a 64 KiB IDList, five strings of 65,535 UTF-16 units and blocks fit well
 // below it; real shortcuts are a few KiB). A file locked exclusively by another process is
-// refused, as Windows refuses to load a shortcut held without read sharing.
+// refused, as Windows refuses to load a shortcut held without read sharing. Only a regular file
+// is ever opened, and without blocking: opening a FIFO would wait for a writer for ever, and
+// opening a device can have effects of its own.
 #pragma once
+#include "platform/posix/FileIdentity.h"
 #include "platform/posix/PosixFileStatus.h"
 
 #include <cstddef>
@@ -12,5 +15,6 @@
 
 inline constexpr size_t PosixFile_DefaultReadCap = 1u << 20;
 
+// identity, when given, receives which file was read (for the lost-update check of a rewrite).
 PosixFile_Status PosixFile_readWhole(const char* hostPath, std::vector<uint8_t>* out,
-                                     size_t cap = PosixFile_DefaultReadCap);
+                                     size_t cap = PosixFile_DefaultReadCap, PosixFile_Identity* identity = nullptr);

@@ -2,8 +2,9 @@
 // drive table, the whole-file read and the durable rewrite of platform/posix, target facts from
 // the host, and the process environment standing in for the user's Windows environment.
 //
-// A read-only or locked shortcut is refused as a sharing violation, any other failure is passed
-// on as the Win32 error Windows would give; callers only test for zero.
+// A refused shortcut (read-only, locked, changed...) is a sharing violation, any other failure
+// the Win32 error Windows would give; callers only test for zero, and learn why from the last
+// status. A rewrite checks that the file is still the one its bytes were read from.
 #include "platform/posix/PosixShellLink.h"
 
 #include "pathfs/CodePage.h"
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 struct ProcessEnvironment final : Lnk_Environment {
@@ -56,23 +58,66 @@ WinX_Status statusOf(const PosixFile_Status& s)
 
 struct PosixCodecHost final : WinX_CodecHost {
     ProcessEnvironment env;
+    bool checkOnly = false;
+    PosixFile_Status last;
+    // Which file was read, so that its rewrite can tell whether it is still there. A fix reads
+    // a shortcut twice through one link object, once to match its target and once to rewrite
+    // it: the second read keeps the first one's identity, so the rewrite must still find the
+    // file the match was made on, or a run that came second would count a shortcut that
+    // another run had just changed.
+    std::string readPath;
+    PosixFile_Identity readIdentity;
+    bool again = false;
 
+    void readingAgain(bool a) override { again = a; }
+
+    WinX_Status remember(const PosixFile_Status& st)
+    {
+        last = st;
+        return statusOf(st);
+    }
     WinX_Status readShortcut(const std::string& path, std::vector<uint8_t>* bytes) override
     {
         char host[4096];
-        if (!PosixFs_toHostPath(path.c_str(), host, sizeof host))
-            return WinX_NotFound;
-        return statusOf(PosixFile_readWhole(host, bytes));
+        if (!PosixFs_toHostPath(path.c_str(), host, sizeof host)) {
+            readPath.clear();
+            return remember(unmapped(path));
+        }
+        PosixFile_Identity identity;
+        PosixFile_Status st = PosixFile_readWhole(host, bytes, PosixFile_DefaultReadCap, &identity);
+        if (st.result != PosixFile_Ok)
+            readPath.clear();
+        else if (!again || path != readPath)
+            readPath = path, readIdentity = identity;
+        return remember(st);
     }
     WinX_Status writeShortcut(const std::string& path, const std::vector<uint8_t>& bytes) override
     {
         char host[4096];
         if (!PosixFs_toHostPath(path.c_str(), host, sizeof host))
-            return WinX_NotFound;
-        return statusOf(PosixFile_writeDurably(host, bytes.data(), bytes.size()));
+            return remember(unmapped(path));
+        const PosixFile_Identity* expected = path == readPath ? &readIdentity : nullptr;
+        PosixFile_Rewrite rw;
+        PosixFile_Status st = PosixFile_prepareRewrite(host, expected, &rw);
+        if (st.result == PosixFile_Ok && !checkOnly)
+            st = PosixFile_commitRewrite(&rw, bytes.data(), bytes.size());
+        if (!checkOnly)
+            readPath.clear(); // a new file now, or one to be read afresh
+        return remember(st);
+    }
+    void codecRefused(bool reading, const std::string& why) override
+    {
+        last = PosixFile_refusal(reading ? PosixFile_NotShortcut : PosixFile_NotWritable, why);
     }
     Lnk_TargetFacts targetFacts(const std::string& target) override { return PosixTargetFacts_gather(target); }
     const Lnk_Environment* environment() override { return &env; }
+
+    // A path of 260 bytes or more, or one that maps onto no drive.
+    static PosixFile_Status unmapped(const std::string& path)
+    {
+        return path.size() >= 260 ? PosixFile_refusal(PosixFile_NameTooLong, "the path is 260 bytes or longer")
+                                  : PosixFile_refusal(PosixFile_NotFound, "the path maps onto no drive or file");
+    }
 };
 
 PosixCodecHost g_host;
@@ -81,3 +126,5 @@ WinX_CodecShellLink g_service(g_host);
 
 WinX_ShellLinkService* PosixShellLink_service() { return &g_service; }
 const Lnk_Environment* PosixShellLink_environment() { return &g_host.env; }
+void PosixShellLink_setCheckOnly(bool checkOnly) { g_host.checkOnly = checkOnly; }
+PosixFile_Status PosixShellLink_takeLastStatus() { return std::exchange(g_host.last, PosixFile_Status()); }

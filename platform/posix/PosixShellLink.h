@@ -1,7 +1,11 @@
 // The shell-link service on the POSIX host: our own .lnk codec over the drive table, so that a
 // shortcut is read the way the Windows shell reads it and rewritten with only its target
 // changed, durably.
+//
+// In check-only mode (a dry run) a save goes through every step of a real one, the codec's
+// image and all the checks of the durable write in their order, and stops before the write.
 #pragma once
+#include "platform/posix/PosixFileStatus.h"
 
 struct WinX_ShellLinkService;
 struct Lnk_Environment;
@@ -9,3 +13,8 @@ struct Lnk_Environment;
 WinX_ShellLinkService* PosixShellLink_service();
 // The user's environment as Windows variables would give it: the process environment.
 const Lnk_Environment* PosixShellLink_environment();
+
+void PosixShellLink_setCheckOnly(bool checkOnly);
+// Why the last load or save failed (the service's callers see only error 998), and forgets it:
+// Ok after one that succeeded or when none was made since the last call.
+PosixFile_Status PosixShellLink_takeLastStatus();

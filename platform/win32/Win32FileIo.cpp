@@ -1,7 +1,9 @@
-// The temporary file's name carries the process ID and a counter, so two writers (or two
-// programs) never share one; it is created with CREATE_NEW, so an existing file is never
-// overwritten. The old file's attributes (hidden, system, archive) go to the new one before the
-// move, because MoveFileEx gives the replaced name the attributes of the file moved onto it.
+// The temporary file's name is short and our own ("~pm" with the process ID and a counter), so
+// two writers (or two programs) never share one and a shortcut name of any length leaves room
+// for it; it is created with CREATE_NEW, so an existing file is never overwritten. ReplaceFile
+// puts it in the old file's place: unlike a move, it keeps the replaced file's security
+// descriptor, attributes, alternate data streams and creation time. A shortcut with other hard
+// links is refused: a replace would leave the other names with the old bytes.
 #include "platform/win32/Win32FileIo.h"
 
 #include <windows.h>
@@ -61,16 +63,22 @@ unsigned long Win32File_writeDurably(const char* path, const uint8_t* data, size
     if (attrs & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))
         return ERROR_ACCESS_DENIED;
     {
-        // Held for the check only: the move below needs the name free again.
+        // Held for the checks only: the replace below needs the name free again.
         Handle probe;
         probe.h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (probe.h == INVALID_HANDLE_VALUE)
             return GetLastError();
+        BY_HANDLE_FILE_INFORMATION info;
+        if (GetFileInformationByHandle(probe.h, &info) && info.nNumberOfLinks > 1)
+            return ERROR_TOO_MANY_LINKS;
     }
 
     static unsigned counter;
+    const char* name = std::strrchr(path, '\\');
+    size_t folderLen = name ? size_t(name - path) : 0;
     char temp[MAX_PATH + 40];
-    if (std::snprintf(temp, sizeof temp, "%s.%lu-%u.pmtmp", path, GetCurrentProcessId(), ++counter) >= int(MAX_PATH))
+    if (std::snprintf(temp, sizeof temp, "%.*s%s~pm%lx-%x.tmp", int(folderLen), path, name ? "\\" : "",
+                      GetCurrentProcessId(), ++counter) >= int(MAX_PATH))
         return ERROR_FILENAME_EXCED_RANGE;
     DWORD err = 0;
     {
@@ -81,10 +89,11 @@ unsigned long Win32File_writeDurably(const char* path, const uint8_t* data, size
         if (!writeAll(t.h, data, size) || !FlushFileBuffers(t.h))
             err = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
     }
+    // ReplaceFile carries the attributes over on Windows; Wine's does not, so they go first.
     DWORD keep = attrs & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
     if (err == 0 && !SetFileAttributesA(temp, keep ? keep : FILE_ATTRIBUTE_NORMAL))
         err = GetLastError();
-    if (err == 0 && !MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (err == 0 && !ReplaceFileA(path, temp, nullptr, REPLACEFILE_WRITE_THROUGH, nullptr, nullptr))
         err = GetLastError();
     if (err != 0)
         DeleteFileA(temp);

@@ -4,10 +4,12 @@
 // half-written or replaced under it. A read-only file (FILE_ATTRIBUTE_READONLY) is refused for
 // writing with ERROR_ACCESS_DENIED and stays untouched.
 //
-// The rewrite writes a temporary file beside the old one (same folder, same volume, so the move
-// is a rename), flushes it (FlushFileBuffers), and moves it over the old file with
-// MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH. Any failure deletes the temporary file and
-// leaves the old one as it was. Results are Win32 error codes, 0 for success.
+// The rewrite writes a temporary file beside the old one (same folder, same volume, so the
+// replace is a rename), flushes it (FlushFileBuffers), and puts it in the old file's place with
+// ReplaceFile, which keeps the old file's security descriptor, attributes and alternate data
+// streams. A shortcut with other hard links is refused (ERROR_TOO_MANY_LINKS). Any failure
+// deletes the temporary file and leaves the old one as it was. Results are Win32 error codes,
+// 0 for success.
 #pragma once
 #include <cstddef>
 #include <cstdint>

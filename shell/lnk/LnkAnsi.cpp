@@ -80,7 +80,14 @@ bool isAscii(const std::string& s)
     return true;
 }
 
-int writerCodePage() { return CodePage_converter() ? kCodePage932 : kCodePageAscii; }
+// On a UTF-8 host the shortcuts belong to Windows systems whose code page the setting names:
+// their ANSI-only readers (Wine's among them) see the text as those systems would.
+int writerCodePage()
+{
+    if (CodePage_active() != CodePage_CP932 && g_foreign.load() == kCodePage1252)
+        return kCodePage1252;
+    return CodePage_converter() ? kCodePage932 : kCodePageAscii;
+}
 
 int readerCodePage() { return CodePage_active() == CodePage_CP932 ? kCodePage932 : g_foreign.load(); }
 

@@ -3,7 +3,8 @@
 // Windows writes these fields in its ANSI code page, never in UTF-8, and adds a Unicode copy
 // where it has one to add. Our writer's ANSI code page is CP932 whenever the host can convert
 // it (the code page of the systems this program serves; on a CP932 host it is also the active
-// one), else plain ASCII. Text that code page cannot hold exactly is written as Windows'
+// one), else plain ASCII; on a UTF-8 host whose foreign-shortcut setting is Windows-1252 it is
+// Windows-1252, so that ANSI-only readers on Western systems read accented names whole. Text that code page cannot hold exactly is written as Windows'
 // WideCharToMultiByte writes it: every UTF-16 unit it lacks becomes '?', and the Unicode copy
 // carries the truth.
 //

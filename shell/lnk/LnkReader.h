@@ -23,5 +23,6 @@ Lnk_Status Lnk_read(const uint8_t* data, size_t size, Lnk_Shortcut* out);
 // active code page is UTF-8: 932 (the default, the systems this program serves) or 1252; any
 // other value reads only ASCII. Such text is a guess and a target read from it is reported only
 // when a UTF-16 name in the same file confirms it. A CP932 host reads it in CP932, as Windows does.
+// On a UTF-8 host the writer's ANSI fields follow the setting too (LnkAnsi.h).
 void Lnk_setForeignCodePage(int codePage);
 int Lnk_foreignCodePage();

@@ -82,6 +82,8 @@ bool linkInfoPath(const Lnk_LinkInfo& li, std::u16string* out, bool* undecodable
         *undecodable = true;
         return false;
     }
+    if (base.empty())
+        return false; // a share name that decodes to nothing names no share
     if (!suffix.empty() && base.back() != u'\\')
         base.push_back(u'\\');
     *out = base + suffix;

@@ -1,88 +1,7 @@
 // pathmend-cli as a script sees it: output, exit status and the files on disk, on a temporary
 // drive table with shortcuts of our own making.
-#include "platform/posix/PosixNewShortcut.h"
-#include "tests/posix/TempDrive.h"
+#include "tests/cli/CliRun.h"
 
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <map>
-
-namespace {
-struct CliRun {
-    int status;
-    std::string out, err;
-};
-
-
-// Runs the program with args (each single-quoted for the shell that starts it).
-CliRun run(const std::vector<std::string>& args, const std::filesystem::path& scratch)
-{
-    std::string cmd = std::string("'") + PATHMEND_CLI + "'";
-    for (const auto& a : args) {
-        std::string quoted = "'";
-        for (char c : a)
-            quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        cmd += " " + quoted + "'";
-    }
-    auto errPath = scratch / "stderr.txt";
-    cmd += " 2>'" + errPath.string() + "'";
-    CliRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        r.out.append(buf.data(), n);
-    int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.err = slurp(errPath);
-    return r;
-}
-
-struct CliTest : testing::Test {
-    TempDrive drive;
-    std::filesystem::path scratch = drive.root;
-
-    void link(const std::string& rel, const std::string& target)
-    {
-        std::vector<uint8_t> bytes;
-        Lnk_NewStrings strings;
-        strings.arguments = u"/open";
-        Lnk_Status st = PosixNewShortcut_image("C:\\" + rel, target, strings, &bytes);
-        ASSERT_TRUE(st.ok) << st.message;
-        auto host = drive.c / rel;
-        std::filesystem::create_directories(host.parent_path());
-        std::ofstream(host, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
-
-    // A folder C:\links with shortcuts into C:\old, all of whose targets but one moved to C:\new.
-    void scene()
-    {
-        for (const char* f : {"old/app/a.txt", "old/app/b.txt", "old/gone.txt", "new/app/a.txt", "new/app/b.txt"})
-            drive.file(f);
-        link("links/a.lnk", "C:\\old\\app\\a.txt");
-        link("links/sub/b.lnk", "C:\\old\\app\\b.txt");
-        link("links/gone.lnk", "C:\\old\\gone.txt");
-        drive.file("links/broken.lnk", "not a shortcut");
-        std::filesystem::create_directories(drive.c / "links/old.lnk");
-    }
-
-    std::map<std::string, std::string> snapshot()
-    {
-        std::map<std::string, std::string> files;
-        for (auto& e : std::filesystem::recursive_directory_iterator(drive.c / "links"))
-            if (e.is_regular_file())
-                files[e.path().string()] = slurp(e.path());
-        return files;
-    }
-};
-} // namespace
 
 TEST_F(CliTest, ListFlatAndWithSubfoldersReportsUnopenableAndGoesOn)
 {
@@ -91,13 +10,13 @@ TEST_F(CliTest, ListFlatAndWithSubfoldersReportsUnopenableAndGoesOn)
     EXPECT_EQ(flat.status, 1);
     EXPECT_EQ(flat.out, "a.lnk → C:\\old\\app\\a.txt\ngone.lnk → C:\\old\\gone.txt\n");
     // A folder named like a shortcut is a candidate of a flat listing only.
-    EXPECT_NE(flat.err.find("C:\\links\\broken.lnk が開けません\n"), std::string::npos) << flat.err;
-    EXPECT_NE(flat.err.find("C:\\links\\old.lnk が開けません\n"), std::string::npos) << flat.err;
+    EXPECT_NE(flat.err.find("C:\\links\\broken.lnk が開けません (not a shortcut)\n"), std::string::npos) << flat.err;
+    EXPECT_NE(flat.err.find("C:\\links\\old.lnk が開けません (not a regular file)\n"), std::string::npos) << flat.err;
 
     CliRun deep = run({"list", "--subfolders", (drive.c / "links").string()}, scratch);
     EXPECT_EQ(deep.status, 1);
     EXPECT_EQ(deep.out, "a.lnk → C:\\old\\app\\a.txt\ngone.lnk → C:\\old\\gone.txt\nsub\\b.lnk → C:\\old\\app\\b.txt\n");
-    EXPECT_EQ(deep.err, "C:\\links\\broken.lnk が開けません\n");
+    EXPECT_EQ(deep.err, "C:\\links\\broken.lnk が開けません (not a shortcut)\n");
 
     std::filesystem::remove(drive.c / "links/broken.lnk");
     CliRun json = run({"list", "-s", "--json", "C:\\links"}, scratch);
@@ -115,7 +34,7 @@ TEST_F(CliTest, FixDryRunWritesNothingThenFixRewritesWhatExists)
     EXPECT_EQ(dry.status, 1);
     EXPECT_NE(dry.out.find("would change: a.lnk: C:\\old\\app\\a.txt → C:\\new\\app\\a.txt\n"), std::string::npos) << dry.out;
     EXPECT_NE(dry.out.find("missing: gone.lnk: C:\\old\\gone.txt → C:\\new\\gone.txt\n"), std::string::npos);
-    EXPECT_NE(dry.out.find("unopenable: C:\\links\\broken.lnk が開けません\n"), std::string::npos);
+    EXPECT_NE(dry.out.find("unopenable: C:\\links\\broken.lnk が開けません (not a shortcut)\n"), std::string::npos);
     EXPECT_NE(dry.out.find("2 would change, 1 missing, 1 unopenable (dry run: nothing written)\n"), std::string::npos);
     EXPECT_EQ(snapshot(), before);
 
@@ -137,7 +56,7 @@ TEST_F(CliTest, ReadOnlyShortcutIsUnopenableAndUntouched)
     std::string bytes = slurp(drive.c / "links/a.lnk");
     CliRun fix = run({"fix", "--before", "C:\\old", "--after", "C:\\new", "C:\\links"}, scratch);
     EXPECT_EQ(fix.status, 1);
-    EXPECT_NE(fix.out.find("unopenable: C:\\links\\a.lnk が開けません\n"), std::string::npos) << fix.out;
+    EXPECT_NE(fix.out.find("unopenable: C:\\links\\a.lnk が開けません (read-only)\n"), std::string::npos) << fix.out;
     EXPECT_EQ(slurp(drive.c / "links/a.lnk"), bytes);
 }
 

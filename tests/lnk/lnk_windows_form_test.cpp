@@ -166,6 +166,24 @@ TEST(LnkWindowsForm, AnsiFieldsNeverHoldUtf8)
     }
 }
 
+// Set for Western systems, a UTF-8 host writes the ANSI halves in Windows-1252, which holds
+// accented Latin whole; text 1252 lacks still becomes '?' beside its exact UTF-16 copy.
+TEST(LnkWindowsForm, Western1252SettingWritesAnsiHalvesIn1252)
+{
+    LNK_REQUIRE_FIXTURES();
+    struct Restore {
+        ~Restore() { Lnk_setForeignCodePage(932); }
+    } restore;
+    Lnk_setForeignCodePage(1252);
+    Out o = retarget("pylnk3/local_file.lnk", "C:\\Users\\jasa\\S\xc3\xbc\xc3\x9fspeisen.docx", unknownVolume());
+    ASSERT_TRUE(o.st.ok) << o.st.message;
+    EXPECT_EQ(o.now.linkInfo.localBase.ansi, "C:\\Users\\jasa\\S\xfc\xdfspeisen.docx");
+    o = retarget("pylnk3/local_file.lnk", "C:\\共有\\a.txt", unknownVolume());
+    ASSERT_TRUE(o.st.ok) << o.st.message;
+    EXPECT_EQ(o.now.linkInfo.localBase.ansi, "C:\\??\\a.txt");
+    EXPECT_EQ(u8(o.now.linkInfo.localBase.unicode), "C:\\共有\\a.txt");
+}
+
 // A link with ANSI string data gets its relative path in CP932, or none when CP932 cannot hold it.
 TEST(LnkWindowsForm, AnsiRelativePathIsCp932OrAbsent)
 {

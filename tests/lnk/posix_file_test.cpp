@@ -127,7 +127,7 @@ TEST_F(PosixFileTest, FailureLeavesNoTemporaryFile)
 {
     std::string missing = m_dir + "/missing.lnk";
     EXPECT_EQ(PosixFile_writeDurably(missing.c_str(), m_new.data(), m_new.size()).result, PosixFile_Failed);
-    EXPECT_EQ(PosixFile_writeDurably(m_dir.c_str(), m_new.data(), m_new.size()).result, PosixFile_Failed);
+    EXPECT_EQ(PosixFile_writeDurably(m_dir.c_str(), m_new.data(), m_new.size()).reason, PosixFile_NotRegular);
     EXPECT_EQ(entries(), 1u);
     EXPECT_EQ(readBytes(m_file), m_old);
 }
@@ -137,7 +137,7 @@ TEST_F(PosixFileTest, ReadHonoursCapAndExclusiveLocks)
     std::vector<uint8_t> got;
     ASSERT_EQ(PosixFile_readWhole(m_file.c_str(), &got).result, PosixFile_Ok);
     EXPECT_EQ(got, m_old);
-    EXPECT_EQ(PosixFile_readWhole(m_file.c_str(), &got, 4).result, PosixFile_Failed);
+    EXPECT_EQ(PosixFile_readWhole(m_file.c_str(), &got, 4).reason, PosixFile_TooLarge);
     EXPECT_EQ(PosixFile_readWhole((m_dir + "/none").c_str(), &got).result, PosixFile_Failed);
     for (bool useFcntl : {false, true}) {
         LockHolder holder(m_file, useFcntl);

@@ -205,11 +205,31 @@ TEST_F(NestFindOnDisk, FortyNineLevelsWalkAndTheFiftiethRaisesNamingItsFolder)
     EXPECT_EQ(Errors_tryStack.top, 0);
 }
 
-TEST_F(NestFindOnDisk, EntriesWhosePathWouldNotFitAreNotHandedOut)
+TEST_F(NestFindOnDisk, EntriesWhosePathWouldNotFitComeWithoutAPathAndWhole)
 {
-    std::string name(240, 'n');
+    std::string name(240, 'n'), longName(20, 'l');
     touch("t/" + name + "/short");
-    touch("t/" + name + "/" + std::string(20, 'l'));
-    EXPECT_EQ(walk("T:\\", 0), (std::vector<std::string>{"T:\\" + name + "\\short"}));
-    EXPECT_TRUE(walk(("T:\\" + name + "\\" + std::string(20, 'l')).c_str(), 0).empty());
+    touch("t/" + name + "/" + longName);
+    const std::string whole = "T:\\" + name + "\\" + longName; // 263 bytes: over the walk's 256
+    std::vector<std::string> paths, wholes;
+    NestFind_Walker w;
+    NestFind_open(&w, "T:\\", 0);
+    while (NestFind_next(&w)) {
+        paths.push_back(NestFind_getPath(&w));
+        std::vector<char> short1(whole.size()); // one byte short of the long one's: never cut
+        if (paths.back().empty()) {
+            EXPECT_FALSE(NestFind_getWholePath(&w, short1.data(), short1.size()));
+        }
+        char big[600];
+        if (NestFind_getWholePath(&w, big, sizeof big))
+            wholes.push_back(big);
+    }
+    NestFind_close(&w);
+    std::sort(paths.begin(), paths.end());
+    std::sort(wholes.begin(), wholes.end());
+    EXPECT_EQ(paths, (std::vector<std::string>{"", "T:\\" + name + "\\short"}));
+    std::vector<std::string> both{"T:\\" + name + "\\short", whole};
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(wholes, both);
+    EXPECT_TRUE(walk(whole.c_str(), 0).empty());
 }

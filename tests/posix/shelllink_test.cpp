@@ -83,3 +83,32 @@ TEST_F(PosixShellLinkTest, UnopenableShortcutsRaise998AndStayByteIdentical)
     WinX_closeShortcutLink(&link);
     EXPECT_EQ(slurp(drive.c / "ro.lnk"), before);
 }
+
+// A fix matches a shortcut's target on one read and rewrites it after a second: a shortcut that
+// another program (or another run) replaced between the two is refused as changed and keeps
+// what that program wrote; one that was only read again in between, by a listing, is not.
+TEST_F(PosixShellLinkTest, RewriteMustFindTheFileItsTargetWasMatchedOn)
+{
+    drive.file("old/a.txt");
+    drive.file("new/a.txt");
+    makeShortcut("links/a.lnk", "C:\\old\\a.txt");
+    makeShortcut("links/theirs.lnk", "C:\\old\\a.txt");
+    char target[WinX_PathCapacity];
+    WinX_ShortcutLink link;
+    WinX_openShortcutLink(&link);
+    EXPECT_EQ(caughtCode([&] { WinX_getShortcutTarget(&link, "C:\\links\\a.lnk", target); }), 0);
+    std::filesystem::rename(drive.c / "links/theirs.lnk", drive.c / "links/a.lnk");
+    std::string theirs = slurp(drive.c / "links/a.lnk");
+    PosixShellLink_takeLastStatus();
+    EXPECT_EQ(caughtCode([&] { WinX_setShortcutTarget(&link, "C:\\links\\a.lnk", "C:\\new\\a.txt"); }), 998);
+    EXPECT_EQ(PosixShellLink_takeLastStatus().reason, PosixFile_Changed);
+    EXPECT_EQ(slurp(drive.c / "links/a.lnk"), theirs);
+
+    // Listed, changed by another program, listed again: the fix works on what it then reads.
+    ASSERT_EQ(caughtCode([&] { WinX_readShortcutTarget("C:\\links\\a.lnk", target); }), 0);
+    makeShortcut("links/a.lnk", "C:\\old\\a.txt");
+    ASSERT_EQ(caughtCode([&] { WinX_readShortcutTarget("C:\\links\\a.lnk", target); }), 0);
+    EXPECT_EQ(caughtCode([&] { WinX_getShortcutTarget(&link, "C:\\links\\a.lnk", target); }), 0);
+    EXPECT_EQ(caughtCode([&] { WinX_setShortcutTarget(&link, "C:\\links\\a.lnk", "C:\\new\\a.txt"); }), 0);
+    WinX_closeShortcutLink(&link);
+}

@@ -227,6 +227,31 @@ private slots:
         }
     }
 
+    void aPathTooLongToOpenIsNamedWholeAndTheListingGoesOn_data()
+    {
+        QTest::addColumn<bool>("subtree");
+        QTest::newRow("flat") << false;
+        QTest::newRow("with subfolders") << true;
+    }
+    // C:\links\ and a name of 251 bytes make 260: no Windows call opens it, and cut to 259
+    // bytes it would name the extensionless file beside it.
+    void aPathTooLongToOpenIsNamedWholeAndTheListingGoesOn()
+    {
+        QFETCH(bool, subtree);
+        const std::string longName = std::string(247, 'o') + ".lnk", cut = std::string(247, 'o') + ".ln";
+        for (const std::string& name : {std::string("a.lnk"), longName, std::string("z.lnk"), cut})
+            QVERIFY(!h->services->link("links/" + name, "C:\\old\\" + name.substr(0, 1) + ".txt").empty());
+        if (subtree) {
+            h->click(IDC_SUBFOLDERS_CHECK); // lists the folder field's instruction text at once
+            h->boxes.clear();
+        }
+        h->listFolder("C:\\links");
+        QCOMPARE(h->boxTexts(), QStringList{u8("C:\\links\\" + longName + " が開けません")});
+        QCOMPARE(h->entries(), (QStringList{entry("a.lnk", "C:\\old\\a.txt"), entry("z.lnk", "C:\\old\\z.txt")}));
+        QCOMPARE(h->dlg->m_shortcutCount, 2);
+        QCOMPARE(h->text(IDC_COUNT_LABEL), found(2));
+    }
+
     void aSelectedShortcutThatCannotBeOpenedLeavesTheFields()
     {
         QVERIFY(!h->services->link("links/a.lnk", "C:\\old\\a.txt").empty());

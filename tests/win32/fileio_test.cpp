@@ -54,3 +54,23 @@ TEST(Win32FileIo, ReadOnlyAndLockedFilesAreRefusedAndUntouched)
     EXPECT_EQ(TempFolder::readFile(dir.file("held.lnk")), kOld);
     EXPECT_EQ(dir.listing(), "held.lnk|ro.lnk");
 }
+
+TEST(Win32FileIo, HardLinkedShortcutIsRefusedAndLongNamesCanBeRewritten)
+{
+    TempFolder dir;
+    auto* data = reinterpret_cast<const uint8_t*>(kNew.data());
+    TempFolder::writeFile(dir.file("a.lnk"), kOld);
+    ASSERT_TRUE(CreateHardLinkA(dir.file("b.lnk").c_str(), dir.file("a.lnk").c_str(), nullptr));
+    EXPECT_EQ(Win32File_writeDurably(dir.file("a.lnk").c_str(), data, kNew.size()), (unsigned long)ERROR_TOO_MANY_LINKS);
+    EXPECT_EQ(TempFolder::readFile(dir.file("b.lnk")), kOld);
+    DeleteFileA(dir.file("b.lnk").c_str());
+
+    // A path of 259 bytes: no room for a temporary name made from it, room for our own.
+    std::string longName(259 - dir.file("").size() - 4, 'n');
+    longName += ".lnk";
+    ASSERT_EQ(dir.file(longName).size(), 259u);
+    TempFolder::writeFile(dir.file(longName), kOld);
+    EXPECT_EQ(Win32File_writeDurably(dir.file(longName).c_str(), data, kNew.size()), 0u);
+    EXPECT_EQ(TempFolder::readFile(dir.file(longName)), kNew);
+    EXPECT_EQ(dir.listing(), "a.lnk|" + longName);
+}

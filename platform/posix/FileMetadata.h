@@ -1,0 +1,18 @@
+// Carrying a file's metadata over to the new file that will replace it: owner and group, every
+// extended attribute (POSIX ACLs are system.posix_acl_access, Samba keeps the DOS attributes in
+// user.DOSATTRIB and the Windows ACL in security.NTACL), and the mode with all its bits. Owner
+// first, because a chown clears setuid and setgid and file capabilities; the mode last, because
+// it must end exactly as it was, setuid included. Attributes the new file got by itself (an ACL
+// inherited from the folder's default ACL) and the old one lacks are removed.
+//
+// The running user can keep an owner only if it is that owner (or root) and is in the group, and
+// only root may set security.* and trusted.* attributes. A file whose metadata cannot be kept
+// is not rewritten: keepable() tells beforehand, so that a dry run predicts it; copy() fails
+// if any step fails.
+#pragma once
+#include "platform/posix/PosixFileStatus.h"
+
+#include <sys/stat.h>
+
+PosixFile_Status PosixFile_metadataKeepable(int oldFd, const struct stat& old);
+PosixFile_Status PosixFile_copyMetadata(int oldFd, const struct stat& old, int newFd);

@@ -1,0 +1,342 @@
+// The durable rewrite on real temporary folders: each step that can fail made to fail in turn
+// through the write steps, the order of flush, metadata and rename watched, the metadata a file
+// must keep (owner, mode bits, xattrs and ACLs) compared before and after, the refusals of the
+// checks, the temporary files a dead run leaves, and another program changing the file between
+// our read and our rename. Tests that need root, or a file system with extended attributes,
+// say so and skip elsewhere.
+#include "platform/posix/DurableWrite.h"
+#include "platform/posix/FileRead.h"
+#include "platform/posix/TempFile.h"
+#include "platform/posix/WriteSteps.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string slurpFile(const std::string& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void put(const std::string& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+
+// Every extended attribute of a file, name to value.
+std::map<std::string, std::string> attrs(const std::string& p)
+{
+    std::map<std::string, std::string> out;
+    char names[4096];
+    ssize_t n = llistxattr(p.c_str(), names, sizeof names);
+    for (ssize_t at = 0; at < n; at += ssize_t(std::strlen(names + at)) + 1) {
+        char value[4096];
+        ssize_t v = lgetxattr(p.c_str(), names + at, value, sizeof value);
+        out[names + at] = std::string(value, size_t(v > 0 ? v : 0));
+    }
+    return out;
+}
+
+bool xattrsWork(const std::string& dir)
+{
+    std::string probe = dir + "/probe";
+    put(probe, "");
+    bool ok = setxattr(probe.c_str(), "user.pm-probe", "1", 1, 0) == 0;
+    unlink(probe.c_str());
+    return ok;
+}
+
+struct DurableWriteTest : testing::Test {
+    std::string dir, file;
+    const std::string oldBytes = "old shortcut bytes", newBytes = "new bytes";
+
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/pm-durable-XXXXXX";
+        dir = mkdtemp(tmpl);
+        file = dir + "/a.lnk";
+        put(file, oldBytes);
+    }
+    void TearDown() override
+    {
+        PosixFile_setWriteSteps(nullptr);
+        std::system(("chattr -i '" + file + "' 2>/dev/null").c_str());
+        fs::remove_all(dir);
+    }
+    PosixFile_Status rewrite(const std::string& path)
+    {
+        return PosixFile_writeDurably(path.c_str(), reinterpret_cast<const uint8_t*>(newBytes.data()), newBytes.size());
+    }
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> out;
+        for (auto& e : fs::directory_iterator(dir))
+            out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+// Which step fails, and how, for the fault table; a test installs one at a time.
+const char* g_failing = "";
+int g_errno = 0;
+bool failing(const char* step)
+{
+    if (std::strcmp(g_failing, step) != 0)
+        return false;
+    errno = g_errno;
+    return true;
+}
+const PosixFile_WriteSteps g_faulty = {
+    [](int fd, const void* d, size_t n) -> ssize_t { return failing("write") ? -1 : ::write(fd, d, n); },
+    [](int fd) { return failing("fsync") ? -1 : ::fsync(fd); },
+    [](int fd, uid_t u, gid_t g) { return failing("fchown") ? -1 : ::fchown(fd, u, g); },
+    [](int fd, const char* n, const void* v, size_t s, int f) { return failing("fsetxattr") ? -1 : ::fsetxattr(fd, n, v, s, f); },
+    [](const char* p, struct stat* st) {
+        int r = ::stat(p, st);
+        if (std::strcmp(g_failing, "recheck") == 0)
+            ++st->st_ctim.tv_nsec; // as if another program had touched the file
+        return r;
+    },
+    [](const char* from, const char* to) { return failing("rename") ? -1 : ::rename(from, to); },
+};
+} // namespace
+
+TEST_F(DurableWriteTest, EachFailingStepLeavesTheOldFileAndNoTemporaryFile)
+{
+    if (geteuid() != 0 || !xattrsWork(dir))
+        GTEST_SKIP() << "needs root (to give the file another owner) and extended attributes on /tmp";
+    ASSERT_EQ(chown(file.c_str(), 1234, 2345), 0);
+    ASSERT_EQ(setxattr(file.c_str(), "user.DOSATTRIB", "0x20", 4, 0), 0);
+    struct {
+        const char* step;
+        int err;
+        PosixFile_Reason reason;
+    } faults[] = {
+        {"write", ENOSPC, PosixFile_DiskFull},       {"fsync", EIO, PosixFile_IoError},
+        {"fchown", EPERM, PosixFile_OwnerNotKept},   {"fsetxattr", ENOTSUP, PosixFile_AttrNotKept},
+        {"recheck", 0, PosixFile_Changed},           {"rename", EROFS, PosixFile_ReadOnly},
+    };
+    PosixFile_setWriteSteps(&g_faulty);
+    for (const auto& f : faults) {
+        g_failing = f.step;
+        g_errno = f.err;
+        PosixFile_Status st = rewrite(file);
+        EXPECT_NE(st.result, PosixFile_Ok) << f.step;
+        EXPECT_EQ(st.reason, f.reason) << f.step << ": " << st.message;
+        EXPECT_EQ(slurpFile(file), oldBytes) << f.step;
+        EXPECT_EQ(names(), std::vector<std::string>{"a.lnk"}) << f.step;
+    }
+    g_failing = "";
+    EXPECT_EQ(rewrite(file).result, PosixFile_Ok);
+    EXPECT_EQ(slurpFile(file), newBytes);
+}
+
+namespace {
+// Watches the steps: the new file must be flushed after its last write, and carry the old
+// file's owner, mode and attributes, by the time it is renamed over the old one.
+struct Watch {
+    ino_t flushed = 0;
+    bool writtenSinceFlush = false;
+    bool renamedFlushed = false, renamedWithMetadata = false;
+    struct stat old = {};
+    std::map<std::string, std::string> oldAttrs;
+} g_watch;
+
+const PosixFile_WriteSteps g_watching = {
+    [](int fd, const void* d, size_t n) -> ssize_t {
+        g_watch.writtenSinceFlush = true;
+        return ::write(fd, d, n);
+    },
+    [](int fd) {
+        struct stat st;
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            g_watch.flushed = st.st_ino;
+            g_watch.writtenSinceFlush = false;
+        }
+        return ::fsync(fd);
+    },
+    ::fchown,
+    ::fsetxattr,
+    [](const char* p, struct stat* st) { return ::stat(p, st); },
+    [](const char* from, const char* to) {
+        struct stat st;
+        ::stat(from, &st);
+        g_watch.renamedFlushed = st.st_ino == g_watch.flushed && !g_watch.writtenSinceFlush;
+        g_watch.renamedWithMetadata = st.st_uid == g_watch.old.st_uid && st.st_gid == g_watch.old.st_gid &&
+                                      (st.st_mode & 07777) == (g_watch.old.st_mode & 07777) &&
+                                      attrs(from) == g_watch.oldAttrs;
+        return ::rename(from, to);
+    },
+};
+} // namespace
+
+TEST_F(DurableWriteTest, NewFileIsFlushedAndCarriesTheMetadataBeforeTheRename)
+{
+    chmod(file.c_str(), 0640);
+    if (xattrsWork(dir))
+        setxattr(file.c_str(), "user.DOSATTRIB", "0x21", 4, 0);
+    g_watch = {};
+    stat(file.c_str(), &g_watch.old);
+    g_watch.oldAttrs = attrs(file);
+    PosixFile_setWriteSteps(&g_watching);
+    ASSERT_EQ(rewrite(file).result, PosixFile_Ok);
+    EXPECT_TRUE(g_watch.renamedFlushed) << "renamed before its last write was flushed";
+    EXPECT_TRUE(g_watch.renamedWithMetadata) << "renamed before it had the old file's owner, mode and attributes";
+}
+
+TEST_F(DurableWriteTest, OwnerModeAttributesAndAclsAreKeptAndTheTimeIsTheFixTime)
+{
+    if (!xattrsWork(dir))
+        GTEST_SKIP() << "the file system of /tmp has no extended attributes";
+    bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(file.c_str(), 1234, 2345), 0);
+        ASSERT_EQ(setxattr(file.c_str(), "security.NTACL", "\x01\x02\x00\x03", 4, 0), 0);
+    }
+    ASSERT_EQ(chmod(file.c_str(), root ? 06754 : 0754), 0);
+    ASSERT_EQ(setxattr(file.c_str(), "user.DOSATTRIB", "0x22", 4, 0), 0);
+    if (std::system(("setfacl -m u:1000:rw- '" + file + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "setfacl (package acl) is not installed or /tmp has no ACLs";
+    // A default ACL on the folder gives every new file an ACL; a file without one must stay so.
+    std::string plain = dir + "/plain.lnk";
+    put(plain, oldBytes);
+    ASSERT_EQ(std::system(("setfacl -d -m u:1001:r-- '" + dir + "'").c_str()), 0);
+    struct stat before, beforePlain, after;
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+    ASSERT_EQ(stat(plain.c_str(), &beforePlain), 0);
+    auto attrsBefore = attrs(file), plainBefore = attrs(plain);
+    ASSERT_TRUE(attrsBefore.count("system.posix_acl_access"));
+    ASSERT_FALSE(plainBefore.count("system.posix_acl_access"));
+    sleep(1);
+    time_t fixTime = time(nullptr);
+
+    for (const std::string& p : {file, plain}) {
+        PosixFile_Status st = rewrite(p);
+        ASSERT_EQ(st.result, PosixFile_Ok) << p << ": " << st.message;
+    }
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_EQ(slurpFile(file), newBytes);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_GE(after.st_mtime, fixTime);
+    EXPECT_EQ(attrs(file), attrsBefore);
+    EXPECT_EQ(attrs(plain), plainBefore);
+    ASSERT_EQ(stat(plain.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, beforePlain.st_mode);
+}
+
+TEST_F(DurableWriteTest, ChecksRefuseWithTheirReasonAndTouchNothing)
+{
+    std::string fifo = dir + "/fifo.lnk", linked = dir + "/b.lnk", other = dir + "/c.lnk", ro = dir + "/ro.lnk";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    put(linked, oldBytes);
+    ASSERT_EQ(link(linked.c_str(), (dir + "/b-too.lnk").c_str()), 0);
+    put(ro, oldBytes);
+    chmod(ro.c_str(), 0444);
+    struct {
+        std::string path;
+        PosixFile_Reason reason;
+    } cases[] = {{fifo, PosixFile_NotRegular}, {linked, PosixFile_HardLinked}, {ro, PosixFile_ReadOnly}, {dir, PosixFile_NotRegular}};
+    for (const auto& c : cases) {
+        {
+            PosixFile_Rewrite rw; // the dry run's step
+            PosixFile_Status st = PosixFile_prepareRewrite(c.path.c_str(), nullptr, &rw);
+            EXPECT_EQ(st.result, PosixFile_Refused) << c.path;
+            EXPECT_EQ(st.reason, c.reason) << c.path << ": " << st.message;
+        }
+        EXPECT_EQ(rewrite(c.path).reason, c.reason) << c.path;
+    }
+    std::vector<uint8_t> got;
+    EXPECT_EQ(PosixFile_readWhole(fifo.c_str(), &got).reason, PosixFile_NotRegular); // and does not wait
+    EXPECT_EQ(slurpFile(linked), oldBytes);
+    EXPECT_EQ(slurpFile(ro), oldBytes);
+
+    if (geteuid() == 0 && std::system(("chattr +i '" + file + "' 2>/dev/null").c_str()) == 0) {
+        EXPECT_EQ(rewrite(file).reason, PosixFile_Immutable);
+        std::system(("chattr -i '" + file + "'").c_str());
+        EXPECT_EQ(slurpFile(file), oldBytes);
+    }
+    EXPECT_EQ(names(), (std::vector<std::string>{"a.lnk", "b-too.lnk", "b.lnk", "fifo.lnk", "ro.lnk"}));
+}
+
+TEST_F(DurableWriteTest, AnotherProgramsChangeAfterOurReadIsNotOverwritten)
+{
+    std::vector<uint8_t> read;
+    PosixFile_Identity identity;
+    ASSERT_EQ(PosixFile_readWhole(file.c_str(), &read, PosixFile_DefaultReadCap, &identity).result, PosixFile_Ok);
+    // Between our read and our write: a program that replaces the file by rename, as editors do.
+    put(dir + "/edited", "their edit");
+    ASSERT_EQ(rename((dir + "/edited").c_str(), file.c_str()), 0);
+    PosixFile_Status st = PosixFile_writeDurably(file.c_str(), reinterpret_cast<const uint8_t*>(newBytes.data()),
+                                                 newBytes.size(), &identity);
+    EXPECT_EQ(st.reason, PosixFile_Changed) << st.message;
+    EXPECT_EQ(slurpFile(file), "their edit");
+
+    // Between our checks and our rename: one that writes in place and ignores our lock.
+    ASSERT_EQ(PosixFile_readWhole(file.c_str(), &read, PosixFile_DefaultReadCap, &identity).result, PosixFile_Ok);
+    PosixFile_Rewrite rw;
+    ASSERT_EQ(PosixFile_prepareRewrite(file.c_str(), &identity, &rw).result, PosixFile_Ok);
+    std::ofstream(file, std::ios::binary | std::ios::app) << " and more";
+    st = PosixFile_commitRewrite(&rw, reinterpret_cast<const uint8_t*>(newBytes.data()), newBytes.size());
+    EXPECT_EQ(st.reason, PosixFile_Changed) << st.message;
+    EXPECT_EQ(slurpFile(file), "their edit and more");
+    EXPECT_EQ(names(), std::vector<std::string>{"a.lnk"});
+}
+
+TEST_F(DurableWriteTest, StaleTemporaryFilesGoLiveOnesAndOthersStay)
+{
+    put(dir + "/.pathmend-Ab12Cd", "stale, full image");
+    put(dir + "/.pathmend-Ef34Gh", "");
+    put(dir + "/.pathmend-live00", "live");
+    put(dir + "/.pathmend-short", "not ours: wrong form");
+    put(dir + "/.a.lnk.pm-XyZ123", "another program's");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t holder = fork();
+    if (holder == 0) { // a run still writing: holds its temporary file locked
+        int fd = open((dir + "/.pathmend-live00").c_str(), O_RDONLY);
+        flock(fd, LOCK_EX);
+        (void)!write(ready[1], "y", 1);
+        pause();
+        _exit(0);
+    }
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    PosixFile_removeStaleTemps(dir);
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_EQ(names(), (std::vector<std::string>{".a.lnk.pm-XyZ123", ".pathmend-live00", ".pathmend-short", "a.lnk"}));
+
+    // Its holder is dead now: the first rewrite in the folder removes it.
+    ASSERT_EQ(rewrite(file).result, PosixFile_Ok);
+    EXPECT_EQ(names(), (std::vector<std::string>{".a.lnk.pm-XyZ123", ".pathmend-short", "a.lnk"}));
+}
+
+TEST_F(DurableWriteTest, NamesUpToTheSystemLimitCanBeRewritten)
+{
+    for (size_t len : {245u, 251u, 255u}) {
+        std::string name = dir + "/" + std::string(len - 4, 'n') + ".lnk";
+        put(name, oldBytes);
+        PosixFile_Status st = rewrite(name);
+        EXPECT_EQ(st.result, PosixFile_Ok) << len << ": " << st.message;
+        EXPECT_EQ(slurpFile(name), newBytes) << len;
+        unlink(name.c_str());
+    }
+}
