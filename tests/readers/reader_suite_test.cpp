@@ -140,17 +140,29 @@ std::string lnkinfoValue(const std::string& info, const std::string& key)
     return {};
 }
 
-// A Shift_JIS locale compiled once into a temporary folder, so that the program selects CP932.
-const std::string& sjisLocPath()
-{
-    static std::string path = [] {
+// A Shift_JIS locale compiled once into a temporary folder, so that the program selects CP932;
+// the folder goes when the suite ends.
+struct SjisLocale {
+    std::string dir;
+    SjisLocale()
+    {
         char tmpl[] = "/tmp/pm-sjis-XXXXXX";
-        std::string dir = mkdtemp(tmpl);
+        dir = mkdtemp(tmpl);
         std::string cmd = "localedef -c -i ja_JP -f SHIFT_JIS " + dir + "/ja_JP.SJIS >/dev/null 2>&1";
         int rc = std::system(cmd.c_str());
         (void)rc; // localedef reports warnings through its status; the folder tells whether it worked
-        return fs::is_directory(dir + "/ja_JP.SJIS") ? dir : std::string();
-    }();
+    }
+    ~SjisLocale()
+    {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+const std::string& sjisLocPath()
+{
+    static SjisLocale locale;
+    static std::string path = fs::is_directory(locale.dir + "/ja_JP.SJIS") ? locale.dir : std::string();
     return path;
 }
 
