@@ -7,10 +7,11 @@
 // before anyone may write it: Lnk_retarget gives the bytes only when that check passed.
 //
 // Shapes written: a drive path gets My Computer / volume / file entries plus a local or mapped-
-// drive LinkInfo; a UNC path gets no main IDList, the literal path in the environment block
-// with PreferEnvironmentPath (Windows then builds the IDList from it at load) and a network
-// LinkInfo; a link whose target lived in the environment block keeps that form, re-expressed
-// with its leading %VARIABLE% when that variable still names a prefix of the new target.
+// drive LinkInfo; a UNC path gets, as Windows writes it, no main IDList, an IDList rooted at the
+// network in the VistaAndAbove block, the literal path in the environment block (without
+// PreferEnvironmentPath) and a network LinkInfo; a link whose target lived only in the
+// environment block keeps that form, re-expressed with its leading %VARIABLE% when that
+// variable still names a prefix of the new target.
 #pragma once
 #include "shell/lnk/LnkFacts.h"
 #include "shell/lnk/LnkModel.h"
