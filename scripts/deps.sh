@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkgconf googletest libgtest-dev libgmock-dev libbenchmark-dev
-          qt6-base-dev libgl-dev xvfb xauth fonts-noto-cjk liblnk-utils clang libclang-rt-14-dev
+          qt6-base-dev libgl-dev xvfb xauth fonts-noto-cjk liblnk-utils python3-liblnk clang libclang-rt-14-dev
           locales python3 acl e2fsprogs)
 # The packages (scripts/package.sh) and their checks.
 packages+=(dpkg-dev zip unzip lintian desktop-file-utils appstream man-db)
