@@ -90,6 +90,7 @@ void fixOne(const CliArgs& args, WinX_ShortcutLink* link, const CliEntry& e, cha
             } else if (o == Pathmend_Missing) {
                 ++n->missing;
                 report(args, "missing", now, newTarget);
+                CliHost_noteMissingTarget(newTarget);
             }
         },
         [&](Errors_Msg& m) {

@@ -8,6 +8,7 @@
 #include "pathfs/CodePage.h"
 #include "platform/posix/PosixCodePage.h"
 #include "platform/posix/PosixFs.h"
+#include "platform/posix/PosixMapNotes.h"
 #include "platform/posix/PosixShellLink.h"
 #include "shell/WINX-P.h"
 
@@ -15,6 +16,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <set>
 
 namespace {
 Errors_Msg g_pool[5];
@@ -55,6 +57,52 @@ bool CliHost_toWindowsPath(const std::string& operand, std::string* winPath)
 }
 
 void CliHost_error(const char* text) { std::fprintf(stderr, "%s\n", text); }
+
+namespace {
+std::set<std::string> g_noted;
+
+void note(const std::string& utf8)
+{
+    std::string text(utf8.size() * 2 + 1, '\0');
+    if (CodePage_fromUtf8(utf8.c_str(), text.data(), int(text.size())) == 0)
+        text = utf8; // a host name the code page cannot spell is still better shown than dropped
+    std::fprintf(stderr, "pathmend-cli: %s\n", text.c_str());
+}
+
+void noteTable()
+{
+    if (g_noted.insert("").second)
+        note(PosixFs_tableDescription());
+}
+} // namespace
+
+void CliHost_explainFolder(const std::string& operand)
+{
+    std::string win;
+    bool windowsForm = (operand.size() >= 2 && operand[1] == ':') || (!operand.empty() && operand[0] == '\\');
+    if (!windowsForm && !CliHost_toWindowsPath(operand, &win)) {
+        char utf8[4096];
+        note(PosixFs_unmappedHostReason(CodePage_toUtf8(operand.c_str(), utf8, sizeof utf8) ? utf8 : operand.c_str()));
+    } else {
+        if (win.empty())
+            win = operand;
+        std::string reason = PosixFs_unmappedReason(win.c_str());
+        char utf8[1024];
+        note(!reason.empty() ? reason
+                             : std::string(CodePage_toUtf8(win.c_str(), utf8, sizeof utf8) ? utf8 : "the folder") +
+                                   " is not an existing folder");
+    }
+    noteTable();
+}
+
+void CliHost_noteMissingTarget(const char* target)
+{
+    std::string reason = PosixFs_unmappedReason(target);
+    if (reason.empty() || !g_noted.insert(reason).second)
+        return;
+    note(reason);
+    noteTable();
+}
 
 CliProgress::CliProgress(const char* what, size_t total)
     : m_what(what), m_total(total), m_enabled(isatty(STDERR_FILENO))

@@ -12,6 +12,12 @@ void CliHost_start();
 bool CliHost_toWindowsPath(const std::string& operand, std::string* winPath);
 // A message in the active code page on standard error, with a line break.
 void CliHost_error(const char* text);
+// Why a FOLDER operand (as given) names no folder: what the drive table or the host's mounts
+// lack, then which drive table is in use; on standard error.
+void CliHost_explainFolder(const std::string& operand);
+// For a new target that does not exist: why it does not map, when that is the cause, once per
+// reason and run, with the drive table in use the first time.
+void CliHost_noteMissingTarget(const char* target);
 
 // Progress on standard error while it is a terminal, at most every 100 ms: "what done/total",
 // or "what done" when the total is not known (0).

@@ -13,6 +13,7 @@ bool Cli_folderOperand(const CliArgs& args, std::string* folder)
 {
     if (!CliHost_toWindowsPath(args.operands[0], folder) || !FileX_isFolder(folder->c_str())) {
         CliHost_error(CP_TEXT("指定のフォルダが見つかりません。"));
+        CliHost_explainFolder(args.operands[0]);
         return false;
     }
     return true;

@@ -1,8 +1,11 @@
 // The drive table in Wine's convention. Drive symlinks are resolved once when the table is read,
 // so that host paths can be mapped back by plain prefix comparison; a drive whose symlink leads
 // nowhere is not mapped. Shares are looked up in dosdevices/unc on each use: there are few, and
-// a share added while the program runs is found.
+// a share added while the program runs is found. A share without an entry there is looked for
+// among the network shares the host has mounted (PosixShares.h).
 #include "platform/posix/PosixDrives.h"
+
+#include "platform/posix/PosixShares.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -118,7 +121,7 @@ bool matchEntry(const std::string& dir, const std::string& name, std::string& fo
     return matches == 1;
 }
 
-bool shareFolder(const std::string& server, const std::string& share, std::string& folder)
+bool uncEntryFolder(const std::string& server, const std::string& share, std::string& folder)
 {
     Table& t = table();
     if (t.dosdevices.empty() || server.empty() || share.empty())
@@ -128,6 +131,29 @@ bool shareFolder(const std::string& server, const std::string& share, std::strin
         return false;
     folder = joinHost(joinHost(unc, s), sh);
     return isFolder(folder);
+}
+
+} // namespace posixfs
+
+namespace posixfs {
+
+bool shareFolder(const std::string& server, const std::string& share, const std::vector<std::string>& names,
+                 std::string& folder, size_t& used)
+{
+    used = 0;
+    if (uncEntryFolder(server, share, folder))
+        return true;
+    return !server.empty() && !share.empty() && PosixShares_find(server, share, names, &folder, &used) &&
+           isFolder(folder);
+}
+
+const std::string& dosdevicesFolder() { return table().dosdevices; }
+
+bool isWinePrefix()
+{
+    const std::string& d = table().dosdevices;
+    struct stat st;
+    return !d.empty() && ::stat((d + "/../system.reg").c_str(), &st) == 0;
 }
 
 } // namespace posixfs

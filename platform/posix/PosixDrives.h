@@ -2,14 +2,25 @@
 // for, and the case-insensitive match of one name inside a host folder. Internal to PosixFs.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace posixfs {
 
 // The host folder (resolved, no trailing `/` except for /) of drive letter A-Z; empty when the
 // drive is not mapped.
 const std::string& driveFolder(char letter);
-// The host folder of \\server\share, matched like any component; false when it is not mapped.
-bool shareFolder(const std::string& server, const std::string& share, std::string& folder);
+// The host folder of \\server\share\names...: the drive table's unc/SERVER/SHARE entry (matched
+// like any component) first, else a network share the host has mounted, which may stand for a
+// folder below the share; used is how many of names the folder stands for.
+bool shareFolder(const std::string& server, const std::string& share, const std::vector<std::string>& names,
+                 std::string& folder, size_t& used);
+// The drive table's own unc/SERVER/SHARE entry alone.
+bool uncEntryFolder(const std::string& server, const std::string& share, std::string& folder);
+// The drive table's folder (dosdevices), empty when there is none and Z: is /.
+const std::string& dosdevicesFolder();
+// Whether the drive table belongs to a Wine prefix Wine has set up (its registry beside it),
+// so that Wine answers for the drives' volumes.
+bool isWinePrefix();
 // Reads the table again from the environment.
 void reloadDrives();
 

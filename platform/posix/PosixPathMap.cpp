@@ -1,15 +1,18 @@
 // Parsing and mapping of Windows paths. A path is first made absolute and its "." and ".."
 // removed by name, as Windows does before it asks a file system, so C:\a\..\b never depends on
 // what a host symlink at a points to. Mapping tries the exact host path first (one stat), and
-// only when that fails matches the names one by one without regard to case.
+// only when that fails matches the names one by one without regard to case. A host path that no
+// drive holds maps back to \\server\share\... when it lies in a network share the host mounted.
 #include "platform/posix/PosixPathMap.h"
 
 #include "platform/posix/PosixDrives.h"
+#include "platform/posix/PosixShares.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstddef>
 #include <cstdlib>
 
 namespace posixfs {
@@ -72,6 +75,24 @@ std::string joinAll(std::string host, const std::vector<std::string>& names, siz
         host = joinHost(host, names[i]);
     return host;
 }
+// A host folder no drive holds, inside a network share the host has mounted: \\server\share\...
+bool fromShare(const std::string& abs, WinPath& out)
+{
+    PosixShares_Mount m;
+    std::vector<std::string> rest;
+    if (!PosixShares_locate(abs, &m, &rest))
+        return false;
+    out = WinPath{};
+    out.server = m.server;
+    out.share = m.share;
+    out.names = m.below;
+    for (const std::string& n : rest) {
+        if (n.find('\\') != std::string::npos)
+            return false;
+        out.names.push_back(n);
+    }
+    return true;
+}
 } // namespace
 
 bool parseWindows(const std::string& path, WinPath& out)
@@ -119,28 +140,31 @@ std::string formatWindows(const WinPath& p)
 bool toHost(const WinPath& p, std::string& host)
 {
     std::string root;
+    std::vector<std::string> names = p.names;
+    size_t used = 0;
     if (p.drive)
         root = driveFolder(p.drive);
-    else if (!shareFolder(p.server, p.share, root))
+    else if (!shareFolder(p.server, p.share, p.names, root, used))
         return false;
     if (root.empty())
         return false;
-    const size_t n = p.names.size();
-    host = joinAll(root, p.names, n);
+    names.erase(names.begin(), names.begin() + std::ptrdiff_t(used)); // the names the share's mount stands for
+    const size_t n = names.size();
+    host = joinAll(root, names, n);
     if (n == 0 || exists(host))
         return true;
-    std::string dir = joinAll(root, p.names, n - 1);
+    std::string dir = joinAll(root, names, n - 1);
     if (!exists(dir)) {
         dir = root;
         for (size_t i = 0; i + 1 < n; ++i) {
             std::string found;
-            if (!matchEntry(dir, p.names[i], found))
+            if (!matchEntry(dir, names[i], found))
                 return false;
             dir = joinHost(dir, found);
         }
     }
     std::string found;
-    host = joinHost(dir, matchEntry(dir, p.names[n - 1], found) ? found : p.names[n - 1]);
+    host = joinHost(dir, matchEntry(dir, names[n - 1], found) ? found : names[n - 1]);
     return true;
 }
 
@@ -169,7 +193,7 @@ bool fromHost(const std::string& host, WinPath& out)
         }
     }
     if (!best)
-        return false;
+        return fromShare(abs, out);
     std::string rest = abs.substr(bestLen);
     if (rest.find('\\') != std::string::npos)
         return false; // a host name with `\` cannot be named in a Windows path

@@ -18,9 +18,11 @@ struct WinPath {
 bool parseWindows(const std::string& path, WinPath& out);
 std::string formatWindows(const WinPath& p);
 
-// The host path of p; the final name need not exist, every folder above it must.
+// The host path of p; the final name need not exist, every folder above it must. A share is
+// looked for in the drive table's unc/ folder first, then among the host's network mounts.
 bool toHost(const WinPath& p, std::string& host);
-// The WinPath of an absolute or relative host path through the drive with the longest prefix.
+// The WinPath of an absolute or relative host path through the drive with the longest prefix,
+// else through the network share the host mounted that holds it.
 bool fromHost(const std::string& host, WinPath& out);
 
 // The program's current folder; null before one could be set.

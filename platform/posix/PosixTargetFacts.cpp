@@ -3,20 +3,17 @@
 // Times are FILETIMEs; the creation time comes from statx's birth time where the file system
 // keeps one, else it stays unknown (0) rather than standing in for another time. Attributes are
 // the directory bit for folders and the archive bit for files, as Windows shows fresh files, plus
-// read-only where no write bit is set. Volume facts are taken only where Wine keeps them (the
-// files .windows-serial and .windows-label at the drive's root); without them the volume stays
-// unknown and no volume record is invented. A UNC target is a network target by its form.
+// read-only where no write bit is set. The volume comes from PosixVolume.h: a drive's own facts
+// or its network connection; a UNC target is a network target by its form.
 #include "platform/posix/PosixTargetFacts.h"
 
 #include "pathfs/CodePage.h"
 #include "platform/posix/PosixFs.h"
+#include "platform/posix/PosixVolume.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 
 namespace {
 constexpr uint64_t kEpochDiff = 11644473600ull; // seconds from 1601 to 1970
@@ -68,40 +65,19 @@ std::vector<size_t> folderEnds(const std::string& p)
     return ends;
 }
 
-std::u16string readWineText(const std::string& root, const char* name)
-{
-    char host[4096];
-    if (!PosixFs_toHostPath((root + name).c_str(), host, sizeof host))
-        return {};
-    std::ifstream in(host);
-    std::string line;
-    if (!std::getline(in, line))
-        return {};
-    std::u16string wide(line.size() + 1, u'\0');
-    int n = CodePage_utf8ToUtf16(line.data(), int(line.size()), wide.data(), int(wide.size()));
-    return n < 0 ? std::u16string() : wide.substr(0, size_t(n));
-}
-
 void volumeFacts(const std::string& target, Lnk_TargetFacts* facts)
 {
-    if (target.rfind("\\\\", 0) == 0) {
-        size_t server = target.find('\\', 2), share = server == std::string::npos ? server : target.find('\\', server + 1);
-        std::string root = target.substr(0, share);
-        char16_t wide[300];
-        facts->driveType = Lnk_DriveRemote;
-        if (CodePage_toUtf16(root.c_str(), wide, 300))
-            facts->netName = wide;
+    char utf8[1024];
+    if (CodePage_toUtf8(target.c_str(), utf8, sizeof utf8) == 0)
+        return;
+    std::string t = utf8;
+    if (t.rfind("\\\\", 0) != 0) {
+        PosixVolume_driveFacts(t[0], facts);
         return;
     }
-    std::string root = target.substr(0, 3);
-    std::u16string serial = readWineText(root, ".windows-serial");
-    if (serial.empty())
-        return;
-    std::string digits(serial.begin(), serial.end());
-    facts->volumeKnown = true;
-    facts->driveType = Lnk_DriveFixed;
-    facts->serial = uint32_t(std::strtoul(digits.c_str(), nullptr, 16));
-    facts->label = readWineText(root, ".windows-label");
+    size_t server = t.find('\\', 2), share = server == std::string::npos ? server : t.find('\\', server + 1);
+    if (server != std::string::npos)
+        PosixVolume_shareFacts(t.substr(2, server - 2), t.substr(server + 1, share - server - 1), facts);
 }
 } // namespace
 

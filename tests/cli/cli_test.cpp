@@ -103,3 +103,59 @@ TEST_F(CliTest, ShowPrintsWhatWasRead)
     EXPECT_NE(show.out.find("\"arguments\":\"/open\""), std::string::npos);
     EXPECT_NE(show.out.find("{\"file\":\"C:\\\\links\\\\broken.lnk\",\"error\":"), std::string::npos);
 }
+
+// The worked example of --help: a share moved from FILESRV to NEWSRV, reached through the drive
+// table's unc/ and mapped as M:. The fixed shortcut records the share as a mapped drive's, and a
+// target that cannot be mapped is explained once, with the drive table in use.
+TEST_F(CliTest, ShareMovedToAnotherServerIsMappedAndUnmappedTargetsAreExplained)
+{
+    auto dosdevices = drive.root / "prefix/dosdevices";
+    std::filesystem::create_directories(dosdevices / "unc/NEWSRV");
+    std::filesystem::create_directories(drive.root / "public/Tools");
+    std::ofstream(drive.root / "public/Tools/app.exe") << "x";
+    std::filesystem::create_directory_symlink(drive.root / "public", dosdevices / "unc/NEWSRV/Public");
+    std::filesystem::create_directory_symlink("unc/NEWSRV/Public", dosdevices / "m:");
+    // The shortcuts are made while the old server is still there.
+    std::filesystem::create_directories(dosdevices / "unc/FILESRV");
+    std::filesystem::create_directories(drive.root / "old/Tools");
+    std::ofstream(drive.root / "old/Tools/app.exe") << "x";
+    std::ofstream(drive.root / "old/Tools/gone.exe") << "x";
+    std::filesystem::create_directory_symlink(drive.root / "old", dosdevices / "unc/FILESRV/Public");
+    link("desk/app.lnk", "\\\\FILESRV\\Public\\Tools\\app.exe");
+    link("desk/gone.lnk", "\\\\FILESRV\\Public\\Tools\\gone.exe");
+    link("desk/app2.lnk", "\\\\FILESRV\\Public\\Tools\\app.exe");
+    std::filesystem::remove_all(dosdevices / "unc/FILESRV");
+
+    CliRun fix = run({"fix", "--before", "\\\\FILESRV\\Public\\", "--after", "M:\\", "C:\\desk"}, scratch);
+    EXPECT_NE(fix.out.find("changed: app.lnk: \\\\FILESRV\\Public\\Tools\\app.exe → M:\\Tools\\app.exe\n"), std::string::npos)
+        << fix.out;
+    EXPECT_NE(fix.out.find("2 changed, 1 missing, 0 unopenable\n"), std::string::npos) << fix.out;
+    EXPECT_EQ(fix.err, "") << "the folders of a missing target exist: nothing to explain";
+    CliRun show = run({"show", "C:\\desk\\app.lnk"}, scratch);
+    EXPECT_NE(show.out.find("\"net_name\":\"\\\\\\\\NEWSRV\\\\Public\",\"device_name\":\"M:\""), std::string::npos) << show.out;
+
+    CliRun other = run({"fix", "--dry-run", "--before", "M:\\", "--after", "\\\\OTHERSRV\\Public\\", "C:\\desk"}, scratch);
+    std::string why = "pathmend-cli: \\\\OTHERSRV\\Public is neither an entry unc/OTHERSRV/Public of the drive table "
+                      "nor a mounted SMB/CIFS, NFS or GVfs share\n";
+    std::string table = "pathmend-cli: drive table: " + dosdevices.string() + " ($WINEPREFIX); shares: its unc/ entries";
+    EXPECT_NE(other.out.find("missing: app.lnk"), std::string::npos) << other.out;
+    EXPECT_EQ(other.err.find(why), other.err.rfind(why)) << "once per reason: " << other.err;
+    EXPECT_NE(other.err.find(why), std::string::npos) << other.err;
+    EXPECT_NE(other.err.find(table), std::string::npos) << other.err;
+
+    struct {
+        std::string folder, why;
+    } folders[] = {
+        {"Q:\\desk", "pathmend-cli: drive Q: is not in the drive table\n"},
+        {"C:\\nowhere\\desk", "pathmend-cli: the folder C:\\nowhere does not exist (the host folder " + drive.c.string() +
+                                  " has no entry nowhere)\n"},
+        {"C:\\desk\\app.lnk", "pathmend-cli: C:\\desk\\app.lnk is not an existing folder\n"},
+        {"/no/such/host/folder", "pathmend-cli: /no/such/host/folder lies on no drive of the drive table and in no mounted network share\n"},
+    };
+    for (const auto& f : folders) {
+        CliRun list = run({"list", f.folder}, scratch);
+        EXPECT_EQ(list.status, 2) << f.folder;
+        EXPECT_NE(list.err.find(f.why), std::string::npos) << list.err;
+        EXPECT_NE(list.err.find(table), std::string::npos) << list.err;
+    }
+}
