@@ -5,6 +5,7 @@
 #include "platform/win32/Win32CodePage.h"
 
 #include "pathfs/CodePage.h"
+#include "shell/lnk/LnkReader.h"
 
 #include <windows.h>
 
@@ -38,7 +39,11 @@ int Win32CodePage_forAnsiCodePage(unsigned acp) { return acp == 932 ? CodePage_C
 int Win32Host_selectCodePage()
 {
     CodePage_setConverter(&g_converter);
-    int codePage = Win32CodePage_forAnsiCodePage(GetACP());
+    const unsigned acp = GetACP();
+    int codePage = Win32CodePage_forAnsiCodePage(acp);
     CodePage_select(codePage);
+    // The ANSI text of shortcuts this system made, and of those we write for its ANSI-only
+    // readers (Wine's GetPath among them), is in its own code page where the codec knows it.
+    Lnk_setForeignCodePage(acp == 1252 ? 1252 : 932);
     return codePage;
 }

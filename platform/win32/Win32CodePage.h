@@ -11,6 +11,7 @@ CodePage_Converter* Win32CodePage_converter();
 // those two only, and a UTF-8 process (code page 65001) is the other case Windows can give.
 int Win32CodePage_forAnsiCodePage(unsigned acp);
 
-// Called once by the host at start-up: installs the converter and selects the code page for
-// GetACP(). Returns the code page selected.
+// Called once by the host at start-up: installs the converter, selects the code page for
+// GetACP(), and sets the codec's code page of shortcuts' ANSI text to the system's where the
+// codec knows it (1252; else CP932, its default). Returns the code page selected.
 int Win32Host_selectCodePage();

@@ -2,6 +2,7 @@
 // by the system's tables, so that no unmappable character becomes a look-alike.
 #include "pathfs/CodePage.h"
 #include "platform/win32/Win32CodePage.h"
+#include "shell/lnk/LnkReader.h"
 
 #include <windows.h>
 
@@ -17,7 +18,9 @@ TEST(Win32CodePage, SelectionFollowsTheAnsiCodePage)
     int selected = Win32Host_selectCodePage();
     EXPECT_EQ(selected, GetACP() == 932 ? CodePage_CP932 : CodePage_UTF8);
     EXPECT_EQ(CodePage_active(), selected);
+    EXPECT_EQ(Lnk_foreignCodePage(), GetACP() == 1252 ? 1252 : 932) << "shortcuts' ANSI text in the system's own";
     CodePage_select(CodePage_UTF8);
+    Lnk_setForeignCodePage(932);
 }
 
 // The test script names the ANSI code page its locale should give Wine (932 for ja_JP).
