@@ -2,15 +2,21 @@
 // table (0x5C is the backslash, not the yen sign), which is what Windows paths need. The two
 // conversion descriptors are opened on first use and kept: the program converts every path
 // that crosses to the host, and opening a descriptor costs far more than a conversion.
+//
+// A UTF-8 host has no ANSI code page of its own; the shortcuts it serves were made on Windows
+// systems whose code page the user names in PATHMEND_ANSI_CODEPAGE (932, the default, or 1252).
 #include "platform/posix/PosixCodePage.h"
 
 #include "pathfs/CodePage.h"
+#include "shell/lnk/LnkReader.h"
 
 #include <iconv.h>
 #include <langinfo.h>
 
 #include <bit>
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -79,9 +85,25 @@ int PosixCodePage_forCodeset(const char* codeset)
     return CodePage_UTF8;
 }
 
+bool PosixHost_selectShortcutCodePage(const char* setting)
+{
+    if (!setting || !*setting)
+        return true;
+    const char* digits = setting;
+    for (const char* prefix : {"windows-", "cp", "CP"})
+        if (std::strncmp(setting, prefix, std::strlen(prefix)) == 0)
+            digits = setting + std::strlen(prefix);
+    int codePage = std::strcmp(digits, "932") == 0 ? 932 : std::strcmp(digits, "1252") == 0 ? 1252 : 0;
+    if (codePage)
+        Lnk_setForeignCodePage(codePage);
+    return codePage != 0;
+}
+
 int PosixHost_selectCodePage()
 {
     std::setlocale(LC_ALL, "");
+    if (!PosixHost_selectShortcutCodePage(std::getenv("PATHMEND_ANSI_CODEPAGE")))
+        std::fprintf(stderr, "PATHMEND_ANSI_CODEPAGE: only 932 and 1252 are known; shortcuts' ANSI text stays CP932\n");
     CodePage_setConverter(&g_converter);
     int codePage = PosixCodePage_forCodeset(nl_langinfo(CODESET));
     CodePage_select(codePage);

@@ -11,6 +11,13 @@ CodePage_Converter* PosixCodePage_converter();
 // MS932 and their spellings), else CodePage_UTF8.
 int PosixCodePage_forCodeset(const char* codeset);
 
+// The code page of shortcuts' ANSI text on a UTF-8 host (read and written, see LnkAnsi.h):
+// "932" or "1252", also spelt "cp1252" or "windows-1252"; empty or null keeps the default.
+// False, and nothing changed, for any other value.
+bool PosixHost_selectShortcutCodePage(const char* setting);
+
 // Called once by a host at start-up: takes the user's locale (setlocale(LC_ALL, "")), installs
-// the converter and selects the code page for the locale's codeset. Returns the code page.
+// the converter and selects the code page for the locale's codeset; the shortcuts' code page
+// from PATHMEND_ANSI_CODEPAGE (a line on standard error when it is not one we know). Returns
+// the code page.
 int PosixHost_selectCodePage();

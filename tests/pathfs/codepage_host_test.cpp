@@ -1,6 +1,7 @@
 // The POSIX host's code page: the codeset names that select CP932, and the iconv conversion.
 #include "pathfs/CodePage.h"
 #include "platform/posix/PosixCodePage.h"
+#include "shell/lnk/LnkReader.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,27 @@ TEST(PosixCodePage, StartUpFollowsTheLocale)
     EXPECT_EQ(PosixHost_selectCodePage(), CodePage_UTF8);
     EXPECT_EQ(CodePage_active(), CodePage_UTF8);
     std::setlocale(LC_ALL, "C");
+}
+
+TEST(PosixCodePage, ShortcutCodePageSettingNamesWindows932Or1252)
+{
+    struct {
+        const char* setting;
+        int before;
+        bool known;
+        int after; // empty and unknown settings leave what was there
+    } cases[] = {
+        {"1252", 932, true, 1252},         {"932", 1252, true, 932},  {"windows-1252", 932, true, 1252},
+        {"cp932", 1252, true, 932},        {"CP1252", 932, true, 1252}, {"", 1252, true, 1252},
+        {nullptr, 1252, true, 1252},       {"1251", 1252, false, 1252}, {"utf-8", 932, false, 932},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting ? c.setting : "(null)");
+        Lnk_setForeignCodePage(c.before);
+        EXPECT_EQ(PosixHost_selectShortcutCodePage(c.setting), c.known);
+        EXPECT_EQ(Lnk_foreignCodePage(), c.after);
+    }
+    Lnk_setForeignCodePage(932);
 }
 
 TEST(PosixCodePage, Cp932RoundTripsThroughIconv)
