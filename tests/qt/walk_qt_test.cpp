@@ -6,9 +6,11 @@
 // while pathmend-cli lists every shortcut in it.
 #include "MainDialogHarness.h"
 
+#include <dirent.h>
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 QString found(int n) { return u8("%1個のショートカットが見つかりました。").arg(n); }
@@ -27,6 +29,21 @@ std::pair<long, int> cliListLines(const std::string& folder)
             lines += buf[i] == '\n';
     const int status = pclose(p);
     return {lines, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+// The names of folder's entries that the platform reads before `name`, in its own order (the
+// walk follows it, files and folders interleaved).
+QStringList namesReadBefore(const std::filesystem::path& folder, const std::string& name)
+{
+    QStringList before;
+    DIR* d = opendir(folder.c_str());
+    while (dirent* e = readdir(d)) {
+        if (e->d_name == name)
+            break;
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            before << QString::fromUtf8(e->d_name);
+    }
+    closedir(d);
+    return before;
 }
 } // namespace
 
@@ -74,7 +91,7 @@ private slots:
     {
         QFETCH(QString, tree);
         QFETCH(QString, message);
-        QVERIFY(!h->services->link("t/s.lnk", "C:\\old\\s.txt").empty());
+        h->services->folder("t");
         if (tree == "wide") {
             for (int i = 0; i < 2999; ++i)
                 h->services->drive.file("t/b/" + std::to_string(i));
@@ -87,15 +104,30 @@ private slots:
             h->services->folder("t/b");
             std::filesystem::create_directory_symlink(h->services->drive.c / "t", h->services->drive.c / "t/b/back");
         }
+        // Shortcuts beside the branch until the platform reads one of them before the branch,
+        // so that the walk has found something when it stops.
+        const std::string branch = tree == "deep" ? "d" : "b";
+        QStringList first;
+        for (int i = 0; first.isEmpty() && i < 64; ++i) {
+            const std::string name = "s" + std::to_string(i) + ".lnk";
+            QVERIFY(!h->services->link("t/" + name, "C:\\old\\" + name + ".txt").empty());
+            first = namesReadBefore(h->services->drive.c / "t", branch);
+        }
+        QVERIFY(!first.isEmpty());
+        QStringList expected;
+        for (const QString& name : first)
+            expected << entry(name, "C:\\old\\" + name + ".txt");
+        expected.sort();
         h->type(IDC_BEFORE_EDIT, "kept");
         h->listFolder("C:\\t");
         QCOMPARE(h->boxTexts(), QStringList{message});
         QCOMPARE(h->boxes[0].box.caption, QStringLiteral("pathmend"));
         // What the walk found before it stopped stays listed and counted; nothing is selected.
-        QVERIFY(h->list()->count() <= 1);
-        QVERIFY(!h->entries().contains(u8("ショートカットは見つかりません")));
-        QCOMPARE(h->dlg->m_shortcutCount, h->list()->count());
-        QCOMPARE(h->text(IDC_COUNT_LABEL), found(h->list()->count()));
+        QStringList listed = h->entries();
+        listed.sort();
+        QCOMPARE(listed, expected);
+        QCOMPARE(h->dlg->m_shortcutCount, int(expected.size()));
+        QCOMPARE(h->text(IDC_COUNT_LABEL), found(int(expected.size())));
         QCOMPARE(h->text(IDC_BEFORE_EDIT), QStringLiteral("kept"));
         listsNormallyAfterwards();
     }
