@@ -1,0 +1,154 @@
+// What pathmend-cli's listing costs beside the raw floor: a readdir walk of the same tree with
+// open, read and close of every shortcut. Both run in one process, alternately, for a number of
+// rounds; the figure is the median of the per-round ratios, so that a noisy moment on a shared
+// machine touches both sides of a round alike. Warm cache: a first untimed round of each reads
+// everything once.
+//
+// The listing is the CLI's own (CliListing_collect, then the dialog's sort order), without the
+// printing. The shortcuts are written once by our writer into a temporary drive (c: → a temp
+// folder): N in one folder, and N in 100 folders of N/100. N is PM_BENCH_N (default 10,000);
+// rounds PM_BENCH_ROUNDS (default 7). Peak RSS and the system calls per shortcut (counted with
+// strace by scripts, not here) are the other figures of the listing's cost.
+#include "cli/CliHost.h"
+#include "cli/CliListing.h"
+#include "platform/posix/PosixNewShortcut.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+fs::path g_root;
+
+int envInt(const char* name, int fallback)
+{
+    const char* v = std::getenv(name);
+    return v && std::atoi(v) > 0 ? std::atoi(v) : fallback;
+}
+
+void put(const fs::path& p, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// N shortcuts to existing targets, in `folders` folders below C:\<layout>.
+void makeTree(const std::string& layout, int n, int folders)
+{
+    fs::create_directories(g_root / "c/old");
+    for (int i = 0; i < n; ++i) {
+        const int folder = i % folders;
+        const std::string sub = folders > 1 ? "\\d" + std::to_string(folder) : "";
+        const fs::path dir = g_root / "c" / layout / (folders > 1 ? "d" + std::to_string(folder) : "");
+        fs::create_directories(dir);
+        const std::string name = "s" + std::to_string(i) + ".lnk";
+        const std::string target = "C:\\old\\f" + std::to_string(i) + ".txt";
+        if (!fs::exists(g_root / "c/old" / ("f" + std::to_string(i) + ".txt")))
+            std::ofstream(g_root / "c/old" / ("f" + std::to_string(i) + ".txt")) << "x";
+        std::vector<uint8_t> bytes;
+        if (!PosixNewShortcut_image("C:\\" + layout + sub + "\\" + name, target, Lnk_NewStrings{}, &bytes).ok)
+            std::abort();
+        put(dir / name, bytes);
+    }
+}
+
+size_t rawWalk(const std::string& dir, std::vector<char>& buf)
+{
+    size_t files = 0;
+    DIR* d = opendir(dir.c_str());
+    while (dirent* e = d ? readdir(d) : nullptr) {
+        if (e->d_name[0] == '.')
+            continue;
+        const std::string p = dir + "/" + e->d_name;
+        if (e->d_type == DT_DIR) {
+            files += rawWalk(p, buf);
+            continue;
+        }
+        const int fd = open(p.c_str(), O_RDONLY);
+        if (fd >= 0 && read(fd, buf.data(), buf.size()) > 0)
+            ++files;
+        if (fd >= 0)
+            close(fd);
+    }
+    if (d)
+        closedir(d);
+    return files;
+}
+
+size_t cliList(const std::string& folder, bool subtree)
+{
+    CliListing listing;
+    CliListing_collect(folder, subtree, &listing);
+    return CliListing_sorted(listing).size() + listing.unopenable.size() * 1000000;
+}
+
+double seconds(const std::chrono::steady_clock::time_point& since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+void measure(const char* what, const std::string& layout, int n, int rounds)
+{
+    const std::string host = (g_root / "c" / layout).string();
+    const std::string folder = "C:\\" + layout;
+    const bool subtree = layout != "flat";
+    std::vector<char> buf(65536);
+    if (rawWalk(host, buf) != size_t(n) || cliList(folder, subtree) != size_t(n)) {
+        std::fprintf(stderr, "%s: the listing or the floor did not find every shortcut\n", what);
+        std::exit(1);
+    }
+    std::vector<double> ratios, ours, floors;
+    for (int r = 0; r < rounds; ++r) {
+        auto t = std::chrono::steady_clock::now();
+        rawWalk(host, buf);
+        const double f = seconds(t);
+        t = std::chrono::steady_clock::now();
+        cliList(folder, subtree);
+        const double o = seconds(t);
+        floors.push_back(f);
+        ours.push_back(o);
+        ratios.push_back(o / f);
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::printf("%-28s N=%-7d list %8.1f ms  floor %8.1f ms  ratio %.2fx  (%.1f us per shortcut)\n", what, n,
+                median(ours) * 1e3, median(floors) * 1e3, median(ratios), median(ours) * 1e6 / n);
+}
+} // namespace
+
+int main()
+{
+    const int n = envInt("PM_BENCH_N", 10000), rounds = envInt("PM_BENCH_ROUNDS", 7);
+    char tmpl[] = "/tmp/pathmend-list-bench-XXXXXX";
+    g_root = mkdtemp(tmpl);
+    fs::create_directories(g_root / "prefix/dosdevices");
+    fs::create_directories(g_root / "c");
+    fs::create_directory_symlink(g_root / "c", g_root / "prefix/dosdevices/c:");
+    setenv("WINEPREFIX", (g_root / "prefix").c_str(), 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    CliHost_start();
+    makeTree("flat", n, 1);
+    makeTree("tree", n, 100);
+    measure("one folder", "flat", n, rounds);
+    measure("100 folders, subfolders", "tree", n, rounds);
+    struct rusage ru;
+    getrusage(RUSAGE_SELF, &ru);
+    std::printf("peak RSS %.1f MiB\n", double(ru.ru_maxrss) / 1024);
+    std::error_code ec;
+    fs::remove_all(g_root, ec);
+    return 0;
+}
