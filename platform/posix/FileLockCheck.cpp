@@ -29,8 +29,6 @@ bool PosixFile_lockedByOther(int fd, PosixFile_LockUse use)
     int kind = use == PosixFile_ForWrite ? LOCK_EX : LOCK_SH;
     if (!flockBriefly(fd, kind))
         return true;
-    if (use == PosixFile_ForRead)
-        flock(fd, LOCK_UN);
     struct flock probe = {};
     probe.l_type = use == PosixFile_ForWrite ? F_WRLCK : F_RDLCK;
     probe.l_whence = SEEK_SET;

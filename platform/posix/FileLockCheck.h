@@ -6,6 +6,7 @@
 
 enum PosixFile_LockUse { PosixFile_ForRead, PosixFile_ForWrite };
 
-// True when a conflicting lock is held. For writes, on return fd holds our own flock, so the
-// check and the rewrite that follows are not raced by another cooperating writer.
+// True when a conflicting lock is held. On return fd holds our own flock: for writes so that the
+// check and the rewrite that follows are not raced by another cooperating writer; for reads a
+// shared one, which the read's close drops (one system call fewer than unlocking at once).
 bool PosixFile_lockedByOther(int fd, PosixFile_LockUse use);

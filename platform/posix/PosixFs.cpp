@@ -35,11 +35,19 @@ bool toUtf8(const char* winPath, std::string& out)
     return true;
 }
 
-bool mapToHost(const char* winPath, std::string& host)
+bool mapToHost(const char* winPath, std::string& host, bool asWritten = false)
 {
     std::string utf8;
     WinPath p;
-    return toUtf8(winPath, utf8) && parseWindows(utf8, p) && toHost(p, host);
+    return toUtf8(winPath, utf8) && parseWindows(utf8, p) && (asWritten ? toHostAsWritten(p, host) : toHost(p, host));
+}
+
+bool copyHost(const std::string& host, char* hostPath, int cap)
+{
+    if (host.size() + 1 > size_t(cap))
+        return false;
+    std::memcpy(hostPath, host.c_str(), host.size() + 1);
+    return true;
 }
 
 bool toCodePage(const std::string& utf8, char* out, int cap)
@@ -223,10 +231,13 @@ PosixFileSys g_fileSys;
 bool PosixFs_toHostPath(const char* winPath, char* hostPath, int cap)
 {
     std::string host;
-    if (!mapToHost(winPath, host) || host.size() + 1 > size_t(cap))
-        return false;
-    std::memcpy(hostPath, host.c_str(), host.size() + 1);
-    return true;
+    return mapToHost(winPath, host) && copyHost(host, hostPath, cap);
+}
+
+bool PosixFs_toHostPathAsWritten(const char* winPath, char* hostPath, int cap)
+{
+    std::string host;
+    return mapToHost(winPath, host, true) && copyHost(host, hostPath, cap);
 }
 
 bool PosixFs_toWindowsPath(const char* hostPath, char* winPath, int cap)

@@ -18,6 +18,10 @@ struct FileSys;
 // Windows path (active code page) to host path (UTF-8, cap bytes). The final component need not
 // exist, so a path to be created maps too; every folder above it must.
 bool PosixFs_toHostPath(const char* winPath, char* hostPath, int cap);
+// The same path with every name spelt as written, without a look at the disk: what a caller
+// about to open the file tries first (one system call fewer when, as nearly always, the case
+// matches), falling back to PosixFs_toHostPath when the open finds nothing there.
+bool PosixFs_toHostPathAsWritten(const char* winPath, char* hostPath, int cap);
 // Host path (absolute, or relative to the process's folder) to the Windows path of the drive
 // whose folder is its longest prefix, in the active code page.
 bool PosixFs_toWindowsPath(const char* hostPath, char* winPath, int cap);

@@ -137,18 +137,37 @@ std::string formatWindows(const WinPath& p)
     return s;
 }
 
-bool toHost(const WinPath& p, std::string& host)
+namespace {
+// The root's host folder and the names below it that the host path must spell.
+bool rootAndNames(const WinPath& p, std::string& root, std::vector<std::string>& names)
 {
-    std::string root;
-    std::vector<std::string> names = p.names;
+    names = p.names;
     size_t used = 0;
     if (p.drive)
         root = driveFolder(p.drive);
     else if (!shareFolder(p.server, p.share, p.names, root, used))
         return false;
-    if (root.empty())
-        return false;
     names.erase(names.begin(), names.begin() + std::ptrdiff_t(used)); // the names the share's mount stands for
+    return !root.empty();
+}
+} // namespace
+
+bool toHostAsWritten(const WinPath& p, std::string& host)
+{
+    std::string root;
+    std::vector<std::string> names;
+    if (!rootAndNames(p, root, names))
+        return false;
+    host = joinAll(root, names, names.size());
+    return true;
+}
+
+bool toHost(const WinPath& p, std::string& host)
+{
+    std::string root;
+    std::vector<std::string> names;
+    if (!rootAndNames(p, root, names))
+        return false;
     const size_t n = names.size();
     host = joinAll(root, names, n);
     if (n == 0 || exists(host))

@@ -21,6 +21,9 @@ std::string formatWindows(const WinPath& p);
 // The host path of p; the final name need not exist, every folder above it must. A share is
 // looked for in the drive table's unc/ folder first, then among the host's network mounts.
 bool toHost(const WinPath& p, std::string& host);
+// The host path p names when every name is spelt on disk as written: no look at the disk, so a
+// caller that opens the file anyway tries this first and maps with toHost only when that fails.
+bool toHostAsWritten(const WinPath& p, std::string& host);
 // The WinPath of an absolute or relative host path through the drive with the longest prefix,
 // else through the network share the host mounted that holds it.
 bool fromHost(const std::string& host, WinPath& out);

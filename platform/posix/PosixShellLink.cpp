@@ -76,15 +76,24 @@ struct PosixCodecHost final : WinX_CodecHost {
         last = st;
         return statusOf(st);
     }
+    // The path as written first, mapped name by name only when nothing is there: the case
+    // nearly always matches, and the mapping's look at the disk is a system call per shortcut.
     WinX_Status readShortcut(const std::string& path, std::vector<uint8_t>* bytes) override
     {
-        char host[4096];
-        if (!PosixFs_toHostPath(path.c_str(), host, sizeof host)) {
-            readPath.clear();
-            return remember(unmapped(path));
-        }
+        char host[4096], mapped[4096];
         PosixFile_Identity identity;
-        PosixFile_Status st = PosixFile_readWhole(host, bytes, PosixFile_DefaultReadCap, &identity);
+        PosixFile_Status st;
+        const bool asWritten = PosixFs_toHostPathAsWritten(path.c_str(), host, sizeof host);
+        if (asWritten)
+            st = PosixFile_readWhole(host, bytes, PosixFile_DefaultReadCap, &identity);
+        if (!asWritten || st.err == ENOENT || st.err == ENOTDIR) {
+            if (!PosixFs_toHostPath(path.c_str(), mapped, sizeof mapped)) {
+                readPath.clear();
+                return remember(unmapped(path));
+            }
+            if (!asWritten || std::strcmp(host, mapped) != 0)
+                st = PosixFile_readWhole(mapped, bytes, PosixFile_DefaultReadCap, &identity);
+        }
         if (st.result != PosixFile_Ok)
             readPath.clear();
         else if (!again || path != readPath)
