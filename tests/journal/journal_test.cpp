@@ -148,10 +148,22 @@ TEST_F(JournalTest, UndoRestoresWhatItWroteLeavesOthersAndPassesBackThroughEachI
     files.files = {{"C:\\a.lnk", bytesOf("a0")}, {"C:\\b.lnk", bytesOf("b0")}, {"C:\\c.lnk", bytesOf("c0")}};
     // One batch writes a.lnk twice (two names for one file do that), b.lnk and c.lnk once.
     uint64_t id = batch({{"C:\\a.lnk", "a1"}, {"C:\\b.lnk", "b1"}, {"C:\\a.lnk", "a2"}, {"C:\\c.lnk", "c1"}});
+    Journal_UndoResult r;
+    // A rewrite the process died in, after its note and before its rename.
+    Journal_beginBatch({Journal_Fix, 0, "C:\\links", "C:\\", "D:\\", "test"});
+    std::string why;
+    files.files["C:\\d.lnk"] = bytesOf("d0");
+    ASSERT_TRUE(Journal_noteRewrite("C:\\d.lnk", bytesOf("d0"), reinterpret_cast<const uint8_t*>("d1"), 2, &why));
+    ASSERT_EQ(Journal_endBatch(), id + 1);
+    r = Journal_undo(0, "test");
+    ASSERT_EQ(r.items.size(), 1u);
+    EXPECT_EQ(r.items[0].outcome, Journal_AlreadyOriginal);
+    EXPECT_EQ(r.undoBatch, 0u) << "an undo that rewrote nothing leaves no batch";
+
     files.files["C:\\b.lnk"] = bytesOf("theirs");
     files.files.erase("C:\\c.lnk");
 
-    Journal_UndoResult r = Journal_undo(0, "test");
+    r = Journal_undo(id, "test");
     ASSERT_TRUE(r.found) << r.why;
     EXPECT_EQ(r.batch.id, id);
     EXPECT_EQ(files.text("C:\\a.lnk"), "a0");
@@ -159,15 +171,15 @@ TEST_F(JournalTest, UndoRestoresWhatItWroteLeavesOthersAndPassesBackThroughEachI
     EXPECT_EQ(r.restored, 2);
     EXPECT_EQ(r.changedSince, 1);
     EXPECT_EQ(r.failed, 1) << "c.lnk is gone";
-    EXPECT_EQ(r.undoBatch, id + 1);
+    EXPECT_EQ(r.undoBatch, id + 2);
 
     Journal_Contents j = contents();
-    ASSERT_EQ(j.batches.size(), 2u);
+    ASSERT_EQ(j.batches.size(), 3u);
     EXPECT_TRUE(j.batches[0].undone);
-    EXPECT_EQ(j.batches[1].info.kind, Journal_Undo);
-    EXPECT_EQ(j.batches[1].info.undoes, id);
-    EXPECT_EQ(j.batches[1].entries.size(), 2u);
-    EXPECT_FALSE(Journal_undo(0, "test").found) << "the only fix is undone";
+    EXPECT_EQ(j.batches[2].info.kind, Journal_Undo);
+    EXPECT_EQ(j.batches[2].info.undoes, id);
+    EXPECT_EQ(j.batches[2].entries.size(), 2u);
+    EXPECT_EQ(Journal_undo(0, "test").batch.id, id + 1) << "the newest fix not undone";
 }
 
 TEST_F(JournalTest, AShellThatWritesForUsIsUndoneOnlyWhereItsImageIsKnown)
