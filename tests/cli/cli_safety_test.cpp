@@ -142,6 +142,9 @@ TEST_F(CliSafetyTest, AnotherUserRewritesOnlyWhatItCouldWriteAndKeepsEveryOwner)
     for (const char* f : {"own.lnk", "own-ro.lnk"})
         ASSERT_EQ(chown((drive.c / "links" / f).c_str(), nobody, nogroup), 0);
     chmod((drive.c / "links/own-ro.lnk").c_str(), 0444);
+    // nobody's own state folder, for the journal its rewrites are noted in.
+    fs::create_directories(drive.root / "state");
+    ASSERT_EQ(chown((drive.root / "state").c_str(), nobody, nogroup), 0);
     auto before = snapshot();
     const std::string asNobody = "setpriv --reuid=nobody --regid=nogroup --clear-groups";
     struct {
