@@ -63,13 +63,16 @@ struct Service final : WinX_ShellLinkService {
         std::string why;
         if (!Win32Text_narrowInto(reinterpret_cast<const wchar_t*>(path), narrow, sizeof narrow))
             return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
-        if (DWORD err = Win32File_readWhole(narrow, &old))
+        // A save that makes a new file replaces nothing: there is nothing to note.
+        DWORD err = Win32File_readWhole(narrow, &old);
+        bool rewrite = err != ERROR_FILE_NOT_FOUND;
+        if (rewrite && err)
             return HRESULT_FROM_WIN32(err);
-        if (!Journal_noteShellRewrite(narrow, old, &why))
+        if (rewrite && !Journal_noteShellRewrite(narrow, old, &why))
             return HRESULT_FROM_WIN32(ERROR_CANNOT_MAKE);
         HRESULT hr = static_cast<IPersistFile*>(persistFile)->Save(reinterpret_cast<LPCOLESTR>(path), remember ? TRUE : FALSE);
         std::vector<uint8_t> now;
-        if (SUCCEEDED(hr) && Win32File_readWhole(narrow, &now) == 0)
+        if (rewrite && SUCCEEDED(hr) && Win32File_readWhole(narrow, &now) == 0)
             Journal_noteShellWritten(narrow, now);
         return hr;
     }
