@@ -64,7 +64,9 @@ const char* const CliArgs_usage =
     "  K, M or G; default 32M; 0 turns the journal off). A dry run notes nothing.\n"
     "\n"
     "Exit status: 0 when everything asked for was done; 1 when some shortcut was missing\n"
-    "or could not be opened; 2 for bad usage or a folder that does not exist.\n";
+    "or could not be opened; 2 for bad usage or a folder that does not exist.\n"
+    "undo: 1 also when a shortcut changed since or no fix is left to undo; 2 for a BATCH\n"
+    "the journal does not hold.\n";
 
 namespace {
 bool takeValue(int argc, char** argv, int* i, std::string* out, bool* seen, std::string* error)

@@ -10,6 +10,8 @@
 #include "platform/posix/PosixJournalStore.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace {
@@ -91,4 +93,10 @@ PosixFile_Status PosixJournal_rewrite(const std::string& winPath, const char* ho
 
 Journal_Files* PosixJournal_files() { return &g_files; }
 
-void PosixJournal_install() { Journal_install(PosixJournal_store(), &g_files); }
+void PosixJournal_install()
+{
+    Journal_install(PosixJournal_store(), &g_files);
+    uint64_t limit;
+    if (!Journal_parseLimit(std::getenv("PATHMEND_JOURNAL_LIMIT"), &limit))
+        std::fprintf(stderr, "PATHMEND_JOURNAL_LIMIT: not a size (bytes, or with K, M or G); the journal keeps to 32M\n");
+}

@@ -19,5 +19,6 @@ PosixFile_Status PosixJournal_rewrite(const std::string& winPath, const char* ho
                                       bool checkOnly);
 
 Journal_Files* PosixJournal_files();
-// Installs this host's journal store and shortcut files.
+// Installs this host's journal store and shortcut files; says on standard error when
+// PATHMEND_JOURNAL_LIMIT is set to something that is no size.
 void PosixJournal_install();
