@@ -4,12 +4,15 @@
 // One link object serves every stored shortcut; each goes through the retarget rule shared
 // with pathmend-cli (RetargetRule.h) in a guarded block of its own, where error 998 counts the
 // shortcut as unopenable and every other error travels on. The counts are then reported in up
-// to three boxes, after the list was rebuilt when anything changed.
+// to three boxes, after the list was rebuilt when anything changed. The loop is one batch of the
+// journal: the host's rewrite notes each shortcut into it before writing (JournalWrite.h), so
+// the list's context menu can undo the fix.
 #define ERRORS_UNIT "pathmendDlg"
 #include "app/pathmendDlg.h"
 
 #include "app/RetargetRule.h"
 #include "errors/EXCEPT3.h"
+#include "journal/JournalWrite.h"
 #include "pathfs/strx.h"
 
 #include <cstdio>
@@ -39,6 +42,9 @@ void CPathmendDlg::OnOK()
     char oldTarget[StrX_PathMax];
     // An after text that cannot hold a path leaves no room for any rest: every match is missing.
     StrX_copy(newTarget, after.c_str(), sizeof newTarget);
+    Journal_BatchInfo batch{Journal_Fix, 0, m_folderPath, before, after,
+                            m_subfoldersCheck.GetCheck() ? "dialog, subfolders" : "dialog"};
+    Journal_beginBatch(batch);
     WinX_ShortcutLink link;
     WinX_openShortcutLink(&link);
     for (int i = 0; i < m_shortcutCount; ++i) {
@@ -63,6 +69,7 @@ void CPathmendDlg::OnOK()
             });
     }
     WinX_closeShortcutLink(&link);
+    Journal_endBatch();
 
     char message[512];
     if (n.changed == 0) {

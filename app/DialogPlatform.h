@@ -95,6 +95,15 @@ public:
         return true;
     }
 
+    // A context menu of the given items at the mouse pointer (or, from the keyboard, at the
+    // control with the focus); returns the index of the item chosen, -1 when none was.
+    virtual int popupMenu(const char* const* items, int count)
+    {
+        (void)items;
+        (void)count;
+        return -1;
+    }
+
     virtual void setForeground() = 0;
     // The dialog's window, as an owner for the host's own modal windows (the folder browser).
     virtual void* windowHandle() = 0;

@@ -8,6 +8,7 @@ enum CMessage : unsigned {
     Msg_Destroy = 0x0002,
     Msg_Paint = 0x000F,
     Msg_QueryDragIcon = 0x0037,
+    Msg_ContextMenu = 0x007B, // WM_CONTEXTMENU; hosts send it only for the shortcut list
     Msg_Command = 0x0111,
     Msg_DropFiles = 0x0233,
 };

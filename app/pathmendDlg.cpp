@@ -31,6 +31,7 @@ const CMessageMapEntry kMessageMap[] = {
     MapEntry(Msg_Command, Ntf_EditSetFocus, IDC_AFTER_EDIT, &CPathmendDlg::OnSetfocusBeforeAfter),
     MapEntry(Msg_Command, Ntf_EditSetFocus, IDC_FOLDER_EDIT, &CPathmendDlg::OnSetfocusFolder),
     MapEntry(Msg_DropFiles, Ntf_None, 0, &CPathmendDlg::OnDropFiles),
+    MapEntry(Msg_ContextMenu, Ntf_None, 0, &CPathmendDlg::OnContextMenu),
 };
 const CMessageMap kMap = {kMessageMap, static_cast<int>(sizeof kMessageMap / sizeof kMessageMap[0])};
 } // namespace

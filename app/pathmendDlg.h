@@ -50,6 +50,10 @@ public:
     void OnSetfocusBeforeAfter();
     void OnSetfocusFolder();
     void OnDropFiles(CDropHandle drop);
+    void OnContextMenu();
+
+    // The undo of the last fix, from the list's context menu.
+    void OnUndoLastFix();
 
     // The listing.
     void ListShortcuts();

@@ -10,6 +10,8 @@ const char* const CliArgs_usage =
     "  pathmend-cli list [--subfolders] [--json] FOLDER\n"
     "  pathmend-cli fix [--subfolders] [--dry-run] [--json] --before TEXT --after TEXT FOLDER\n"
     "  pathmend-cli show FILE...\n"
+    "  pathmend-cli undo [--json] [BATCH]\n"
+    "  pathmend-cli journal [--json]\n"
     "\n"
     "list   shows each shortcut in FOLDER (with --subfolders, also below it) as\n"
     "       \"relative path → target\", sorted as the dialog sorts them. Shortcuts without a\n"
@@ -20,7 +22,11 @@ const char* const CliArgs_usage =
     "       where that new target exists. One line per matching shortcut (changed, missing\n"
     "       or unopenable), then the three counts. --dry-run writes nothing.\n"
     "show   prints everything read from each shortcut FILE as one JSON object per line.\n"
-    "--json gives list and fix as one JSON object per line.\n"
+    "undo   gives back the old image of each shortcut that batch BATCH of the journal\n"
+    "       rewrote (default: the last fix not undone yet), where the file still holds\n"
+    "       what the batch wrote; one changed since is named and left alone.\n"
+    "journal lists the journal's batches: id, time, kind, count, folder, before → after.\n"
+    "--json gives list, fix, undo and journal as one JSON object per line.\n"
     "\n"
     "FOLDER and FILE are Windows paths (C:\\Users\\me\\Desktop, \\\\SERVER\\SHARE\\dir) or host\n"
     "paths (/mnt/users/me/Desktop).\n"
@@ -51,8 +57,16 @@ const char* const CliArgs_usage =
     "does. With --after '\\\\NEWSRV\\Public\\' they name the share itself. Were the share\n"
     "mounted (//newsrv/Public in the mount table), the first two lines would not be needed.\n"
     "\n"
+    "Journal\n"
+    "  Every fix and undo notes each shortcut's old image before rewriting it, in\n"
+    "  $XDG_STATE_HOME/pathmend/journal (else ~/.local/state/pathmend/journal). The\n"
+    "  oldest batches go once it is larger than PATHMEND_JOURNAL_LIMIT (bytes, or with\n"
+    "  K, M or G; default 32M; 0 turns the journal off). A dry run notes nothing.\n"
+    "\n"
     "Exit status: 0 when everything asked for was done; 1 when some shortcut was missing\n"
-    "or could not be opened; 2 for bad usage or a folder that does not exist.\n";
+    "or could not be opened; 2 for bad usage or a folder that does not exist.\n"
+    "undo: 1 also when a shortcut changed since or no fix is left to undo; 2 for a BATCH\n"
+    "the journal does not hold.\n";
 
 namespace {
 bool takeValue(int argc, char** argv, int* i, std::string* out, bool* seen, std::string* error)
@@ -88,13 +102,29 @@ bool takeOption(int argc, char** argv, int* i, CliArgs* args, std::string* error
     return true;
 }
 
+bool checkJournalCommand(const CliArgs& args, std::string* error)
+{
+    const std::string& c = args.command;
+    if (args.operands.size() > (c == "undo" ? 1u : 0u)) {
+        *error = c == "undo" ? "undo takes at most one BATCH" : "journal takes no operand";
+        return false;
+    }
+    if (args.subfolders || args.hasBefore || args.hasAfter || args.dryRun) {
+        *error = "--subfolders, --before, --after and --dry-run do not belong to " + c;
+        return false;
+    }
+    return true;
+}
+
 bool checkCommand(const CliArgs& args, std::string* error)
 {
     const std::string& c = args.command;
-    if (c != "list" && c != "fix" && c != "show") {
+    if (c != "list" && c != "fix" && c != "show" && c != "undo" && c != "journal") {
         *error = c.empty() ? "no command given" : "unknown command " + c;
         return false;
     }
+    if (c == "undo" || c == "journal")
+        return checkJournalCommand(args, error);
     if (c == "show" ? args.operands.empty() : args.operands.size() != 1) {
         *error = c == "show" ? "show needs at least one FILE" : c + " needs exactly one FOLDER";
         return false;

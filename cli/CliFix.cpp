@@ -3,7 +3,9 @@
 // uses); each goes through the shared retarget rule in a guarded block of its own, so that error
 // 998 counts that shortcut as unopenable, with the host's reason, and the run goes on. A dry run
 // takes the same road with the shortcut service in check-only mode, so that it meets every
-// refusal the real run would meet, in the same order; only faults of the moment differ.
+// refusal the real run would meet, in the same order; only faults of the moment differ. A real
+// run is one batch of the journal, which the host's rewrite notes each shortcut into before
+// writing it; a dry run opens none.
 #include "app/RetargetRule.h"
 #include "cli/CliCommands.h"
 #include "cli/CliHost.h"
@@ -11,6 +13,7 @@
 #include "cli/JsonLine.h"
 
 #include "errors/EXCEPT3.h"
+#include "journal/JournalWrite.h"
 #include "pathfs/CodePage.h"
 #include "pathfs/strx.h"
 #include "platform/posix/PosixFs.h"
@@ -19,6 +22,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #define ERRORS_UNIT "CliFix"
 
@@ -141,6 +145,10 @@ int Cli_fix(const CliArgs& args)
         removeStaleTemps(listing);
     char newTarget[StrX_PathMax];
     StrX_copy(newTarget, args.after.c_str(), sizeof newTarget);
+    std::optional<Journal_BatchScope> batch;
+    if (!args.dryRun)
+        batch.emplace(Journal_BatchInfo{Journal_Fix, 0, folder, args.before, args.after,
+                                        args.subfolders ? "cli --subfolders" : "cli"});
     WinX_ShortcutLink link;
     WinX_openShortcutLink(&link);
     {

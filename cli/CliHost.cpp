@@ -8,6 +8,7 @@
 #include "pathfs/CodePage.h"
 #include "platform/posix/PosixCodePage.h"
 #include "platform/posix/PosixFs.h"
+#include "platform/posix/PosixJournalFiles.h"
 #include "platform/posix/PosixMapNotes.h"
 #include "platform/posix/PosixShellLink.h"
 #include "shell/WINX-P.h"
@@ -35,6 +36,7 @@ void CliHost_start()
     PosixFs_reload();
     PosixFs_install();
     WinX_setShellLinkService(PosixShellLink_service());
+    PosixJournal_install();
     ArrX_Able_init(&Errors_MsgPool, g_pool, sizeof g_pool, sizeof(Errors_Msg));
     TryStack_init(&Errors_tryStack, g_frames, sizeof g_frames);
     Errors_callback = TryStack_throwingCallback;

@@ -1,5 +1,5 @@
 // What every pathmend-cli command shares: the host set-up (code page, drive table, shortcut
-// service, the error framework as the dialog sets it up), operands turned into Windows paths,
+// service, journal, the error framework as the dialog sets it up), operands turned into Windows paths,
 // and output in the terminal's code page.
 #pragma once
 #include <string>

@@ -25,5 +25,9 @@ int main(int argc, char** argv)
         return Cli_list(args);
     if (args.command == "fix")
         return Cli_fix(args);
+    if (args.command == "undo")
+        return Cli_undo(args);
+    if (args.command == "journal")
+        return Cli_journal(args);
     return Cli_show(args);
 }

@@ -1,11 +1,15 @@
 // Reading and retargeting 10,000 shortcuts through shortcut access on the POSIX host (drive
 // table, whole-file read, our codec, durable rewrite), beside what the file system alone costs:
 // reading the same files, and rewriting them durably (write beside, flush, rename) with their
-// own bytes. The ratios say what our code adds on top of the unavoidable I/O.
+// own bytes. The ratios say what our code adds on top of the unavoidable I/O. The retarget is
+// measured bare and as a fix makes it, a batch of the journal with each old image noted and
+// flushed ahead of its rewrite (and the journal pruned at the batch's end).
 #include "bench/RatioReporter.h"
 #include "errors/EXCEPT3.h"
+#include "journal/JournalWrite.h"
 #include "platform/posix/DurableWrite.h"
 #include "platform/posix/PosixFs.h"
+#include "platform/posix/PosixJournalFiles.h"
 #include "platform/posix/PosixShellLink.h"
 #include "platform/posix/PosixNewShortcut.h"
 #include "shell/WINX-P.h"
@@ -82,22 +86,29 @@ void BM_RawDurableRewrite(benchmark::State& state)
 }
 
 // Each pass moves every shortcut to the other folder, so every pass rewrites all of them.
-void BM_Retarget(benchmark::State& state)
+void retarget(benchmark::State& state, bool journaled)
 {
     WinX_ShortcutLink link;
     WinX_openShortcutLink(&link);
     bool toNew = true;
     char target[WinX_PathCapacity];
     for (auto _ : state) {
+        if (journaled)
+            Journal_beginBatch({Journal_Fix, 0, "C:\\links", "C:\\old", "C:\\new", "bench"});
         for (int i = 0; i < kCount; ++i) {
             std::string t = std::string(toNew ? "C:\\new\\f" : "C:\\old\\f") + std::to_string(i) + ".txt";
             WinX_getShortcutTarget(&link, linkPath(i).c_str(), target);
             WinX_setShortcutTarget(&link, linkPath(i).c_str(), t.c_str());
         }
+        if (journaled)
+            Journal_endBatch();
         toNew = !toNew;
     }
     WinX_closeShortcutLink(&link);
 }
+
+void BM_Retarget(benchmark::State& state) { retarget(state, false); }
+void BM_RetargetJournaled(benchmark::State& state) { retarget(state, true); }
 } // namespace
 
 int main(int argc, char** argv)
@@ -110,9 +121,11 @@ int main(int argc, char** argv)
     fs::create_directories(g_root / "c");
     fs::create_directory_symlink(g_root / "c", g_root / "prefix/dosdevices/c:");
     setenv("WINEPREFIX", (g_root / "prefix").c_str(), 1);
+    setenv("XDG_STATE_HOME", (g_root / "state").c_str(), 1);
     PosixFs_reload();
     PosixFs_install();
     WinX_setShellLinkService(PosixShellLink_service());
+    PosixJournal_install();
     ArrX_Able_init(&Errors_MsgPool, g_pool, sizeof g_pool, sizeof(Errors_Msg));
     TryStack_init(&Errors_tryStack, g_frames, sizeof g_frames);
     Errors_callback = TryStack_throwingCallback; // any error here ends the run with the fatal report
@@ -122,6 +135,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("ReadTarget", BM_ReadTarget)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("RawDurableRewrite", BM_RawDurableRewrite)->Unit(benchmark::kMillisecond)->Iterations(2);
     benchmark::RegisterBenchmark("Retarget", BM_Retarget)->Unit(benchmark::kMillisecond)->Iterations(2);
+    benchmark::RegisterBenchmark("RetargetJournaled", BM_RetargetJournaled)->Unit(benchmark::kMillisecond)->Iterations(2);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -130,6 +144,9 @@ int main(int argc, char** argv)
     std::printf("  reading targets:  %.2fx the raw read of the same files\n", reporter.ratio("ReadTarget", "RawRead"));
     std::printf("  retargeting:      %.2fx a durable rewrite of the same files with their own bytes\n",
                 reporter.ratio("Retarget/iterations:2", "RawDurableRewrite/iterations:2"));
+    std::printf("  with the journal: %.2fx the same durable rewrite (%.2fx the bare retarget)\n",
+                reporter.ratio("RetargetJournaled/iterations:2", "RawDurableRewrite/iterations:2"),
+                reporter.ratio("RetargetJournaled/iterations:2", "Retarget/iterations:2"));
     benchmark::Shutdown();
     fs::remove_all(g_root);
     return 0;

@@ -24,6 +24,7 @@ const char* PosixFile_reasonText(PosixFile_Reason reason)
     case PosixFile_NotShortcut: return "not a shortcut";
     case PosixFile_NotWritable: return "new target cannot be written";
     case PosixFile_IoError: return "I/O error";
+    case PosixFile_NotJournaled: return "journal not written";
     }
     return "I/O error";
 }

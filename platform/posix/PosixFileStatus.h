@@ -26,6 +26,7 @@ enum PosixFile_Reason {
     PosixFile_NotShortcut,   // the codec refused the bytes
     PosixFile_NotWritable,   // the codec refused to build the new image
     PosixFile_IoError,       // any other system error
+    PosixFile_NotJournaled,  // the journal could not note the rewrite, so it was not made
 };
 
 struct PosixFile_Status {

@@ -8,8 +8,9 @@
 #include "platform/posix/PosixShellLink.h"
 
 #include "pathfs/CodePage.h"
-#include "platform/posix/DurableWrite.h"
+#include "platform/posix/FileIdentity.h"
 #include "platform/posix/FileRead.h"
+#include "platform/posix/PosixJournalFiles.h"
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixTargetFacts.h"
 #include "shell/CodecShellLink.h"
@@ -106,10 +107,7 @@ struct PosixCodecHost final : WinX_CodecHost {
         if (!PosixFs_toHostPath(path.c_str(), host, sizeof host))
             return remember(unmapped(path));
         const PosixFile_Identity* expected = path == readPath ? &readIdentity : nullptr;
-        PosixFile_Rewrite rw;
-        PosixFile_Status st = PosixFile_prepareRewrite(host, expected, &rw);
-        if (st.result == PosixFile_Ok && !checkOnly)
-            st = PosixFile_commitRewrite(&rw, bytes.data(), bytes.size());
+        PosixFile_Status st = PosixJournal_rewrite(path, host, expected, bytes.data(), bytes.size(), checkOnly);
         if (!checkOnly)
             readPath.clear(); // a new file now, or one to be read afresh
         return remember(st);

@@ -1,6 +1,6 @@
 // The shell-link service on the POSIX host: our own .lnk codec over the drive table, so that a
 // shortcut is read the way the Windows shell reads it and rewritten with only its target
-// changed, durably.
+// changed, durably, with the journal written ahead of the write (PosixJournalFiles.h).
 //
 // In check-only mode (a dry run) a save goes through every step of a real one, the codec's
 // image and all the checks of the durable write in their order, and stops before the write.

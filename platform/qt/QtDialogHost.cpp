@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QStyle>
@@ -309,6 +310,15 @@ bool CQtDialogHost::toWindowsFolder(std::string* text)
         return true;
     QtHostPaths_tellUnusable(m_window.get(), host);
     return false;
+}
+
+int CQtDialogHost::popupMenu(const char* const* items, int count)
+{
+    QMenu menu(m_window.get());
+    for (int i = 0; i < count; ++i)
+        menu.addAction(QtText_fromCodePage(items[i]))->setData(i);
+    const QAction* chosen = menu.exec(m_window ? m_window->menuPos() : QCursor::pos());
+    return chosen ? chosen->data().toInt() : -1;
 }
 
 void CQtDialogHost::setForeground()

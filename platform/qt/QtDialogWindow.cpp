@@ -1,7 +1,8 @@
 // Which Qt signal stands for which Windows notification: clicked for BN_CLICKED (a user's click
 // or a mnemonic, never setChecked), textEdited for a user's EN_CHANGE (the host raises it itself
 // for texts the program sets, because Windows does), FocusIn for EN_SETFOCUS, a user's
-// selection change for LBN_SELCHANGE.
+// selection change for LBN_SELCHANGE, the list's context-menu request (mouse or menu key) for
+// WM_CONTEXTMENU.
 #include "platform/qt/QtDialogWindow.h"
 
 #include "app/Messages.h"
@@ -56,6 +57,11 @@ void CQtDialogWindow::connectControl(const CBuiltControl& c)
     } else if (auto* list = dynamic_cast<CQtListBox*>(c.widget)) {
         if (c.item->style & Res_LBS_NOTIFY)
             list->onSelChange = [this, id] { notify(Msg_Command, Ntf_ListSelChange, id); };
+        list->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(list, &QWidget::customContextMenuRequested, this, [this, list, id](const QPoint& at) {
+            m_menuPos = list->mapToGlobal(at);
+            notify(Msg_ContextMenu, Ntf_None, id);
+        });
     }
 }
 

@@ -1,6 +1,6 @@
 // The window of a dialog driven by the portable dialog logic: built from its template, it turns
 // Qt's events into the dialog's messages and notifications (clicks, text edits, focus, list
-// selection, drops, paint) and keeps the Windows keyboard rules: Enter presses the default
+// selection, the list's context menu, drops, paint) and keeps the Windows keyboard rules: Enter presses the default
 // button, or the push button that has the focus, and does nothing while that button is
 // disabled; Esc and the close box end the dialog through its OnCancel.
 #pragma once
@@ -25,6 +25,9 @@ public:
     QPainter* painter() const { return m_painter; }
     void notify(unsigned message, unsigned code, int id, std::intptr_t param = 0);
 
+    // Where the last context menu was asked for, in global coordinates.
+    QPoint menuPos() const { return m_menuPos; }
+
     // The host turns dropped paths into a drop handle for the dialog.
     std::function<void(const std::vector<std::string>&)> onDrop;
 
@@ -45,5 +48,6 @@ private:
     CDialog& m_dlg;
     CBuiltDialog m_built;
     int m_defId = 0;
+    QPoint m_menuPos;
     QPainter* m_painter = nullptr;
 };

@@ -1,10 +1,11 @@
 // pathmend, the Linux program: the Qt application with Qt's own texts in Japanese, the report's
-// windows, the active code page and the dialog host, then the application object's InitInstance,
-// which runs the dialog. The program takes no arguments. It ends with 0 when the dialog closes; a fatal error ends it from
+// windows, the active code page, the shell-link service with its journal and the dialog host,
+// then the application object's InitInstance, which runs the dialog. The program takes no arguments. It ends with 0 when the dialog closes; a fatal error ends it from
 // inside the report with 14 (Errors_exit).
 #include "app/PathmendApp.h"
 #include "platform/posix/PosixCodePage.h"
 #include "platform/posix/PosixFs.h"
+#include "platform/posix/PosixJournalFiles.h"
 #include "platform/posix/PosixShellLink.h"
 #include "platform/qt/QtShellPlatform.h"
 #include "shell/WINX-P.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
     PosixFs_reload();
     PosixFs_install();
     WinX_setShellLinkService(PosixShellLink_service());
+    PosixJournal_install();
     CQtShellPlatform shellPlatform;
     WinX_setShellPlatform(&shellPlatform);
     QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3.%4")

@@ -1,11 +1,12 @@
 // The Windows host's side of the codec-backed shell-link service, used where the shell's
 // ShellLink object cannot be trusted with a rewrite (Wine: its GetPath reads LinkInfo's local
 // path only and its Save drops every extra block): the whole-file read and durable rewrite of
-// Win32FileIo, target facts from the system, the process environment. Paths reach the file
+// Win32FileIo with the journal's note made ahead (Win32Journal.h), target facts from the system, the process environment. Paths reach the file
 // calls in the active code page, which Win32FileIo converts; Win32 errors go back as HRESULTs.
 #include "platform/win32/CodecShellLink.h"
 
 #include "platform/win32/Win32FileIo.h"
+#include "platform/win32/Win32Journal.h"
 #include "platform/win32/Win32TargetFacts.h"
 #include "shell/CodecShellLink.h"
 
@@ -45,7 +46,7 @@ struct Win32CodecHost final : WinX_CodecHost {
     }
     WinX_Status writeShortcut(const std::string& path, const std::vector<uint8_t>& bytes) override
     {
-        return fromWin32(Win32File_writeDurably(path.c_str(), bytes.data(), bytes.size()));
+        return fromWin32(Win32Journal_rewrite(path, bytes, nullptr));
     }
     Lnk_TargetFacts targetFacts(const std::string& target) override { return Win32TargetFacts_gather(target); }
     const Lnk_Environment* environment() override { return &env; }

@@ -11,6 +11,7 @@
 #include "platform/win32/DialogTemplateBuilder.h"
 #include "platform/win32/Win32Text.h"
 #include "res/DialogTemplate.h"
+#include "res/resource.h"
 
 #include <shellapi.h>
 
@@ -18,6 +19,7 @@
 #include <vector>
 
 std::function<int(const char*, const char*, unsigned)> CWin32DialogHost::messageBoxHook;
+std::function<int(const std::vector<std::string>&)> CWin32DialogHost::popupMenuHook;
 
 INT_PTR CALLBACK CWin32DialogHost::dialogProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp)
 {
@@ -56,6 +58,20 @@ INT_PTR CWin32DialogHost::handle(UINT msg, WPARAM wp, LPARAM lp)
     case WM_DROPFILES:
         m_dlg->Dispatch(Msg_DropFiles, 0, 0, std::intptr_t(wp));
         return TRUE;
+    case WM_CONTEXTMENU: {
+        HWND list = item(IDC_SHORTCUT_LIST);
+        if (HWND(wp) != list)
+            return FALSE;
+        // From the keyboard (Shift+F10, the menu key) the position is -1, -1: the list's corner.
+        m_menuAt = {short(LOWORD(lp)), short(HIWORD(lp))};
+        if (lp == -1) {
+            RECT r;
+            GetWindowRect(list, &r);
+            m_menuAt = {r.left + 8, r.top + 8};
+        }
+        m_dlg->Dispatch(Msg_ContextMenu, 0, IDC_SHORTCUT_LIST, 0);
+        return TRUE;
+    }
     case WM_DESTROY:
         m_dlg->Dispatch(Msg_Destroy, 0, 0, 0);
         return FALSE;
@@ -197,6 +213,19 @@ int CWin32DialogHost::messageBox(const char* text, const char* caption, unsigned
     return MessageBoxW(m_wnd, Win32Text_wide(text).c_str(), Win32Text_wide(title).c_str(), style) == IDCANCEL
                ? IDAnswer_Cancel
                : IDAnswer_Ok;
+}
+
+int CWin32DialogHost::popupMenu(const char* const* items, int count)
+{
+    if (popupMenuHook)
+        return popupMenuHook(std::vector<std::string>(items, items + count));
+    HMENU menu = CreatePopupMenu();
+    for (int i = 0; i < count; ++i)
+        AppendMenuW(menu, MF_STRING, UINT_PTR(i + 1), Win32Text_wide(items[i]).c_str());
+    int chosen = int(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, m_menuAt.x, m_menuAt.y, 0,
+                                    m_wnd, nullptr));
+    DestroyMenu(menu);
+    return chosen - 1;
 }
 
 void CWin32DialogHost::beginWaitCursor()

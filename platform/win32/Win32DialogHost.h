@@ -7,13 +7,16 @@
 // Tests build the same window modeless (create), so that they can send it the messages a user
 // causes and look at it between them; a modeless dialog that ends is hidden and remembers its
 // result. messageBoxHook, when set, answers every box in place of MessageBoxW, the way the Qt
-// host's hook does, so no test waits on a window nobody closes.
+// host's hook does, so no test waits on a window nobody closes; popupMenuHook does the same for
+// the list's context menu (WM_CONTEXTMENU from the list, a TrackPopupMenu at the pointer).
 #pragma once
 #include "app/DialogPlatform.h"
 
 #include <windows.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 class CWin32DialogHost final : public CDialogPlatform {
 public:
@@ -28,6 +31,8 @@ public:
     // Text and style of the box, its caption already the application's title when none was
     // given; returns the answer (IDAnswer_Ok or IDAnswer_Cancel).
     static std::function<int(const char* text, const char* caption, unsigned style)> messageBoxHook;
+    // Given the menu's items, answers the index chosen (-1 for none).
+    static std::function<int(const std::vector<std::string>& items)> popupMenuHook;
 
     std::string getText(int id) override;
     void setText(int id, const char* text) override;
@@ -60,6 +65,7 @@ public:
     int dragQueryFile(CDropHandle drop, int index, char* buf, int cap) override;
     void dragFinish(CDropHandle drop) override;
 
+    int popupMenu(const char* const* items, int count) override;
     void setForeground() override;
     void* windowHandle() override { return m_wnd; }
 
@@ -88,4 +94,5 @@ private:
     bool m_defaultPaint = false;
     bool m_modeless = false;
     int m_endResult = -1;
+    POINT m_menuAt = {};
 };

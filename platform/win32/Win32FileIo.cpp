@@ -37,6 +37,23 @@ bool writeAll(HANDLE h, const uint8_t* data, size_t size)
     }
     return true;
 }
+// The whole file behind an open handle, from its start.
+DWORD readOpen(HANDLE h, size_t cap, std::vector<uint8_t>* out)
+{
+    out->clear();
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(h, &size))
+        return GetLastError();
+    if (size.QuadPart > LONGLONG(cap))
+        return ERROR_FILE_TOO_LARGE;
+    out->resize(size_t(size.QuadPart));
+    DWORD got = 0;
+    if (!out->empty() && (!ReadFile(h, out->data(), DWORD(out->size()), &got, nullptr) || got != out->size())) {
+        out->clear();
+        return ERROR_READ_FAULT;
+    }
+    return 0;
+}
 } // namespace
 
 unsigned long Win32File_readWhole(const char* path, std::vector<uint8_t>* out, size_t cap)
@@ -45,29 +62,31 @@ unsigned long Win32File_readWhole(const char* path, std::vector<uint8_t>* out, s
     std::wstring wpath;
     if (!Win32Text_path(path, &wpath))
         return ERROR_INVALID_NAME;
+    return Win32File_readWholeW(wpath, out, cap);
+}
+
+unsigned long Win32File_readWholeW(const std::wstring& wpath, std::vector<uint8_t>* out, size_t cap)
+{
+    out->clear();
     Handle f;
     f.h = CreateFileW(wpath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (f.h == INVALID_HANDLE_VALUE)
         return GetLastError();
-    LARGE_INTEGER size;
-    if (!GetFileSizeEx(f.h, &size))
-        return GetLastError();
-    if (size.QuadPart > LONGLONG(cap))
-        return ERROR_FILE_TOO_LARGE;
-    out->resize(size_t(size.QuadPart));
-    DWORD got = 0;
-    if (!out->empty() && (!ReadFile(f.h, out->data(), DWORD(out->size()), &got, nullptr) || got != out->size())) {
-        out->clear();
-        return ERROR_READ_FAULT;
-    }
-    return 0;
+    return readOpen(f.h, cap, out);
 }
 
-unsigned long Win32File_writeDurably(const char* path, const uint8_t* data, size_t size)
+unsigned long Win32File_writeDurably(const char* path, const uint8_t* data, size_t size,
+                                     const Win32File_BeforeReplace& beforeReplace)
 {
     std::wstring wpath;
     if (!Win32Text_path(path, &wpath))
         return ERROR_INVALID_NAME;
+    return Win32File_writeDurablyW(wpath, data, size, beforeReplace);
+}
+
+unsigned long Win32File_writeDurablyW(const std::wstring& wpath, const uint8_t* data, size_t size,
+                                      const Win32File_BeforeReplace& beforeReplace)
+{
     DWORD attrs = GetFileAttributesW(wpath.c_str());
     if (attrs == INVALID_FILE_ATTRIBUTES)
         return GetLastError();
@@ -82,6 +101,13 @@ unsigned long Win32File_writeDurably(const char* path, const uint8_t* data, size
         BY_HANDLE_FILE_INFORMATION info;
         if (GetFileInformationByHandle(probe.h, &info) && info.nNumberOfLinks > 1)
             return ERROR_TOO_MANY_LINKS;
+        if (beforeReplace) {
+            std::vector<uint8_t> old;
+            if (DWORD err = readOpen(probe.h, Win32File_DefaultReadCap, &old))
+                return err;
+            if (DWORD err = beforeReplace(old))
+                return err;
+        }
     }
 
     static unsigned counter;

@@ -10,13 +10,25 @@
 // streams. A shortcut with other hard links is refused (ERROR_TOO_MANY_LINKS). Any failure
 // deletes the temporary file and leaves the old one as it was. Results are Win32 error codes,
 // 0 for success.
+//
+// A rewrite can be given a step to run once the checks have passed, while the old file is held
+// with share mode 0, before anything is written: it receives the old file's bytes and may
+// refuse the rewrite with a Win32 error (the journal's note is made there).
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 inline constexpr size_t Win32File_DefaultReadCap = 1u << 20; // the codec's own limit
 
 // path: in the active code page.
 unsigned long Win32File_readWhole(const char* path, std::vector<uint8_t>* out, size_t cap = Win32File_DefaultReadCap);
-unsigned long Win32File_writeDurably(const char* path, const uint8_t* data, size_t size);
+using Win32File_BeforeReplace = std::function<unsigned long(const std::vector<uint8_t>& oldBytes)>;
+unsigned long Win32File_writeDurably(const char* path, const uint8_t* data, size_t size,
+                                     const Win32File_BeforeReplace& beforeReplace = nullptr);
+// The same on UTF-16 paths, for files the program names itself (its journal).
+unsigned long Win32File_readWholeW(const std::wstring& path, std::vector<uint8_t>* out, size_t cap);
+unsigned long Win32File_writeDurablyW(const std::wstring& path, const uint8_t* data, size_t size,
+                                      const Win32File_BeforeReplace& beforeReplace = nullptr);

@@ -1,13 +1,14 @@
 // pathmend.exe, the Windows program: the system's code page, the run-time's file system, the
-// shell-link service (the shell's own, our codec under Wine), the shell helpers, the report's
-// windows and the dialog host, then the application object's InitInstance, which runs the
-// dialog. The program takes no arguments; a fatal error ends it from the report with 14.
+// shell-link service (the shell's own, our codec under Wine) and its journal, the shell helpers,
+// the report's windows and the dialog host, then the application object's InitInstance, which
+// runs the dialog. The program takes no arguments; a fatal error ends it from the report with 14.
 #include "app/PathmendApp.h"
 #include "errors/ReportUi.h"
 #include "platform/win32/ComShellLink.h"
 #include "platform/win32/Win32CodePage.h"
 #include "platform/win32/Win32DialogHost.h"
 #include "platform/win32/Win32FileSys.h"
+#include "platform/win32/Win32Journal.h"
 #include "platform/win32/Win32ReportUi.h"
 #include "platform/win32/Win32ShellPlatform.h"
 #include "platform/win32/Win32Text.h"
@@ -23,6 +24,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     Win32Host_selectCodePage();
     Win32FileSys_install();
     WinX_setShellLinkService(Win32ShellLink_forHost());
+    Win32Journal_install();
     CWin32ShellPlatform shellPlatform;
     WinX_setShellPlatform(&shellPlatform);
     CWin32ReportUi reportUi;

@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -46,6 +47,33 @@ inline CliRun run(const std::vector<std::string>& args, const std::filesystem::p
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.err = slurp(errPath);
     return r;
+}
+
+// Starts the program in the background with args, standard output to out, standard error to
+// nowhere; returns its process.
+inline pid_t startCli(const std::vector<std::string>& args, const std::filesystem::path& out)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        FILE* f = std::freopen(out.c_str(), "w", stdout);
+        (void)f;
+        f = std::freopen("/dev/null", "w", stderr);
+        std::vector<char*> argv = {const_cast<char*>(PATHMEND_CLI)};
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(PATHMEND_CLI, argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+inline std::vector<std::filesystem::path> filesIn(const std::filesystem::path& folder)
+{
+    std::vector<std::filesystem::path> out;
+    for (auto& e : std::filesystem::directory_iterator(folder))
+        out.push_back(e.path());
+    return out;
 }
 
 struct CliTest : testing::Test {

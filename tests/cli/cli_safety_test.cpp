@@ -142,6 +142,9 @@ TEST_F(CliSafetyTest, AnotherUserRewritesOnlyWhatItCouldWriteAndKeepsEveryOwner)
     for (const char* f : {"own.lnk", "own-ro.lnk"})
         ASSERT_EQ(chown((drive.c / "links" / f).c_str(), nobody, nogroup), 0);
     chmod((drive.c / "links/own-ro.lnk").c_str(), 0444);
+    // nobody's own state folder, for the journal its rewrites are noted in.
+    fs::create_directories(drive.root / "state");
+    ASSERT_EQ(chown((drive.root / "state").c_str(), nobody, nogroup), 0);
     auto before = snapshot();
     const std::string asNobody = "setpriv --reuid=nobody --regid=nogroup --clear-groups";
     struct {
@@ -177,30 +180,13 @@ namespace {
 // Starts pathmend-cli fix in the background, output to the given file; returns its process.
 pid_t startFix(const std::string& folder, const std::string& after, const fs::path& out)
 {
-    pid_t pid = fork();
-    if (pid == 0) {
-        FILE* f = std::freopen(out.c_str(), "w", stdout);
-        (void)f;
-        std::freopen("/dev/null", "w", stderr);
-        execl(PATHMEND_CLI, PATHMEND_CLI, "fix", "--json", "--before", "C:\\old", "--after", after.c_str(), folder.c_str(),
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return pid;
+    return startCli({"fix", "--json", "--before", "C:\\old", "--after", after, folder}, out);
 }
 
 int changedCount(const std::string& jsonOut)
 {
     size_t at = jsonOut.rfind("{\"changed\":");
     return at == std::string::npos ? -1 : std::atoi(jsonOut.c_str() + at + 11);
-}
-
-std::vector<fs::path> filesIn(const fs::path& folder)
-{
-    std::vector<fs::path> out;
-    for (auto& e : fs::directory_iterator(folder))
-        out.push_back(e.path());
-    return out;
 }
 } // namespace
 

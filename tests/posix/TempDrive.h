@@ -1,5 +1,6 @@
 // A temporary Wine-style drive table for tests: a prefix whose dosdevices holds c: linked to a
-// fresh folder, installed as the file system of the path modules.
+// fresh folder, installed as the file system of the path modules. The user's state folder (the
+// journal's) is pointed inside it too, so that no test writes into the real one.
 #pragma once
 #include "platform/posix/PosixFs.h"
 
@@ -28,6 +29,7 @@ struct TempDrive {
         std::filesystem::create_directories(c);
         std::filesystem::create_directory_symlink(c, root / "prefix" / "dosdevices" / "c:");
         setenv("WINEPREFIX", (root / "prefix").c_str(), 1);
+        setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
         PosixFs_reload();
         PosixFs_install();
     }
@@ -37,6 +39,7 @@ struct TempDrive {
         std::filesystem::permissions(root, std::filesystem::perms::owner_all, ec);
         std::filesystem::remove_all(root, ec);
         unsetenv("WINEPREFIX");
+        unsetenv("XDG_STATE_HOME");
         PosixFs_reload();
     }
     // A file below C:\ given with forward slashes, created with its folders.

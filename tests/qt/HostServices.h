@@ -1,13 +1,15 @@
 // The host services the dialog reaches once it lists, fixes or opens folders, installed the way
 // the pathmend program installs them: a temporary drive table (c: is a fresh folder), the
-// shell-link service on our codec and the Qt shell platform. Shortcuts are written by our own
-// writer (Lnk_create), so every test folder holds real links with real targets.
+// shell-link service on our codec with its journal (kept in the drive's state folder) and the Qt
+// shell platform. Shortcuts are written by our own writer (Lnk_create), so every test folder
+// holds real links with real targets.
 //
 // The Qt shell platform's chooser and opener are left to the hooks, which tests set; nothing is
 // shown or started. The documents folder comes from XDG_CONFIG_HOME's user-dirs.dirs, pointed
 // inside the drive so that it has a Windows path.
 #pragma once
 #include "pathfs/CodePage.h"
+#include "platform/posix/PosixJournalFiles.h"
 #include "platform/posix/PosixShellLink.h"
 #include "platform/posix/PosixNewShortcut.h"
 #include "platform/qt/QtShellPlatform.h"
@@ -34,6 +36,7 @@ public:
         m_savedConfig = saved("XDG_CONFIG_HOME");
         setenv("XDG_CONFIG_HOME", (drive.root / "config").c_str(), 1);
         WinX_setShellLinkService(PosixShellLink_service());
+        PosixJournal_install(); // its state folder is the drive's (TempDrive.h)
         WinX_setShellPlatform(&shell);
     }
     ~QtHostServices()
@@ -42,6 +45,7 @@ public:
         CQtShellPlatform::openHook = nullptr;
         WinX_setShellPlatform(nullptr);
         WinX_setShellLinkService(nullptr);
+        Journal_install(nullptr, nullptr);
         if (m_savedConfig)
             setenv("XDG_CONFIG_HOME", m_savedConfig->c_str(), 1);
         else

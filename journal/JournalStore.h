@@ -1,0 +1,51 @@
+// What the journal needs of a host: a place to keep one file (the user's state folder), and the
+// shortcut files themselves for an undo. Each host implements both (platform/posix over the
+// durable rewrite, platform/win32 over its own), and installs them at start-up; with none
+// installed nothing is journaled and there is nothing to undo.
+//
+// Every text crossing these interfaces is in the active code page (pathfs/CodePage.h), as are
+// the program's paths; the journal itself keeps them in UTF-8, so that a run in another code
+// page still reads them.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Journal_Store {
+    // The journal's file, for messages.
+    virtual std::string where() = 0;
+    // Keeps every other process of ours away from the journal until unlock (a bounded wait).
+    virtual bool lock(std::string* why) = 0;
+    virtual void unlock() = 0;
+    // The whole journal; empty, and true, when there is none yet.
+    virtual bool read(std::vector<uint8_t>* bytes, std::string* why) = 0;
+    // Adds bytes at the end and returns only once they are on the disk (folder and file made
+    // when missing).
+    virtual bool append(const std::vector<uint8_t>& bytes, std::string* why) = 0;
+    // Puts bytes in the journal's place, whole or not at all.
+    virtual bool replace(const std::vector<uint8_t>& bytes, std::string* why) = 0;
+
+protected:
+    ~Journal_Store() = default;
+};
+
+struct Journal_Files {
+    // A shortcut's bytes as they are now; false with why when it cannot be read.
+    virtual bool read(const std::string& path, std::vector<uint8_t>* bytes, std::string* why) = 0;
+    // Rewrites the shortcut last read through read() durably with image, through the same
+    // checks as any fix (and so journaled as one), refused when the file changed since the read.
+    virtual bool rewrite(const std::string& path, const std::vector<uint8_t>& image, std::string* why) = 0;
+
+protected:
+    ~Journal_Files() = default;
+};
+
+void Journal_install(Journal_Store* store, Journal_Files* files);
+Journal_Store* Journal_store();
+Journal_Files* Journal_files();
+
+// The journal's size limit in bytes: PATHMEND_JOURNAL_LIMIT (a number, with K, M or G for
+// KiB, MiB, GiB), else 32 MiB; 0 turns the journal off. Read at each batch.
+uint64_t Journal_limit();
+// The same rule on a given text (null for unset); false when the text is no size.
+bool Journal_parseLimit(const char* text, uint64_t* limit);

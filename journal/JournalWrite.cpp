@@ -1,0 +1,140 @@
+// The write-ahead side of the journal. A batch gets its id when it writes its first note: under
+// the store's lock, one more than the highest id in the journal, so that two programs of ours
+// running at once never share one. Its head and that first entry go to the disk in one append.
+#include "journal/JournalWrite.h"
+
+#include "journal/JournalRecord.h"
+#include "journal/JournalStore.h"
+#include "journal/JournalText.h"
+
+#include <ctime>
+#include <functional>
+
+namespace {
+struct OpenBatch {
+    bool open = false;
+    Journal_BatchInfo info;
+    uint64_t id = 0; // 0 until the head is written
+};
+OpenBatch g_batch;
+
+uint64_t highestId(const std::vector<uint8_t>& bytes)
+{
+    size_t damaged;
+    uint64_t top = 0;
+    for (const Journal_RawRecord& r : Journal_scan(bytes.data(), bytes.size(), &damaged)) {
+        uint64_t id;
+        if (r.type == Journal_BatchRecord && Journal_FieldReader(r).number(&id) && id > top)
+            top = id;
+    }
+    return top;
+}
+
+bool headRecord(uint64_t id, std::vector<uint8_t>* out, std::string* why)
+{
+    const Journal_BatchInfo& i = g_batch.info;
+    std::string folder, before, after, options;
+    if (!JournalText_toUtf8(i.folder, &folder) || !JournalText_toUtf8(i.before, &before) ||
+        !JournalText_toUtf8(i.after, &after) || !JournalText_toUtf8(i.options, &options)) {
+        *why = "the batch's texts are not valid in the code page";
+        return false;
+    }
+    *out = Journal_Payload()
+               .number(id)
+               .number(uint64_t(std::time(nullptr)))
+               .number(i.kind)
+               .number(i.undoes)
+               .text(folder)
+               .text(before)
+               .text(after)
+               .text(options)
+               .frame(Journal_BatchRecord);
+    return true;
+}
+
+// Appends the record made for the batch's id, preceded by the batch's head when it has none yet.
+bool appendForBatch(const std::function<std::vector<uint8_t>(uint64_t id)>& record, std::string* why)
+{
+    Journal_Store* store = Journal_store();
+    if (!store->lock(why))
+        return false;
+    std::vector<uint8_t> bytes;
+    bool ok = true;
+    uint64_t id = g_batch.id;
+    if (id == 0) {
+        std::vector<uint8_t> journal;
+        ok = store->read(&journal, why) && headRecord(id = highestId(journal) + 1, &bytes, why);
+    }
+    if (ok) {
+        std::vector<uint8_t> r = record(id);
+        bytes.insert(bytes.end(), r.begin(), r.end());
+        ok = store->append(bytes, why);
+    }
+    store->unlock();
+    if (ok)
+        g_batch.id = id;
+    return ok;
+}
+
+// Whether notes are to be written at all.
+bool noting() { return g_batch.open && Journal_store() && Journal_limit() > 0; }
+
+bool note(const std::string& path, const std::vector<uint8_t>& oldImage, const Journal_Digest* digest, std::string* why)
+{
+    std::string utf8;
+    if (!JournalText_toUtf8(path, &utf8)) {
+        *why = "the shortcut's path is not valid in the code page";
+        return false;
+    }
+    return appendForBatch(
+        [&](uint64_t id) {
+            Journal_Payload p;
+            p.number(id).text(utf8).bytes(oldImage.data(), oldImage.size()).number(digest ? 1 : 0);
+            p.bytes(digest ? digest->data() : nullptr, digest ? digest->size() : 0);
+            return p.frame(Journal_EntryRecord);
+        },
+        why);
+}
+} // namespace
+
+void Journal_beginBatch(const Journal_BatchInfo& info)
+{
+    g_batch = OpenBatch();
+    g_batch.open = true;
+    g_batch.info = info;
+}
+
+uint64_t Journal_endBatch()
+{
+    uint64_t id = g_batch.id;
+    g_batch = OpenBatch();
+    std::string why;
+    if (id != 0 && Journal_store())
+        Journal_prune(Journal_limit(), &why); // a journal left too large is pruned at the next batch
+    return id;
+}
+
+bool Journal_noteRewrite(const std::string& path, const std::vector<uint8_t>& oldImage, const uint8_t* newImage,
+                         size_t newSize, std::string* why)
+{
+    if (!noting())
+        return true;
+    Journal_Digest d = Journal_sha256(newImage, newSize);
+    return note(path, oldImage, &d, why);
+}
+
+bool Journal_noteShellRewrite(const std::string& path, const std::vector<uint8_t>& oldImage, std::string* why)
+{
+    return !noting() || note(path, oldImage, nullptr, why);
+}
+
+void Journal_noteShellWritten(const std::string& path, const std::vector<uint8_t>& newImage)
+{
+    std::string utf8, why;
+    if (!noting() || g_batch.id == 0 || !JournalText_toUtf8(path, &utf8))
+        return;
+    Journal_Digest d = Journal_sha256(newImage.data(), newImage.size());
+    // Without it the undo finds a file it cannot prove is ours and leaves it: nothing is lost.
+    appendForBatch([&](uint64_t id) { return Journal_Payload().number(id).text(utf8).bytes(d.data(), d.size()).frame(Journal_DoneRecord); },
+                   &why);
+}

@@ -1,0 +1,43 @@
+// Writing the journal ahead of every rewrite. A fix or an undo opens a batch, then each host's
+// rewrite notes the shortcut it is about to replace (its path, its old image, the new image's
+// digest) once all the rewrite's checks have passed and before the replace: the note is on the
+// disk first, so whatever happens to the process afterwards, the old image can be given back.
+// Nothing is written for a batch that rewrites nothing, and a dry run never reaches a note.
+//
+// A note that cannot be written refuses its rewrite: an undo that could not find the old image
+// would be worse than a shortcut left for the next run.
+#pragma once
+#include "journal/Journal.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Opens the batch that the following notes belong to (one at a time); no file is touched yet.
+void Journal_beginBatch(const Journal_BatchInfo& info);
+// Closes it, pruning the journal to its limit when this batch wrote into it. Returns the
+// batch's id, 0 when it noted nothing.
+uint64_t Journal_endBatch();
+
+// The scope of one batch.
+class Journal_BatchScope {
+public:
+    explicit Journal_BatchScope(const Journal_BatchInfo& info) { Journal_beginBatch(info); }
+    ~Journal_BatchScope() { Journal_endBatch(); }
+    Journal_BatchScope(const Journal_BatchScope&) = delete;
+    Journal_BatchScope& operator=(const Journal_BatchScope&) = delete;
+};
+
+// Before a rewrite of path (active code page) from oldImage to newImage. True when noted, or
+// when there is nothing to note (no batch open, no store, the journal turned off).
+bool Journal_noteRewrite(const std::string& path, const std::vector<uint8_t>& oldImage, const uint8_t* newImage,
+                         size_t newSize, std::string* why);
+// For a host whose shell writes the file itself: the note before, without the new image, and
+// the new image's digest once the shell has written it.
+bool Journal_noteShellRewrite(const std::string& path, const std::vector<uint8_t>& oldImage, std::string* why);
+void Journal_noteShellWritten(const std::string& path, const std::vector<uint8_t>& newImage);
+
+// Drops the oldest batches until the journal is no larger than limit, never the newest one,
+// and any damaged bytes; the file is replaced whole. False with why when it could not be done.
+bool Journal_prune(uint64_t limit, std::string* why);

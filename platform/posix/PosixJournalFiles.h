@@ -1,0 +1,24 @@
+// Shortcut rewrites on the POSIX host with the journal written ahead: the one road every save of
+// a shortcut takes (the shell-link service's and the undo's), and the undo's access to the
+// shortcut files. The note is made between the durable rewrite's two steps, once every check
+// has passed and the old file is locked, and its old image is read from that locked file, so
+// the journal holds exactly the bytes the rename replaces.
+#pragma once
+#include "journal/JournalStore.h"
+#include "platform/posix/FileIdentity.h"
+#include "platform/posix/PosixFileStatus.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// winPath names the shortcut in the journal; hostPath is where it is. With checkOnly the
+// rewrite stops after its checks: nothing is noted or written.
+PosixFile_Status PosixJournal_rewrite(const std::string& winPath, const char* hostPath,
+                                      const PosixFile_Identity* expected, const uint8_t* data, size_t size,
+                                      bool checkOnly);
+
+Journal_Files* PosixJournal_files();
+// Installs this host's journal store and shortcut files; says on standard error when
+// PATHMEND_JOURNAL_LIMIT is set to something that is no size.
+void PosixJournal_install();

@@ -1,0 +1,149 @@
+// The Windows journal store and shortcut files. The state folder comes from LOCALAPPDATA as the
+// process environment has it (which a test may point elsewhere), else from the shell's
+// CSIDL_LOCAL_APPDATA. The lock waits at most ten seconds for another run of ours, which holds
+// it only for one append or one prune.
+#include "platform/win32/Win32Journal.h"
+
+#include "journal/JournalWrite.h"
+#include "platform/win32/Win32FileIo.h"
+#include "platform/win32/Win32Text.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+namespace {
+std::wstring folder()
+{
+    wchar_t buf[MAX_PATH * 4] = L"";
+    DWORD n = GetEnvironmentVariableW(L"LOCALAPPDATA", buf, MAX_PATH * 4);
+    if (n == 0 || n >= MAX_PATH * 4) {
+        buf[0] = 0;
+        SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, buf);
+    }
+    return std::wstring(buf) + L"\\Pathmender";
+}
+
+std::string failure(const char* what, const std::wstring& path, DWORD err)
+{
+    return std::string(what) + " " + Win32Text_narrow(path) + ": Windows error " + std::to_string(err);
+}
+
+struct Store final : Journal_Store {
+    HANDLE lockHandle = INVALID_HANDLE_VALUE;
+
+    std::wstring file() { return folder() + L"\\journal"; }
+    std::string where() override { return Win32Text_narrow(file()); }
+
+    bool lock(std::string* why) override
+    {
+        const std::wstring dir = folder(), path = dir + L"\\journal.lock";
+        if (!CreateDirectoryW(dir.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+            *why = failure("cannot make", dir, GetLastError());
+            return false;
+        }
+        for (int waited = 0;; waited += 5) {
+            lockHandle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (lockHandle != INVALID_HANDLE_VALUE)
+                return true;
+            DWORD err = GetLastError();
+            if (err != ERROR_SHARING_VIOLATION || waited > 10000) {
+                *why = failure("cannot hold", path, err);
+                return false;
+            }
+            Sleep(5);
+        }
+    }
+    void unlock() override
+    {
+        if (lockHandle != INVALID_HANDLE_VALUE)
+            CloseHandle(lockHandle);
+        lockHandle = INVALID_HANDLE_VALUE;
+    }
+    bool read(std::vector<uint8_t>* bytes, std::string* why) override
+    {
+        const std::wstring path = file();
+        DWORD err = Win32File_readWholeW(path, bytes, size_t(1) << 30);
+        if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) {
+            bytes->clear();
+            return true;
+        }
+        if (err)
+            *why = failure("cannot read", path, err);
+        return err == 0;
+    }
+    bool append(const std::vector<uint8_t>& bytes, std::string* why) override
+    {
+        const std::wstring path = file();
+        CreateDirectoryW(folder().c_str(), nullptr);
+        HANDLE h = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        DWORD err = 0, done = 0;
+        if (h == INVALID_HANDLE_VALUE)
+            err = GetLastError();
+        else if (!WriteFile(h, bytes.data(), DWORD(bytes.size()), &done, nullptr) || done != bytes.size() ||
+                 !FlushFileBuffers(h))
+            err = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
+        if (h != INVALID_HANDLE_VALUE)
+            CloseHandle(h);
+        if (err)
+            *why = failure("cannot write", path, err);
+        return err == 0;
+    }
+    bool replace(const std::vector<uint8_t>& bytes, std::string* why) override
+    {
+        const std::wstring path = file();
+        DWORD err = Win32File_writeDurablyW(path, bytes.data(), bytes.size());
+        if (err)
+            *why = failure("cannot replace", path, err);
+        return err == 0;
+    }
+};
+
+struct Files final : Journal_Files {
+    std::string readPath;
+    std::vector<uint8_t> readBytes;
+
+    bool read(const std::string& path, std::vector<uint8_t>* bytes, std::string* why) override
+    {
+        readPath.clear();
+        if (DWORD err = Win32File_readWhole(path.c_str(), bytes)) {
+            *why = "Windows error " + std::to_string(err);
+            return false;
+        }
+        readPath = path;
+        readBytes = *bytes;
+        return true;
+    }
+    bool rewrite(const std::string& path, const std::vector<uint8_t>& image, std::string* why) override
+    {
+        if (path != readPath) {
+            *why = "the shortcut was not read first";
+            return false;
+        }
+        readPath.clear();
+        DWORD err = Win32Journal_rewrite(path, image, &readBytes);
+        if (err)
+            *why = err == ERROR_SHARING_VIOLATION ? "changed by another program" : "Windows error " + std::to_string(err);
+        return err == 0;
+    }
+};
+
+Store g_store;
+Files g_files;
+} // namespace
+
+Journal_Store* Win32Journal_store() { return &g_store; }
+Journal_Files* Win32Journal_files() { return &g_files; }
+void Win32Journal_install() { Journal_install(&g_store, &g_files); }
+
+unsigned long Win32Journal_rewrite(const std::string& path, const std::vector<uint8_t>& image,
+                                   const std::vector<uint8_t>* expectedOld)
+{
+    return Win32File_writeDurably(path.c_str(), image.data(), image.size(), [&](const std::vector<uint8_t>& old) {
+        if (expectedOld && old != *expectedOld)
+            return DWORD(ERROR_SHARING_VIOLATION);
+        std::string why;
+        return Journal_noteRewrite(path, old, image.data(), image.size(), &why) ? DWORD(0) : DWORD(ERROR_CANNOT_MAKE);
+    });
+}

@@ -1,0 +1,109 @@
+// The journal written ahead of each rewrite on the POSIX host, at the worst moment: a fix whose
+// process is killed just before, or just after, the rename of its fourth shortcut (the rename
+// step of the durable write made to kill it). Either way the undo must give back every
+// original byte: a note made after the rename would miss the fourth shortcut, and one made for
+// a rename that never came must count as original, not as changed by someone else.
+#include "journal/JournalUndo.h"
+#include "journal/JournalWrite.h"
+#include "platform/posix/PosixJournalFiles.h"
+#include "platform/posix/PosixNewShortcut.h"
+#include "platform/posix/PosixShellLink.h"
+#include "platform/posix/WriteSteps.h"
+#include "shell/WINX-P.h"
+#include "tests/errors/Recorder.h"
+#include "tests/posix/TempDrive.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <map>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+constexpr int kShortcuts = 6, kKillAt = 4;
+int g_renames;
+bool g_killAfter;
+
+int renameThenMaybeDie(const char* from, const char* to)
+{
+    bool last = ++g_renames == kKillAt;
+    if (last && !g_killAfter)
+        raise(SIGKILL);
+    int r = std::rename(from, to);
+    if (last)
+        raise(SIGKILL);
+    return r;
+}
+
+struct JournalCrashTest : testing::TestWithParam<bool> {
+    Framework fw;
+    TempDrive drive;
+    void SetUp() override
+    {
+        WinX_setShellLinkService(PosixShellLink_service());
+        PosixJournal_install();
+    }
+    void TearDown() override
+    {
+        Journal_install(nullptr, nullptr);
+        WinX_setShellLinkService(nullptr);
+    }
+    std::string linkPath(int i) { return "C:\\links\\s" + std::to_string(i) + ".lnk"; }
+    std::map<int, std::string> contents()
+    {
+        std::map<int, std::string> out;
+        for (int i = 0; i < kShortcuts; ++i)
+            out[i] = slurp(drive.c / "links" / ("s" + std::to_string(i) + ".lnk"));
+        return out;
+    }
+    // The fix in a child process that the rename step kills.
+    void killedFix()
+    {
+        pid_t pid = fork();
+        if (pid == 0) {
+            PosixFile_WriteSteps steps = PosixFile_writeSteps();
+            steps.rename = renameThenMaybeDie;
+            g_killAfter = GetParam();
+            PosixFile_setWriteSteps(&steps);
+            Journal_beginBatch({Journal_Fix, 0, "C:\\links", "C:\\old", "C:\\new", "test"});
+            WinX_ShortcutLink link;
+            WinX_openShortcutLink(&link);
+            for (int i = 0; i < kShortcuts; ++i)
+                WinX_setShortcutTarget(&link, linkPath(i).c_str(), ("C:\\new\\f" + std::to_string(i) + ".txt").c_str());
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the fix was not killed";
+    }
+};
+} // namespace
+
+TEST_P(JournalCrashTest, AFixKilledAroundARenameIsUndoneToEveryOriginalByte)
+{
+    for (int i = 0; i < kShortcuts; ++i) {
+        drive.file("old/f" + std::to_string(i) + ".txt");
+        drive.file("new/f" + std::to_string(i) + ".txt");
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(PosixNewShortcut_image(linkPath(i), "C:\\old\\f" + std::to_string(i) + ".txt", {}, &bytes).ok);
+        drive.file("links/s" + std::to_string(i) + ".lnk", std::string(bytes.begin(), bytes.end()));
+    }
+    const auto original = contents();
+    killedFix();
+    const int renamed = GetParam() ? kKillAt : kKillAt - 1;
+    int changed = 0;
+    for (const auto& [i, bytes] : contents())
+        changed += bytes != original.at(i);
+    ASSERT_EQ(changed, renamed);
+
+    Journal_UndoResult r = Journal_undo(0, "test");
+    ASSERT_TRUE(r.found) << r.why;
+    EXPECT_EQ(r.restored, renamed);
+    EXPECT_EQ(r.original, kKillAt - renamed);
+    EXPECT_EQ(r.changedSince, 0);
+    EXPECT_EQ(contents(), original);
+}
+
+INSTANTIATE_TEST_SUITE_P(KilledBeforeAndAfterTheRename, JournalCrashTest, testing::Bool());
