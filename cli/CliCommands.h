@@ -1,10 +1,12 @@
-// The three commands of pathmend-cli; each returns the process's exit status.
+// The commands of pathmend-cli; each returns the process's exit status.
 #pragma once
 #include "cli/CliArgs.h"
 
 int Cli_list(const CliArgs& args);
 int Cli_fix(const CliArgs& args);
 int Cli_show(const CliArgs& args);
+int Cli_check(const CliArgs& args);
+int Cli_suggest(const CliArgs& args);
 
 // The operand as an existing folder's Windows path; on failure prints the system's message and
 // returns false.

@@ -25,5 +25,9 @@ int main(int argc, char** argv)
         return Cli_list(args);
     if (args.command == "fix")
         return Cli_fix(args);
+    if (args.command == "check")
+        return Cli_check(args);
+    if (args.command == "suggest")
+        return Cli_suggest(args);
     return Cli_show(args);
 }

@@ -6,6 +6,7 @@
 #include "pathfs/CodePage.h"
 #include "shell/lnk/LnkReader.h"
 #include "shell/lnk/LnkRetarget.h"
+#include "shell/lnk/LnkRetargetFields.h"
 
 #include <cstring>
 
@@ -18,6 +19,8 @@ struct LinkObject {
     std::string loadedPath; // Windows path, active code page
     bool targetSet = false;
     std::string newTarget;
+    bool workingDirSet = false, iconSet = false;
+    std::string workingDir, iconFile;
 };
 
 LinkObject* object(void* iface) { return static_cast<LinkObject*>(iface); }
@@ -55,7 +58,7 @@ WinX_Status WinX_CodecShellLink::load(void* iface, const char16_t* path, int)
 {
     LinkObject* o = object(iface);
     const std::string previous = o->loaded ? o->loadedPath : std::string();
-    o->loaded = o->targetSet = false;
+    o->loaded = o->targetSet = o->workingDirSet = o->iconSet = false;
     o->bytes.clear();
     if (!toCodePage(path, &o->loadedPath) || o->loadedPath.empty())
         return WinX_NotFound;
@@ -105,6 +108,10 @@ WinX_Status WinX_CodecShellLink::save(void* iface, const char16_t* path, bool)
     req.newTarget = o->newTarget;
     req.facts = m_host.targetFacts(o->newTarget);
     req.env = m_host.environment();
+    req.setWorkingDir = o->workingDirSet;
+    req.workingDir = o->workingDir;
+    req.setIconFile = o->iconSet;
+    req.iconFile = o->iconFile;
     std::vector<uint8_t> image;
     Lnk_Status built = Lnk_retarget(o->bytes.data(), o->bytes.size(), req, &image);
     if (!built.ok) {
@@ -112,4 +119,43 @@ WinX_Status WinX_CodecShellLink::save(void* iface, const char16_t* path, bool)
         return WinX_E_FAIL;
     }
     return m_host.writeShortcut(winPath, image);
+}
+
+namespace {
+WinX_Status copyOut(bool found, const std::string& text, char* buf, int cap)
+{
+    buf[0] = 0;
+    if (!found || int(text.size()) >= cap)
+        return 1; // S_FALSE: none, or none that is exact
+    std::memcpy(buf, text.c_str(), text.size() + 1);
+    return 0;
+}
+} // namespace
+
+WinX_Status WinX_CodecShellLink::getWorkingDirectory(void* iface, char* buf, int cap)
+{
+    LinkObject* o = object(iface);
+    std::string text;
+    return o->loaded ? copyOut(lnk::workingDirOf(o->shortcut, &text), text, buf, cap) : (buf[0] = 0, WinX_E_FAIL);
+}
+
+WinX_Status WinX_CodecShellLink::setWorkingDirectory(void* iface, const char* dir)
+{
+    object(iface)->workingDir = dir;
+    object(iface)->workingDirSet = true;
+    return 0;
+}
+
+WinX_Status WinX_CodecShellLink::getIconFile(void* iface, char* buf, int cap)
+{
+    LinkObject* o = object(iface);
+    std::string text;
+    return o->loaded ? copyOut(lnk::iconFileOf(o->shortcut, &text), text, buf, cap) : (buf[0] = 0, WinX_E_FAIL);
+}
+
+WinX_Status WinX_CodecShellLink::setIconFile(void* iface, const char* file)
+{
+    object(iface)->iconFile = file;
+    object(iface)->iconSet = true;
+    return 0;
 }
