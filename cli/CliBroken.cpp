@@ -4,6 +4,7 @@
 #include "cli/CliBroken.h"
 
 #include "cli/CliCommands.h"
+#include "cli/CliPaths.h"
 #include "pathfs/CodePage.h"
 #include "pathfs/FileSys.h"
 #include "platform/posix/PosixPlaceProbe.h"
@@ -25,7 +26,6 @@ std::string whyNot(PosixPlace_State state, const std::string& place, int timeout
     return name + " did not answer within " + secs + " s";
 }
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 std::string joined(const std::string& root, const std::vector<std::string>& names, size_t n)
 {
@@ -37,49 +37,6 @@ std::string joined(const std::string& root, const std::vector<std::string>& name
 } // namespace
 
 const char* CliBroken_kindName(CliBroken_Kind kind) { return kind == CliBroken_Missing ? "missing" : "unreachable"; }
-
-std::string CliBroken_folded(const std::string& s)
-{
-    std::string out = s;
-    for (size_t i = 0; i < out.size(); ++i) {
-        if (CodePage_isLeadByte((unsigned char)out[i]) && i + 1 < out.size())
-            ++i;
-        else if (out[i] >= 'a' && out[i] <= 'z')
-            out[i] = char(out[i] - 'a' + 'A');
-    }
-    return out;
-}
-
-std::vector<std::string> CliBroken_split(const std::string& path, std::string* root, bool withLast)
-{
-    std::vector<std::string> names;
-    std::string name;
-    size_t i = 0, rootParts = path.size() > 1 && isSeparator(path[0]) && isSeparator(path[1]) ? 2 : 0;
-    if (rootParts)
-        i = 2;
-    root->clear();
-    for (; i <= path.size(); ++i) {
-        bool lead = i < path.size() && CodePage_isLeadByte((unsigned char)path[i]) && i + 1 < path.size();
-        if (i == path.size() || isSeparator(path[i])) {
-            if (!name.empty())
-                names.push_back(name);
-            name.clear();
-            continue;
-        }
-        name += path[i];
-        if (lead)
-            name += path[++i];
-    }
-    // The root: the drive, or the server and the share.
-    size_t take = rootParts ? 2 : 1;
-    if (names.size() < take)
-        return {};
-    *root = rootParts ? "\\\\" + names[0] + "\\" + names[1] : names[0];
-    names.erase(names.begin(), names.begin() + long(take));
-    if (!withLast && !names.empty())
-        names.pop_back();
-    return names;
-}
 
 bool CliBroken_scan(const CliArgs& args, CliBrokenScan* out)
 {
@@ -127,9 +84,9 @@ std::vector<CliBrokenGroup> CliBroken_groups(const CliBrokenScan& scan)
     std::map<std::string, Acc> groups;
     for (const CliBroken& b : scan.broken) {
         std::string root;
-        std::vector<std::string> names = CliBroken_split(scan.listing.entries[b.entry].target, &root, false);
-        std::string key = std::string(1, char('0' + b.kind)) + CliBroken_folded(root) + "\\" +
-                          (names.empty() ? "" : CliBroken_folded(names[0]));
+        std::vector<std::string> names = CliPath_split(scan.listing.entries[b.entry].target, &root, false);
+        std::string key = std::string(1, char('0' + b.kind)) + CliPath_folded(root) + "\\" +
+                          (names.empty() ? "" : CliPath_folded(names[0]));
         auto [it, fresh] = groups.try_emplace(key);
         Acc& a = it->second;
         if (fresh) {
@@ -138,7 +95,7 @@ std::vector<CliBrokenGroup> CliBroken_groups(const CliBrokenScan& scan)
             a.shared = names;
         }
         size_t n = 0;
-        while (n < a.shared.size() && n < names.size() && CliBroken_folded(a.shared[n]) == CliBroken_folded(names[n]))
+        while (n < a.shared.size() && n < names.size() && CliPath_folded(a.shared[n]) == CliPath_folded(names[n]))
             ++n;
         a.shared.resize(n);
         ++a.group.count;

@@ -37,8 +37,3 @@ const char* CliBroken_kindName(CliBroken_Kind kind);
 bool CliBroken_scan(const CliArgs& args, CliBrokenScan* out);
 // The groups of broken shortcuts by kind, place and first folder, largest first.
 std::vector<CliBrokenGroup> CliBroken_groups(const CliBrokenScan& scan);
-// The folder names of a Windows path after its root (the last name, the file's, left out when
-// withLast is false), lead-byte aware; root receives "C:" or "\\server\share".
-std::vector<std::string> CliBroken_split(const std::string& path, std::string* root, bool withLast);
-// ASCII upper case, other bytes as they are (double-byte characters' trail bytes included).
-std::string CliBroken_folded(const std::string& s);

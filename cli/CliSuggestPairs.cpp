@@ -4,7 +4,7 @@
 #include "cli/CliSuggestPairs.h"
 
 #include "app/RetargetRule.h"
-#include "cli/CliBroken.h"
+#include "cli/CliPaths.h"
 #include "pathfs/CodePage.h"
 
 #include <cstdlib>
@@ -24,7 +24,7 @@ std::string nameKey(const char* path)
         else if (*p == '\\' || *p == '/')
             name = p + 1;
     }
-    return CliBroken_folded(name);
+    return CliPath_folded(name);
 }
 
 std::string joined(const std::string& root, const std::vector<std::string>& names, size_t n)
@@ -39,10 +39,10 @@ std::string joined(const std::string& root, const std::vector<std::string>& name
 bool pairOf(const std::string& from, const std::string& to, std::string* before, std::string* after)
 {
     std::string rootFrom, rootTo;
-    std::vector<std::string> a = CliBroken_split(from, &rootFrom, true), b = CliBroken_split(to, &rootTo, true);
+    std::vector<std::string> a = CliPath_split(from, &rootFrom, true), b = CliPath_split(to, &rootTo, true);
     size_t tail = 0;
     while (tail < a.size() && tail < b.size() &&
-           CliBroken_folded(a[a.size() - 1 - tail]) == CliBroken_folded(b[b.size() - 1 - tail]))
+           CliPath_folded(a[a.size() - 1 - tail]) == CliPath_folded(b[b.size() - 1 - tail]))
         ++tail;
     if (tail == 0 || rootFrom.empty() || rootTo.empty())
         return false;
@@ -53,7 +53,7 @@ bool pairOf(const std::string& from, const std::string& to, std::string* before,
         --tail;
     *before = joined(rootFrom, a, a.size() - tail);
     *after = joined(rootTo, b, b.size() - tail);
-    return CliBroken_folded(*before) != CliBroken_folded(*after);
+    return CliPath_folded(*before) != CliPath_folded(*after);
 }
 } // namespace
 
@@ -106,7 +106,7 @@ std::vector<CliSuggest_Pair> CliSuggestIndex::pairs(size_t max) const
             std::string before, after;
             if ((anyStrong && !c.strong) || !pairOf(m_targets[t].path, c.path, &before, &after))
                 continue;
-            auto [it, fresh] = ids.try_emplace({CliBroken_folded(before), CliBroken_folded(after)}, all.size());
+            auto [it, fresh] = ids.try_emplace({CliPath_folded(before), CliPath_folded(after)}, all.size());
             if (fresh) {
                 all.push_back({before, after, 0, 0});
                 explains.emplace_back();
