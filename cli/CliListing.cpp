@@ -67,11 +67,7 @@ void CliListing_collect(const std::string& folder, bool subtree, CliListing* out
     auto tooLong = [&](const char* whole) { addTooLong(whole, out); };
     // The dialog's walk stops at its pool's limits; a script needs the whole tree.
     if (subtree)
-        Pathmend_forEachCandidateInTree(folder.c_str(), visit, tooLong, [](const char* loop) {
-            char message[600];
-            std::snprintf(message, sizeof message, CP_TEXT("%s は上のフォルダへ戻るループなので、たどりません。"), loop);
-            CliHost_error(message);
-        });
+        Pathmend_forEachCandidateInTree(folder.c_str(), visit, tooLong, [](const char* loop) { CliHost_noteLoop(loop); });
     else
         Pathmend_forEachCandidate(folder.c_str(), false, visit, tooLong);
 }

@@ -15,6 +15,7 @@
 #include "pathfs/filex.h"
 #include "platform/posix/FileRead.h"
 #include "platform/posix/PosixFs.h"
+#include "platform/posix/PosixPlaceProbe.h"
 #include "shell/lnk/LnkReader.h"
 
 #include <cstdio>
@@ -48,16 +49,31 @@ std::string shellQuoted(const std::string& s)
     return q + "'";
 }
 
+// The search folders as Windows paths. Their drives and shares are asked first, as check asks
+// the targets' places, so that a folder on a share that does not answer is refused with that
+// reason rather than hanging the walk.
 bool searchFolders(const CliArgs& args, std::vector<std::string>* out)
 {
+    std::vector<std::string> places;
     for (const std::string& s : args.searches) {
         std::string win;
-        if (!CliHost_toWindowsPath(s, &win) || !FileX_isFolder(win.c_str())) {
+        if (!CliHost_toWindowsPath(s, &win))
+            win.clear();
+        out->push_back(win);
+        places.push_back(win.empty() ? std::string() : PosixPlace_of(win.c_str()));
+    }
+    std::vector<PosixPlace_State> states = PosixPlace_probe(places, args.timeoutMs);
+    for (size_t i = 0; i < out->size(); ++i) {
+        const std::string& s = args.searches[i];
+        if (states[i] == PosixPlace_Silent) {
+            CliHost_error((s + ": the drive or share does not answer").c_str());
+            return false;
+        }
+        if ((*out)[i].empty() || !FileX_isFolder((*out)[i].c_str())) {
             CliHost_error((s + ": " + CP_TEXT("指定のフォルダが見つかりません。")).c_str());
             CliHost_explainFolder(s);
             return false;
         }
-        out->push_back(win);
     }
     return true;
 }
@@ -73,7 +89,7 @@ void search(const std::string& folder, CliSuggestIndex* index)
             if (index->wanted(path) && FileSys_get()->stat(path, &st) == 0)
                 index->offer(path, st.size, st.timeWrite);
         },
-        [](const char*) {});
+        [](const char* loop) { CliHost_noteLoop(loop); });
 }
 
 void printPair(const CliArgs& args, const CliSuggest_Pair& p)

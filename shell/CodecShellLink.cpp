@@ -122,40 +122,44 @@ WinX_Status WinX_CodecShellLink::save(void* iface, const char16_t* path, bool)
 }
 
 namespace {
-WinX_Status copyOut(bool found, const std::string& text, char* buf, int cap)
+// A field of the loaded shortcut into buf: S_FALSE when it has none, or none that is exact.
+WinX_Status readField(void* iface, char* buf, int cap, bool (*field)(const Lnk_Shortcut&, std::string*))
 {
+    LinkObject* o = object(iface);
+    std::string text;
     buf[0] = 0;
-    if (!found || int(text.size()) >= cap)
-        return 1; // S_FALSE: none, or none that is exact
+    if (!o->loaded)
+        return WinX_E_FAIL;
+    if (!field(o->shortcut, &text) || int(text.size()) >= cap)
+        return 1;
     std::memcpy(buf, text.c_str(), text.size() + 1);
+    return 0;
+}
+
+WinX_Status setField(std::string* field, bool* set, const char* text)
+{
+    *field = text;
+    *set = true;
     return 0;
 }
 } // namespace
 
 WinX_Status WinX_CodecShellLink::getWorkingDirectory(void* iface, char* buf, int cap)
 {
-    LinkObject* o = object(iface);
-    std::string text;
-    return o->loaded ? copyOut(lnk::workingDirOf(o->shortcut, &text), text, buf, cap) : (buf[0] = 0, WinX_E_FAIL);
+    return readField(iface, buf, cap, lnk::workingDirOf);
 }
 
 WinX_Status WinX_CodecShellLink::setWorkingDirectory(void* iface, const char* dir)
 {
-    object(iface)->workingDir = dir;
-    object(iface)->workingDirSet = true;
-    return 0;
+    return setField(&object(iface)->workingDir, &object(iface)->workingDirSet, dir);
 }
 
 WinX_Status WinX_CodecShellLink::getIconFile(void* iface, char* buf, int cap)
 {
-    LinkObject* o = object(iface);
-    std::string text;
-    return o->loaded ? copyOut(lnk::iconFileOf(o->shortcut, &text), text, buf, cap) : (buf[0] = 0, WinX_E_FAIL);
+    return readField(iface, buf, cap, lnk::iconFileOf);
 }
 
 WinX_Status WinX_CodecShellLink::setIconFile(void* iface, const char* file)
 {
-    object(iface)->iconFile = file;
-    object(iface)->iconSet = true;
-    return 0;
+    return setField(&object(iface)->iconFile, &object(iface)->iconSet, file);
 }
