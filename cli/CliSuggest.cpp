@@ -86,8 +86,9 @@ void search(const std::string& folder, CliSuggestIndex* index)
         [&](const char* path) {
             progress.step();
             FileSys_Stat st;
-            if (index->wanted(path) && FileSys_get()->stat(path, &st) == 0)
-                index->offer(path, st.size, st.timeWrite);
+            if (const std::vector<uint32_t>* targets = index->wanted(path))
+                if (FileSys_get()->stat(path, &st) == 0)
+                    index->offer(*targets, path, st.size, st.timeWrite);
         },
         [](const char* loop) { CliHost_noteLoop(loop); });
 }

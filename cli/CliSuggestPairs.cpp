@@ -64,14 +64,15 @@ CliSuggestIndex::CliSuggestIndex(std::vector<CliSuggest_Target> targets)
         m_byName[nameKey(m_targets[i].path.c_str())].push_back(uint32_t(i));
 }
 
-bool CliSuggestIndex::wanted(const char* path) const { return m_byName.count(nameKey(path)) != 0; }
-
-void CliSuggestIndex::offer(const char* path, uint32_t size, int64_t writeTime)
+const std::vector<uint32_t>* CliSuggestIndex::wanted(const char* path) const
 {
     auto it = m_byName.find(nameKey(path));
-    if (it == m_byName.end())
-        return;
-    for (uint32_t t : it->second) {
+    return it == m_byName.end() ? nullptr : &it->second;
+}
+
+void CliSuggestIndex::offer(const std::vector<uint32_t>& targets, const char* path, uint32_t size, int64_t writeTime)
+{
+    for (uint32_t t : targets) {
         const CliSuggest_Target& target = m_targets[t];
         if (target.size && target.size != size)
             continue;

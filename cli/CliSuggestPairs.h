@@ -35,10 +35,11 @@ public:
     static constexpr size_t kMaxCandidates = 64;
 
     explicit CliSuggestIndex(std::vector<CliSuggest_Target> targets);
-    // Whether some target has the file name of path (so that it is worth asking for its facts).
-    bool wanted(const char* path) const;
-    // A found file with its facts.
-    void offer(const char* path, uint32_t size, int64_t writeTime);
+    // The targets with the file name of path, null when there are none (then its facts need not
+    // be asked for); valid until the next offer.
+    const std::vector<uint32_t>* wanted(const char* path) const;
+    // A found file with its facts, offered to the targets wanted gave for it.
+    void offer(const std::vector<uint32_t>& targets, const char* path, uint32_t size, int64_t writeTime);
     // The pairs, best first, at most max of them.
     std::vector<CliSuggest_Pair> pairs(size_t max) const;
     size_t targetCount() const { return m_targets.size(); }

@@ -1,5 +1,5 @@
 // Speed and memory of `pathmend-cli check` and `pathmend-cli suggest` on a generated move:
-// 100,000 shortcuts (PM_REPAIR_SHORTCUTS) whose targets all moved from C:\old into a search tree
+// 100,000 shortcuts (PM_REPAIR_SHORTCUTS; PM_REPAIR_KEEP keeps the trees) whose targets all moved from C:\old into a search tree
 // of 1,000,000 files (PM_REPAIR_FILES; the moved targets and filler), beside the floor: a plain
 // readdir walk of the same trees in a child process of its own, measured in the same run.
 //
@@ -215,6 +215,9 @@ int main(int argc, char** argv)
                 g_rssKb["Start"] / 1024.0, g_rssKb["WalkDesk"] / 1024.0, g_rssKb["WalkDeskRead"] / 1024.0, g_rssKb["WalkDeskAndSearch"] / 1024.0,
                 g_rssKb["Check"] / 1024.0, g_rssKb["Suggest"] / 1024.0);
     benchmark::Shutdown();
-    fs::remove_all(g_root);
+    if (std::getenv("PM_REPAIR_KEEP")) // for a profiler: the trees stay, WINEPREFIX=<root>/prefix
+        std::printf("kept %s\n", g_root.c_str());
+    else
+        fs::remove_all(g_root);
     return 0;
 }

@@ -12,8 +12,8 @@ std::vector<CliSuggest_Pair> pairsAfter(std::vector<CliSuggest_Target> targets,
 {
     CliSuggestIndex index(std::move(targets));
     for (const auto& [path, size, time] : found)
-        if (index.wanted(path))
-            index.offer(path, size, time);
+        if (const std::vector<uint32_t>* targets = index.wanted(path))
+            index.offer(*targets, path, size, time);
     return index.pairs(10);
 }
 } // namespace
