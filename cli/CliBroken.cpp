@@ -62,7 +62,9 @@ bool CliBroken_scan(const CliArgs& args, CliBrokenScan* out)
             b.why = "the target names no drive or share";
         } else if (PosixPlace_State st = states[index[b.place]]; st != PosixPlace_Answers) {
             b.kind = CliBroken_Unreachable;
-            b.why = whyNot(st, b.place, args.timeoutMs);
+            std::string spelled; // the place as this target spells it, for the message
+            CliPath_split(entries[i].target, &spelled, false);
+            b.why = whyNot(st, spelled.empty() ? b.place : spelled, args.timeoutMs);
         } else {
             FileSys_Stat fst;
             if (FileSys_get()->stat(entries[i].target.c_str(), &fst) == 0)

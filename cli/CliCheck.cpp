@@ -66,8 +66,7 @@ int Cli_check(const CliArgs& args)
         return Cli_ExitUsage;
     for (const CliUnopenable& u : scan.listing.unopenable) {
         if (args.json)
-            std::printf("%s\n", JsonLine().utf8("status", "unopenable").text("message", u.message)
-                                    .utf8("reason", u.reason).utf8("detail", u.detail).str().c_str());
+            std::printf("%s\n", CliListing_unopenableJson(u).c_str());
         else
             std::printf("unopenable: %s\n", CliListing_unopenableText(u).c_str());
     }

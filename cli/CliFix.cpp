@@ -53,13 +53,7 @@ void report(const CliArgs& args, const char* status, const CliEntry& e, const ch
 void reportUnopenable(const CliArgs& args, const CliUnopenable& u)
 {
     if (args.json)
-        std::printf("%s\n", JsonLine()
-                                .utf8("status", "unopenable")
-                                .text("message", u.message)
-                                .utf8("reason", u.reason)
-                                .utf8("detail", u.detail)
-                                .str()
-                                .c_str());
+        std::printf("%s\n", CliListing_unopenableJson(u).c_str());
     else
         std::printf("unopenable: %s\n", CliListing_unopenableText(u).c_str());
 }

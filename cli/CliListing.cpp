@@ -4,6 +4,7 @@
 
 #include "app/ShortcutScan.h"
 #include "cli/CliHost.h"
+#include "cli/JsonLine.h"
 #include "pathfs/CodePage.h"
 #include "platform/posix/PosixShellLink.h"
 #include "platform/qt/EntryOrder.h"
@@ -81,6 +82,12 @@ CliUnopenable CliListing_unopenable(const char* message)
 std::string CliListing_unopenableText(const CliUnopenable& u)
 {
     return u.reason.empty() ? u.message : u.message + " (" + u.reason + ")";
+}
+
+std::string CliListing_unopenableJson(const CliUnopenable& u)
+{
+    return JsonLine().utf8("status", "unopenable").text("message", u.message).utf8("reason", u.reason)
+        .utf8("detail", u.detail).str();
 }
 
 std::vector<size_t> CliListing_sorted(const CliListing& listing)

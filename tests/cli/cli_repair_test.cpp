@@ -86,6 +86,7 @@ TEST_F(RepairTest, CheckTellsMissingFromUnreachableAndWaitsOnceForEachSilentShar
     }
     link("links/d.lnk", "D:\\d.txt");
     link("fine/ok.lnk", "C:\\data\\ok.txt");
+    drive.file("links/bad.lnk", "not a shortcut");
     for (const char* f : {"data/gone.txt", "apps/tool/gone1.exe", "apps/tool/sub/gone2.exe"})
         fs::remove(drive.c / f);
     fs::remove(good / "lost.txt");
@@ -104,8 +105,8 @@ TEST_F(RepairTest, CheckTellsMissingFromUnreachableAndWaitsOnceForEachSilentShar
              "missing: tool1.lnk: C:\\apps\\tool\\gone1.exe\n",
              "missing: deep\\tool2.lnk: C:\\apps\\tool\\sub\\gone2.exe\n",
              "missing: lost.lnk: \\\\GOOD\\Share\\lost.txt\n",
-             "unreachable: s3.lnk: \\\\SILENT\\Share\\f3.txt (\\\\SILENT\\SHARE did not answer within 1 s)\n",
-             "unreachable: t0.lnk: \\\\SILENT2\\Share\\f0.txt (\\\\SILENT2\\SHARE did not answer within 1 s)\n",
+             "unreachable: s3.lnk: \\\\SILENT\\Share\\f3.txt (\\\\SILENT\\Share did not answer within 1 s)\n",
+             "unreachable: t0.lnk: \\\\SILENT2\\Share\\f0.txt (\\\\SILENT2\\Share did not answer within 1 s)\n",
              "unreachable: d.lnk: D:\\d.txt (drive D: is not mapped here)\n",
              "2 → C:\\apps\\tool\\…: missing\n",
              "1 → C:\\data\\…: missing\n",
@@ -113,7 +114,8 @@ TEST_F(RepairTest, CheckTellsMissingFromUnreachableAndWaitsOnceForEachSilentShar
              "5 → \\\\SILENT\\Share\\…: unreachable\n",
              "5 → \\\\SILENT2\\Share\\…: unreachable\n",
              "1 → D:\\…: unreachable\n",
-             "15 of 17 shortcuts broken: 4 missing, 11 unreachable; 0 unopenable\n",
+             "unopenable: C:\\links\\bad.lnk が開けません (not a shortcut)\n",
+             "15 of 17 shortcuts broken: 4 missing, 11 unreachable; 1 unopenable\n",
          })
         EXPECT_TRUE(has(r.out, line)) << line << "in\n" << r.out;
     EXPECT_FALSE(has(r.out, "ok.lnk")) << r.out;
@@ -124,7 +126,7 @@ TEST_F(RepairTest, CheckTellsMissingFromUnreachableAndWaitsOnceForEachSilentShar
                               "\"target\":\"D:\\\\d.txt\",\"place\":\"D:\",\"why\":\"drive D: is not mapped here\"}\n"))
         << json.out;
     EXPECT_TRUE(has(json.out, "{\"group\":\"C:\\\\apps\\\\tool\\\\\",\"status\":\"missing\",\"count\":2}\n")) << json.out;
-    EXPECT_TRUE(has(json.out, "{\"shortcuts\":17,\"missing\":4,\"unreachable\":11,\"unopenable\":0}\n")) << json.out;
+    EXPECT_TRUE(has(json.out, "{\"shortcuts\":17,\"missing\":4,\"unreachable\":11,\"unopenable\":1}\n")) << json.out;
 
     CliRun fine = run({"check", "C:\\fine"}, scratch, "timeout 60");
     EXPECT_EQ(fine.status, 0);
