@@ -3,15 +3,19 @@
 // as it is, even an empty one or one starting with a dash: prefixes are often odd strings.
 #include "cli/CliArgs.h"
 
+#include <cstdlib>
 #include <cstring>
 
 const char* const CliArgs_usage =
     "Usage:\n"
     "  pathmend-cli list [--subfolders] [--json] FOLDER\n"
-    "  pathmend-cli fix [--subfolders] [--dry-run] [--json] --before TEXT --after TEXT FOLDER\n"
+    "  pathmend-cli fix [--subfolders] [--dry-run] [--json] [--also FIELDS] [--whole-names]\n"
+    "      --before TEXT --after TEXT FOLDER\n"
     "  pathmend-cli show FILE...\n"
     "  pathmend-cli undo [--json] [BATCH]\n"
     "  pathmend-cli journal [--json]\n"
+    "  pathmend-cli check [--subfolders] [--json] [--timeout SECONDS] FOLDER\n"
+    "  pathmend-cli suggest [--subfolders] [--timeout SECONDS] --search DIR... FOLDER\n"
     "\n"
     "list   shows each shortcut in FOLDER (with --subfolders, also below it) as\n"
     "       \"relative path → target\", sorted as the dialog sorts them. Shortcuts without a\n"
@@ -21,12 +25,23 @@ const char* const CliArgs_usage =
     "       letters in any case) the target --after + the rest of the old target, but only\n"
     "       where that new target exists. One line per matching shortcut (changed, missing\n"
     "       or unopenable), then the three counts. --dry-run writes nothing.\n"
+    "       --also working-dir,icon also moves the working folder and the icon file where\n"
+    "       they begin with TEXT and the moved path exists. --whole-names lets TEXT match\n"
+    "       only where a name ends (C:\\App then leaves C:\\Apps2\\... alone).\n"
     "show   prints everything read from each shortcut FILE as one JSON object per line.\n"
     "undo   gives back the old image of each shortcut that batch BATCH of the journal\n"
     "       rewrote (default: the last fix not undone yet), where the file still holds\n"
     "       what the batch wrote; one changed since is named and left alone.\n"
     "journal lists the journal's batches: id, time, kind, count, folder, before → after.\n"
-    "--json gives list, fix, undo and journal as one JSON object per line.\n"
+    "check  names each shortcut whose target is not there: missing (its drive or share\n"
+    "       answers, the file is gone) or unreachable (the drive or share is not mapped, or\n"
+    "       does not answer within --timeout, 3 seconds unless given, tried once per drive\n"
+    "       or share), then a summary by shared folder. Exit status 1 when any is broken.\n"
+    "suggest looks for the broken shortcuts' targets by name (and by the size and time\n"
+    "       the shortcut recorded) under each --search DIR (Windows or host paths, as\n"
+    "       FOLDER), and proposes the before/after pairs that explain the most of them,\n"
+    "       best first, each as the fix command to run.\n"
+    "--json gives list, fix, undo, journal and check as one JSON object per line.\n"
     "\n"
     "FOLDER and FILE are Windows paths (C:\\Users\\me\\Desktop, \\\\SERVER\\SHARE\\dir) or host\n"
     "paths (/mnt/users/me/Desktop).\n"
@@ -80,6 +95,44 @@ bool takeValue(int argc, char** argv, int* i, std::string* out, bool* seen, std:
     return true;
 }
 
+// --also FIELD[,FIELD], --search DIR (again for each folder), --timeout SECONDS.
+bool takeListed(int argc, char** argv, int* i, CliArgs* args, std::string* error)
+{
+    std::string option = argv[*i], value;
+    bool seen = false;
+    if (!takeValue(argc, argv, i, &value, &seen, error))
+        return false;
+    if (option == "--search") {
+        args->searches.push_back(value);
+        return true;
+    }
+    if (option == "--timeout") {
+        char* end = nullptr;
+        double s = std::strtod(value.c_str(), &end);
+        if (value.empty() || *end || !(s > 0 && s <= 3600)) {
+            *error = "--timeout needs a number of seconds from 0 to 3600";
+            return false;
+        }
+        args->timeoutMs = int(s * 1000 + 0.5) > 0 ? int(s * 1000 + 0.5) : 1;
+        args->timeoutSet = true;
+        return true;
+    }
+    for (size_t at = 0; at <= value.size();) {
+        size_t comma = value.find(',', at);
+        std::string field = value.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        if (field == "working-dir")
+            args->alsoWorkingDir = true;
+        else if (field == "icon")
+            args->alsoIcon = true;
+        else {
+            *error = "--also takes working-dir and icon, not \"" + field + "\"";
+            return false;
+        }
+        at = comma == std::string::npos ? value.size() + 1 : comma + 1;
+    }
+    return true;
+}
+
 bool takeOption(int argc, char** argv, int* i, CliArgs* args, std::string* error)
 {
     const char* a = argv[*i];
@@ -95,6 +148,10 @@ bool takeOption(int argc, char** argv, int* i, CliArgs* args, std::string* error
         return takeValue(argc, argv, i, &args->before, &args->hasBefore, error);
     else if (!std::strcmp(a, "--after"))
         return takeValue(argc, argv, i, &args->after, &args->hasAfter, error);
+    else if (!std::strcmp(a, "--whole-names"))
+        args->wholeNames = true;
+    else if (!std::strcmp(a, "--also") || !std::strcmp(a, "--search") || !std::strcmp(a, "--timeout"))
+        return takeListed(argc, argv, i, args, error);
     else {
         *error = std::string("unknown option ") + a;
         return false;
@@ -119,7 +176,7 @@ bool checkJournalCommand(const CliArgs& args, std::string* error)
 bool checkCommand(const CliArgs& args, std::string* error)
 {
     const std::string& c = args.command;
-    if (c != "list" && c != "fix" && c != "show" && c != "undo" && c != "journal") {
+    if (c != "list" && c != "fix" && c != "show" && c != "undo" && c != "journal" && c != "check" && c != "suggest") {
         *error = c.empty() ? "no command given" : "unknown command " + c;
         return false;
     }
@@ -133,8 +190,17 @@ bool checkCommand(const CliArgs& args, std::string* error)
         *error = "fix needs --before TEXT and --after TEXT";
         return false;
     }
-    if (c != "fix" && (args.hasBefore || args.hasAfter || args.dryRun)) {
-        *error = "--before, --after and --dry-run belong to fix";
+    if (c != "fix" && (args.hasBefore || args.hasAfter || args.dryRun || args.alsoWorkingDir || args.alsoIcon ||
+                       args.wholeNames)) {
+        *error = "--before, --after, --dry-run, --also and --whole-names belong to fix";
+        return false;
+    }
+    if (c != "check" && c != "suggest" && args.timeoutSet) {
+        *error = "--timeout belongs to check and suggest";
+        return false;
+    }
+    if ((c == "suggest") != !args.searches.empty()) {
+        *error = c == "suggest" ? "suggest needs at least one --search DIR" : "--search belongs to suggest";
         return false;
     }
     return true;

@@ -1,4 +1,5 @@
-// The command line of pathmend-cli: a command (list, fix, show), its options and operands.
+// The command line of pathmend-cli: a command (list, fix, show, check, suggest), its options and
+// operands.
 // Parsing only; every rule about what the options mean lives with the commands.
 #pragma once
 #include <string>
@@ -13,6 +14,13 @@ struct CliArgs {
     bool hasBefore = false, hasAfter = false;
     std::string before, after;
     std::vector<std::string> operands;
+    // fix: the working folder and the icon file move too; the before text matches whole names.
+    bool alsoWorkingDir = false, alsoIcon = false, wholeNames = false;
+    // suggest: the folders searched for the missing targets.
+    std::vector<std::string> searches;
+    // check and suggest: how long a drive or share may take to answer, in milliseconds.
+    int timeoutMs = 3000;
+    bool timeoutSet = false;
 };
 
 // Fills args from argv; on a usage error returns false with a message in error.

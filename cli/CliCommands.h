@@ -7,6 +7,8 @@ int Cli_fix(const CliArgs& args);
 int Cli_show(const CliArgs& args);
 int Cli_undo(const CliArgs& args);
 int Cli_journal(const CliArgs& args);
+int Cli_check(const CliArgs& args);
+int Cli_suggest(const CliArgs& args);
 
 // The operand as an existing folder's Windows path; on failure prints the system's message and
 // returns false.

@@ -31,32 +31,33 @@ struct Counts {
     int changed = 0, missing = 0, unopenable = 0;
 };
 
-void report(const CliArgs& args, const char* status, const CliEntry& e, const char* newTarget)
+void report(const CliArgs& args, const char* status, const CliEntry& e, const char* newTarget,
+            const Pathmend_Moved* moved = nullptr)
 {
+    const char* workingDir = moved && *moved->workingDir ? moved->workingDir : nullptr;
+    const char* iconFile = moved && *moved->iconFile ? moved->iconFile : nullptr;
     if (args.json) {
-        std::printf("%s\n", JsonLine()
-                                .utf8("status", status)
-                                .text("shortcut", e.rel)
-                                .text("path", e.path)
-                                .text("old", e.target)
-                                .text("new", newTarget)
-                                .str()
-                                .c_str());
+        JsonLine j;
+        j.utf8("status", status).text("shortcut", e.rel).text("path", e.path).text("old", e.target).text("new", newTarget);
+        if (workingDir)
+            j.text("working_dir", workingDir);
+        if (iconFile)
+            j.text("icon", iconFile);
+        std::printf("%s\n", j.str().c_str());
         return;
     }
-    std::printf("%s: %s: %s%s%s\n", status, e.rel.c_str(), e.target.c_str(), CP_TEXT(" → "), newTarget);
+    std::string also;
+    if (workingDir)
+        also += std::string(" (working folder ") + workingDir + ")";
+    if (iconFile)
+        also += std::string(" (icon ") + iconFile + ")";
+    std::printf("%s: %s: %s%s%s%s\n", status, e.rel.c_str(), e.target.c_str(), CP_TEXT(" → "), newTarget, also.c_str());
 }
 
 void reportUnopenable(const CliArgs& args, const CliUnopenable& u)
 {
     if (args.json)
-        std::printf("%s\n", JsonLine()
-                                .utf8("status", "unopenable")
-                                .text("message", u.message)
-                                .utf8("reason", u.reason)
-                                .utf8("detail", u.detail)
-                                .str()
-                                .c_str());
+        std::printf("%s\n", CliListing_unopenableJson(u).c_str());
     else
         std::printf("unopenable: %s\n", CliListing_unopenableText(u).c_str());
 }
@@ -84,13 +85,18 @@ void fixOne(const CliArgs& args, WinX_ShortcutLink* link, const CliEntry& e, cha
         [&] {
             char oldTarget[StrX_PathMax];
             // A dry run makes the real run's every step; the shortcut service stops before the write.
-            Pathmend_Outcome o =
-                Pathmend_retargetOne(link, e.path.c_str(), before, beforeLen, newTarget, afterLen, oldTarget, true);
+            Pathmend_RuleOptions options;
+            options.wholeNames = args.wholeNames;
+            options.workingDir = args.alsoWorkingDir;
+            options.iconFile = args.alsoIcon;
+            Pathmend_Moved moved;
+            Pathmend_Outcome o = Pathmend_retargetOneWith(link, e.path.c_str(), before, beforeLen, newTarget, afterLen,
+                                                          oldTarget, true, options, &moved);
             CliEntry now = e;
             now.target = oldTarget;
             if (o == Pathmend_Changed) {
                 ++n->changed;
-                report(args, args.dryRun ? "would change" : "changed", now, newTarget);
+                report(args, args.dryRun ? "would change" : "changed", now, newTarget, &moved);
             } else if (o == Pathmend_Missing) {
                 ++n->missing;
                 report(args, "missing", now, newTarget);

@@ -106,6 +106,13 @@ void CliHost_noteMissingTarget(const char* target)
     noteTable();
 }
 
+void CliHost_noteLoop(const char* folder)
+{
+    char message[600];
+    std::snprintf(message, sizeof message, CP_TEXT("%s は上のフォルダへ戻るループなので、たどりません。"), folder);
+    CliHost_error(message);
+}
+
 CliProgress::CliProgress(const char* what, size_t total)
     : m_what(what), m_total(total), m_enabled(isatty(STDERR_FILENO))
 {

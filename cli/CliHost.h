@@ -18,6 +18,8 @@ void CliHost_explainFolder(const std::string& operand);
 // For a new target that does not exist: why it does not map, when that is the cause, once per
 // reason and run, with the drive table in use the first time.
 void CliHost_noteMissingTarget(const char* target);
+// A folder a walk did not enter because it leads back into a folder above it.
+void CliHost_noteLoop(const char* folder);
 
 // Progress on standard error while it is a terminal, at most every 100 ms: "what done/total",
 // or "what done" when the total is not known (0).

@@ -4,6 +4,7 @@
 
 #include "app/ShortcutScan.h"
 #include "cli/CliHost.h"
+#include "cli/JsonLine.h"
 #include "pathfs/CodePage.h"
 #include "platform/posix/PosixShellLink.h"
 #include "platform/qt/EntryOrder.h"
@@ -67,11 +68,7 @@ void CliListing_collect(const std::string& folder, bool subtree, CliListing* out
     auto tooLong = [&](const char* whole) { addTooLong(whole, out); };
     // The dialog's walk stops at its pool's limits; a script needs the whole tree.
     if (subtree)
-        Pathmend_forEachCandidateInTree(folder.c_str(), visit, tooLong, [](const char* loop) {
-            char message[600];
-            std::snprintf(message, sizeof message, CP_TEXT("%s は上のフォルダへ戻るループなので、たどりません。"), loop);
-            CliHost_error(message);
-        });
+        Pathmend_forEachCandidateInTree(folder.c_str(), visit, tooLong, [](const char* loop) { CliHost_noteLoop(loop); });
     else
         Pathmend_forEachCandidate(folder.c_str(), false, visit, tooLong);
 }
@@ -85,6 +82,12 @@ CliUnopenable CliListing_unopenable(const char* message)
 std::string CliListing_unopenableText(const CliUnopenable& u)
 {
     return u.reason.empty() ? u.message : u.message + " (" + u.reason + ")";
+}
+
+std::string CliListing_unopenableJson(const CliUnopenable& u)
+{
+    return JsonLine().utf8("status", "unopenable").text("message", u.message).utf8("reason", u.reason)
+        .utf8("detail", u.detail).str();
 }
 
 std::vector<size_t> CliListing_sorted(const CliListing& listing)

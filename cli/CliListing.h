@@ -29,6 +29,8 @@ struct CliListing {
 CliUnopenable CliListing_unopenable(const char* message);
 // "message (reason)", the line a person reads.
 std::string CliListing_unopenableText(const CliUnopenable& u);
+// The same as one JSON object ("status":"unopenable", message, reason, detail).
+std::string CliListing_unopenableJson(const CliUnopenable& u);
 
 void CliListing_collect(const std::string& folder, bool subtree, CliListing* out);
 // Indexes of entries in the dialog's sort order.

@@ -29,5 +29,9 @@ int main(int argc, char** argv)
         return Cli_undo(args);
     if (args.command == "journal")
         return Cli_journal(args);
+    if (args.command == "check")
+        return Cli_check(args);
+    if (args.command == "suggest")
+        return Cli_suggest(args);
     return Cli_show(args);
 }

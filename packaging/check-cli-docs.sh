@@ -67,6 +67,8 @@ pathmend-cli list |sub
 pathmend-cli show |-x.lnk B.LNK a.lnk sub 
 pathmend-cli show -- -|-x.lnk 
 pathmend-cli list -- --|
+pathmend-cli suggest --search |sub 
+pathmend-cli fix --also w|working-dir working-dir,icon 
 CASES
 cd - >/dev/null || exit 1
 

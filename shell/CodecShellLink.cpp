@@ -6,6 +6,7 @@
 #include "pathfs/CodePage.h"
 #include "shell/lnk/LnkReader.h"
 #include "shell/lnk/LnkRetarget.h"
+#include "shell/lnk/LnkRetargetFields.h"
 
 #include <cstring>
 
@@ -18,6 +19,8 @@ struct LinkObject {
     std::string loadedPath; // Windows path, active code page
     bool targetSet = false;
     std::string newTarget;
+    bool workingDirSet = false, iconSet = false;
+    std::string workingDir, iconFile;
 };
 
 LinkObject* object(void* iface) { return static_cast<LinkObject*>(iface); }
@@ -55,7 +58,7 @@ WinX_Status WinX_CodecShellLink::load(void* iface, const char16_t* path, int)
 {
     LinkObject* o = object(iface);
     const std::string previous = o->loaded ? o->loadedPath : std::string();
-    o->loaded = o->targetSet = false;
+    o->loaded = o->targetSet = o->workingDirSet = o->iconSet = false;
     o->bytes.clear();
     if (!toCodePage(path, &o->loadedPath) || o->loadedPath.empty())
         return WinX_NotFound;
@@ -105,6 +108,10 @@ WinX_Status WinX_CodecShellLink::save(void* iface, const char16_t* path, bool)
     req.newTarget = o->newTarget;
     req.facts = m_host.targetFacts(o->newTarget);
     req.env = m_host.environment();
+    req.setWorkingDir = o->workingDirSet;
+    req.workingDir = o->workingDir;
+    req.setIconFile = o->iconSet;
+    req.iconFile = o->iconFile;
     std::vector<uint8_t> image;
     Lnk_Status built = Lnk_retarget(o->bytes.data(), o->bytes.size(), req, &image);
     if (!built.ok) {
@@ -112,4 +119,47 @@ WinX_Status WinX_CodecShellLink::save(void* iface, const char16_t* path, bool)
         return WinX_E_FAIL;
     }
     return m_host.writeShortcut(winPath, image);
+}
+
+namespace {
+// A field of the loaded shortcut into buf: S_FALSE when it has none, or none that is exact.
+WinX_Status readField(void* iface, char* buf, int cap, bool (*field)(const Lnk_Shortcut&, std::string*))
+{
+    LinkObject* o = object(iface);
+    std::string text;
+    buf[0] = 0;
+    if (!o->loaded)
+        return WinX_E_FAIL;
+    if (!field(o->shortcut, &text) || int(text.size()) >= cap)
+        return 1;
+    std::memcpy(buf, text.c_str(), text.size() + 1);
+    return 0;
+}
+
+WinX_Status setField(std::string* field, bool* set, const char* text)
+{
+    *field = text;
+    *set = true;
+    return 0;
+}
+} // namespace
+
+WinX_Status WinX_CodecShellLink::getWorkingDirectory(void* iface, char* buf, int cap)
+{
+    return readField(iface, buf, cap, lnk::workingDirOf);
+}
+
+WinX_Status WinX_CodecShellLink::setWorkingDirectory(void* iface, const char* dir)
+{
+    return setField(&object(iface)->workingDir, &object(iface)->workingDirSet, dir);
+}
+
+WinX_Status WinX_CodecShellLink::getIconFile(void* iface, char* buf, int cap)
+{
+    return readField(iface, buf, cap, lnk::iconFileOf);
+}
+
+WinX_Status WinX_CodecShellLink::setIconFile(void* iface, const char* file)
+{
+    return setField(&object(iface)->iconFile, &object(iface)->iconSet, file);
 }

@@ -46,6 +46,10 @@ public:
     WinX_Status setPath(void* shellLink, const char* path) override;
     WinX_Status save(void* persistFile, const char16_t* path, bool remember) override;
     void release(void* iface) override;
+    WinX_Status getWorkingDirectory(void* shellLink, char* buf, int cap) override;
+    WinX_Status setWorkingDirectory(void* shellLink, const char* dir) override;
+    WinX_Status getIconFile(void* shellLink, char* buf, int cap) override;
+    WinX_Status setIconFile(void* shellLink, const char* file) override;
 
 private:
     WinX_CodecHost& m_host;

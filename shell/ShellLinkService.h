@@ -8,6 +8,7 @@
 #pragma once
 
 typedef long WinX_Status;
+constexpr WinX_Status WinX_E_NOTIMPL = long(0x80004001ul);
 
 struct WinX_ShellLinkService {
     virtual void coInitialize() = 0; // its result is not used
@@ -21,6 +22,21 @@ struct WinX_ShellLinkService {
     virtual WinX_Status setPath(void* shellLink, const char* path) = 0;
     virtual WinX_Status save(void* persistFile, const char16_t* path, bool remember) = 0;
     virtual void release(void* iface) = 0;
+    // The working folder and the icon file, as IShellLinkA's Get/SetWorkingDirectory and
+    // Get/SetIconLocation (the icon index stays). A service that does not offer them answers
+    // E_NOTIMPL, and its callers leave both fields as they are.
+    virtual WinX_Status getWorkingDirectory(void* /*shellLink*/, char* buf, int /*cap*/)
+    {
+        buf[0] = 0;
+        return WinX_E_NOTIMPL;
+    }
+    virtual WinX_Status setWorkingDirectory(void* /*shellLink*/, const char* /*dir*/) { return WinX_E_NOTIMPL; }
+    virtual WinX_Status getIconFile(void* /*shellLink*/, char* buf, int /*cap*/)
+    {
+        buf[0] = 0;
+        return WinX_E_NOTIMPL;
+    }
+    virtual WinX_Status setIconFile(void* /*shellLink*/, const char* /*file*/) { return WinX_E_NOTIMPL; }
 
 protected:
     ~WinX_ShellLinkService() = default;

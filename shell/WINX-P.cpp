@@ -96,10 +96,27 @@ void WinX_getShortcutTarget(WinX_ShortcutLink* link, const char* shortcutPath, c
 
 void WinX_setShortcutTarget(WinX_ShortcutLink* link, const char* shortcutPath, const char* newTarget)
 {
+    WinX_setShortcutTargetWith(link, shortcutPath, newTarget, nullptr, nullptr);
+}
+
+void WinX_getShortcutFolders(WinX_ShortcutLink* link, char* workingDir, char* iconFile)
+{
+    if (g_service->getWorkingDirectory(link->shellLink, workingDir, WinX_PathCapacity) != 0)
+        workingDir[0] = 0;
+    if (g_service->getIconFile(link->shellLink, iconFile, WinX_PathCapacity) != 0)
+        iconFile[0] = 0;
+}
+
+void WinX_setShortcutTargetWith(WinX_ShortcutLink* link, const char* shortcutPath, const char* newTarget,
+                                const char* workingDir, const char* iconFile)
+{
     char16_t wide[WinX_PathCapacity];
     load(link->persistFile, shortcutPath, wide);
     g_service->setPath(link->shellLink, newTarget);
-    if (g_service->save(link->persistFile, wide, false) != 0)
+    // A field the service cannot set fails the save rather than leaving half of what was asked.
+    bool fieldsSet = (!workingDir || g_service->setWorkingDirectory(link->shellLink, workingDir) == 0) &&
+                     (!iconFile || g_service->setIconFile(link->shellLink, iconFile) == 0);
+    if (!fieldsSet || g_service->save(link->persistFile, wide, false) != 0)
         ERRORS_RAISE(998, WinX_Err_AccessDenied, "%s が開けません", shortcutPath);
 }
 

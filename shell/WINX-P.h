@@ -22,3 +22,11 @@ void WinX_openShortcutLink(WinX_ShortcutLink* link);
 void WinX_getShortcutTarget(WinX_ShortcutLink* link, const char* shortcutPath, char* target);
 void WinX_setShortcutTarget(WinX_ShortcutLink* link, const char* shortcutPath, const char* newTarget);
 void WinX_closeShortcutLink(WinX_ShortcutLink* link);
+// The working folder and the icon file of the shortcut the link loaded last (read right after
+// WinX_getShortcutTarget), each into a buffer of 260 bytes; empty when the shortcut has none or
+// the service does not tell.
+void WinX_getShortcutFolders(WinX_ShortcutLink* link, char* workingDir, char* iconFile);
+// WinX_setShortcutTarget that also gives the working folder and the icon file these paths,
+// each only where it is not null.
+void WinX_setShortcutTargetWith(WinX_ShortcutLink* link, const char* shortcutPath, const char* newTarget,
+                                const char* workingDir, const char* iconFile);

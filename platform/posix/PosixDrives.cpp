@@ -147,6 +147,20 @@ bool shareFolder(const std::string& server, const std::string& share, const std:
            isFolder(folder);
 }
 
+bool shareRoot(const std::string& server, const std::string& share, std::string& root)
+{
+    Table& t = table();
+    std::string unc = t.dosdevices + "/unc", s, sh;
+    size_t used = 0;
+    if (server.empty() || share.empty())
+        return false;
+    if (!t.dosdevices.empty() && matchEntry(unc, server, s) && matchEntry(joinHost(unc, s), share, sh)) {
+        root = joinHost(joinHost(unc, s), sh);
+        return true;
+    }
+    return PosixShares_find(server, share, {}, &root, &used);
+}
+
 const std::string& dosdevicesFolder() { return table().dosdevices; }
 
 bool isWinePrefix()

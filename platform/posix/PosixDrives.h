@@ -14,6 +14,10 @@ const std::string& driveFolder(char letter);
 // folder below the share; used is how many of names the folder stands for.
 bool shareFolder(const std::string& server, const std::string& share, const std::vector<std::string>& names,
                  std::string& folder, size_t& used);
+// Where the share's root would be, before anything is asked of it: the unc/SERVER/SHARE entry
+// (whatever it is), else the folder of a mount of the share (not looked into). Never opens the
+// place itself, so a share that does not answer cannot hold the caller up.
+bool shareRoot(const std::string& server, const std::string& share, std::string& root);
 // The drive table's own unc/SERVER/SHARE entry alone.
 bool uncEntryFolder(const std::string& server, const std::string& share, std::string& folder);
 // The drive table's folder (dosdevices), empty when there is none and Z: is /.

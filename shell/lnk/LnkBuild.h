@@ -3,6 +3,7 @@
 // volume or network facts.
 #pragma once
 #include "shell/lnk/LnkFacts.h"
+#include "shell/lnk/LnkLayout.h"
 #include "shell/lnk/LnkPath.h"
 
 #include <cstdint>
@@ -30,8 +31,9 @@ bool buildNetworkItems(const WinPath& path, const Lnk_TargetFacts& facts, std::v
 // The VistaAndAbove IDList block around items.
 std::vector<uint8_t> vistaBlock(const std::vector<uint8_t>& items);
 bool buildLinkInfo(const WinPath& path, const LinkInfoPlace& place, std::vector<uint8_t>* out);
-// An environment-variable block holding text in both forms.
-bool buildEnvBlock(const std::u16string& text, std::vector<uint8_t>* out);
+// An environment-variable block holding text in both forms; the icon-environment block has the
+// same layout under its own signature.
+bool buildEnvBlock(const std::u16string& text, std::vector<uint8_t>* out, uint32_t signature = kSigEnvironment);
 // A string-data field (count and characters): UTF-16, or the writer's ANSI code page, which
 // must hold the text exactly.
 bool buildString(const std::u16string& text, bool unicode, std::vector<uint8_t>* out);

@@ -10,7 +10,7 @@
 
 namespace lnk {
 
-bool buildEnvBlock(const std::u16string& text, std::vector<uint8_t>* out)
+bool buildEnvBlock(const std::u16string& text, std::vector<uint8_t>* out, uint32_t signature)
 {
     std::string ansi = writerAnsi(text);
     if (ansi.size() >= kEnvAnsiBytes || text.size() >= kEnvUnicodeBytes / 2 || text.find(u'\0') != text.npos)
@@ -18,7 +18,7 @@ bool buildEnvBlock(const std::u16string& text, std::vector<uint8_t>* out)
     out->clear();
     Sink s(*out);
     s.u32(kEnvBlockSize);
-    s.u32(kSigEnvironment);
+    s.u32(signature);
     s.bytes(reinterpret_cast<const uint8_t*>(ansi.data()), ansi.size());
     s.zeros(kEnvAnsiBytes - ansi.size());
     for (char16_t c : text)

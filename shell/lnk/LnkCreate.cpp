@@ -41,8 +41,9 @@ bool seedShortcut(const Lnk_RetargetRequest& req, const Lnk_NewStrings& strings,
     std::memcpy(image.header + 4, lnk::kLinkClsid, 16);
     putU32(image.header + lnk::kOffFlags, lnk::kIsUnicode);
     putU32(image.header + 0x3C, 1); // SW_SHOWNORMAL
-    const std::u16string* fields[] = {&strings.description, nullptr, &strings.workingDir, &strings.arguments};
-    for (int i = 0; i < 4; ++i) {
+    const std::u16string* fields[] = {&strings.description, nullptr, &strings.workingDir, &strings.arguments,
+                                      &strings.iconLocation};
+    for (int i = 0; i < lnk::kStrCount; ++i) {
         if (fields[i] && !fields[i]->empty())
             image.hasString[i] = lnk::buildString(*fields[i], true, &image.strings[i]);
     }

@@ -8,7 +8,7 @@
 
 // Optional Unicode string fields of the new link (empty: absent).
 struct Lnk_NewStrings {
-    std::u16string description, workingDir, arguments;
+    std::u16string description, workingDir, arguments, iconLocation;
 };
 
 Lnk_Status Lnk_create(const Lnk_RetargetRequest& req, const Lnk_NewStrings& strings, std::vector<uint8_t>* out);

@@ -111,6 +111,7 @@ struct Lnk_Shortcut {
 
     // The first block of each signature that the target depends on (lookups return the first).
     Lnk_EnvBlock env;
+    Lnk_EnvBlock iconEnv; // the icon-environment block's path, when the block has its one size
     Lnk_IdList vistaIdList;
     Lnk_PropertyStore properties;
     bool hasDarwin = false;

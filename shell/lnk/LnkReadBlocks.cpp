@@ -2,7 +2,9 @@
 // are kept as spans whatever their tag, since unknown tags occur in legitimate files; the ones
 // the target depends on are interpreted too: the environment block (GetPath expands it), the
 // VistaAndAbove IDList (used instead of the main one), the property store (its old-target
-// entries must go on a retarget) and the Darwin block (installer links have no path).
+// entries must go on a retarget), the Darwin block (installer links have no path) and the icon
+// environment block (a rewrite of the icon location rewrites it too). An icon block of another
+// size is only kept: it was never needed to read the target, so it does not bar a rewrite.
 //
 // Framing errors reject the file. A block we interpret but find malformed does not: Windows
 // still shows such a link, so reading goes on, but the shortcut is marked not rewritable,
@@ -32,16 +34,27 @@ std::u16string unicodeField(const uint8_t* p, size_t bytes)
     return wChars(p, units);
 }
 
+void readEnvFields(const Cursor& block, Lnk_EnvBlock* out)
+{
+    const uint8_t* p = block.data() + kBlockHeader;
+    out->present = true;
+    out->ansi = ansiField(p, kEnvAnsiBytes);
+    out->unicode = unicodeField(p + kEnvAnsiBytes, kEnvUnicodeBytes);
+}
+
 void readEnv(const Cursor& block, Lnk_Shortcut* sc)
 {
     if (block.size() != kEnvBlockSize) {
         sc->notRewritable = "environment block has the wrong size";
         return;
     }
-    const uint8_t* p = block.data() + kBlockHeader;
-    sc->env.present = true;
-    sc->env.ansi = ansiField(p, kEnvAnsiBytes);
-    sc->env.unicode = unicodeField(p + kEnvAnsiBytes, kEnvUnicodeBytes);
+    readEnvFields(block, &sc->env);
+}
+
+void readIconEnv(const Cursor& block, Lnk_Shortcut* sc)
+{
+    if (block.size() == kEnvBlockSize)
+        readEnvFields(block, &sc->iconEnv);
 }
 
 void readVista(const Cursor& block, size_t base, Lnk_Shortcut* sc)
@@ -117,6 +130,8 @@ void interpret(const Cursor& block, size_t base, uint32_t sig, Lnk_Shortcut* sc)
         readProperties(block, base, sc);
     else if (sig == kSigDarwin)
         sc->hasDarwin = true;
+    else if (sig == kSigIconEnvironment)
+        readIconEnv(block, sc);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "shell/lnk/LnkLayout.h"
 #include "shell/lnk/LnkReader.h"
 #include "shell/lnk/LnkRetargetBlocks.h"
+#include "shell/lnk/LnkRetargetFields.h"
 #include "shell/lnk/LnkRetargetPlace.h"
 #include "shell/lnk/LnkText.h"
 
@@ -157,7 +158,7 @@ Lnk_Status Lnk_buildRetarget(const Lnk_Shortcut& sc, const Lnk_RetargetRequest& 
     if (!rel)
         out->strings[kStrRelativePath].clear();
     setHeader(out, req.facts, flags);
-    return Lnk_Status::success();
+    return retargetFields(sc, req, out);
 }
 
 Lnk_Status Lnk_retarget(const uint8_t* data, size_t size, const Lnk_RetargetRequest& req, std::vector<uint8_t>* out)

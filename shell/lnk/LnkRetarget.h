@@ -11,7 +11,8 @@
 // network in the VistaAndAbove block, the literal path in the environment block (without
 // PreferEnvironmentPath) and a network LinkInfo; a link whose target lived only in the
 // environment block keeps that form, re-expressed with its leading %VARIABLE% when that
-// variable still names a prefix of the new target.
+// variable still names a prefix of the new target. The working folder and the icon file change
+// only when the request names new ones.
 #pragma once
 #include "shell/lnk/LnkFacts.h"
 #include "shell/lnk/LnkModel.h"
@@ -27,6 +28,12 @@ struct Lnk_RetargetRequest {
     std::string newTarget;    // X:\... or \\server\share\..., active code page, at most 259 bytes
     Lnk_TargetFacts facts;
     const Lnk_Environment* env = nullptr;
+    // Where set, the working folder and the icon file (IconLocation and the icon-environment
+    // block) get these paths too (active code page); else they stay byte for byte.
+    bool setWorkingDir = false;
+    std::string workingDir;
+    bool setIconFile = false;
+    std::string iconFile;
 };
 
 // The target a retarget to req.newTarget must read back as (canonical form, active code page).

@@ -5,13 +5,15 @@
 // (header bytes other than flags, attributes, times and size; flags other than those of the
 // target structures; name, working directory, arguments, icon location; every kept block in
 // order; the property storages that were not about the old target; trailing bytes) must equal
-// the original byte for byte.
+// the original byte for byte. A working folder or icon file the request moved must read back
+// as asked instead.
 #include "shell/lnk/LnkRetarget.h"
 
 #include "shell/lnk/LnkCheckNames.h"
 #include "shell/lnk/LnkLayout.h"
 #include "shell/lnk/LnkReader.h"
 #include "shell/lnk/LnkRetargetBlocks.h"
+#include "shell/lnk/LnkRetargetFields.h"
 #include "shell/lnk/LnkText.h"
 
 #include <cstring>
@@ -29,11 +31,12 @@ Bytes span(const Lnk_Shortcut& sc, const Lnk_Span& s) { return Bytes(sc.data + s
 
 bool rewrittenBlock(uint32_t sig) { return sig == kSigEnvironment || sig == kSigPropertyStore; }
 
-std::vector<Bytes> keptBlocks(const Lnk_Shortcut& sc)
+std::vector<Bytes> keptBlocks(const Lnk_Shortcut& sc, const Lnk_RetargetRequest& req)
 {
     std::vector<Bytes> out;
     for (const Lnk_Block& b : sc.blocks)
-        if (!droppedOnRetarget(b.signature) && !rewrittenBlock(b.signature))
+        if (!droppedOnRetarget(b.signature) && !rewrittenBlock(b.signature) &&
+            !(req.setIconFile && sc.iconEnv.present && b.signature == kSigIconEnvironment))
             out.push_back(span(sc, b.raw));
     return out;
 }
@@ -47,20 +50,27 @@ std::vector<Bytes> keptStorages(const Lnk_Shortcut& sc)
     return out;
 }
 
-const char* preservedDiffers(const Lnk_Shortcut& a, const Lnk_Shortcut& b)
+bool movedField(int i, const Lnk_RetargetRequest& req)
+{
+    return i == kStrRelativePath || (i == kStrWorkingDir && req.setWorkingDir) ||
+           (i == kStrIconLocation && req.setIconFile);
+}
+
+const char* preservedDiffers(const Lnk_Shortcut& a, const Lnk_Shortcut& b, const Lnk_RetargetRequest& req)
 {
     if (std::memcmp(a.data, b.data, kOffFlags) || std::memcmp(a.data + 0x38, b.data + 0x38, kHeaderSize - 0x38))
         return "header fields changed";
-    if ((a.flags ^ b.flags) & ~kTargetFlags)
+    uint32_t moved = (req.setWorkingDir ? uint32_t(kHasWorkingDir) : 0u) | (req.setIconFile ? uint32_t(kHasIconLocation) : 0u);
+    if ((a.flags ^ b.flags) & ~(kTargetFlags | moved))
         return "link flags changed";
     for (int i = 0; i < kStrCount; ++i) {
-        if (i == kStrRelativePath)
+        if (movedField(i, req))
             continue;
         if (a.strings[i].present != b.strings[i].present ||
             (a.strings[i].present && span(a, a.strings[i].raw) != span(b, b.strings[i].raw)))
             return "a string field changed";
     }
-    if (keptBlocks(a) != keptBlocks(b))
+    if (keptBlocks(a, req) != keptBlocks(b, req))
         return "the kept extra blocks changed";
     if (keptStorages(a) != keptStorages(b))
         return "the kept property storages changed";
@@ -93,7 +103,9 @@ Lnk_Status Lnk_checkRetarget(const Lnk_Shortcut& old, const Bytes& newBytes, con
     names.preferEnvWas = old.flags & kPreferEnvironmentPath;
     if (const char* why = checkNames(newBytes.data(), newBytes.size(), names))
         return Lnk_Status::failure(why);
-    if (const char* why = preservedDiffers(old, now))
+    if (const char* why = preservedDiffers(old, now, req))
+        return Lnk_Status::failure(why);
+    if (const char* why = requestedFieldsDiffer(now, req))
         return Lnk_Status::failure(why);
     return Lnk_Status::success();
 }

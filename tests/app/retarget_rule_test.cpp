@@ -56,6 +56,35 @@ struct EverythingExists final : FileSys {
     char* getcwd(char*, int) override { return nullptr; }
 };
 
+// Whole names: the before text must end where a name ends in the text, or end with a
+// separator of its own; a CP932 trail byte 0x5C (表 95 5C) is no separator.
+TEST(RetargetRule, WholeNamesMatchOnlyAtAComponentsEnd)
+{
+    Cp932 cp;
+    struct Case {
+        const char* text;
+        const char* before;
+        bool plain, whole;
+    };
+    const Case cases[] = {
+        {"C:\\App\\a.exe", "C:\\App", true, true},
+        {"C:\\Apps2\\a.exe", "C:\\App", true, false},
+        {"C:\\App", "C:\\app", true, true},
+        {"C:\\App/a.exe", "C:\\App", true, true},
+        {"C:\\Apps2\\a.exe", "C:\\", true, true},
+        {"C:\\App\\a.exe", "C:\\App\\", true, true},
+        {"D:\\x", "D:", true, true},
+        {"C:\\\x95\x5C\x8E\xA6\\a", "C:\\\x95\x5C", true, false}, // 表示 taken for 表
+        {"C:\\\x95\x5C\\a", "C:\\\x95\x5C", true, true},
+        {"C:\\Other\\a.exe", "C:\\App", false, false},
+    };
+    for (const Case& c : cases) {
+        int len = int(std::strlen(c.before));
+        EXPECT_EQ(Pathmend_beginsWith(c.text, c.before, len, false), c.plain) << c.text << " / " << c.before;
+        EXPECT_EQ(Pathmend_beginsWith(c.text, c.before, len, true), c.whole) << c.text << " / " << c.before;
+    }
+}
+
 TEST(RetargetRule, ANewTargetOfMoreThan259BytesCountsAsMissingAndIsNotWritten)
 {
     Errors_resetForTests();

@@ -8,6 +8,9 @@
 // file, and for a mapped drive the share's own \\SERVER\SHARE\rest as its network path.
 // Shortcuts the program declines (no file-system target, refused as malformed) are not part of
 // the spread; enough of each shape must be rewritten for the judgement to mean something.
+// A second judgement moves the real shortcuts whose working folder holds their target, with
+// their working folder and icon file (fix --also working-dir,icon): both readers must show the
+// moved working folder and, where it moved, the moved icon location.
 #include "tests/lnk/LnkTestSupport.h"
 #include "tests/posix/TempDrive.h"
 
@@ -358,6 +361,69 @@ TEST_P(ReaderSuite, EveryShapeReadsAsTheNewTargetInReadersThatAreNotOurs)
             list += "\n    " + files[k];
         ADD_FAILURE() << GetParam() << " | " << key << ": " << files.size() << " of "
                       << perShape[key.substr(0, key.find(" | "))] << " wrong" << list;
+    }
+}
+
+// The folder (and the rest of the path) moved for each real shortcut whose target lies in its
+// working folder; the new target and a new icon file are made where they will be looked for.
+TEST_P(ReaderSuite, WorkingFolderAndIconMovedWithTheTargetReadBackInReadersThatAreNotOurs)
+{
+    std::vector<std::string> all = lnktest::fixtureShortcuts();
+    struct Moved {
+        std::string file, workingDir, icon; // UTF-8 Windows paths the readers must show; icon only where it moved
+    };
+    std::vector<Moved> moved;
+    for (size_t i = cp932 ? 1 : 0; i < all.size(); i += 2) {
+        std::string n = std::to_string(i), dir = "wd/" + n;
+        fs::create_directories(drive.c / dir);
+        lnktest::writeBytes((drive.c / dir / "s.lnk").string(), lnktest::readBytes(lnktest::fixtureDir() + "/" + all[i]));
+        std::string shown = cli("show 'C:\\wd\\" + n + "\\s.lnk'");
+        std::string target = jsonString(shown, "target"), wd = jsonString(shown, "working_dir"),
+                    icon = jsonString(shown, "icon_location");
+        if (wd.size() < 4 || target.size() <= wd.size() + 1 || target.compare(0, wd.size() + 1, wd + "\\") != 0 ||
+            wd.find_first_of("?%") != std::string::npos)
+            continue;
+        std::string after = "C:\\moved\\" + n, before;
+        auto make = [&](const std::string& win, bool folder) {
+            std::string rel = win.substr(3);
+            std::replace(rel.begin(), rel.end(), '\\', '/');
+            fs::path host = drive.c / fs::path(std::u8string(rel.begin(), rel.end()));
+            fs::create_directories(folder ? host : host.parent_path());
+            if (!folder)
+                std::ofstream(host) << "x";
+        };
+        std::string newTarget = after + target.substr(wd.size()), newIcon;
+        make(newTarget, false);
+        bool iconMoves = icon.size() > wd.size() && icon.compare(0, wd.size() + 1, wd + "\\") == 0;
+        if (iconMoves)
+            make(newIcon = after + icon.substr(wd.size()), false);
+        if (!inCodePage(wd, &before))
+            continue;
+        std::string out = cli("fix --also working-dir,icon --whole-names --before " + shellQuoted(before) + " --after " +
+                              shellQuoted(after) + " 'C:\\wd\\" + n + "'");
+        if (out.find("1 changed,") == std::string::npos || out.find("(working folder ") == std::string::npos)
+            continue; // not rewritable, or a working folder whose ANSI text's code page is not known
+        moved.push_back({(drive.c / dir / "s.lnk").string(), after, iconMoves ? newIcon : ""});
+    }
+    EXPECT_GE(moved.size(), 3u) << "too few real shortcuts with their target in their working folder";
+    EXPECT_GE(std::count_if(moved.begin(), moved.end(), [](const Moved& m) { return !m.icon.empty(); }), 3)
+        << "too few real shortcuts with their icon in their working folder";
+    for (const char* codePage : {"windows-1252", "windows-932"}) {
+        std::string cmd = "LC_ALL=C.UTF-8 /usr/bin/python3 " + shellQuoted(PM_PYLNK_SCRIPT) + " " + codePage;
+        for (const Moved& m : moved)
+            cmd += " " + shellQuoted(m.file);
+        std::stringstream rows(capture(cmd));
+        for (const Moved& m : moved) {
+            std::string row, info = capture("LC_ALL=C.UTF-8 " + std::string(PM_LNKINFO) + " -c " + codePage + " " +
+                                            shellQuoted(m.file) + " 2>/dev/null");
+            std::getline(rows, row);
+            EXPECT_EQ(lnkinfoValue(info, "Working directory"), m.workingDir) << m.file << " lnkinfo -c " << codePage;
+            EXPECT_EQ(jsonString(row, "working_dir"), m.workingDir) << m.file << " pylnk " << codePage;
+            if (!m.icon.empty()) {
+                EXPECT_EQ(jsonString(row, "icon"), m.icon) << m.file << " pylnk " << codePage;
+                EXPECT_EQ(lnkinfoValue(info, "Icon location"), m.icon) << m.file << " lnkinfo -c " << codePage;
+            }
+        }
     }
 }
 

@@ -1,0 +1,223 @@
+// Speed and memory of `pathmend-cli check` and `pathmend-cli suggest` on a generated move:
+// 100,000 shortcuts (PM_REPAIR_SHORTCUTS; PM_REPAIR_KEEP keeps the trees) whose targets all moved from C:\old into a search tree
+// of 1,000,000 files (PM_REPAIR_FILES; the moved targets and filler), beside the floor: a plain
+// readdir walk of the same trees in a child process of its own, measured in the same run.
+//
+// The commands run as the program a user runs (a child process, output to /dev/null), so the
+// times include what a user waits for: start-up, the listing, reading every shortcut, the
+// probe of C:, the search. Memory is each child's peak RSS (wait4's ru_maxrss). Floors: the
+// shortcut folder walked (check's share of walking), the same with every shortcut's bytes read
+// (what check cannot avoid), and the shortcut folder with the search tree walked (suggest's).
+// "Start" is the program listing an empty folder: its fixed cost in time and memory (the
+// libraries it loads), which a child that only walks does not pay.
+#include "bench/RatioReporter.h"
+#include "platform/posix/PosixFs.h"
+#include "platform/posix/PosixNewShortcut.h"
+
+#include <benchmark/benchmark.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+namespace fs = std::filesystem;
+fs::path g_root;
+int g_shortcuts = 100000, g_files = 1000000;
+std::map<std::string, long> g_rssKb;
+
+int envInt(const char* name, int fallback)
+{
+    const char* v = std::getenv(name);
+    return v && std::atoi(v) > 0 ? std::atoi(v) : fallback;
+}
+
+void touch(const std::string& path, size_t bytes)
+{
+    int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    std::string body(bytes, 'x');
+    if (fd >= 0) {
+        ssize_t n = ::write(fd, body.data(), body.size());
+        (void)n;
+        ::close(fd);
+    }
+}
+
+// C:\old\gNNN\fileN.exe for every shortcut (made while there), C:\desk\dNNN\sN.lnk, then C:\old
+// moved to C:\new\Programs and filler added to C:\new until it holds g_files files.
+void makeScene()
+{
+    fs::path c = g_root / "c";
+    const int perFolder = 100;
+    for (int i = 0; i < g_shortcuts; ++i) {
+        std::string dir = (c / "old" / ("g" + std::to_string(i / perFolder))).string();
+        if (i % perFolder == 0)
+            fs::create_directories(dir);
+        touch(dir + "/file" + std::to_string(i) + ".exe", 1 + i % 200);
+    }
+    std::vector<uint8_t> bytes;
+    Lnk_NewStrings strings;
+    for (int i = 0; i < g_shortcuts; ++i) {
+        std::string folder = "d" + std::to_string(i / 1000);
+        if (i % 1000 == 0)
+            fs::create_directories(c / "desk" / folder);
+        std::string target = "C:\\old\\g" + std::to_string(i / perFolder) + "\\file" + std::to_string(i) + ".exe";
+        std::string rel = "desk\\" + folder + "\\s" + std::to_string(i) + ".lnk";
+        if (!PosixNewShortcut_image("C:\\" + rel, target, strings, &bytes).ok)
+            std::abort();
+        std::ofstream((c / "desk" / folder / ("s" + std::to_string(i) + ".lnk")).string(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+    }
+    fs::create_directories(c / "new");
+    fs::rename(c / "old", c / "new/Programs");
+    const int filler = g_files > g_shortcuts ? g_files - g_shortcuts : 0;
+    for (int i = 0; i < filler; ++i) {
+        std::string dir = (c / "new/filler" / ("a" + std::to_string(i / 100000)) / ("b" + std::to_string(i / 1000 % 100))).string();
+        if (i % 1000 == 0)
+            fs::create_directories(dir);
+        touch(dir + "/data" + std::to_string(i) + ".dat", 0);
+    }
+}
+
+long walk(int dirFd, bool readFiles)
+{
+    DIR* dir = fdopendir(dirFd);
+    long n = 0;
+    char buf[65536];
+    while (dirent* e = readdir(dir)) {
+        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, ".."))
+            continue;
+        if (e->d_type == DT_DIR) {
+            n += walk(openat(dirfd(dir), e->d_name, O_RDONLY | O_DIRECTORY), readFiles);
+            continue;
+        }
+        ++n;
+        if (readFiles) {
+            int fd = openat(dirfd(dir), e->d_name, O_RDONLY);
+            while (fd >= 0 && ::read(fd, buf, sizeof buf) > 0) {
+            }
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+    closedir(dir);
+    return n;
+}
+
+// Runs child in a process of its own: wall seconds, and its peak RSS into rssKb.
+template <class Child>
+double inChild(Child&& child, long* rssKb)
+{
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        child();
+        _exit(0);
+    }
+    int status = 0;
+    rusage use{};
+    wait4(pid, &status, 0, &use);
+    *rssKb = use.ru_maxrss;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void runCli(const std::vector<std::string>& args)
+{
+    int null = ::open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    std::vector<char*> argv = {const_cast<char*>(PATHMEND_CLI)};
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(PATHMEND_CLI, argv.data());
+    _exit(127);
+}
+
+void BM_Repair(benchmark::State& state, const std::string& kind)
+{
+    const std::string desk = (g_root / "c/desk").string(), search = (g_root / "c/new").string();
+    long rss = 0;
+    for (auto _ : state) {
+        double s = inChild(
+            [&] {
+                if (kind == "Start")
+                    runCli({"list", "C:\\empty"});
+                else if (kind == "Check")
+                    runCli({"check", "-s", "C:\\desk"});
+                else if (kind == "Suggest")
+                    runCli({"suggest", "-s", "--search", "C:\\new", "C:\\desk"});
+                else if (kind == "WalkDesk" || kind == "WalkDeskRead")
+                    benchmark::DoNotOptimize(walk(::open(desk.c_str(), O_RDONLY | O_DIRECTORY), kind == "WalkDeskRead"));
+                else
+                    benchmark::DoNotOptimize(walk(::open(desk.c_str(), O_RDONLY | O_DIRECTORY), false) +
+                                             walk(::open(search.c_str(), O_RDONLY | O_DIRECTORY), false));
+            },
+            &rss);
+        state.SetIterationTime(s);
+    }
+    g_rssKb[kind] = rss;
+    state.counters["peak_rss_MiB"] = double(rss) / 1024;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    g_shortcuts = envInt("PM_REPAIR_SHORTCUTS", g_shortcuts);
+    g_files = envInt("PM_REPAIR_FILES", g_files);
+    char tmpl[] = "/tmp/pm-repair-bench-XXXXXX";
+    if (!mkdtemp(tmpl))
+        return 1;
+    g_root = tmpl;
+    fs::create_directories(g_root / "prefix/dosdevices");
+    fs::create_directories(g_root / "c/empty");
+    fs::create_directory_symlink(g_root / "c", g_root / "prefix/dosdevices/c:");
+    setenv("WINEPREFIX", (g_root / "prefix").c_str(), 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    PosixFs_reload();
+    PosixFs_install();
+    auto made = std::chrono::steady_clock::now();
+    makeScene();
+    std::printf("%d shortcuts, %d files in the search tree (made in %.0f s)\n", g_shortcuts, g_files,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - made).count());
+
+    for (const char* kind : {"Start", "WalkDesk", "WalkDeskRead", "WalkDeskAndSearch", "Check", "Suggest"})
+        benchmark::RegisterBenchmark(kind, BM_Repair, std::string(kind))
+            ->UseManualTime()
+            ->Iterations(3)
+            ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    auto line = [&](const char* what, const char* base) {
+        std::printf("  %-8s %6.2fx time, %6.2fx peak RSS of %s\n", what,
+                    reporter.ratio(std::string(what) + "/iterations:3/manual_time", std::string(base) + "/iterations:3/manual_time"),
+                    g_rssKb[base] ? double(g_rssKb[what]) / double(g_rssKb[base]) : 0.0, base);
+    };
+    std::printf("\nAgainst the floors (plain walks of the same trees, same run):\n");
+    line("Check", "WalkDesk");
+    line("Check", "WalkDeskRead");
+    line("Suggest", "WalkDeskAndSearch");
+    std::printf("Peak RSS (MiB): program start %.1f, walk %.1f, walk+read %.1f, walk both %.1f, check %.1f, suggest %.1f\n",
+                g_rssKb["Start"] / 1024.0, g_rssKb["WalkDesk"] / 1024.0, g_rssKb["WalkDeskRead"] / 1024.0, g_rssKb["WalkDeskAndSearch"] / 1024.0,
+                g_rssKb["Check"] / 1024.0, g_rssKb["Suggest"] / 1024.0);
+    benchmark::Shutdown();
+    if (std::getenv("PM_REPAIR_KEEP")) // for a profiler: the trees stay, WINEPREFIX=<root>/prefix
+        std::printf("kept %s\n", g_root.c_str());
+    else
+        fs::remove_all(g_root);
+    return 0;
+}

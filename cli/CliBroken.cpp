@@ -1,0 +1,112 @@
+// Classifying the listed targets. The places are collected first, probed together, and only
+// then are targets looked at, through the file system's stat (not the rule's existence test,
+// which screens paths with ".." and would call such an existing target missing).
+#include "cli/CliBroken.h"
+
+#include "cli/CliCommands.h"
+#include "cli/CliPaths.h"
+#include "pathfs/CodePage.h"
+#include "pathfs/FileSys.h"
+#include "platform/posix/PosixPlaceProbe.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+namespace {
+std::string whyNot(PosixPlace_State state, const std::string& place, int timeoutMs)
+{
+    char utf8[600];
+    std::string name = CodePage_toUtf8(place.c_str(), utf8, sizeof utf8) ? utf8 : place;
+    bool drive = place.size() == 2;
+    if (state == PosixPlace_NotMapped)
+        return (drive ? "drive " : "share ") + name + " is not mapped here";
+    char secs[32];
+    std::snprintf(secs, sizeof secs, "%g", timeoutMs / 1000.0);
+    return name + " did not answer within " + secs + " s";
+}
+
+
+std::string joined(const std::string& root, const std::vector<std::string>& names, size_t n)
+{
+    std::string out = root + "\\";
+    for (size_t i = 0; i < n; ++i)
+        out += names[i] + "\\";
+    return out;
+}
+} // namespace
+
+const char* CliBroken_kindName(CliBroken_Kind kind) { return kind == CliBroken_Missing ? "missing" : "unreachable"; }
+
+bool CliBroken_scan(const CliArgs& args, CliBrokenScan* out)
+{
+    std::string folder;
+    if (!Cli_folderOperand(args, &folder))
+        return false;
+    CliListing_collect(folder, args.subfolders, &out->listing);
+    const auto& entries = out->listing.entries;
+    std::vector<std::string> placeOf(entries.size()), places;
+    std::map<std::string, size_t> index;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        placeOf[i] = PosixPlace_of(entries[i].target.c_str());
+        if (!placeOf[i].empty() && index.emplace(placeOf[i], places.size()).second)
+            places.push_back(placeOf[i]);
+    }
+    std::vector<PosixPlace_State> states = PosixPlace_probe(places, args.timeoutMs);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        CliBroken b;
+        b.entry = i;
+        b.place = placeOf[i];
+        if (b.place.empty()) {
+            b.kind = CliBroken_Unreachable;
+            b.why = "the target names no drive or share";
+        } else if (PosixPlace_State st = states[index[b.place]]; st != PosixPlace_Answers) {
+            b.kind = CliBroken_Unreachable;
+            std::string spelled; // the place as this target spells it, for the message
+            CliPath_split(entries[i].target, &spelled, false);
+            b.why = whyNot(st, spelled.empty() ? b.place : spelled, args.timeoutMs);
+        } else {
+            FileSys_Stat fst;
+            if (FileSys_get()->stat(entries[i].target.c_str(), &fst) == 0)
+                continue;
+            b.why = "the target is not there";
+        }
+        out->broken.push_back(b);
+    }
+    return true;
+}
+
+std::vector<CliBrokenGroup> CliBroken_groups(const CliBrokenScan& scan)
+{
+    struct Acc {
+        CliBrokenGroup group;
+        std::string root;
+        std::vector<std::string> shared; // folder names all members share, outermost first
+    };
+    std::map<std::string, Acc> groups;
+    for (const CliBroken& b : scan.broken) {
+        std::string root;
+        std::vector<std::string> names = CliPath_split(scan.listing.entries[b.entry].target, &root, false);
+        std::string key = std::string(1, char('0' + b.kind)) + CliPath_folded(root) + "\\" +
+                          (names.empty() ? "" : CliPath_folded(names[0]));
+        auto [it, fresh] = groups.try_emplace(key);
+        Acc& a = it->second;
+        if (fresh) {
+            a.group.kind = b.kind;
+            a.root = root;
+            a.shared = names;
+        }
+        size_t n = 0;
+        while (n < a.shared.size() && n < names.size() && CliPath_folded(a.shared[n]) == CliPath_folded(names[n]))
+            ++n;
+        a.shared.resize(n);
+        ++a.group.count;
+    }
+    std::vector<CliBrokenGroup> out;
+    for (auto& [key, a] : groups) {
+        a.group.prefix = joined(a.root, a.shared, a.shared.size());
+        out.push_back(a.group);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const CliBrokenGroup& x, const CliBrokenGroup& y) { return x.count > y.count; });
+    return out;
+}

@@ -1,0 +1,77 @@
+// pathmend-cli check: the broken shortcuts of a folder, one line each in the listing's order,
+// then a summary that says where the trouble is ("412 → D:\Apps\…: missing") and the counts.
+// Nothing is written. The exit status is 1 when any shortcut is broken or cannot be opened.
+#include "cli/CliBroken.h"
+#include "cli/CliCommands.h"
+#include "cli/CliHost.h"
+#include "cli/JsonLine.h"
+
+#include "pathfs/CodePage.h"
+
+#include <cstdio>
+
+namespace {
+void printBroken(const CliArgs& args, const CliBrokenScan& scan, const CliBroken& b)
+{
+    const CliEntry& e = scan.listing.entries[b.entry];
+    const char* kind = CliBroken_kindName(b.kind);
+    if (args.json)
+        std::printf("%s\n", JsonLine()
+                                .utf8("status", kind)
+                                .text("shortcut", e.rel)
+                                .text("path", e.path)
+                                .text("target", e.target)
+                                .text("place", b.place)
+                                .utf8("why", b.why)
+                                .str()
+                                .c_str());
+    else if (b.kind == CliBroken_Missing)
+        std::printf("%s: %s: %s\n", kind, e.rel.c_str(), e.target.c_str());
+    else
+        std::printf("%s: %s: %s (%s)\n", kind, e.rel.c_str(), e.target.c_str(), b.why.c_str());
+}
+
+void printSummary(const CliArgs& args, const CliBrokenScan& scan)
+{
+    size_t missing = 0;
+    for (const CliBroken& b : scan.broken)
+        missing += b.kind == CliBroken_Missing;
+    for (const CliBrokenGroup& g : CliBroken_groups(scan)) {
+        const char* kind = CliBroken_kindName(g.kind);
+        if (args.json)
+            std::printf("%s\n", JsonLine().text("group", g.prefix).utf8("status", kind).number("count", long(g.count)).str().c_str());
+        else
+            std::printf("%zu%s%s%s: %s\n", g.count, CP_TEXT(" → "), g.prefix.c_str(), CP_TEXT("…"), kind);
+    }
+    size_t all = scan.listing.entries.size(), unreachable = scan.broken.size() - missing;
+    size_t unopenable = scan.listing.unopenable.size();
+    if (args.json)
+        std::printf("%s\n", JsonLine()
+                                .number("shortcuts", long(all))
+                                .number("missing", long(missing))
+                                .number("unreachable", long(unreachable))
+                                .number("unopenable", long(unopenable))
+                                .str()
+                                .c_str());
+    else
+        std::printf("%zu of %zu shortcuts broken: %zu missing, %zu unreachable; %zu unopenable\n",
+                    scan.broken.size(), all, missing, unreachable, unopenable);
+}
+} // namespace
+
+int Cli_check(const CliArgs& args)
+{
+    CliBrokenScan scan;
+    if (!CliBroken_scan(args, &scan))
+        return Cli_ExitUsage;
+    for (const CliUnopenable& u : scan.listing.unopenable) {
+        if (args.json)
+            std::printf("%s\n", CliListing_unopenableJson(u).c_str());
+        else
+            std::printf("unopenable: %s\n", CliListing_unopenableText(u).c_str());
+    }
+    for (const CliBroken& b : scan.broken)
+        printBroken(args, scan, b);
+    printSummary(args, scan);
+    return scan.broken.empty() && scan.listing.unopenable.empty() ? Cli_ExitOk : Cli_ExitIncomplete;
+}

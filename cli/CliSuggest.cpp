@@ -1,0 +1,129 @@
+// pathmend-cli suggest: where the broken shortcuts' targets went. The broken shortcuts are those
+// check finds; each one's recorded size and write time come from its header. Every search
+// folder is walked once, whatever the number of shortcuts: each file's name is looked up in the
+// index of broken targets' names, and only a file whose name is wanted is asked for its size and
+// time. The pairs are printed best first, each with the fix command that applies it (with
+// --whole-names, since a pair is cut at names' ends and must not take longer names with it).
+#include "cli/CliBroken.h"
+#include "cli/CliCommands.h"
+#include "cli/CliHost.h"
+#include "cli/CliSuggestPairs.h"
+
+#include "pathfs/CodePage.h"
+#include "pathfs/FileSys.h"
+#include "pathfs/TreeWalk.h"
+#include "pathfs/filex.h"
+#include "platform/posix/FileRead.h"
+#include "platform/posix/PosixFs.h"
+#include "platform/posix/PosixPlaceProbe.h"
+#include "shell/lnk/LnkReader.h"
+
+#include <cstdio>
+
+namespace {
+constexpr size_t kShownPairs = 10;
+constexpr int64_t kFiletimeToUnix = 11644473600LL;
+
+// The target with what the shortcut recorded of it: the header's size and write time.
+CliSuggest_Target recorded(const CliEntry& e)
+{
+    CliSuggest_Target t;
+    t.path = e.target;
+    char host[4096];
+    std::vector<uint8_t> bytes;
+    Lnk_Shortcut sc;
+    if (PosixFs_toHostPath(e.path.c_str(), host, sizeof host) && PosixFile_readWhole(host, &bytes).result == PosixFile_Ok &&
+        Lnk_read(bytes.data(), bytes.size(), &sc).ok) {
+        t.size = sc.fileSize;
+        if (sc.writeTime)
+            t.writeTime = int64_t(sc.writeTime / 10000000) - kFiletimeToUnix;
+    }
+    return t;
+}
+
+std::string shellQuoted(const std::string& s)
+{
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// The search folders as Windows paths. Their drives and shares are asked first, as check asks
+// the targets' places, so that a folder on a share that does not answer is refused with that
+// reason rather than hanging the walk.
+bool searchFolders(const CliArgs& args, std::vector<std::string>* out)
+{
+    std::vector<std::string> places;
+    for (const std::string& s : args.searches) {
+        std::string win;
+        if (!CliHost_toWindowsPath(s, &win))
+            win.clear();
+        out->push_back(win);
+        places.push_back(win.empty() ? std::string() : PosixPlace_of(win.c_str()));
+    }
+    std::vector<PosixPlace_State> states = PosixPlace_probe(places, args.timeoutMs);
+    for (size_t i = 0; i < out->size(); ++i) {
+        const std::string& s = args.searches[i];
+        if (states[i] == PosixPlace_Silent) {
+            CliHost_error((s + ": the drive or share does not answer").c_str());
+            return false;
+        }
+        if ((*out)[i].empty() || !FileX_isFolder((*out)[i].c_str())) {
+            CliHost_error((s + ": " + CP_TEXT("指定のフォルダが見つかりません。")).c_str());
+            CliHost_explainFolder(s);
+            return false;
+        }
+    }
+    return true;
+}
+
+void search(const std::string& folder, CliSuggestIndex* index)
+{
+    CliProgress progress("searching", 0);
+    TreeWalk_files(
+        folder.c_str(),
+        [&](const char* path) {
+            progress.step();
+            FileSys_Stat st;
+            if (const std::vector<uint32_t>* targets = index->wanted(path))
+                if (FileSys_get()->stat(path, &st) == 0)
+                    index->offer(*targets, path, st.size, st.timeWrite);
+        },
+        [](const char* loop) { CliHost_noteLoop(loop); });
+}
+
+void printPair(const CliArgs& args, const CliSuggest_Pair& p)
+{
+    std::printf("%s%s%s: %zu of %zu\n", p.before.c_str(), CP_TEXT(" → "), p.after.c_str(), p.explained, p.of);
+    std::printf("  pathmend-cli fix %s%s--whole-names --before %s --after %s\n", shellQuoted(args.operands[0]).c_str(),
+                args.subfolders ? " --subfolders " : " ", shellQuoted(p.before).c_str(), shellQuoted(p.after).c_str());
+}
+} // namespace
+
+int Cli_suggest(const CliArgs& args)
+{
+    std::vector<std::string> folders;
+    CliBrokenScan scan;
+    if (!searchFolders(args, &folders) || !CliBroken_scan(args, &scan))
+        return Cli_ExitUsage;
+    std::vector<CliSuggest_Target> targets;
+    for (const CliBroken& b : scan.broken)
+        targets.push_back(recorded(scan.listing.entries[b.entry]));
+    if (targets.empty()) {
+        std::printf("no broken shortcuts\n");
+        return Cli_ExitOk;
+    }
+    CliSuggestIndex index(std::move(targets));
+    for (const std::string& folder : folders)
+        search(folder, &index);
+    size_t explained = 0;
+    std::vector<CliSuggest_Pair> pairs = index.pairs(kShownPairs);
+    for (const CliSuggest_Pair& p : pairs) {
+        printPair(args, p);
+        explained += p.explained;
+    }
+    std::printf("%zu of %zu broken shortcuts explained%s\n", explained, index.targetCount(),
+                pairs.empty() ? ": nothing found under the search folders" : "");
+    return explained == index.targetCount() ? Cli_ExitOk : Cli_ExitIncomplete;
+}

@@ -1,0 +1,144 @@
+// Pairs from candidates. The greedy choice uses lazy evaluation: a pair's count of targets not
+// yet explained can only fall as others are chosen, so a pair popped with an up-to-date count
+// is the best one left and the others need not be recounted.
+#include "cli/CliSuggestPairs.h"
+
+#include "app/RetargetRule.h"
+#include "cli/CliPaths.h"
+#include "pathfs/CodePage.h"
+
+#include <cstdlib>
+
+#include <map>
+#include <queue>
+#include <set>
+
+namespace {
+// The file name of a Windows path, folded: the key of the name index.
+std::string nameKey(const char* path)
+{
+    const char* name = path;
+    for (const char* p = path; *p; ++p) {
+        if (CodePage_isLeadByte((unsigned char)*p) && p[1])
+            ++p;
+        else if (*p == '\\' || *p == '/')
+            name = p + 1;
+    }
+    return CliPath_folded(name);
+}
+
+std::string joined(const std::string& root, const std::vector<std::string>& names, size_t n)
+{
+    std::string out = root;
+    for (size_t i = 0; i < n; ++i)
+        out += "\\" + names[i];
+    return out;
+}
+
+// The pair that maps from onto to: both paths less their longest common tail of names.
+bool pairOf(const std::string& from, const std::string& to, std::string* before, std::string* after)
+{
+    std::string rootFrom, rootTo;
+    std::vector<std::string> a = CliPath_split(from, &rootFrom, true), b = CliPath_split(to, &rootTo, true);
+    size_t tail = 0;
+    while (tail < a.size() && tail < b.size() &&
+           CliPath_folded(a[a.size() - 1 - tail]) == CliPath_folded(b[b.size() - 1 - tail]))
+        ++tail;
+    if (tail == 0 || rootFrom.empty() || rootTo.empty())
+        return false;
+    // A folder moved into another (C:\Apps to C:\Programs\Apps) would give the bare drive
+    // (C: to C:\Programs), which reaches far beyond what moved: keep the moved folder's name.
+    // A change of drive or share alone (D: to E:) keeps the bare roots.
+    if (tail == a.size() && tail > 1 && tail < b.size())
+        --tail;
+    *before = joined(rootFrom, a, a.size() - tail);
+    *after = joined(rootTo, b, b.size() - tail);
+    return CliPath_folded(*before) != CliPath_folded(*after);
+}
+} // namespace
+
+CliSuggestIndex::CliSuggestIndex(std::vector<CliSuggest_Target> targets)
+    : m_targets(std::move(targets)), m_candidates(m_targets.size())
+{
+    for (size_t i = 0; i < m_targets.size(); ++i)
+        m_byName[nameKey(m_targets[i].path.c_str())].push_back(uint32_t(i));
+}
+
+const std::vector<uint32_t>* CliSuggestIndex::wanted(const char* path) const
+{
+    auto it = m_byName.find(nameKey(path));
+    return it == m_byName.end() ? nullptr : &it->second;
+}
+
+void CliSuggestIndex::offer(const std::vector<uint32_t>& targets, const char* path, uint32_t size, int64_t writeTime)
+{
+    for (uint32_t t : targets) {
+        const CliSuggest_Target& target = m_targets[t];
+        if (target.size && target.size != size)
+            continue;
+        bool strong = target.writeTime && writeTime && std::llabs(target.writeTime - writeTime) <= 2;
+        auto& list = m_candidates[t];
+        bool seen = false;
+        for (const Candidate& c : list)
+            seen = seen || c.path == path;
+        if (seen)
+            continue;
+        if (list.size() < kMaxCandidates)
+            list.push_back({path, strong});
+        else if (strong)
+            for (Candidate& c : list)
+                if (!c.strong) {
+                    c = {path, true};
+                    break;
+                }
+    }
+}
+
+std::vector<CliSuggest_Pair> CliSuggestIndex::pairs(size_t max) const
+{
+    std::map<std::pair<std::string, std::string>, size_t> ids; // folded pair -> index
+    std::vector<CliSuggest_Pair> all;
+    std::vector<std::set<uint32_t>> explains;
+    for (size_t t = 0; t < m_candidates.size(); ++t) {
+        bool anyStrong = false;
+        for (const Candidate& c : m_candidates[t])
+            anyStrong = anyStrong || c.strong;
+        for (const Candidate& c : m_candidates[t]) {
+            std::string before, after;
+            if ((anyStrong && !c.strong) || !pairOf(m_targets[t].path, c.path, &before, &after))
+                continue;
+            auto [it, fresh] = ids.try_emplace({CliPath_folded(before), CliPath_folded(after)}, all.size());
+            if (fresh) {
+                all.push_back({before, after, 0, 0});
+                explains.emplace_back();
+            }
+            explains[it->second].insert(uint32_t(t));
+        }
+    }
+    std::priority_queue<std::pair<size_t, size_t>> heap; // (count, -index order kept by index)
+    for (size_t i = 0; i < all.size(); ++i)
+        heap.push({explains[i].size(), all.size() - i});
+    std::vector<bool> done(m_targets.size());
+    std::vector<CliSuggest_Pair> out;
+    while (!heap.empty() && out.size() < max) {
+        auto [count, order] = heap.top();
+        heap.pop();
+        size_t i = all.size() - order, now = 0;
+        for (uint32_t t : explains[i])
+            now += !done[t];
+        if (now == 0)
+            continue;
+        if (now < count) {
+            heap.push({now, order});
+            continue;
+        }
+        for (uint32_t t : explains[i])
+            done[t] = true;
+        CliSuggest_Pair p = all[i];
+        p.explained = now;
+        for (const CliSuggest_Target& t : m_targets)
+            p.of += Pathmend_beginsWith(t.path.c_str(), p.before.c_str(), int(p.before.size()), true);
+        out.push_back(p);
+    }
+    return out;
+}
