@@ -1,14 +1,16 @@
 // The rewrite holds the old file open from its checks to the replace, with read and delete
-// sharing only: another program cannot write it in that time, and ReplaceFile, which opens it
-// for reading and deletion with full sharing, still can. A program that puts another file in
-// its place (a rename over it needs only the delete sharing) is caught by a last look at what
-// the path names, just before the replace. ReplaceFile puts the new file in the old file's
-// place: unlike a move, it keeps the replaced file's security descriptor, attributes, alternate
-// data streams and creation time. A shortcut with other hard links is refused: a replace would
-// leave the other names with the old bytes. Every call is the "W" one: paths arrive in the
-// active code page and are converted exactly, a path that does not convert names no file
-// (ERROR_INVALID_NAME), and the folder part is found in UTF-16, where no trail byte can pass for
-// a separator.
+// sharing only: another Windows program can neither write it in that time nor rename another
+// file over it (a file open under a name is not replaced by a rename), and ReplaceFile, which
+// opens it for reading and deletion with full sharing, still can. What share modes do not bind,
+// a Linux program beside Wine, is caught by a last look at what the path names just before the
+// replace. (A deletion through the delete sharing Wine does not show on the open file, so a
+// shortcut deleted in that moment comes back with the new target.) ReplaceFile puts the new file
+// in the old file's place: unlike a move, it keeps the replaced file's security descriptor,
+// attributes, alternate data streams and creation time. A shortcut with other hard links is
+// refused: a replace would leave the other names with the old bytes. Every call is the "W" one:
+// paths arrive in the active code page and are converted exactly, a path that does not convert
+// names no file (ERROR_INVALID_NAME), and the folder part is found in UTF-16, where no trail byte
+// can pass for a separator.
 #include "platform/win32/Win32FileIo.h"
 
 #include "platform/win32/Win32TempFile.h"
