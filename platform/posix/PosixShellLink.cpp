@@ -5,6 +5,10 @@
 // A refused shortcut (read-only, locked, changed...) is a sharing violation, any other failure
 // the Win32 error Windows would give; callers only test for zero, and learn why from the last
 // status. A rewrite checks that the file is still the one its bytes were read from.
+//
+// PATHMEND_TEST_REWRITE_PAUSE_US, for the tests of concurrent runs only, makes each rewrite wait
+// that many microseconds before its own read of the shortcut: the moment between a run's match
+// and its rewrite, in which another run can change the file, then lasts long enough to be met.
 #include "platform/posix/PosixShellLink.h"
 
 #include "pathfs/CodePage.h"
@@ -18,6 +22,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -47,6 +52,16 @@ struct ProcessEnvironment final : Lnk_Environment {
         return true;
     }
 };
+
+void pauseForTests()
+{
+    static const long pause = [] {
+        const char* us = std::getenv("PATHMEND_TEST_REWRITE_PAUSE_US");
+        return us ? std::atol(us) : 0L;
+    }();
+    if (pause > 0)
+        usleep(useconds_t(pause));
+}
 
 WinX_Status statusOf(const PosixFile_Status& s)
 {
@@ -82,6 +97,8 @@ struct PosixCodecHost final : WinX_CodecHost {
     WinX_Status readShortcut(const std::string& path, std::vector<uint8_t>* bytes) override
     {
         char host[4096], mapped[4096];
+        if (again && path == readPath)
+            pauseForTests();
         PosixFile_Identity identity;
         PosixFile_Status st;
         const bool asWritten = PosixFs_toHostPathAsWritten(path.c_str(), host, sizeof host);

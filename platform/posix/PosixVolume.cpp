@@ -60,16 +60,19 @@ bool wineFiles(const std::string& root, Lnk_TargetFacts* f)
     return true;
 }
 
+const char kUuidFolder[] = "/dev/disk/by-uuid";
+std::string g_uuidFolder = kUuidFolder;
+
 bool uuidOfDevice(dev_t dev, std::string* uuid)
 {
-    const char* dir = "/dev/disk/by-uuid";
-    DIR* d = opendir(dir);
+    const std::string& dir = g_uuidFolder;
+    DIR* d = dir.empty() ? nullptr : opendir(dir.c_str());
     if (!d)
         return false;
     bool found = false;
     while (dirent* e = readdir(d)) {
         struct stat st;
-        if (e->d_name[0] != '.' && ::stat((std::string(dir) + "/" + e->d_name).c_str(), &st) == 0 &&
+        if (e->d_name[0] != '.' && ::stat((dir + "/" + e->d_name).c_str(), &st) == 0 &&
             S_ISBLK(st.st_mode) && st.st_rdev == dev) {
             *uuid = e->d_name;
             found = true;
@@ -96,6 +99,9 @@ uint32_t fileSystemSerial(const std::string& root)
     return words[0] ^ words[1];
 }
 } // namespace
+
+void PosixVolume_setUuidFolder(const std::string& folder) { g_uuidFolder = folder; }
+void PosixVolume_resetUuidFolder() { g_uuidFolder = kUuidFolder; }
 
 bool PosixVolume_serialFromUuid(const std::string& uuid, uint32_t* serial)
 {

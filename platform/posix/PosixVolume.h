@@ -17,4 +17,9 @@ void PosixVolume_shareFacts(const std::string& server, const std::string& share,
 // 128-bit UUID is folded by XOR of its four little-endian 32-bit words. False for other text.
 bool PosixVolume_serialFromUuid(const std::string& uuid, uint32_t* serial);
 
+// Where the file systems' UUIDs are found, as names of entries that lead to their block devices:
+// /dev/disk/by-uuid unless set here (an empty name: nowhere, so statfs's f_fsid serves).
+void PosixVolume_setUuidFolder(const std::string& folder);
+void PosixVolume_resetUuidFolder();
+
 enum : uint32_t { PosixVolume_ProviderLanMan = 0x00020000, PosixVolume_ProviderNfs = 0x00420000 };

@@ -3,6 +3,11 @@
 // path only and its Save drops every extra block): the whole-file read and durable rewrite of
 // Win32FileIo with the journal's note made ahead (Win32Journal.h), target facts from the system, the process environment. Paths reach the file
 // calls in the active code page, which Win32FileIo converts; Win32 errors go back as HRESULTs.
+//
+// A fix reads a shortcut twice through one link object, once to match its target and once to
+// rewrite it; the second read keeps the first one's identity, so that the rewrite must still
+// find the file the match was made on. Otherwise a second dialog (or any program) that changed
+// the shortcut in between would see its edit replaced by an image of the old bytes.
 #include "platform/win32/CodecShellLink.h"
 
 #include "platform/win32/Win32FileIo.h"
@@ -39,14 +44,27 @@ struct ProcessEnvironment final : Lnk_Environment {
 
 struct Win32CodecHost final : WinX_CodecHost {
     ProcessEnvironment env;
+    std::string readPath; // the file read last, and which file it was
+    Win32File_Identity readIdentity;
+    bool again = false;
 
+    void readingAgain(bool a) override { again = a; }
     WinX_Status readShortcut(const std::string& path, std::vector<uint8_t>* bytes) override
     {
-        return fromWin32(Win32File_readWhole(path.c_str(), bytes));
+        Win32File_Identity identity;
+        unsigned long err = Win32File_readWhole(path.c_str(), bytes, Win32File_DefaultReadCap, &identity);
+        if (err != 0)
+            readPath.clear();
+        else if (!again || path != readPath)
+            readPath = path, readIdentity = identity;
+        return fromWin32(err);
     }
     WinX_Status writeShortcut(const std::string& path, const std::vector<uint8_t>& bytes) override
     {
-        return fromWin32(Win32Journal_rewrite(path, bytes, nullptr));
+        const Win32File_Identity* expected = path == readPath ? &readIdentity : nullptr;
+        unsigned long err = Win32Journal_rewrite(path, bytes, nullptr, expected);
+        readPath.clear(); // a new file now, or one to be read afresh
+        return fromWin32(err);
     }
     Lnk_TargetFacts targetFacts(const std::string& target) override { return Win32TargetFacts_gather(target); }
     const Lnk_Environment* environment() override { return &env; }

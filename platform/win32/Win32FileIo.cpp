@@ -1,30 +1,37 @@
-// The temporary file's name is short and our own ("~pm" with the process ID and a counter), so
-// two writers (or two programs) never share one and a shortcut name of any length leaves room
-// for it; it is created with CREATE_NEW, so an existing file is never overwritten. ReplaceFile
-// puts it in the old file's place: unlike a move, it keeps the replaced file's security
-// descriptor, attributes, alternate data streams and creation time. A shortcut with other hard
-// links is refused: a replace would leave the other names with the old bytes. Every call is the
-// "W" one: paths arrive in the active code page and are converted exactly, a path that does not
-// convert names no file (ERROR_INVALID_NAME), and the folder part is found in UTF-16, where no
-// trail byte can pass for a separator.
+// The rewrite holds the old file open from its checks to the replace, with read and delete
+// sharing only: another Windows program can neither write it in that time nor rename another
+// file over it (a file open under a name is not replaced by a rename), and ReplaceFile, which
+// opens it for reading and deletion with full sharing, still can. What share modes do not bind,
+// a Linux program beside Wine, is caught by a last look at what the path names just before the
+// replace. (A deletion through the delete sharing Wine does not show on the open file, so a
+// shortcut deleted in that moment comes back with the new target.) ReplaceFile puts the new file
+// in the old file's place: unlike a move, it keeps the replaced file's security descriptor,
+// attributes, alternate data streams and creation time. A shortcut with other hard links is
+// refused: a replace would leave the other names with the old bytes. Every call is the "W" one:
+// paths arrive in the active code page and are converted exactly, a path that does not convert
+// names no file (ERROR_INVALID_NAME), and the folder part is found in UTF-16, where no trail byte
+// can pass for a separator.
 #include "platform/win32/Win32FileIo.h"
 
+#include "platform/win32/Win32TempFile.h"
 #include "platform/win32/Win32Text.h"
 
-#include <windows.h>
-
-#include <cwchar>
+#include <mutex>
 #include <string>
 
 namespace {
 struct Handle {
     HANDLE h = INVALID_HANDLE_VALUE;
-    ~Handle()
+    ~Handle() { close(); }
+    void close()
     {
         if (h != INVALID_HANDLE_VALUE)
             CloseHandle(h);
+        h = INVALID_HANDLE_VALUE;
     }
 };
+
+void (*g_beforeReplace)(const wchar_t*);
 
 bool writeAll(HANDLE h, const uint8_t* data, size_t size)
 {
@@ -37,8 +44,9 @@ bool writeAll(HANDLE h, const uint8_t* data, size_t size)
     }
     return true;
 }
+
 // The whole file behind an open handle, from its start.
-DWORD readOpen(HANDLE h, size_t cap, std::vector<uint8_t>* out)
+unsigned long readOpen(HANDLE h, size_t cap, std::vector<uint8_t>* out)
 {
     out->clear();
     LARGE_INTEGER size;
@@ -54,84 +62,117 @@ DWORD readOpen(HANDLE h, size_t cap, std::vector<uint8_t>* out)
     }
     return 0;
 }
+
+unsigned long lastError(unsigned long otherwise) { return GetLastError() ? GetLastError() : otherwise; }
+
+// The new file, complete and flushed, with the old one's attributes (ReplaceFile carries them
+// over on Windows; Wine's does not, so they go first).
+unsigned long fillTemp(const std::wstring& folder, DWORD attrs, const uint8_t* data, size_t size, std::wstring* temp)
+{
+    Handle t;
+    if (unsigned long err = Win32File_createTemp(folder, &t.h, temp))
+        return err;
+    unsigned long err = 0;
+    if (!writeAll(t.h, data, size) || !FlushFileBuffers(t.h))
+        err = lastError(ERROR_WRITE_FAULT);
+    t.close();
+    DWORD keep = attrs & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
+    if (err == 0 && !SetFileAttributesW(temp->c_str(), keep ? keep : FILE_ATTRIBUTE_NORMAL))
+        err = lastError(ERROR_WRITE_FAULT);
+    if (err != 0)
+        DeleteFileW(temp->c_str());
+    return err;
+}
+
+// Whether the path still names the file held, unchanged.
+bool stillHeld(const std::wstring& path, const Win32File_Identity& held)
+{
+    Handle now;
+    now.h = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return now.h != INVALID_HANDLE_VALUE && Win32File_sameIdentity(Win32File_identityOf(now.h), held);
+}
 } // namespace
 
-unsigned long Win32File_readWhole(const char* path, std::vector<uint8_t>* out, size_t cap)
+void Win32File_setBeforeReplace(void (*hook)(const wchar_t*)) { g_beforeReplace = hook; }
+
+unsigned long Win32File_readWhole(const char* path, std::vector<uint8_t>* out, size_t cap, Win32File_Identity* identity)
 {
     out->clear();
     std::wstring wpath;
     if (!Win32Text_path(path, &wpath))
         return ERROR_INVALID_NAME;
-    return Win32File_readWholeW(wpath, out, cap);
+    return Win32File_readWholeW(wpath, out, cap, identity);
 }
 
-unsigned long Win32File_readWholeW(const std::wstring& wpath, std::vector<uint8_t>* out, size_t cap)
+unsigned long Win32File_readWholeW(const std::wstring& wpath, std::vector<uint8_t>* out, size_t cap,
+                                   Win32File_Identity* identity)
 {
     out->clear();
     Handle f;
     f.h = CreateFileW(wpath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (f.h == INVALID_HANDLE_VALUE)
         return GetLastError();
-    return readOpen(f.h, cap, out);
+    if (unsigned long err = readOpen(f.h, cap, out))
+        return err;
+    if (identity)
+        *identity = Win32File_identityOf(f.h);
+    return 0;
 }
 
 unsigned long Win32File_writeDurably(const char* path, const uint8_t* data, size_t size,
-                                     const Win32File_BeforeReplace& beforeReplace)
+                                     const Win32File_Identity* expected, const Win32File_WhileHeld& whileHeld)
 {
     std::wstring wpath;
     if (!Win32Text_path(path, &wpath))
         return ERROR_INVALID_NAME;
-    return Win32File_writeDurablyW(wpath, data, size, beforeReplace);
+    return Win32File_writeDurablyW(wpath, data, size, expected, whileHeld);
 }
 
 unsigned long Win32File_writeDurablyW(const std::wstring& wpath, const uint8_t* data, size_t size,
-                                      const Win32File_BeforeReplace& beforeReplace)
+                                      const Win32File_Identity* expected, const Win32File_WhileHeld& whileHeld)
 {
     DWORD attrs = GetFileAttributesW(wpath.c_str());
     if (attrs == INVALID_FILE_ATTRIBUTES)
         return GetLastError();
     if (attrs & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))
         return ERROR_ACCESS_DENIED;
-    {
-        // Held for the checks only: the replace below needs the name free again.
-        Handle probe;
-        probe.h = CreateFileW(wpath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (probe.h == INVALID_HANDLE_VALUE)
-            return GetLastError();
-        BY_HANDLE_FILE_INFORMATION info;
-        if (GetFileInformationByHandle(probe.h, &info) && info.nNumberOfLinks > 1)
-            return ERROR_TOO_MANY_LINKS;
-        if (beforeReplace) {
-            std::vector<uint8_t> old;
-            if (DWORD err = readOpen(probe.h, Win32File_DefaultReadCap, &old))
-                return err;
-            if (DWORD err = beforeReplace(old))
-                return err;
-        }
+    // One rewrite at a time: a sweep takes this process's own temporary files for stale.
+    static std::mutex one;
+    std::lock_guard<std::mutex> serial(one);
+    Handle old;
+    old.h = CreateFileW(wpath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (old.h == INVALID_HANDLE_VALUE)
+        return GetLastError();
+    const Win32File_Identity held = Win32File_identityOf(old.h);
+    if (!held.known)
+        return lastError(ERROR_READ_FAULT);
+    if (expected && !Win32File_sameIdentity(*expected, held))
+        return Win32File_ErrChanged;
+    if (held.links > 1)
+        return ERROR_TOO_MANY_LINKS;
+    if (whileHeld) {
+        std::vector<uint8_t> oldBytes;
+        if (unsigned long err = readOpen(old.h, Win32File_DefaultReadCap, &oldBytes))
+            return err;
+        if (unsigned long err = whileHeld(oldBytes))
+            return err;
     }
 
-    static unsigned counter;
     const size_t name = wpath.rfind(L'\\');
-    wchar_t tempName[40];
-    std::swprintf(tempName, 40, L"~pm%lx-%x.tmp", GetCurrentProcessId(), ++counter);
-    const std::wstring temp = (name == std::wstring::npos ? std::wstring() : wpath.substr(0, name + 1)) + tempName;
-    if (temp.size() >= MAX_PATH)
-        return ERROR_FILENAME_EXCED_RANGE;
-    DWORD err = 0;
-    {
-        Handle t;
-        t.h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (t.h == INVALID_HANDLE_VALUE)
-            return GetLastError();
-        if (!writeAll(t.h, data, size) || !FlushFileBuffers(t.h))
-            err = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
-    }
-    // ReplaceFile carries the attributes over on Windows; Wine's does not, so they go first.
-    DWORD keep = attrs & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
-    if (err == 0 && !SetFileAttributesW(temp.c_str(), keep ? keep : FILE_ATTRIBUTE_NORMAL))
-        err = GetLastError();
-    if (err == 0 && !ReplaceFileW(wpath.c_str(), temp.c_str(), nullptr, REPLACEFILE_WRITE_THROUGH, nullptr, nullptr))
-        err = GetLastError();
+    const std::wstring folder = name == std::wstring::npos ? std::wstring() : wpath.substr(0, name + 1);
+    Win32File_removeStaleTempsOnce(folder);
+    std::wstring temp;
+    if (unsigned long err = fillTemp(folder, attrs, data, size, &temp))
+        return err;
+    if (g_beforeReplace)
+        g_beforeReplace(wpath.c_str());
+    unsigned long err = 0;
+    if (!stillHeld(wpath, held))
+        err = Win32File_ErrChanged;
+    else if (!ReplaceFileW(wpath.c_str(), temp.c_str(), nullptr, REPLACEFILE_WRITE_THROUGH, nullptr, nullptr))
+        err = lastError(ERROR_WRITE_FAULT);
     if (err != 0)
         DeleteFileW(temp.c_str());
     return err;

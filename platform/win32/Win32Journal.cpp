@@ -138,9 +138,9 @@ Journal_Files* Win32Journal_files() { return &g_files; }
 void Win32Journal_install() { Journal_install(&g_store, &g_files); }
 
 unsigned long Win32Journal_rewrite(const std::string& path, const std::vector<uint8_t>& image,
-                                   const std::vector<uint8_t>* expectedOld)
+                                   const std::vector<uint8_t>* expectedOld, const Win32File_Identity* expected)
 {
-    return Win32File_writeDurably(path.c_str(), image.data(), image.size(), [&](const std::vector<uint8_t>& old) {
+    return Win32File_writeDurably(path.c_str(), image.data(), image.size(), expected, [&](const std::vector<uint8_t>& old) {
         if (expectedOld && old != *expectedOld)
             return DWORD(ERROR_SHARING_VIOLATION);
         std::string why;

@@ -8,6 +8,7 @@
 // prune's replace is the durable rewrite of Win32FileIo.
 #pragma once
 #include "journal/JournalStore.h"
+#include "platform/win32/Win32FileIdentity.h"
 
 #include <cstdint>
 #include <string>
@@ -20,6 +21,8 @@ void Win32Journal_install();
 
 // The durable rewrite of path (active code page) with the journal's note made while the old
 // file is held; with expectedOld, refused (ERROR_SHARING_VIOLATION) when the old file holds
-// other bytes. A note that cannot be written refuses the rewrite (ERROR_CANNOT_MAKE).
+// other bytes; with expected, refused (Win32File_ErrChanged) when it is no longer the file that
+// was read. A note that cannot be written refuses the rewrite (ERROR_CANNOT_MAKE).
 unsigned long Win32Journal_rewrite(const std::string& path, const std::vector<uint8_t>& image,
-                                   const std::vector<uint8_t>* expectedOld);
+                                   const std::vector<uint8_t>* expectedOld,
+                                   const Win32File_Identity* expected = nullptr);

@@ -51,13 +51,17 @@ inline CliRun run(const std::vector<std::string>& args, const std::filesystem::p
 
 // Starts the program in the background with args, standard output to out, standard error to
 // nowhere; returns its process.
-inline pid_t startCli(const std::vector<std::string>& args, const std::filesystem::path& out)
+// With a gate (a pipe), the program starts only once the caller closes the pipe's write end.
+inline pid_t startCli(const std::vector<std::string>& args, const std::filesystem::path& out, const int* gate = nullptr)
 {
     pid_t pid = fork();
     if (pid == 0) {
         FILE* f = std::freopen(out.c_str(), "w", stdout);
         (void)f;
         f = std::freopen("/dev/null", "w", stderr);
+        char byte;
+        if (gate && (close(gate[1]) != 0 || read(gate[0], &byte, 1) < 0))
+            _exit(126);
         std::vector<char*> argv = {const_cast<char*>(PATHMEND_CLI)};
         for (const auto& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));

@@ -178,9 +178,12 @@ TEST_F(CliSafetyTest, AnotherUserRewritesOnlyWhatItCouldWriteAndKeepsEveryOwner)
 
 namespace {
 // Starts pathmend-cli fix in the background, output to the given file; returns its process.
-pid_t startFix(const std::string& folder, const std::string& after, const fs::path& out)
+// With a gate (a pipe), the program starts only once the caller closes the pipe's write end, so
+// that runs started one by one begin their work together.
+pid_t startFix(const std::string& folder, const std::string& before, const std::string& after, const fs::path& out,
+               const int* gate = nullptr)
 {
-    return startCli({"fix", "--json", "--before", "C:\\old", "--after", after, folder}, out);
+    return startCli({"fix", "--json", "--before", before, "--after", after, folder}, out, gate);
 }
 
 int changedCount(const std::string& jsonOut)
@@ -190,30 +193,49 @@ int changedCount(const std::string& jsonOut)
 }
 } // namespace
 
+// Runs that start together walk the folder in the same order, side by side, and each waits a
+// moment between its match and its rewrite (the test seam of the POSIX host), so that a shortcut
+// is read by several of them before the first has rewritten it: only the lost-update checks keep
+// the others from counting it too. Each round turns the shortcuts back the other way.
 TEST_F(CliSafetyTest, ConcurrentRunsNeverCountOneShortcutTwice)
 {
-    const int n = 400;
+    const int n = 100, runs = 6;
+    // 10 ms: longer than a rewrite's write and flush, so that a run's match can come before
+    // another's rename and its own read after it.
+    struct Pause {
+        Pause() { setenv("PATHMEND_TEST_REWRITE_PAUSE_US", "10000", 1); }
+        ~Pause() { unsetenv("PATHMEND_TEST_REWRITE_PAUSE_US"); }
+    } pause;
     drive.file("newer/app/a.txt");
-    std::string old = image("links/s.lnk", "C:\\old\\app\\a.txt");
+    const std::string images[2] = {image("links/s.lnk", "C:\\old\\app\\a.txt"), image("links/s.lnk", "C:\\newer\\app\\a.txt")};
+    const char* roots[2] = {"C:\\old", "C:\\newer"};
     fs::create_directories(drive.c / "links");
     for (int i = 0; i < n; ++i)
-        std::ofstream(drive.c / "links" / ("s" + std::to_string(i) + ".lnk"), std::ios::binary) << old;
-    std::vector<pid_t> runs;
-    for (int r = 0; r < 4; ++r)
-        runs.push_back(startFix("C:\\links", "C:\\newer", scratch / ("run" + std::to_string(r) + ".json")));
-    int total = 0;
-    for (size_t r = 0; r < runs.size(); ++r) {
-        waitpid(runs[r], nullptr, 0);
-        int changed = changedCount(slurp(scratch / ("run" + std::to_string(r) + ".json")));
-        ASSERT_GE(changed, 0);
-        total += changed;
+        std::ofstream(drive.c / "links" / ("s" + std::to_string(i) + ".lnk"), std::ios::binary) << images[0];
+    for (int round = 0; round < 4; ++round) {
+        const int from = round % 2, to = 1 - from;
+        int gate[2];
+        ASSERT_EQ(pipe(gate), 0);
+        std::vector<pid_t> pids;
+        for (int r = 0; r < runs; ++r)
+            pids.push_back(startFix("C:\\links", roots[from], roots[to], scratch / ("run" + std::to_string(r) + ".json"), gate));
+        close(gate[0]);
+        close(gate[1]); // all go
+        int total = 0;
+        std::string counts;
+        for (int r = 0; r < runs; ++r) {
+            waitpid(pids[size_t(r)], nullptr, 0);
+            int changed = changedCount(slurp(scratch / ("run" + std::to_string(r) + ".json")));
+            ASSERT_GE(changed, 0) << "round " << round << ", run " << r;
+            total += changed;
+            counts += " " + std::to_string(changed);
+        }
+        EXPECT_EQ(total, n) << "round " << round << ", changed per run:" << counts;
+        std::set<std::string> now;
+        for (const fs::path& p : filesIn(drive.c / "links"))
+            now.insert(slurp(p));
+        ASSERT_EQ(now, std::set<std::string>{images[to]}) << "round " << round;
     }
-    EXPECT_EQ(total, n);
-    std::set<std::string> images;
-    for (const fs::path& p : filesIn(drive.c / "links"))
-        images.insert(slurp(p));
-    EXPECT_EQ(images.size(), 1u);
-    EXPECT_NE(*images.begin(), old);
 }
 
 TEST_F(CliSafetyTest, KilledFixesLeaveOldOrNewImagesAndTheNextRunFinishes)
@@ -228,7 +250,7 @@ TEST_F(CliSafetyTest, KilledFixesLeaveOldOrNewImagesAndTheNextRunFinishes)
     std::set<std::string> seen; // every content a shortcut had after a kill
     int temps = 0;
     for (int killAt : {1, 600, 1300}) {
-        pid_t fix = startFix("C:\\links", "C:\\newer", scratch / "killed.json");
+        pid_t fix = startFix("C:\\links", "C:\\old", "C:\\newer", scratch / "killed.json");
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         for (;;) {
             int changed = 0;

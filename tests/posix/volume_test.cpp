@@ -7,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
+
+#include <cstring>
+
 namespace fs = std::filesystem;
 
 TEST(PosixVolume, UuidTextGivesTheSerialWindowsShows)
@@ -78,4 +84,45 @@ TEST_F(VolumeOnHost, OtherDrivesTakeTheSerialOfTheirFileSystem)
     EXPECT_EQ(c.serial, t.serial);
     EXPECT_NE(c.serial, 0x43000000u);
     EXPECT_NE(t.serial, 0x54000000u);
+}
+
+// The file system's own serial for a drive that is neither Wine's nor marked: the UUID of the
+// block device that holds it, from a by-uuid folder of our making (the device matched by its
+// number, through a symlink as udev makes them, past an entry for another device), else
+// statfs's f_fsid folded.
+struct FileSystemSerial : VolumeOnHost {
+    fs::path uuids = drive.root / "by-uuid";
+    void SetUp() override
+    {
+        VolumeOnHost::SetUp();
+        fs::create_directories(uuids);
+        PosixVolume_setUuidFolder(uuids);
+    }
+    void TearDown() override { PosixVolume_resetUuidFolder(); }
+};
+
+TEST_F(FileSystemSerial, TheUuidOfTheDriveDeviceGivesIt)
+{
+    struct stat st;
+    ASSERT_EQ(stat(drive.c.c_str(), &st), 0);
+    if (mknod((drive.root / "sdz1").c_str(), S_IFBLK | 0600, st.st_dev) != 0 ||
+        mknod((uuids / "1234-ABCD").c_str(), S_IFBLK | 0600, makedev(7, 250)) != 0)
+        GTEST_SKIP() << "no block device nodes can be made here (needs CAP_MKNOD)";
+    fs::create_symlink("../sdz1", uuids / "01020304-0506-0708-090a-0b0c0d0e0f10");
+    Lnk_TargetFacts f = PosixTargetFacts_gather("C:\\a.txt");
+    EXPECT_TRUE(f.volumeKnown);
+    EXPECT_EQ(f.serial, 0x04030201u ^ 0x08070605u ^ 0x0C0B0A09u ^ 0x100F0E0Du);
+}
+
+TEST_F(FileSystemSerial, WithoutItsUuidTheFsidOfTheFileSystemGivesIt)
+{
+    struct statfs sf;
+    ASSERT_EQ(statfs(drive.c.c_str(), &sf), 0);
+    uint32_t fsid[2];
+    std::memcpy(fsid, &sf.f_fsid, sizeof fsid);
+    if ((fsid[0] ^ fsid[1]) == 0)
+        GTEST_SKIP() << "the temporary folder's file system has no fsid";
+    Lnk_TargetFacts f = PosixTargetFacts_gather("C:\\a.txt");
+    EXPECT_TRUE(f.volumeKnown);
+    EXPECT_EQ(f.serial, fsid[0] ^ fsid[1]);
 }

@@ -6,6 +6,7 @@
 #include "platform/win32/CodecShellLink.h"
 #include "platform/win32/ComShellLink.h"
 #include "platform/win32/Win32CodePage.h"
+#include "platform/win32/Win32FileIo.h"
 #include "platform/win32/WineDetect.h"
 #include "shell/ShellLinkService.h"
 #include "tests/win32/TempFolder.h"
@@ -134,4 +135,30 @@ TEST_F(WineShellLink, CodecRefusesReadOnlyAndNonShortcutFiles)
 
     TempFolder::writeFile(bogus, "not a shortcut at all");
     EXPECT_EQ(codec.target(bogus), "<load failed>");
+}
+
+// A fix reads a shortcut to match its target and again to rewrite it. Another program's edit in
+// between (here Wine's own object, saving another target) must survive: the rewrite answers for
+// the bytes the match was made on, and is refused with the reason.
+TEST_F(WineShellLink, CodecRewriteRefusesAShortcutChangedBetweenMatchAndWrite)
+{
+    std::string target = dir.file("t.txt"), theirs = dir.file("their other target.txt"), shortcut = dir.file("s.lnk");
+    for (const std::string& t : {target, theirs, dir.file("new.txt")})
+        TempFolder::writeFile(t, "x");
+    wineCreates(shortcut, target);
+    Link codec(CodecShellLink_service());
+    ASSERT_EQ(codec.target(shortcut), target); // the match
+    wineCreates(shortcut, theirs);
+    const std::string edited = TempFolder::readFile(shortcut);
+    ASSERT_EQ(codec.target(shortcut), theirs); // the rewrite's own read
+    codec.svc->setPath(codec.link, dir.file("new.txt").c_str());
+    EXPECT_EQ(codec.svc->save(codec.file, wide(shortcut).c_str(), false), long(0x80070000ul | Win32File_ErrChanged));
+    EXPECT_EQ(TempFolder::readFile(shortcut), edited);
+
+    // Read afresh, it is rewritten.
+    ASSERT_EQ(codec.target(dir.file("t.txt")), "<load failed>");
+    ASSERT_EQ(codec.target(shortcut), theirs);
+    codec.svc->setPath(codec.link, target.c_str());
+    EXPECT_EQ(codec.svc->save(codec.file, wide(shortcut).c_str(), false), 0);
+    EXPECT_EQ(Link(CodecShellLink_service()).target(shortcut), target);
 }
