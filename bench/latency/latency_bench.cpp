@@ -1,0 +1,246 @@
+// pathmend-cli on a share with latency: its shortcuts served through latency_fs, which answers
+// every open, read and stat after a delay (PM_BENCH_DELAY_US, default 1,000 µs, about one round
+// trip to a file server), beside the same work done one file at a time through the same mount —
+// the floor a program that waits for each answer in turn cannot go below:
+//   list: stat, open, read, close of each shortcut, in the folder's order;
+//   fix:  per shortcut read, write beside, flush, rename, and one folder flush at the end.
+// The figure is how many times faster than that floor the program is (above 1 means it hides
+// latency by having several requests in flight). Rounds alternate the two sides; the median of
+// the per-round figures is printed. list and fix run as pathmend-cli child processes (their
+// start-up is a few milliseconds beside seconds of round trips). N is PM_BENCH_N (default 1,000),
+// in one folder and in 10 folders with --subfolders. Needs /dev/fuse and the right to mount.
+#include "pathfs/CodePage.h"
+#include "platform/posix/PosixFs.h"
+#include "platform/posix/PosixNewShortcut.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+fs::path g_top; // root (served), mnt (mount point), prefix (drive table)
+
+int envInt(const char* name, int fallback)
+{
+    const char* v = std::getenv(name);
+    return v && std::atoi(v) > 0 ? std::atoi(v) : fallback;
+}
+
+double now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Shortcuts to C:\old\fI.txt in `folders` folders of C:\<layout>; C:\new holds the same names.
+void makeTree(const std::string& layout, int n, int folders)
+{
+    for (int i = 0; i < n; ++i) {
+        const std::string sub = folders > 1 ? "d" + std::to_string(i % folders) : "";
+        const fs::path dir = g_top / "root" / layout / sub;
+        fs::create_directories(dir);
+        const std::string file = "f" + std::to_string(i) + ".txt";
+        std::ofstream(g_top / "root/old" / file) << "x";
+        std::ofstream(g_top / "root/new" / file) << "x";
+        const std::string name = "s" + std::to_string(i) + ".lnk";
+        std::vector<uint8_t> bytes;
+        const std::string win = "C:\\" + layout + (sub.empty() ? "" : "\\" + sub) + "\\" + name;
+        if (!PosixNewShortcut_image(win, "C:\\old\\" + file, Lnk_NewStrings{}, &bytes).ok)
+            std::abort();
+        std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+}
+
+void shortcutsIn(const std::string& dir, std::vector<std::string>* out)
+{
+    DIR* d = opendir(dir.c_str());
+    while (dirent* e = d ? readdir(d) : nullptr) {
+        if (e->d_name[0] == '.')
+            continue;
+        const std::string p = dir + "/" + e->d_name;
+        struct stat st;
+        if (stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            shortcutsIn(p, out);
+        else
+            out->push_back(p);
+    }
+    if (d)
+        closedir(d);
+}
+
+std::vector<uint8_t> readOne(const std::string& p)
+{
+    std::vector<uint8_t> bytes(65536);
+    struct stat st;
+    int fd = stat(p.c_str(), &st) == 0 ? open(p.c_str(), O_RDONLY) : -1;
+    ssize_t n = fd >= 0 ? read(fd, bytes.data(), bytes.size()) : -1;
+    if (fd >= 0)
+        close(fd);
+    bytes.resize(n > 0 ? size_t(n) : 0);
+    return bytes;
+}
+
+void listOneAtATime(const std::string& dir)
+{
+    std::vector<std::string> files;
+    shortcutsIn(dir, &files);
+    for (const std::string& p : files)
+        readOne(p);
+}
+
+// The same bytes put back durably, one file after another.
+void rewriteOneAtATime(const std::string& dir)
+{
+    std::vector<std::string> files;
+    shortcutsIn(dir, &files);
+    for (const std::string& p : files) {
+        const std::vector<uint8_t> bytes = readOne(p);
+        const std::string temp = p + ".tmp";
+        int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()) || fsync(fd) != 0)
+            std::abort();
+        close(fd);
+        if (rename(temp.c_str(), p.c_str()) != 0)
+            std::abort();
+    }
+    int d = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    fsync(d);
+    close(d);
+}
+
+int runCli(const std::vector<std::string>& args)
+{
+    std::fflush(stdout); // or the child's freopen writes out what the parent had buffered
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr))
+            _exit(126);
+        std::vector<char*> argv = {const_cast<char*>(PATHMEND_CLI)};
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(PATHMEND_CLI, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void measure(const char* what, const std::string& layout, int n, int rounds)
+{
+    const std::string host = (g_top / "mnt" / layout).string(), folder = "C:\\" + layout;
+    std::vector<std::string> sub;
+    if (layout != "flat")
+        sub.push_back("--subfolders");
+    std::vector<double> listGain, fixGain;
+    double listMs = 0, fixMs = 0;
+    for (int r = 0; r < rounds; ++r) {
+        double t = now();
+        listOneAtATime(host);
+        const double floorList = now() - t;
+        std::vector<std::string> args = {"list"};
+        args.insert(args.end(), sub.begin(), sub.end());
+        args.push_back(folder);
+        t = now();
+        if (runCli(args) != 0)
+            std::fprintf(stderr, "%s: list did not list every shortcut\n", what);
+        const double ours = now() - t;
+        listGain.push_back(floorList / ours);
+        listMs = ours * 1e3;
+
+        t = now();
+        rewriteOneAtATime(host);
+        const double floorFix = now() - t;
+        const bool back = r % 2 == 1;
+        args = {"fix", "--before", back ? "C:\\new" : "C:\\old", "--after", back ? "C:\\old" : "C:\\new"};
+        args.insert(args.end(), sub.begin(), sub.end());
+        args.push_back(folder);
+        t = now();
+        if (runCli(args) != 0)
+            std::fprintf(stderr, "%s: fix did not change every shortcut\n", what);
+        const double oursFix = now() - t;
+        fixGain.push_back(floorFix / oursFix);
+        fixMs = oursFix * 1e3;
+    }
+    std::printf("%-24s N=%-6d list %8.0f ms, %5.2fx faster than one at a time; fix %8.0f ms, %5.2fx\n", what, n,
+                listMs, median(listGain), fixMs, median(fixGain));
+}
+
+pid_t mountServed(long delayUs)
+{
+    std::fflush(stdout);
+    pid_t pid = fork();
+    if (pid == 0) {
+        const std::string root = (g_top / "root").string(), mnt = (g_top / "mnt").string(), delay = std::to_string(delayUs);
+        execl(LATENCY_FS, LATENCY_FS, root.c_str(), mnt.c_str(), delay.c_str(), "-f", "-o", "max_threads=64",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    for (int i = 0; i < 100; ++i) { // until the mount answers
+        if (fs::exists(g_top / "mnt/old"))
+            return pid;
+        usleep(50000);
+    }
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    return -1;
+}
+} // namespace
+
+int main()
+{
+    const int n = envInt("PM_BENCH_N", 1000), rounds = envInt("PM_BENCH_ROUNDS", 3);
+    const long delay = envInt("PM_BENCH_DELAY_US", 1000);
+    char tmpl[] = "/tmp/pathmend-latency-bench-XXXXXX";
+    g_top = mkdtemp(tmpl);
+    for (const char* d : {"root/old", "root/new", "mnt", "prefix/dosdevices", "make/dosdevices"})
+        fs::create_directories(g_top / d);
+    // The shortcuts are made on the folder itself (their targets' facts read without delay),
+    // then listed and fixed through the mount.
+    fs::create_directory_symlink(g_top / "root", g_top / "make/dosdevices/c:");
+    fs::create_directory_symlink(g_top / "mnt", g_top / "prefix/dosdevices/c:");
+    CodePage_select(CodePage_UTF8);
+    setenv("WINEPREFIX", (g_top / "make").c_str(), 1);
+    PosixFs_reload();
+    PosixFs_install();
+    makeTree("flat", n, 1);
+    makeTree("tree", n, 10);
+    setenv("WINEPREFIX", (g_top / "prefix").c_str(), 1);
+    setenv("XDG_STATE_HOME", (g_top / "state").c_str(), 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    const pid_t server = mountServed(delay);
+    if (server < 0) {
+        std::printf("latency_bench: could not mount latency_fs (needs /dev/fuse and the right to mount)\n");
+    } else {
+        std::printf("round trip %ld us on open, read and stat\n", delay);
+        measure("one folder", "flat", n, rounds);
+        measure("10 folders, subfolders", "tree", n, rounds);
+        const std::string unmount = "fusermount3 -u '" + (g_top / "mnt").string() + "'";
+        if (std::system(unmount.c_str()) != 0)
+            kill(server, SIGTERM);
+        waitpid(server, nullptr, 0);
+    }
+    std::error_code ec;
+    fs::remove_all(g_top, ec);
+    return 0;
+}
