@@ -18,3 +18,6 @@ inline constexpr size_t PosixFile_DefaultReadCap = 1u << 20;
 // identity, when given, receives which file was read (for the lost-update check of a rewrite).
 PosixFile_Status PosixFile_readWhole(const char* hostPath, std::vector<uint8_t>* out,
                                      size_t cap = PosixFile_DefaultReadCap, PosixFile_Identity* identity = nullptr);
+// The same for name relative to the open folder folderFd (AT_FDCWD: the current folder).
+PosixFile_Status PosixFile_readWholeAt(int folderFd, const char* name, std::vector<uint8_t>* out,
+                                       size_t cap = PosixFile_DefaultReadCap, PosixFile_Identity* identity = nullptr);

@@ -37,6 +37,29 @@ TEST_F(CliTest, ListWithSubfoldersNotesALoopOnceAndWalksOn)
     EXPECT_EQ(deep.err, "C:\\links\\sub\\up は上のフォルダへ戻るループなので、たどりません。\n");
 }
 
+// The list is in the dialog's order (case folded), whatever order the folder gives, and each
+// shortcut is read in its own folder, also when a shortcut of the same name was read just before
+// in another one.
+TEST_F(CliTest, ListOrdersWithoutCaseAndReadsEachShortcutInItsOwnFolder)
+{
+    for (const char* f : {"t/one.txt", "t/two.txt", "t/three.txt", "t/four.txt"})
+        drive.file(f);
+    link("links/B.lnk", "C:\\t\\one.txt");
+    link("links/a.lnk", "C:\\t\\two.txt");
+    link("links/c.lnk", "C:\\t\\three.txt");
+    for (int i = 0; i < 10; ++i) // a name that differs by one digit sorts alike in every locale
+        link("links/d" + std::to_string(i) + "/x.lnk", i % 2 ? "C:\\t\\one.txt" : "C:\\t\\four.txt");
+    CliRun deep = run({"list", "--subfolders", "C:\\links"}, scratch);
+    EXPECT_EQ(deep.status, 0) << deep.err;
+    std::vector<std::string> want = {"a.lnk → C:\\t\\two.txt", "B.lnk → C:\\t\\one.txt", "c.lnk → C:\\t\\three.txt"};
+    for (int i = 0; i < 10; ++i)
+        want.push_back("d" + std::to_string(i) + "\\x.lnk → C:\\t\\" + (i % 2 ? "one.txt" : "four.txt"));
+    std::string lines;
+    for (const std::string& w : want)
+        lines += w + "\n";
+    EXPECT_EQ(deep.out, lines);
+}
+
 TEST_F(CliTest, FixDryRunWritesNothingThenFixRewritesWhatExists)
 {
     scene();
