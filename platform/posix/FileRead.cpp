@@ -55,12 +55,12 @@ PosixFile_Status PosixFile_readWhole(const char* hostPath, std::vector<uint8_t>*
 }
 
 PosixFile_Status PosixFile_readWholeAt(int folderFd, const char* name, std::vector<uint8_t>* out, size_t cap,
-                                       PosixFile_Identity* identity)
+                                       PosixFile_Identity* identity, PosixFile_ReadLook look)
 {
     struct stat st;
-    if (fstatat(folderFd, name, &st, 0) != 0)
+    if (look == PosixFile_LookFirst && fstatat(folderFd, name, &st, 0) != 0)
         return PosixFile_failure(errno, "stat");
-    if (!S_ISREG(st.st_mode))
+    if (look == PosixFile_LookFirst && !S_ISREG(st.st_mode))
         return PosixFile_refusal(PosixFile_NotRegular, "not a regular file");
     int fd = openat(folderFd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)

@@ -129,10 +129,13 @@ struct PosixCodecHost final : WinX_CodecHost {
         const char* slash = std::strrchr(host, '/');
         if (!holdFolders || !slash || !slash[1])
             return PosixFile_readWhole(host, bytes, PosixFile_DefaultReadCap, identity);
-        const int fd = folder.open(std::string_view(host, size_t(slash == host ? 1 : slash - host)));
+        const std::string_view dir(host, size_t(slash == host ? 1 : slash - host));
+        const int fd = folder.open(dir);
         if (fd < 0)
             return PosixFile_readWhole(host, bytes, PosixFile_DefaultReadCap, identity);
-        return PosixFile_readWholeAt(fd, slash + 1, bytes, PosixFile_DefaultReadCap, identity);
+        // A flat listing reads each entry right after its search looked at it.
+        const PosixFile_ReadLook look = PosixFs_lastFoundRegular(dir, slash + 1) ? PosixFile_FoundRegular : PosixFile_LookFirst;
+        return PosixFile_readWholeAt(fd, slash + 1, bytes, PosixFile_DefaultReadCap, identity, look);
     }
     WinX_Status writeShortcut(const std::string& path, const std::vector<uint8_t>& bytes) override
     {

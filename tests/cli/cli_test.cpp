@@ -2,6 +2,9 @@
 // drive table with shortcuts of our own making.
 #include "tests/cli/CliRun.h"
 
+#include <fcntl.h>
+#include <sys/inotify.h>
+
 
 TEST_F(CliTest, ListFlatAndWithSubfoldersReportsUnopenableAndGoesOn)
 {
@@ -58,6 +61,30 @@ TEST_F(CliTest, ListOrdersWithoutCaseAndReadsEachShortcutInItsOwnFolder)
     for (const std::string& w : want)
         lines += w + "\n";
     EXPECT_EQ(deep.out, lines);
+}
+
+// A FIFO named like a shortcut is reported and never opened, in either walk: inotify sees every
+// open of it. (Opened, even without blocking, it could hold up a writer waiting for a reader.)
+TEST_F(CliTest, ListNeverOpensAFifoNamedLikeAShortcut)
+{
+    scene();
+    std::filesystem::remove(drive.c / "links/broken.lnk");
+    const std::string fifo = (drive.c / "links/sub/pipe.lnk").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const int watch = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(inotify_add_watch(watch, fifo.c_str(), IN_OPEN), 0);
+    char events[4096];
+    for (const char* folder : {"C:\\links\\sub", "C:\\links"}) {
+        const bool deep = std::string(folder) == "C:\\links";
+        CliRun r = deep ? run({"list", "--subfolders", folder}, scratch) : run({"list", folder}, scratch);
+        EXPECT_EQ(r.status, 1) << folder;
+        EXPECT_EQ(r.err, "C:\\links\\sub\\pipe.lnk が開けません (not a regular file)\n") << folder;
+        EXPECT_NE(r.out.find("b.lnk → C:\\old\\app\\b.txt\n"), std::string::npos) << r.out;
+        EXPECT_LT(read(watch, events, sizeof events), 0) << folder << ": the FIFO was opened";
+    }
+    close(open(fifo.c_str(), O_RDONLY | O_NONBLOCK)); // what the watch sees of an open
+    EXPECT_GT(read(watch, events, sizeof events), 0);
+    close(watch);
 }
 
 TEST_F(CliTest, FixDryRunWritesNothingThenFixRewritesWhatExists)
