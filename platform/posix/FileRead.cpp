@@ -2,7 +2,7 @@
 // refuse what is too large or exclusively locked, then read until the size fstat reported (a
 // file that grows meanwhile is cut at the cap check). The fstat after the open also refuses a
 // file that became something else between the look and the open. A read relative to an open
-// folder looks up one name instead of the whole path, twice per file.
+// folder looks up only the file's name, for the look and for the open, not its whole path.
 #include "platform/posix/FileRead.h"
 
 #include "platform/posix/FileLockCheck.h"

@@ -118,7 +118,7 @@ bool kindOf(unsigned char type, struct stat* st)
     if (type == DT_DIR)
         st->st_mode = S_IFDIR;
     else if (type == DT_REG)
-        st->st_mode = S_IFREG | S_IWUSR;
+        st->st_mode = S_IFREG | S_IWUSR; // the read-only bit is not known, so not claimed
     return st->st_mode != 0;
 }
 
