@@ -131,8 +131,8 @@ struct PosixCodecHost final : WinX_CodecHost {
             return PosixFile_readWhole(host, bytes, PosixFile_DefaultReadCap, identity);
         const std::string_view dir(host, size_t(slash == host ? 1 : slash - host));
         const int fd = folder.open(dir);
-        if (fd < 0)
-            return PosixFile_readWhole(host, bytes, PosixFile_DefaultReadCap, identity);
+        if (fd < 0) // as the whole path's look would have failed
+            return PosixFile_failure(errno, "stat");
         // A flat listing reads each entry right after its search looked at it.
         const PosixFile_ReadLook look = PosixFs_lastFoundRegular(dir, slash + 1) ? PosixFile_FoundRegular : PosixFile_LookFirst;
         return PosixFile_readWholeAt(fd, slash + 1, bytes, PosixFile_DefaultReadCap, identity, look);

@@ -54,6 +54,10 @@ TEST_F(CliTest, ListOrdersWithoutCaseAndReadsEachShortcutInItsOwnFolder)
         link("links/d" + std::to_string(i) + "/x.lnk", i % 2 ? "C:\\t\\one.txt" : "C:\\t\\four.txt");
     CliRun deep = run({"list", "--subfolders", "C:\\links"}, scratch);
     EXPECT_EQ(deep.status, 0) << deep.err;
+    // A folder typed in another case holds no shortcut as written: each is found through the mapping.
+    CliRun otherCase = run({"list", "--subfolders", "C:\\LINKS"}, scratch);
+    EXPECT_EQ(otherCase.status, 0) << otherCase.err;
+    EXPECT_EQ(otherCase.out, deep.out);
     std::vector<std::string> want = {"a.lnk → C:\\t\\two.txt", "B.lnk → C:\\t\\one.txt", "c.lnk → C:\\t\\three.txt"};
     for (int i = 0; i < 10; ++i)
         want.push_back("d" + std::to_string(i) + "\\x.lnk → C:\\t\\" + (i % 2 ? "one.txt" : "four.txt"));
