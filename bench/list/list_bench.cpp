@@ -110,13 +110,16 @@ void makeTree(const std::string& layout, int n, int folders)
     fs::create_directories(g_root / "c/old");
     for (int i = 0; i < n; ++i) {
         const int folder = i % folders;
-        const std::string sub = folders > 1 ? "\\d" + std::to_string(folder) : "";
-        const fs::path dir = g_root / "c" / layout / (folders > 1 ? "d" + std::to_string(folder) : "");
+        // Built by append: GCC 12 warns falsely (-Wrestrict) on a literal + a temporary string.
+        const std::string d = std::string("d").append(std::to_string(folder)), num = std::to_string(i);
+        const std::string sub = folders > 1 ? std::string("\\").append(d) : std::string();
+        const fs::path dir = g_root / "c" / layout / (folders > 1 ? d : std::string());
         fs::create_directories(dir);
-        const std::string name = "s" + std::to_string(i) + ".lnk";
-        const std::string target = "C:\\old\\f" + std::to_string(i) + ".txt";
-        if (!fs::exists(g_root / "c/old" / ("f" + std::to_string(i) + ".txt")))
-            std::ofstream(g_root / "c/old" / ("f" + std::to_string(i) + ".txt")) << "x";
+        const std::string name = std::string("s").append(num).append(".lnk");
+        const std::string file = std::string("f").append(num).append(".txt");
+        const std::string target = std::string("C:\\old\\").append(file);
+        if (!fs::exists(g_root / "c/old" / file))
+            std::ofstream(g_root / "c/old" / file) << "x";
         std::vector<uint8_t> bytes;
         if (!PosixNewShortcut_image("C:\\" + layout + sub + "\\" + name, target, Lnk_NewStrings{}, &bytes).ok)
             std::abort();
