@@ -29,11 +29,12 @@ int Cli_list(const CliArgs& args)
     for (const CliUnopenable& u : listing.unopenable)
         CliHost_error(CliListing_unopenableText(u).c_str());
     for (size_t i : CliListing_sorted(listing)) {
-        const CliEntry& e = listing.entries[i];
-        if (args.json)
-            std::printf("%s\n", JsonLine().text("shortcut", e.rel).text("path", e.path).text("target", e.target).str().c_str());
-        else
-            std::printf("%s\n", e.entry.c_str());
+        if (!args.json) {
+            std::printf("%s\n", listing.entries.entry(i).data()); // stored with its NUL
+            continue;
+        }
+        const CliEntry e = listing.entries[i];
+        std::printf("%s\n", JsonLine().text("shortcut", e.rel).text("path", e.path).text("target", e.target).str().c_str());
     }
     return listing.unopenable.empty() ? Cli_ExitOk : Cli_ExitIncomplete;
 }

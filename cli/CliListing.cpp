@@ -30,8 +30,9 @@ void addEntry(const char* path, const std::string& folder, CliListing* out)
             if (*target == 0)
                 return;
             // The relative path ends where the separator before the target begins.
-            std::string rel(entry, target - std::strlen(CP_TEXT(" → ")));
-            out->entries.push_back({path, entry, rel, target});
+            const size_t targetAt = size_t(target - entry);
+            out->entries.add(path, std::string_view(entry, targetAt + std::strlen(target)),
+                             targetAt - std::strlen(CP_TEXT(" → ")), targetAt);
         },
         [&](Errors_Msg& m) {
             if (m.code != 998)
@@ -49,17 +50,71 @@ void addTooLong(const char* whole, CliListing* out)
     out->unopenable.push_back(u);
 }
 
-QString toQString(const std::string& s)
+// The entry texts in UTF-16 for the collator, all in one array: text i from at[i] to at[i + 1] - 1
+// (each ends in a NUL). A text of the code page never needs more UTF-16 units than it has bytes.
+struct SortKeys {
+    std::u16string units;
+    std::vector<size_t> at;
+
+    explicit SortKeys(const CliEntries& entries)
+    {
+        size_t bytes = 0;
+        for (size_t i = 0; i < entries.size(); ++i)
+            bytes += entries.entry(i).size() + 1;
+        units.resize(bytes);
+        at.reserve(entries.size() + 1);
+        at.push_back(0);
+        for (size_t i = 0; i < entries.size(); ++i) // each entry text is stored with its NUL
+            at.push_back(at.back() + convert(entries.entry(i), &units[at.back()]));
+    }
+    QStringView operator[](size_t i) const { return QStringView(units.data() + at[i], at[i + 1] - at[i] - 1); }
+
+    // Units written with their NUL; a text that does not convert goes in byte by byte, as Latin-1.
+    static size_t convert(std::string_view s, char16_t* out)
+    {
+        if (int n = CodePage_toUtf16(s.data(), out, int(s.size() + 1)))
+            return size_t(n);
+        for (size_t i = 0; i < s.size(); ++i)
+            out[i] = char16_t(static_cast<unsigned char>(s[i]));
+        out[s.size()] = 0;
+        return s.size() + 1;
+    }
+};
+} // namespace
+
+void CliEntries::add(std::string_view path, std::string_view entry, size_t relLen, size_t targetAt)
 {
-    std::u16string wide(s.size() + 1, u'\0');
-    if (CodePage_toUtf16(s.c_str(), wide.data(), int(wide.size())) == 0)
-        return QString::fromLatin1(s.c_str());
-    return QString::fromUtf16(wide.c_str());
+    const size_t need = path.size() + entry.size() + 2;
+    if (need > m_free) {
+        m_blocks.push_back(std::make_unique<char[]>(BlockSize));
+        m_free = BlockSize;
+    }
+    char* text = m_blocks.back().get() + (BlockSize - m_free);
+    m_free -= need;
+    path.copy(text, path.size());
+    text[path.size()] = 0;
+    entry.copy(text + path.size() + 1, entry.size());
+    text[need - 1] = 0;
+    m_spans.push_back({text, uint16_t(path.size()), uint16_t(entry.size()), uint16_t(relLen), uint16_t(targetAt)});
 }
+
+CliEntry CliEntries::operator[](size_t i) const
+{
+    return {std::string(path(i)), std::string(entry(i)), std::string(rel(i)), std::string(target(i))};
+}
+
+namespace {
+// A listing reads the shortcuts of one folder in a row: each read finds its name in the folder
+// the one before it opened. Released however the listing ends.
+struct FolderHold {
+    FolderHold() { PosixShellLink_holdFolders(true); }
+    ~FolderHold() { PosixShellLink_holdFolders(false); }
+};
 } // namespace
 
 void CliListing_collect(const std::string& folder, bool subtree, CliListing* out)
 {
+    FolderHold hold;
     CliProgress progress("reading", 0);
     auto visit = [&](const char* path) {
         addEntry(path, folder, out);
@@ -92,10 +147,8 @@ std::string CliListing_unopenableJson(const CliUnopenable& u)
 
 std::vector<size_t> CliListing_sorted(const CliListing& listing)
 {
-    std::vector<QString> keys;
-    for (const auto& e : listing.entries)
-        keys.push_back(toQString(e.entry));
-    std::vector<size_t> order(keys.size());
+    const SortKeys keys(listing.entries);
+    std::vector<size_t> order(listing.entries.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     QCollator collator = PmQt_entryCollator();

@@ -2,8 +2,16 @@
 // rule as the dialog (a shortcut without a file-system target is left out), but a shortcut that
 // cannot be opened, or whose path is too long to open, is reported with the reason and the
 // listing goes on, as a script wants.
+//
+// A listing may hold hundreds of thousands of entries, so they are kept packed (CliEntries): each
+// shortcut's path and entry text once, in large blocks, with the relative path and the target
+// as spans of the entry text. A CliEntry with its own strings is made only when one is asked for.
 #pragma once
+#include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct CliEntry {
@@ -11,6 +19,44 @@ struct CliEntry {
     std::string entry;  // "relative path → target", as the dialog shows it
     std::string rel;
     std::string target;
+};
+
+class CliEntries {
+public:
+    // entry holds the relative path in its first relLen bytes and the target from targetAt on.
+    void add(std::string_view path, std::string_view entry, size_t relLen, size_t targetAt);
+    size_t size() const { return m_spans.size(); }
+    bool empty() const { return m_spans.empty(); }
+    std::string_view path(size_t i) const { return {m_spans[i].text, m_spans[i].pathLen}; }
+    std::string_view entry(size_t i) const { return {m_spans[i].text + m_spans[i].pathLen + 1, m_spans[i].entryLen}; }
+    std::string_view rel(size_t i) const { return entry(i).substr(0, m_spans[i].relLen); }
+    std::string_view target(size_t i) const { return entry(i).substr(m_spans[i].targetAt); }
+    CliEntry operator[](size_t i) const;
+
+    class Iterator {
+    public:
+        Iterator(const CliEntries* all, size_t i) : m_all(all), m_i(i) {}
+        CliEntry operator*() const { return (*m_all)[m_i]; }
+        Iterator& operator++() { return ++m_i, *this; }
+        bool operator!=(const Iterator& o) const { return m_i != o.m_i; }
+
+    private:
+        const CliEntries* m_all;
+        size_t m_i;
+    };
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, size()}; }
+
+private:
+    // A path has fewer than 260 bytes and an entry text fewer than 530, so 16 bits hold each length.
+    struct Span {
+        const char* text; // path, NUL, entry text, NUL
+        uint16_t pathLen, entryLen, relLen, targetAt;
+    };
+    enum { BlockSize = 64 * 1024 };
+    std::deque<Span> m_spans; // grows by small blocks: no copy and little spare room
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    size_t m_free = 0; // bytes left in the last block
 };
 
 // A shortcut that cannot be opened: the message every host shows, and why on this one.
@@ -21,7 +67,7 @@ struct CliUnopenable {
 };
 
 struct CliListing {
-    std::vector<CliEntry> entries; // in the order the search found them
+    CliEntries entries; // in the order the search found them
     std::vector<CliUnopenable> unopenable;
 };
 

@@ -44,6 +44,10 @@ struct FileSys {
     // Starts a search for pattern (a folder, `\` and a name pattern such as "*.*"): the search
     // handle and the first entry, or -1 when nothing matches or the folder cannot be searched.
     virtual int32_t findFirst(const char* pattern, FileSys_FindData* data) = 0;
+    // The same search for a caller that reads only the names and the folder bit: a host that can
+    // tell a folder from a file without asking for each entry's status may leave the rest of the
+    // find data empty for the whole search.
+    virtual int32_t findFirstKinds(const char* pattern, FileSys_FindData* data) { return findFirst(pattern, data); }
     // 0 and the next entry, or -1 at the end.
     virtual int findNext(int32_t handle, FileSys_FindData* data) = 0;
     virtual int findClose(int32_t handle) = 0;

@@ -30,7 +30,7 @@ void readLevel(FileSys* fs, Level& level)
 {
     FileSys_FindData data;
     const std::string pattern = level.path + "*.*";
-    int32_t handle = fs->findFirst(pattern.c_str(), &data);
+    int32_t handle = fs->findFirstKinds(pattern.c_str(), &data); // names and folder bits are all it keeps
     if (handle == -1)
         return;
     do {

@@ -7,18 +7,23 @@
 // The listing is the CLI's own (CliListing_collect, then the dialog's sort order), without the
 // printing. The shortcuts are written once by our writer into a temporary drive (c: → a temp
 // folder): N in one folder, and N in 100 folders of N/100. N is PM_BENCH_N (default 10,000);
-// rounds PM_BENCH_ROUNDS (default 7). Peak RSS and the system calls per shortcut (counted with
-// strace by scripts, not here) are the other figures of the listing's cost.
+// rounds PM_BENCH_ROUNDS (default 7); PM_BENCH_KEEP keeps the trees for strace. Memory is the peak of live heap bytes during one listing
+// and its sort, counted by wrapping malloc itself (Qt and ICU allocate with malloc, not with
+// operator new), per shortcut and beyond the two texts every listing must hold: the shortcut's
+// path and its entry text. The system calls per shortcut are counted with strace by scripts.
 #include "cli/CliHost.h"
 #include "cli/CliListing.h"
 #include "platform/posix/PosixNewShortcut.h"
 
 #include <dirent.h>
+#include <malloc.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +34,61 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+
+// Live heap bytes as malloc counts them (its usable sizes), and their peak.
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+void __libc_free(void*);
+}
+namespace {
+std::atomic<long> g_live{0}, g_peak{0};
+
+void* counted(void* p)
+{
+    if (p) {
+        long now = g_live.fetch_add(long(malloc_usable_size(p)), std::memory_order_relaxed) + long(malloc_usable_size(p));
+        long peak = g_peak.load(std::memory_order_relaxed);
+        while (now > peak && !g_peak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+        }
+    }
+    return p;
+}
+void uncount(void* p)
+{
+    if (p)
+        g_live.fetch_sub(long(malloc_usable_size(p)), std::memory_order_relaxed);
+}
+} // namespace
+
+extern "C" {
+void* malloc(size_t n) { return counted(__libc_malloc(n)); }
+void* calloc(size_t n, size_t size) { return counted(__libc_calloc(n, size)); }
+void free(void* p)
+{
+    uncount(p);
+    __libc_free(p);
+}
+void* realloc(void* p, size_t n)
+{
+    uncount(p);
+    void* q = __libc_realloc(p, n);
+    // A failed realloc leaves p as it was.
+    return counted(q ? q : (n ? p : nullptr));
+}
+void* memalign(size_t align, size_t n) { return counted(__libc_memalign(align, n)); }
+void* aligned_alloc(size_t align, size_t n) { return memalign(align, n); }
+int posix_memalign(void** out, size_t align, size_t n)
+{
+    void* p = memalign(align, n);
+    if (!p)
+        return ENOMEM;
+    *out = p;
+    return 0;
+}
+}
 
 namespace {
 fs::path g_root;
@@ -50,13 +110,16 @@ void makeTree(const std::string& layout, int n, int folders)
     fs::create_directories(g_root / "c/old");
     for (int i = 0; i < n; ++i) {
         const int folder = i % folders;
-        const std::string sub = folders > 1 ? "\\d" + std::to_string(folder) : "";
-        const fs::path dir = g_root / "c" / layout / (folders > 1 ? "d" + std::to_string(folder) : "");
+        // Built by append: GCC 12 warns falsely (-Wrestrict) on a literal + a temporary string.
+        const std::string d = std::string("d").append(std::to_string(folder)), num = std::to_string(i);
+        const std::string sub = folders > 1 ? std::string("\\").append(d) : std::string();
+        const fs::path dir = g_root / "c" / layout / (folders > 1 ? d : std::string());
         fs::create_directories(dir);
-        const std::string name = "s" + std::to_string(i) + ".lnk";
-        const std::string target = "C:\\old\\f" + std::to_string(i) + ".txt";
-        if (!fs::exists(g_root / "c/old" / ("f" + std::to_string(i) + ".txt")))
-            std::ofstream(g_root / "c/old" / ("f" + std::to_string(i) + ".txt")) << "x";
+        const std::string name = std::string("s").append(num).append(".lnk");
+        const std::string file = std::string("f").append(num).append(".txt");
+        const std::string target = std::string("C:\\old\\").append(file);
+        if (!fs::exists(g_root / "c/old" / file))
+            std::ofstream(g_root / "c/old" / file) << "x";
         std::vector<uint8_t> bytes;
         if (!PosixNewShortcut_image("C:\\" + layout + sub + "\\" + name, target, Lnk_NewStrings{}, &bytes).ok)
             std::abort();
@@ -94,6 +157,25 @@ size_t cliList(const std::string& folder, bool subtree)
     return CliListing_sorted(listing).size() + listing.unopenable.size() * 1000000;
 }
 
+// Peak heap of one listing and its sort beyond what was live before it, and the bytes of the
+// texts it must keep (path and entry text of each shortcut, with their terminators).
+void memoryOf(const std::string& folder, bool subtree, int n)
+{
+    const long before = g_live.load();
+    g_peak.store(before);
+    size_t texts = 0;
+    {
+        CliListing listing;
+        CliListing_collect(folder, subtree, &listing);
+        std::vector<size_t> order = CliListing_sorted(listing);
+        for (size_t i = 0; i < listing.entries.size(); ++i)
+            texts += listing.entries.path(i).size() + listing.entries.entry(i).size() + 2;
+    }
+    const double peak = double(g_peak.load() - before) / n;
+    std::printf("%-28s N=%-7d peak heap %.0f B per shortcut, %.0f B beyond its two texts (%.0f B)\n", "", n, peak,
+                peak - double(texts) / n, double(texts) / n);
+}
+
 double seconds(const std::chrono::steady_clock::time_point& since)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -127,6 +209,7 @@ void measure(const char* what, const std::string& layout, int n, int rounds)
     };
     std::printf("%-28s N=%-7d list %8.1f ms  floor %8.1f ms  ratio %.2fx  (%.1f us per shortcut)\n", what, n,
                 median(ours) * 1e3, median(floors) * 1e3, median(ratios), median(ours) * 1e6 / n);
+    memoryOf(folder, subtree, n);
 }
 } // namespace
 
@@ -148,6 +231,10 @@ int main()
     struct rusage ru;
     getrusage(RUSAGE_SELF, &ru);
     std::printf("peak RSS %.1f MiB\n", double(ru.ru_maxrss) / 1024);
+    if (std::getenv("PM_BENCH_KEEP")) {
+        std::printf("trees kept in %s (WINEPREFIX %s)\n", (g_root / "c").c_str(), (g_root / "prefix").c_str());
+        return 0;
+    }
     std::error_code ec;
     fs::remove_all(g_root, ec);
     return 0;

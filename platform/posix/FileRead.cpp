@@ -1,6 +1,8 @@
 // Whole-file read: refuse what is not a regular file before opening it, open without blocking,
 // refuse what is too large or exclusively locked, then read until the size fstat reported (a
-// file that grows meanwhile is cut at the cap check).
+// file that grows meanwhile is cut at the cap check). The fstat after the open also refuses a
+// file that became something else between the look and the open. A read relative to an open
+// folder looks up only the file's name, for the look and for the open, not its whole path.
 #include "platform/posix/FileRead.h"
 
 #include "platform/posix/FileLockCheck.h"
@@ -49,12 +51,18 @@ PosixFile_Status readOpen(int fd, size_t cap, std::vector<uint8_t>* out, PosixFi
 PosixFile_Status PosixFile_readWhole(const char* hostPath, std::vector<uint8_t>* out, size_t cap,
                                      PosixFile_Identity* identity)
 {
+    return PosixFile_readWholeAt(AT_FDCWD, hostPath, out, cap, identity);
+}
+
+PosixFile_Status PosixFile_readWholeAt(int folderFd, const char* name, std::vector<uint8_t>* out, size_t cap,
+                                       PosixFile_Identity* identity, PosixFile_ReadLook look)
+{
     struct stat st;
-    if (stat(hostPath, &st) != 0)
+    if (look == PosixFile_LookFirst && fstatat(folderFd, name, &st, 0) != 0)
         return PosixFile_failure(errno, "stat");
-    if (!S_ISREG(st.st_mode))
+    if (look == PosixFile_LookFirst && !S_ISREG(st.st_mode))
         return PosixFile_refusal(PosixFile_NotRegular, "not a regular file");
-    int fd = open(hostPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = openat(folderFd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return PosixFile_failure(errno, "open");
     PosixFile_Status result = readOpen(fd, cap, out, identity);

@@ -6,6 +6,12 @@
 // of slots until it is closed; "." and ".." come first, except at a drive or share root, where
 // Windows does not report them; entries whose names do not convert to the code page, hold a `\`
 // or do not fit the find data are passed over, since no Windows path can name them.
+//
+// Each entry's status costs a system call with a name lookup, the dearest step of a walk: a search
+// for kinds only (the walk without limits, which keeps names and folder bits) takes them from the
+// type the folder records for each entry and asks only about links and unknown types. The entry
+// handed out last is remembered with whether its stat found a regular file, so that a flat
+// listing, which reads each shortcut right after the search looked at it, need not look again.
 #include "platform/posix/PosixFs.h"
 
 #include "pathfs/CodePage.h"
@@ -81,8 +87,17 @@ struct Search {
     int phase = 0; // 0: ".", 1: "..", 2: the host's entries
     bool ended = false;
     std::string pattern;
+    std::string host; // the folder, without a final `/` unless it is the root
+    bool kindsOnly = false;
 };
 Search g_searches[SearchSlots];
+
+// The entry handed out last, by any search.
+struct Found {
+    const Search* search = nullptr;
+    std::string name;
+    bool regular = false;
+} g_found;
 
 void fill(const struct stat& st, FileSys_FindData* data)
 {
@@ -95,15 +110,30 @@ void fill(const struct stat& st, FileSys_FindData* data)
     data->size = uint32_t(st.st_size);
 }
 
-bool report(Search& s, const char* name, FileSys_FindData* data)
+// The entry's type as the folder itself records it, when that settles what it is; a link or a
+// file system that records no types needs the stat.
+bool kindOf(unsigned char type, struct stat* st)
+{
+    *st = {};
+    if (type == DT_DIR)
+        st->st_mode = S_IFDIR;
+    else if (type == DT_REG)
+        st->st_mode = S_IFREG | S_IWUSR; // the read-only bit is not known, so not claimed
+    return st->st_mode != 0;
+}
+
+bool report(Search& s, const char* name, unsigned char type, FileSys_FindData* data)
 {
     if (!matches(s.pattern.c_str(), name) || std::strchr(name, '\\'))
         return false;
     struct stat st;
-    if (fstatat(dirfd(s.dir), name, &st, 0) != 0)
+    if (!(s.kindsOnly && kindOf(type, &st)) && fstatat(dirfd(s.dir), name, &st, 0) != 0)
         return false;
     if (CodePage_fromUtf8(name, data->name, sizeof data->name) == 0)
         return false;
+    g_found.search = &s;
+    g_found.name = name;
+    g_found.regular = !s.kindsOnly && S_ISREG(st.st_mode); // a type from the folder is no look at the file
     fill(st, data);
     if (name[0] == '.' && std::strcmp(name, ".") && std::strcmp(name, ".."))
         data->attrib |= FileSys_AttrHidden; // as Wine shows Unix dot files
@@ -114,13 +144,13 @@ bool advance(Search& s, FileSys_FindData* data)
 {
     while (s.phase < 2) {
         const char* dots = s.phase++ == 0 ? "." : "..";
-        if (report(s, dots, data))
+        if (report(s, dots, DT_UNKNOWN, data))
             return true;
     }
     while (dirent* e = readdir(s.dir)) {
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
             continue;
-        if (report(s, e->d_name, data))
+        if (report(s, e->d_name, e->d_type, data))
             return true;
     }
     s.ended = true;
@@ -150,7 +180,10 @@ bool splitPattern(const std::string& utf8, std::string& folder, std::string& pat
 }
 
 struct PosixFileSys final : FileSys {
-    int32_t findFirst(const char* pattern, FileSys_FindData* data) override
+    int32_t findFirst(const char* pattern, FileSys_FindData* data) override { return start(pattern, data, false); }
+    int32_t findFirstKinds(const char* pattern, FileSys_FindData* data) override { return start(pattern, data, true); }
+
+    int32_t start(const char* pattern, FileSys_FindData* data, bool kindsOnly)
     {
         std::string utf8, folder, host;
         WinPath p;
@@ -166,6 +199,8 @@ struct PosixFileSys final : FileSys {
             s.phase = p.names.empty() ? 2 : 0;
             s.ended = false;
             s.pattern = utf8 == "*.*" ? "*" : utf8;
+            s.kindsOnly = kindsOnly;
+            s.host = host.size() > 1 && host.back() == '/' ? host.substr(0, host.size() - 1) : host;
             if (advance(s, data))
                 return i + 1;
             findClose(i + 1);
@@ -187,6 +222,8 @@ struct PosixFileSys final : FileSys {
             return -1;
         closedir(s->dir);
         s->dir = nullptr;
+        if (g_found.search == s)
+            g_found.search = nullptr;
         return 0;
     }
 
@@ -262,6 +299,11 @@ void PosixFs_reload()
 {
     reloadDrives();
     resetCurrentFolder();
+}
+
+bool PosixFs_lastFoundRegular(std::string_view hostFolder, std::string_view name)
+{
+    return g_found.search && g_found.regular && g_found.name == name && g_found.search->host == hostFolder;
 }
 
 FileSys* PosixFs_fileSys() { return &g_fileSys; }

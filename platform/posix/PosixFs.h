@@ -12,6 +12,7 @@
 // disk as its UTF-8 form). A path that maps nowhere, does not convert or does not fit a buffer
 // does not exist: the calls answer false, -1 or an empty listing, never a cut path.
 #pragma once
+#include <string_view>
 
 struct FileSys;
 
@@ -33,6 +34,10 @@ bool PosixFs_setCurrentFolder(const char* winPath);
 // Reads the drive table again (after WINEPREFIX or HOME changed) and sets the current folder
 // from the process's folder mapped back, else the root of the first mapped drive.
 void PosixFs_reload();
+
+// Whether the entry a search handed out last is name in hostFolder and was a regular file when
+// the search looked at it: a listing that reads that very entry next need not look again.
+bool PosixFs_lastFoundRegular(std::string_view hostFolder, std::string_view name);
 
 FileSys* PosixFs_fileSys();
 // Installs this file system for the path modules (FileSys_set).

@@ -14,6 +14,7 @@
 #include "pathfs/CodePage.h"
 #include "platform/posix/FileIdentity.h"
 #include "platform/posix/FileRead.h"
+#include "platform/posix/HeldFolder.h"
 #include "platform/posix/PosixJournalFiles.h"
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixTargetFacts.h"
@@ -22,6 +23,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <unistd.h>
 #include <utility>
 
@@ -84,6 +86,8 @@ struct PosixCodecHost final : WinX_CodecHost {
     std::string readPath;
     PosixFile_Identity readIdentity;
     bool again = false;
+    bool holdFolders = false;
+    PosixHeldFolder folder;
 
     void readingAgain(bool a) override { again = a; }
 
@@ -103,7 +107,7 @@ struct PosixCodecHost final : WinX_CodecHost {
         PosixFile_Status st;
         const bool asWritten = PosixFs_toHostPathAsWritten(path.c_str(), host, sizeof host);
         if (asWritten)
-            st = PosixFile_readWhole(host, bytes, PosixFile_DefaultReadCap, &identity);
+            st = readAsWritten(host, bytes, &identity);
         if (!asWritten || st.err == ENOENT || st.err == ENOTDIR) {
             if (!PosixFs_toHostPath(path.c_str(), mapped, sizeof mapped)) {
                 readPath.clear();
@@ -117,6 +121,21 @@ struct PosixCodecHost final : WinX_CodecHost {
         else if (!again || path != readPath)
             readPath = path, readIdentity = identity;
         return remember(st);
+    }
+    // Through the held folder during a listing; a name that is not there fails as the whole
+    // path would (ENOENT, ENOTDIR), so that the mapping below still gets its turn.
+    PosixFile_Status readAsWritten(const char* host, std::vector<uint8_t>* bytes, PosixFile_Identity* identity)
+    {
+        const char* slash = std::strrchr(host, '/');
+        if (!holdFolders || !slash || !slash[1])
+            return PosixFile_readWhole(host, bytes, PosixFile_DefaultReadCap, identity);
+        const std::string_view dir(host, size_t(slash == host ? 1 : slash - host));
+        const int fd = folder.open(dir);
+        if (fd < 0) // as the whole path's look would have failed
+            return PosixFile_failure(errno, "stat");
+        // A flat listing reads each entry right after its search looked at it.
+        const PosixFile_ReadLook look = PosixFs_lastFoundRegular(dir, slash + 1) ? PosixFile_FoundRegular : PosixFile_LookFirst;
+        return PosixFile_readWholeAt(fd, slash + 1, bytes, PosixFile_DefaultReadCap, identity, look);
     }
     WinX_Status writeShortcut(const std::string& path, const std::vector<uint8_t>& bytes) override
     {
@@ -151,4 +170,10 @@ WinX_CodecShellLink g_service(g_host);
 WinX_ShellLinkService* PosixShellLink_service() { return &g_service; }
 const Lnk_Environment* PosixShellLink_environment() { return &g_host.env; }
 void PosixShellLink_setCheckOnly(bool checkOnly) { g_host.checkOnly = checkOnly; }
+void PosixShellLink_holdFolders(bool hold)
+{
+    g_host.holdFolders = hold;
+    if (!hold)
+        g_host.folder.release();
+}
 PosixFile_Status PosixShellLink_takeLastStatus() { return std::exchange(g_host.last, PosixFile_Status()); }

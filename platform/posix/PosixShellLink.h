@@ -15,6 +15,9 @@ WinX_ShellLinkService* PosixShellLink_service();
 const Lnk_Environment* PosixShellLink_environment();
 
 void PosixShellLink_setCheckOnly(bool checkOnly);
+// While held, a read keeps its shortcut's folder open for the next read (HeldFolder.h): for a
+// listing, which reads a folder's shortcuts in a row. Releasing closes it.
+void PosixShellLink_holdFolders(bool hold);
 // Why the last load or save failed (the service's callers see only error 998), and forgets it:
 // Ok after one that succeeded or when none was made since the last call.
 PosixFile_Status PosixShellLink_takeLastStatus();

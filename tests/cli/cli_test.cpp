@@ -2,6 +2,9 @@
 // drive table with shortcuts of our own making.
 #include "tests/cli/CliRun.h"
 
+#include <fcntl.h>
+#include <sys/inotify.h>
+
 
 TEST_F(CliTest, ListFlatAndWithSubfoldersReportsUnopenableAndGoesOn)
 {
@@ -35,6 +38,57 @@ TEST_F(CliTest, ListWithSubfoldersNotesALoopOnceAndWalksOn)
     EXPECT_EQ(deep.status, 0);
     EXPECT_EQ(deep.out, "a.lnk → C:\\old\\app\\a.txt\ngone.lnk → C:\\old\\gone.txt\nsub\\b.lnk → C:\\old\\app\\b.txt\n");
     EXPECT_EQ(deep.err, "C:\\links\\sub\\up は上のフォルダへ戻るループなので、たどりません。\n");
+}
+
+// The list is in the dialog's order (case folded), whatever order the folder gives, and each
+// shortcut is read in its own folder, also when a shortcut of the same name was read just before
+// in another one.
+TEST_F(CliTest, ListOrdersWithoutCaseAndReadsEachShortcutInItsOwnFolder)
+{
+    for (const char* f : {"t/one.txt", "t/two.txt", "t/three.txt", "t/four.txt"})
+        drive.file(f);
+    link("links/B.lnk", "C:\\t\\one.txt");
+    link("links/a.lnk", "C:\\t\\two.txt");
+    link("links/c.lnk", "C:\\t\\three.txt");
+    for (int i = 0; i < 10; ++i) // a name that differs by one digit sorts alike in every locale
+        link("links/d" + std::to_string(i) + "/x.lnk", i % 2 ? "C:\\t\\one.txt" : "C:\\t\\four.txt");
+    CliRun deep = run({"list", "--subfolders", "C:\\links"}, scratch);
+    EXPECT_EQ(deep.status, 0) << deep.err;
+    // A folder typed in another case holds no shortcut as written: each is found through the mapping.
+    CliRun otherCase = run({"list", "--subfolders", "C:\\LINKS"}, scratch);
+    EXPECT_EQ(otherCase.status, 0) << otherCase.err;
+    EXPECT_EQ(otherCase.out, deep.out);
+    std::vector<std::string> want = {"a.lnk → C:\\t\\two.txt", "B.lnk → C:\\t\\one.txt", "c.lnk → C:\\t\\three.txt"};
+    for (int i = 0; i < 10; ++i)
+        want.push_back("d" + std::to_string(i) + "\\x.lnk → C:\\t\\" + (i % 2 ? "one.txt" : "four.txt"));
+    std::string lines;
+    for (const std::string& w : want)
+        lines += w + "\n";
+    EXPECT_EQ(deep.out, lines);
+}
+
+// A FIFO named like a shortcut is reported and never opened, in either walk: inotify sees every
+// open of it. (Opened, even without blocking, it could hold up a writer waiting for a reader.)
+TEST_F(CliTest, ListNeverOpensAFifoNamedLikeAShortcut)
+{
+    scene();
+    std::filesystem::remove(drive.c / "links/broken.lnk");
+    const std::string fifo = (drive.c / "links/sub/pipe.lnk").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const int watch = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(inotify_add_watch(watch, fifo.c_str(), IN_OPEN), 0);
+    char events[4096];
+    for (const char* folder : {"C:\\links\\sub", "C:\\links"}) {
+        const bool deep = std::string(folder) == "C:\\links";
+        CliRun r = deep ? run({"list", "--subfolders", folder}, scratch) : run({"list", folder}, scratch);
+        EXPECT_EQ(r.status, 1) << folder;
+        EXPECT_EQ(r.err, "C:\\links\\sub\\pipe.lnk が開けません (not a regular file)\n") << folder;
+        EXPECT_NE(r.out.find("b.lnk → C:\\old\\app\\b.txt\n"), std::string::npos) << r.out;
+        EXPECT_LT(read(watch, events, sizeof events), 0) << folder << ": the FIFO was opened";
+    }
+    close(open(fifo.c_str(), O_RDONLY | O_NONBLOCK)); // what the watch sees of an open
+    EXPECT_GT(read(watch, events, sizeof events), 0);
+    close(watch);
 }
 
 TEST_F(CliTest, FixDryRunWritesNothingThenFixRewritesWhatExists)

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -143,4 +144,26 @@ TEST_F(PosixFileTest, ReadHonoursCapAndExclusiveLocks)
         LockHolder holder(m_file, useFcntl);
         EXPECT_EQ(PosixFile_readWhole(m_file.c_str(), &got).result, PosixFile_Refused) << useFcntl;
     }
+}
+
+// A FIFO or device named like a shortcut is never opened, not even without blocking: inotify
+// sees every open of the FIFO, by path or relative to its open folder.
+TEST_F(PosixFileTest, ReadNeverOpensWhatIsNoRegularFile)
+{
+    const std::string fifo = m_dir + "/x.lnk";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const int folder = open(m_dir.c_str(), O_PATH | O_DIRECTORY);
+    const int watch = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(folder, 0);
+    ASSERT_GE(inotify_add_watch(watch, fifo.c_str(), IN_OPEN), 0);
+    std::vector<uint8_t> got;
+    EXPECT_EQ(PosixFile_readWhole(fifo.c_str(), &got).reason, PosixFile_NotRegular);
+    EXPECT_EQ(PosixFile_readWholeAt(folder, "x.lnk", &got).reason, PosixFile_NotRegular);
+    char events[4096];
+    EXPECT_LT(read(watch, events, sizeof events), 0) << "the FIFO was opened";
+    // The watch itself sees an open: a read that opened the FIFO would have been noticed.
+    close(open(fifo.c_str(), O_RDONLY | O_NONBLOCK));
+    EXPECT_GT(read(watch, events, sizeof events), 0);
+    close(watch);
+    close(folder);
 }

@@ -24,6 +24,21 @@ std::vector<std::string> listAll(const char* pattern)
     EXPECT_EQ(sys->findClose(h), 0);
     return names;
 }
+
+// The names of a search, sorted, each folder's with a final `\`.
+std::vector<std::string> kindsOf(const char* pattern, bool kindsOnly)
+{
+    std::vector<std::string> names;
+    FileSys* sys = FileSys_get();
+    FileSys_FindData d;
+    int32_t h = kindsOnly ? sys->findFirstKinds(pattern, &d) : sys->findFirst(pattern, &d);
+    for (int more = h == -1 ? -1 : 0; more == 0; more = sys->findNext(h, &d))
+        names.push_back(std::string(d.name) + (d.attrib & FileSys_AttrSubdir ? "\\" : ""));
+    if (h != -1)
+        sys->findClose(h);
+    std::sort(names.begin(), names.end());
+    return names;
+}
 } // namespace
 
 using PosixFs = TempDrives;
@@ -208,6 +223,24 @@ TEST_F(PosixFs, SearchReportsDotsFirstExceptAtARootAndMatchesPatterns)
     FileSys_get()->findClose(h);
     EXPECT_EQ(FileSys_get()->findClose(h), -1);
     EXPECT_EQ(FileSys_get()->findNext(h, &d), -1);
+}
+
+// A search for kinds only takes folder or file from the folder's entry types, and must give the
+// same names and folder bits as the full one: a link is what it points to, a dangling one is
+// passed over, and a FIFO is no folder.
+TEST_F(PosixFs, SearchForKindsOnlyGivesTheSameNamesAndFolders)
+{
+    touch("c/k/file.lnk");
+    mkdir("c/k/dir.lnk");
+    mkdir("c/other");
+    touch("c/other/f");
+    fs::create_directory_symlink(root / "c/other", root / "c/k/to-dir.lnk");
+    fs::create_symlink(root / "c/other/f", root / "c/k/to-file.lnk");
+    fs::create_symlink(root / "c/nothing", root / "c/k/dangling.lnk");
+    ASSERT_EQ(mkfifo((root / "c/k/pipe.lnk").c_str(), 0644), 0);
+    const std::vector<std::string> full = kindsOf("C:\\k\\*.*", false);
+    EXPECT_EQ(full, (std::vector<std::string>{"..\\", ".\\", "dir.lnk\\", "file.lnk", "pipe.lnk", "to-dir.lnk\\", "to-file.lnk"}));
+    EXPECT_EQ(kindsOf("C:\\k\\*.*", true), full);
 }
 
 TEST_F(PosixFs, PathsOfRunTimeLengthOrMoreDoNotExist)
