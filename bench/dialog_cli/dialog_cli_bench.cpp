@@ -1,5 +1,5 @@
 // What the dialog's listing costs beside pathmend-cli's listing of the same folder: the main
-// dialog on real Qt widgets (offscreen) from the List command to the filled list and its count,
+// dialog on real Qt widgets (offscreen) from the List command to the filled list painted,
 // and the CLI's own collection and sort order (CliListing_collect, CliListing_sorted) without
 // the printing. Both read through the same drive table, walk and codec, so the ratio is what
 // the dialog adds on top: its list, its stored paths, its running count.
@@ -90,9 +90,12 @@ int countBox(const QString& text, const QString&, unsigned)
     return 1;
 }
 
+// The List command, then the events it left (the list's layout and painting), until the window
+// shows the filled list.
 size_t dialogList()
 {
     g_dlg->OnListButton();
+    QApplication::processEvents();
     return g_boxes ? 0 : size_t(g_dlg->m_shortcutCount);
 }
 
