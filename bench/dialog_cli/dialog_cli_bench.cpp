@@ -134,6 +134,8 @@ void measure(const char* what, const std::string& layout, bool subtree, int n, i
     g_host->setCheck(IDC_SUBFOLDERS_CHECK, subtree ? 1 : 0);
     g_host->setText(IDC_FOLDER_EDIT, folder.c_str());
 
+    dialogList(); // the first listing also fills caches of Qt's that stay, beside the cold reads
+    cliList(folder, subtree);
     g_dlg->ClearList();
     long long base = HeapCount_current();
     HeapCount_resetPeak();

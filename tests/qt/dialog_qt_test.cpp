@@ -389,7 +389,7 @@ private slots:
         auto* list = dynamic_cast<CQtListBox*>(ctl(IDC_SHORTCUT_LIST));
         QCOMPARE(list->count(), 20000);
         for (int i = 1; i < list->count(); ++i)
-            QVERIFY2(collator.compare(list->item(i - 1)->text(), list->item(i)->text()) <= 0, qPrintable(QString::number(i)));
+            QVERIFY2(collator.compare(list->text(i - 1), list->text(i)) <= 0, qPrintable(QString::number(i)));
     }
 
     void onlyTheUsersSelectionNotifies()
@@ -404,7 +404,7 @@ private slots:
         host->listSetCurSel(IDC_SHORTCUT_LIST, 1);
         QCOMPARE(host->listGetCurSel(IDC_SHORTCUT_LIST), 1);
         QCOMPARE(changes, 0);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->entryRect(0).center());
         QCOMPARE(host->listGetCurSel(IDC_SHORTCUT_LIST), 0);
         QCOMPARE(changes, 1);
         host->listResetContent(IDC_SHORTCUT_LIST);

@@ -158,9 +158,9 @@ private slots:
         h->type(IDC_AFTER_EDIT, "C:\\new");
         QVERIFY(h->ctl(IDOK)->isEnabled());
         QWidget* view = h->list()->viewport();
-        const QPoint below(10, h->list()->visualItemRect(h->list()->item(1)).bottom() + 20);
+        const QPoint below(10, h->list()->entryRect(1).bottom() + 20);
         QVERIFY(below.y() < view->height());
-        const QPoint onSelected = h->list()->visualItemRect(h->list()->item(0)).center();
+        const QPoint onSelected = h->list()->entryRect(0).center();
         QTest::mouseClick(view, Qt::LeftButton, {}, below);
         QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier, onSelected);
         h->list()->setFocus();
