@@ -6,12 +6,58 @@
 #include "MainDialogHarness.h"
 #include "platform/qt/EntryOrder.h"
 
+#include <QThread>
+
 #include <algorithm>
+#include <functional>
 
 namespace {
 const char* const kNotFound = "指定のフォルダが見つかりません。";
 QString found(int n) { return u8("%1個のショートカットが見つかりました。").arg(n); }
 QString entry(const QString& rel, const QString& target) { return rel + u8(" → ") + target; }
+
+// Our codec's service with each load slowed down, so that a few shortcuts make a long listing;
+// onLoad runs before each, and the load numbered failAt fails as a file that cannot be opened.
+struct SlowLinks final : WinX_ShellLinkService {
+    WinX_ShellLinkService* real = PosixShellLink_service();
+    std::function<void()> onLoad;
+    int loads = 0, failAt = 0;
+
+    void coInitialize() override { real->coInitialize(); }
+    void coUninitialize() override { real->coUninitialize(); }
+    WinX_Status createShellLink(void** link) override { return real->createShellLink(link); }
+    WinX_Status queryPersistFile(void* link, void** file) override { return real->queryPersistFile(link, file); }
+    WinX_Status load(void* file, const char16_t* path, int mode) override
+    {
+        ++loads;
+        if (onLoad)
+            onLoad();
+        QThread::msleep(5);
+        return loads == failAt ? WinX_Status(0x80004005ul) : real->load(file, path, mode);
+    }
+    WinX_Status getPath(void* link, char* buf, int cap, int flags) override { return real->getPath(link, buf, cap, flags); }
+    WinX_Status setPath(void* link, const char* path) override { return real->setPath(link, path); }
+    WinX_Status save(void* file, const char16_t* path, bool remember) override { return real->save(file, path, remember); }
+    void release(void* iface) override { real->release(iface); }
+};
+
+// The texts a label had each time it was painted.
+class PaintedTexts : public QObject {
+public:
+    explicit PaintedTexts(QLabel* label) : m_label(label) { label->installEventFilter(this); }
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_label && event->type() == QEvent::Paint)
+            texts << m_label->text();
+        return false;
+    }
+
+private:
+    QLabel* m_label;
+};
 } // namespace
 
 class ListingQtTest : public QObject {
@@ -250,6 +296,65 @@ private slots:
             QCOMPARE(h->dlg->m_shortcutCount, 4);
             QVERIFY(h->entries().contains(entry("old.lnk\\inside.lnk", "C:\\old\\in.txt")));
         }
+    }
+
+    void aLongListingPaintsItsRunningCountAndServesNoInput_data()
+    {
+        QTest::addColumn<int>("failAt");
+        QTest::newRow("to its end") << 0;
+        QTest::newRow("stopped by a shortcut that cannot be opened") << 70;
+    }
+    // 80 shortcuts read at 5 ms each: the listing runs some 400 ms, four periods of its count, and
+    // each period paints the new count. A key typed during it must wait for its end, or a
+    // handler would run inside the listing.
+    void aLongListingPaintsItsRunningCountAndServesNoInput()
+    {
+        QFETCH(int, failAt);
+        QVERIFY(!h->services->link("few/one.lnk", "C:\\old\\one.txt").empty());
+        for (int i = 0; i < 80; ++i)
+            QVERIFY(!h->services->link("many/s" + std::to_string(i) + ".lnk", "C:\\old\\f.txt").empty());
+        h->listFolder("C:\\few");
+        QCOMPARE(h->text(IDC_COUNT_LABEL), found(1));
+
+        SlowLinks slow;
+        slow.failAt = failAt;
+        QLineEdit* folder = h->edit(IDC_FOLDER_EDIT);
+        h->type(IDC_FOLDER_EDIT, "C:\\many");
+        QString typedDuring;
+        slow.onLoad = [&] {
+            if (slow.loads == 1)
+                QCoreApplication::postEvent(folder, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+            else if (folder->text() != u8("C:\\many"))
+                typedDuring = folder->text();
+        };
+        PaintedTexts paints(qobject_cast<QLabel*>(h->ctl(IDC_COUNT_LABEL)));
+        WinX_setShellLinkService(&slow);
+        QTest::keyClick(folder, Qt::Key_Return);
+        WinX_setShellLinkService(PosixShellLink_service());
+        const QStringList during = paints.texts;
+
+        QVERIFY2(typedDuring.isEmpty(), qPrintable(typedDuring));
+        QVERIFY2(during.size() >= 2, qPrintable(during.join('|')));
+        int last = 0;
+        for (const QString& t : during) {
+            const int n = t.section(u8("個"), 0, 0).toInt();
+            QVERIFY2(t == found(n) && n > last && n < slow.loads, qPrintable(during.join('|')));
+            last = n;
+        }
+        const int listed = failAt ? failAt - 1 : 80;
+        QCOMPARE(h->dlg->m_shortcutCount, listed);
+        QCOMPARE(h->list()->count(), listed);
+        if (failAt) {
+            QCOMPARE(h->boxes.size(), size_t(1));
+            QVERIFY(h->boxes[0].box.text.endsWith(u8(" が開けません")));
+            QCOMPARE(h->boxes[0].entries.size(), listed);
+            QCOMPARE(h->text(IDC_COUNT_LABEL), found(1));
+        } else {
+            QVERIFY2(h->boxes.empty(), qPrintable(h->boxTexts().join('|')));
+            QCOMPARE(h->text(IDC_COUNT_LABEL), found(80));
+        }
+        QCoreApplication::processEvents(); // the key typed during the listing arrives now
+        QCOMPARE(folder->text(), u8("C:\\manyx"));
     }
 
     void aPathTooLongToOpenIsNamedWholeAndTheListingGoesOn_data()
