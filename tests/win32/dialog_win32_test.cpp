@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 
 namespace {
 std::string entry(const std::string& rel, const std::string& target) { return rel + cp(" → ") + target; }
@@ -185,6 +187,89 @@ TEST_F(Win32Dialog, SortedListingAndEachEntryFillsTheFieldsFromItsOwnShortcut)
     ASSERT_EQ(all.size(), 4u);
     EXPECT_EQ(all[3], entry("sub\\d.lnk", dir.file("to-d\\file.txt")));
     EXPECT_EQ(h.text(IDC_COUNT_LABEL), cp("4個のショートカットが見つかりました。"));
+}
+
+namespace {
+// The host's shell-link service with each load slowed down, so that a few shortcuts make a long
+// listing; onLoad runs before each.
+struct SlowLinks final : WinX_ShellLinkService {
+    WinX_ShellLinkService* real = WinX_shellLinkService();
+    std::function<void()> onLoad;
+    int loads = 0;
+
+    void coInitialize() override { real->coInitialize(); }
+    void coUninitialize() override { real->coUninitialize(); }
+    WinX_Status createShellLink(void** link) override { return real->createShellLink(link); }
+    WinX_Status queryPersistFile(void* link, void** file) override { return real->queryPersistFile(link, file); }
+    WinX_Status load(void* file, const char16_t* path, int mode) override
+    {
+        ++loads;
+        if (onLoad)
+            onLoad();
+        Sleep(5);
+        return real->load(file, path, mode);
+    }
+    WinX_Status getPath(void* link, char* buf, int cap, int flags) override { return real->getPath(link, buf, cap, flags); }
+    WinX_Status setPath(void* link, const char* path) override { return real->setPath(link, path); }
+    WinX_Status save(void* file, const char16_t* path, bool remember) override { return real->save(file, path, remember); }
+    void release(void* iface) override { real->release(iface); }
+};
+
+// The texts the count label had each time it was painted, seen through its window procedure.
+std::vector<std::string> g_painted;
+WNDPROC g_labelProc = nullptr;
+LRESULT CALLBACK recordPaint(HWND wnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_PAINT) {
+        wchar_t buf[256] = L"";
+        const int n = GetWindowTextW(wnd, buf, 256);
+        g_painted.push_back(Win32Text_narrow(buf, size_t(n)));
+    }
+    return CallWindowProcW(g_labelProc, wnd, msg, wp, lp);
+}
+} // namespace
+
+// 80 shortcuts read at 5 ms each: the listing runs some 400 ms, four periods of its count, and
+// each period paints the new count. A character typed during it waits for its end.
+TEST_F(Win32Dialog, ALongListingPaintsItsRunningCountAndServesNoInput)
+{
+    for (int i = 0; i < 80; ++i)
+        ASSERT_TRUE(h.link(dir.file("s" + std::to_string(i) + ".lnk"), dir.file("f.txt")));
+    h.type(IDC_FOLDER_EDIT, dir.path());
+    SlowLinks slow;
+    HWND folder = h.item(IDC_FOLDER_EDIT);
+    std::string typedDuring;
+    slow.onLoad = [&] {
+        if (slow.loads == 1)
+            PostMessageW(folder, WM_CHAR, L'x', 1);
+        else if (h.text(IDC_FOLDER_EDIT) != dir.path())
+            typedDuring = h.text(IDC_FOLDER_EDIT);
+    };
+    HWND label = h.item(IDC_COUNT_LABEL);
+    g_painted.clear();
+    g_labelProc = WNDPROC(SetWindowLongPtrW(label, GWLP_WNDPROC, LONG_PTR(recordPaint)));
+    WinX_setShellLinkService(&slow);
+    MSG m = {folder, WM_KEYDOWN, VK_RETURN, 1, 0, {}};
+    IsDialogMessageW(h.wnd, &m); // the listing, without the pump that follows a key
+    WinX_setShellLinkService(slow.real);
+    const std::vector<std::string> during = g_painted;
+    SetWindowLongPtrW(label, GWLP_WNDPROC, LONG_PTR(g_labelProc));
+
+    EXPECT_EQ(typedDuring, "");
+    ASSERT_GE(during.size(), 2u);
+    int last = 0;
+    for (const std::string& t : during) {
+        const int n = std::atoi(t.c_str());
+        EXPECT_EQ(t, cp(std::to_string(n).append("個のショートカットが見つかりました。").c_str()));
+        EXPECT_GT(n, last);
+        EXPECT_LT(n, 80);
+        last = n;
+    }
+    EXPECT_EQ(h.dlg->m_shortcutCount, 80);
+    EXPECT_EQ(h.entries().size(), 80u);
+    EXPECT_EQ(h.text(IDC_COUNT_LABEL), cp("80個のショートカットが見つかりました。"));
+    h.pump(); // the character typed during the listing arrives now
+    EXPECT_EQ(h.text(IDC_FOLDER_EDIT), dir.path() + "x");
 }
 
 TEST_F(Win32Dialog, FixCountsChangedMissingAndUnopenableInThreeMessages)
