@@ -20,10 +20,10 @@
 #include "app/PathmendApp.h"
 #include "app/pathmendDlg.h"
 #include "bench/HeapCount.h"
+#include "bench/ShortcutTree.h"
 #include "cli/CliHost.h"
 #include "cli/CliListing.h"
 #include "pathfs/NESTFIND.h"
-#include "platform/posix/PosixNewShortcut.h"
 #include "platform/qt/QtDialogHost.h"
 #include "platform/qt/QtMessageBox.h"
 #include "platform/qt/QtShellPlatform.h"
@@ -38,7 +38,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,38 +49,6 @@ fs::path g_root;
 int g_boxes = 0;
 CQtDialogHost* g_host = nullptr;
 CPathmendDlg* g_dlg = nullptr;
-
-int envInt(const char* name, int fallback)
-{
-    const char* v = std::getenv(name);
-    return v && std::atoi(v) > 0 ? std::atoi(v) : fallback;
-}
-
-void put(const fs::path& p, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-// N shortcuts to existing targets, in `folders` folders below C:\<layout>.
-void makeTree(const std::string& layout, int n, int folders)
-{
-    fs::create_directories(g_root / "c/old");
-    for (int i = 0; i < n; ++i) {
-        const int folder = i % folders;
-        const std::string sub = folders > 1 ? "\\d" + std::to_string(folder) : "";
-        const fs::path dir = g_root / "c" / layout / (folders > 1 ? "d" + std::to_string(folder) : "");
-        fs::create_directories(dir);
-        const std::string name = "s" + std::to_string(i) + ".lnk";
-        const fs::path target = g_root / "c/old" / ("f" + std::to_string(i) + ".txt");
-        if (!fs::exists(target))
-            std::ofstream(target) << "x";
-        std::vector<uint8_t> bytes;
-        if (!PosixNewShortcut_image("C:\\" + layout + sub + "\\" + name, "C:\\old\\f" + std::to_string(i) + ".txt",
-                                    Lnk_NewStrings{}, &bytes).ok)
-            std::abort();
-        put(dir / name, bytes);
-    }
-}
 
 int countBox(const QString& text, const QString&, unsigned)
 {
@@ -180,8 +147,8 @@ void measure(const char* what, const std::string& layout, bool subtree, int n, i
 
 int main(int argc, char** argv)
 {
-    const int n = envInt("PM_BENCH_N", 10000), rounds = envInt("PM_BENCH_ROUNDS", 5);
-    const int folders = envInt("PM_BENCH_FOLDERS", 100);
+    const int n = ShortcutTree_envInt("PM_BENCH_N", 10000), rounds = ShortcutTree_envInt("PM_BENCH_ROUNDS", 5);
+    const int folders = ShortcutTree_envInt("PM_BENCH_FOLDERS", 100);
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     if (!std::getenv("LC_ALL"))
@@ -207,12 +174,12 @@ int main(int argc, char** argv)
     g_host = host.get();
     g_dlg = dlg.get();
 
-    makeTree("flat", n, 1);
+    ShortcutTree_make(g_root, "flat", n, 1);
     measure("one folder", "flat", false, n, rounds);
     const int perFolder = (n + folders - 1) / folders;
     const std::string tree = std::to_string(folders) + " folders, subfolders";
     if (folders + perFolder <= NestFind_PoolSize) {
-        makeTree("tree", n, folders);
+        ShortcutTree_make(g_root, "tree", n, folders);
         measure(tree.c_str(), "tree", true, n, rounds);
     } else {
         std::printf("%-26s N=%-7d left out: a branch of %d entries does not fit the walk's pool of %d\n", tree.c_str(),

@@ -9,9 +9,9 @@
 // folder): N in one folder, and N in 100 folders of N/100. N is PM_BENCH_N (default 10,000);
 // rounds PM_BENCH_ROUNDS (default 7). Peak RSS and the system calls per shortcut (counted with
 // strace by scripts, not here) are the other figures of the listing's cost.
+#include "bench/ShortcutTree.h"
 #include "cli/CliHost.h"
 #include "cli/CliListing.h"
-#include "platform/posix/PosixNewShortcut.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -24,7 +24,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -32,37 +31,6 @@ namespace fs = std::filesystem;
 
 namespace {
 fs::path g_root;
-
-int envInt(const char* name, int fallback)
-{
-    const char* v = std::getenv(name);
-    return v && std::atoi(v) > 0 ? std::atoi(v) : fallback;
-}
-
-void put(const fs::path& p, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-// N shortcuts to existing targets, in `folders` folders below C:\<layout>.
-void makeTree(const std::string& layout, int n, int folders)
-{
-    fs::create_directories(g_root / "c/old");
-    for (int i = 0; i < n; ++i) {
-        const int folder = i % folders;
-        const std::string sub = folders > 1 ? "\\d" + std::to_string(folder) : "";
-        const fs::path dir = g_root / "c" / layout / (folders > 1 ? "d" + std::to_string(folder) : "");
-        fs::create_directories(dir);
-        const std::string name = "s" + std::to_string(i) + ".lnk";
-        const std::string target = "C:\\old\\f" + std::to_string(i) + ".txt";
-        if (!fs::exists(g_root / "c/old" / ("f" + std::to_string(i) + ".txt")))
-            std::ofstream(g_root / "c/old" / ("f" + std::to_string(i) + ".txt")) << "x";
-        std::vector<uint8_t> bytes;
-        if (!PosixNewShortcut_image("C:\\" + layout + sub + "\\" + name, target, Lnk_NewStrings{}, &bytes).ok)
-            std::abort();
-        put(dir / name, bytes);
-    }
-}
 
 size_t rawWalk(const std::string& dir, std::vector<char>& buf)
 {
@@ -132,7 +100,7 @@ void measure(const char* what, const std::string& layout, int n, int rounds)
 
 int main()
 {
-    const int n = envInt("PM_BENCH_N", 10000), rounds = envInt("PM_BENCH_ROUNDS", 7);
+    const int n = ShortcutTree_envInt("PM_BENCH_N", 10000), rounds = ShortcutTree_envInt("PM_BENCH_ROUNDS", 7);
     char tmpl[] = "/tmp/pathmend-list-bench-XXXXXX";
     g_root = mkdtemp(tmpl);
     fs::create_directories(g_root / "prefix/dosdevices");
@@ -141,8 +109,8 @@ int main()
     setenv("WINEPREFIX", (g_root / "prefix").c_str(), 1);
     setenv("LC_ALL", "C.UTF-8", 1);
     CliHost_start();
-    makeTree("flat", n, 1);
-    makeTree("tree", n, 100);
+    ShortcutTree_make(g_root, "flat", n, 1);
+    ShortcutTree_make(g_root, "tree", n, 100);
     measure("one folder", "flat", n, rounds);
     measure("100 folders, subfolders", "tree", n, rounds);
     struct rusage ru;

@@ -5,41 +5,14 @@
 // that stop on a shortcut that cannot be opened.
 #include "MainDialogHarness.h"
 #include "platform/qt/EntryOrder.h"
-
-#include <QThread>
+#include "tests/shell/SlowLinkService.h"
 
 #include <algorithm>
-#include <functional>
 
 namespace {
 const char* const kNotFound = "指定のフォルダが見つかりません。";
 QString found(int n) { return u8("%1個のショートカットが見つかりました。").arg(n); }
 QString entry(const QString& rel, const QString& target) { return rel + u8(" → ") + target; }
-
-// Our codec's service with each load slowed down, so that a few shortcuts make a long listing;
-// onLoad runs before each, and the load numbered failAt fails as a file that cannot be opened.
-struct SlowLinks final : WinX_ShellLinkService {
-    WinX_ShellLinkService* real = PosixShellLink_service();
-    std::function<void()> onLoad;
-    int loads = 0, failAt = 0;
-
-    void coInitialize() override { real->coInitialize(); }
-    void coUninitialize() override { real->coUninitialize(); }
-    WinX_Status createShellLink(void** link) override { return real->createShellLink(link); }
-    WinX_Status queryPersistFile(void* link, void** file) override { return real->queryPersistFile(link, file); }
-    WinX_Status load(void* file, const char16_t* path, int mode) override
-    {
-        ++loads;
-        if (onLoad)
-            onLoad();
-        QThread::msleep(5);
-        return loads == failAt ? WinX_Status(0x80004005ul) : real->load(file, path, mode);
-    }
-    WinX_Status getPath(void* link, char* buf, int cap, int flags) override { return real->getPath(link, buf, cap, flags); }
-    WinX_Status setPath(void* link, const char* path) override { return real->setPath(link, path); }
-    WinX_Status save(void* file, const char16_t* path, bool remember) override { return real->save(file, path, remember); }
-    void release(void* iface) override { real->release(iface); }
-};
 
 // The texts a label had each time it was painted.
 class PaintedTexts : public QObject {
@@ -316,7 +289,7 @@ private slots:
         h->listFolder("C:\\few");
         QCOMPARE(h->text(IDC_COUNT_LABEL), found(1));
 
-        SlowLinks slow;
+        SlowLinkService slow(PosixShellLink_service(), std::chrono::milliseconds(5));
         slow.failAt = failAt;
         QLineEdit* folder = h->edit(IDC_FOLDER_EDIT);
         h->type(IDC_FOLDER_EDIT, "C:\\many");

@@ -5,6 +5,7 @@
 // its own shortcut, a fix with changed, missing and unopenable shortcuts and its three messages,
 // a drop, and the ways the dialog ends. The rules themselves are the dialog logic's; what is
 // tested here is that the Windows controls and the dialog manager deliver them.
+#include "tests/shell/SlowLinkService.h"
 #include "tests/win32/Win32DialogHarness.h"
 
 #include <shlobj.h>
@@ -13,7 +14,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 
 namespace {
 std::string entry(const std::string& rel, const std::string& target) { return rel + cp(" → ") + target; }
@@ -190,31 +190,6 @@ TEST_F(Win32Dialog, SortedListingAndEachEntryFillsTheFieldsFromItsOwnShortcut)
 }
 
 namespace {
-// The host's shell-link service with each load slowed down, so that a few shortcuts make a long
-// listing; onLoad runs before each.
-struct SlowLinks final : WinX_ShellLinkService {
-    WinX_ShellLinkService* real = WinX_shellLinkService();
-    std::function<void()> onLoad;
-    int loads = 0;
-
-    void coInitialize() override { real->coInitialize(); }
-    void coUninitialize() override { real->coUninitialize(); }
-    WinX_Status createShellLink(void** link) override { return real->createShellLink(link); }
-    WinX_Status queryPersistFile(void* link, void** file) override { return real->queryPersistFile(link, file); }
-    WinX_Status load(void* file, const char16_t* path, int mode) override
-    {
-        ++loads;
-        if (onLoad)
-            onLoad();
-        Sleep(5);
-        return real->load(file, path, mode);
-    }
-    WinX_Status getPath(void* link, char* buf, int cap, int flags) override { return real->getPath(link, buf, cap, flags); }
-    WinX_Status setPath(void* link, const char* path) override { return real->setPath(link, path); }
-    WinX_Status save(void* file, const char16_t* path, bool remember) override { return real->save(file, path, remember); }
-    void release(void* iface) override { real->release(iface); }
-};
-
 // The texts the count label had each time it was painted, seen through its window procedure.
 std::vector<std::string> g_painted;
 WNDPROC g_labelProc = nullptr;
@@ -236,7 +211,7 @@ TEST_F(Win32Dialog, ALongListingPaintsItsRunningCountAndServesNoInput)
     for (int i = 0; i < 80; ++i)
         ASSERT_TRUE(h.link(dir.file("s" + std::to_string(i) + ".lnk"), dir.file("f.txt")));
     h.type(IDC_FOLDER_EDIT, dir.path());
-    SlowLinks slow;
+    SlowLinkService slow(WinX_shellLinkService(), std::chrono::milliseconds(5));
     HWND folder = h.item(IDC_FOLDER_EDIT);
     std::string typedDuring;
     slow.onLoad = [&] {
