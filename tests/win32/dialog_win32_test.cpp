@@ -190,17 +190,23 @@ TEST_F(Win32Dialog, SortedListingAndEachEntryFillsTheFieldsFromItsOwnShortcut)
 }
 
 namespace {
-// The texts the count label had each time it was painted, seen through its window procedure.
+// The texts the count label had each time it was painted, seen in the dialog's window procedure:
+// a static asks its parent for its colours (WM_CTLCOLORSTATIC) whenever it paints, from
+// WM_PAINT or, as Wine's does when its text is set on a visible window, at once. A text is
+// noted once however often it is painted.
 std::vector<std::string> g_painted;
-WNDPROC g_labelProc = nullptr;
+HWND g_label = nullptr;
+WNDPROC g_dialogProc = nullptr;
 LRESULT CALLBACK recordPaint(HWND wnd, UINT msg, WPARAM wp, LPARAM lp)
 {
-    if (msg == WM_PAINT) {
+    if (msg == WM_CTLCOLORSTATIC && HWND(lp) == g_label) {
         wchar_t buf[256] = L"";
-        const int n = GetWindowTextW(wnd, buf, 256);
-        g_painted.push_back(Win32Text_narrow(buf, size_t(n)));
+        const int n = GetWindowTextW(g_label, buf, 256);
+        const std::string text = Win32Text_narrow(buf, size_t(n));
+        if (g_painted.empty() || g_painted.back() != text)
+            g_painted.push_back(text);
     }
-    return CallWindowProcW(g_labelProc, wnd, msg, wp, lp);
+    return CallWindowProcW(g_dialogProc, wnd, msg, wp, lp);
 }
 } // namespace
 
@@ -220,15 +226,18 @@ TEST_F(Win32Dialog, ALongListingPaintsItsRunningCountAndServesNoInput)
         else if (h.text(IDC_FOLDER_EDIT) != dir.path())
             typedDuring = h.text(IDC_FOLDER_EDIT);
     };
-    HWND label = h.item(IDC_COUNT_LABEL);
+    g_label = h.item(IDC_COUNT_LABEL);
     g_painted.clear();
-    g_labelProc = WNDPROC(SetWindowLongPtrW(label, GWLP_WNDPROC, LONG_PTR(recordPaint)));
+    g_dialogProc = WNDPROC(SetWindowLongPtrW(h.wnd, GWLP_WNDPROC, LONG_PTR(recordPaint)));
     WinX_setShellLinkService(&slow);
     MSG m = {folder, WM_KEYDOWN, VK_RETURN, 1, 0, {}};
     IsDialogMessageW(h.wnd, &m); // the listing, without the pump that follows a key
     WinX_setShellLinkService(slow.real);
-    const std::vector<std::string> during = g_painted;
-    SetWindowLongPtrW(label, GWLP_WNDPROC, LONG_PTR(g_labelProc));
+    std::vector<std::string> during = g_painted;
+    SetWindowLongPtrW(h.wnd, GWLP_WNDPROC, LONG_PTR(g_dialogProc));
+    const std::string final = cp("80個のショートカットが見つかりました。");
+    if (!during.empty() && during.back() == final)
+        during.pop_back(); // Wine paints a static as soon as its text is set, the last one too
 
     EXPECT_EQ(typedDuring, "");
     ASSERT_GE(during.size(), 2u);
@@ -242,7 +251,7 @@ TEST_F(Win32Dialog, ALongListingPaintsItsRunningCountAndServesNoInput)
     }
     EXPECT_EQ(h.dlg->m_shortcutCount, 80);
     EXPECT_EQ(h.entries().size(), 80u);
-    EXPECT_EQ(h.text(IDC_COUNT_LABEL), cp("80個のショートカットが見つかりました。"));
+    EXPECT_EQ(h.text(IDC_COUNT_LABEL), final);
     h.pump(); // the character typed during the listing arrives now
     EXPECT_EQ(h.text(IDC_FOLDER_EDIT), dir.path() + "x");
 }
