@@ -56,6 +56,38 @@ void setCountText(CStatic& label, int n)
     std::snprintf(text, sizeof text, CP_TEXT("%d個のショートカットが見つかりました。"), n);
     label.SetText(text);
 }
+
+// The count label during a listing: the running count, painted at most every kCountEvery, and
+// the text from before the listing given back when the listing ends without its own count.
+class CRunningCount {
+public:
+    CRunningCount(CStatic& label, CListBox& list) : m_label(label), m_list(list), m_before(label.GetText()) {}
+
+    void Found(int n)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (now < m_next)
+            return;
+        setCountText(m_label, n);
+        m_label.UpdateWindow();
+        if (!m_shown)
+            m_list.UpdateWindow(); // emptied by ClearList, still showing the last listing
+        m_shown = true;
+        m_next = now + kCountEvery;
+    }
+    void Restore()
+    {
+        if (m_shown)
+            m_label.SetText(m_before.c_str());
+    }
+
+private:
+    CStatic& m_label;
+    CListBox& m_list;
+    const std::string m_before;
+    bool m_shown = false;
+    std::chrono::steady_clock::time_point m_next = std::chrono::steady_clock::now() + kCountEvery;
+};
 } // namespace
 
 void CPathmendDlg::ClearList()
@@ -83,20 +115,10 @@ void CPathmendDlg::ListShortcuts()
     }
     BeginWaitCursor();
     std::string tooLong; // the first shortcut whose path is too long to open, named whole
-    const std::string countBefore = m_countLabel.GetText();
-    bool countShown = false;
-    auto nextCount = std::chrono::steady_clock::now() + kCountEvery;
+    CRunningCount running(m_countLabel, m_shortcutList);
     auto onCandidate = [&](const char* path) {
         AddListEntry(path);
-        const auto now = std::chrono::steady_clock::now();
-        if (now < nextCount)
-            return;
-        setCountText(m_countLabel, m_shortcutCount);
-        m_countLabel.UpdateWindow();
-        if (!countShown)
-            m_shortcutList.UpdateWindow(); // emptied by ClearList, still showing the last listing
-        countShown = true;
-        nextCount = now + kCountEvery;
+        running.Found(m_shortcutCount);
     };
     m_shortcutList.BeginFill();
     TryStack_guardCatch(
@@ -132,8 +154,7 @@ void CPathmendDlg::ListShortcuts()
             }
             if (m.code != 998)
                 TryStack_throw(&Errors_tryStack, &m);
-            if (countShown)
-                m_countLabel.SetText(countBefore.c_str());
+            running.Restore();
             const std::string message = m.body;
             MessageBox(message.c_str(), nullptr, MB_Ok);
         });
