@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release, in build-bench) and runs each, or only those named.
 # Each prints its ratio against the floor it measures in the same run; none is a test.
-# PM_BENCH_N and PM_BENCH_ROUNDS size the list benchmark. Usage: scripts/bench.sh [name_bench...]
+# PM_BENCH_N and PM_BENCH_ROUNDS size the list and dialog_cli benchmarks (PM_BENCH_FOLDERS the
+# latter's folders). Usage: scripts/bench.sh [name_bench...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 PM_WINDOWS=0 scripts/deps.sh
