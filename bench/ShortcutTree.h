@@ -17,6 +17,19 @@ inline int ShortcutTree_envInt(const char* name, int fallback)
     return v && std::atoi(v) > 0 ? std::atoi(v) : fallback;
 }
 
+// A temporary folder named from tmpl (ending in XXXXXX) holding the drive: its folder c is C:,
+// through a Wine-style drive table that WINEPREFIX now names. Returns the folder.
+inline std::filesystem::path ShortcutTree_drive(std::string tmpl)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = mkdtemp(tmpl.data());
+    fs::create_directories(root / "prefix/dosdevices");
+    fs::create_directories(root / "c");
+    fs::create_directory_symlink(root / "c", root / "prefix/dosdevices/c:");
+    setenv("WINEPREFIX", (root / "prefix").c_str(), 1);
+    return root;
+}
+
 // N shortcuts C:\<layout>[\d<k>]\s<i>.lnk to C:\old\f<i>.txt, in `folders` folders d0... (none
 // when 1); root is the host folder that holds the drive's folder c.
 inline void ShortcutTree_make(const std::filesystem::path& root, const std::string& layout, int n, int folders)

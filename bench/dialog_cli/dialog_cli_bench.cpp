@@ -153,12 +153,7 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     if (!std::getenv("LC_ALL"))
         setenv("LC_ALL", "C.UTF-8", 1);
-    char tmpl[] = "/tmp/pathmend-dialog-cli-bench-XXXXXX";
-    g_root = mkdtemp(tmpl);
-    fs::create_directories(g_root / "prefix/dosdevices");
-    fs::create_directories(g_root / "c");
-    fs::create_directory_symlink(g_root / "c", g_root / "prefix/dosdevices/c:");
-    setenv("WINEPREFIX", (g_root / "prefix").c_str(), 1);
+    g_root = ShortcutTree_drive("/tmp/pathmend-dialog-cli-bench-XXXXXX");
 
     QApplication app(argc, argv);
     CliHost_start();

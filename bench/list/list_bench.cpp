@@ -101,12 +101,7 @@ void measure(const char* what, const std::string& layout, int n, int rounds)
 int main()
 {
     const int n = ShortcutTree_envInt("PM_BENCH_N", 10000), rounds = ShortcutTree_envInt("PM_BENCH_ROUNDS", 7);
-    char tmpl[] = "/tmp/pathmend-list-bench-XXXXXX";
-    g_root = mkdtemp(tmpl);
-    fs::create_directories(g_root / "prefix/dosdevices");
-    fs::create_directories(g_root / "c");
-    fs::create_directory_symlink(g_root / "c", g_root / "prefix/dosdevices/c:");
-    setenv("WINEPREFIX", (g_root / "prefix").c_str(), 1);
+    g_root = ShortcutTree_drive("/tmp/pathmend-list-bench-XXXXXX");
     setenv("LC_ALL", "C.UTF-8", 1);
     CliHost_start();
     ShortcutTree_make(g_root, "flat", n, 1);
