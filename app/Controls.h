@@ -22,6 +22,7 @@ public:
     void EnableWindow(bool enable) { m_platform->enable(m_id, enable); }
     bool IsWindowEnabled() const { return m_platform->isEnabled(m_id); }
     void SetFocus() { m_platform->setFocus(m_id); }
+    void UpdateWindow() { m_platform->updateWindow(m_id); }
 
 protected:
     CDialogPlatform* m_platform = nullptr;
@@ -53,6 +54,10 @@ public:
     void ResetContent() { m_platform->listResetContent(m_id); }
     int GetCurSel() const { return m_platform->listGetCurSel(m_id); }
     void SetCurSel(int index) { m_platform->listSetCurSel(m_id, index); }
+    // Many entries at once (CDialogPlatform::listFillBegin).
+    void BeginFill() { m_platform->listFillBegin(m_id); }
+    void AddToFill(const char* text, std::intptr_t data) { m_platform->listFillAdd(m_id, text, data); }
+    void EndFill() { m_platform->listFillEnd(m_id); }
 };
 
 // The context of one data exchange; this dialog only binds controls, it never moves values.

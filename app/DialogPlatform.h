@@ -60,6 +60,19 @@ public:
     virtual int listGetCurSel(int id) = 0;
     virtual void listSetCurSel(int id, int index) = 0;
 
+    // Filling a list with many entries at once: those given between begin and end, each with its
+    // item data, are in the list, at their places in its sort order, once listFillEnd returns;
+    // among equal texts, the ones already there and then the order given, as addString would
+    // have placed them one by one. What a list shows or counts during a fill is the host's. A
+    // host that can place them all at once makes a fill cost the same for every entry, where
+    // one sorted insertion after another moves the list for each; the default is that.
+    virtual void listFillBegin(int id) { (void)id; }
+    virtual void listFillAdd(int id, const char* text, std::intptr_t data)
+    {
+        listSetItemData(id, listAddString(id, text), data);
+    }
+    virtual void listFillEnd(int id) { (void)id; }
+
     // Check boxes: nonzero when ticked.
     virtual int getCheck(int id) = 0;
     virtual void setCheck(int id, int state) = 0;
@@ -103,6 +116,11 @@ public:
         (void)count;
         return -1;
     }
+
+    // Paints now what of the control waits to be painted (a text just set), and nothing else:
+    // no input is served, so no other handler can run before the caller's ends. A long command
+    // shows its progress so.
+    virtual void updateWindow(int id) { (void)id; }
 
     virtual void setForeground() = 0;
     // The dialog's window, as an owner for the host's own modal windows (the folder browser).

@@ -11,18 +11,29 @@
 // shortcut whose path is too long for any Windows call to open is no reason to stop: the listing
 // goes on, counts only what it listed, and then names the first such shortcut whole in the same
 // message as one that cannot be opened.
+//
+// The entries go into the list in one fill (CListBox::BeginFill), which places them all in its
+// sort order at the end, so that each costs the same however many there are; entries added one
+// by one, each at its sorted place, would move the list for every one of them. A listing stopped
+// by an error ends the fill before it reports, so the list holds what was found up to there.
+// While a long listing runs, the count label shows the shortcuts found so far, painted every
+// tenth of a second; painting only that label serves no input, so the handler still runs to its
+// end before any other. The final texts are those of a listing without it: the count when the
+// listing ends, and for a shortcut that cannot be opened the label's text from before.
 #define ERRORS_UNIT "pathmendDlg"
 #include "app/pathmendDlg.h"
 
 #include "app/ShortcutScan.h"
 #include "shell/WINX-P.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 namespace {
 enum { kPlaceholderData = -1 };
+constexpr std::chrono::milliseconds kCountEvery{100};
 
 // The reason a walk stopped, for the codes of its limits; null for any other code.
 const char* walkLimitText(int code)
@@ -45,6 +56,38 @@ void setCountText(CStatic& label, int n)
     std::snprintf(text, sizeof text, CP_TEXT("%d個のショートカットが見つかりました。"), n);
     label.SetText(text);
 }
+
+// The count label during a listing: the running count, painted at most every kCountEvery, and
+// the text from before the listing given back when the listing ends without its own count.
+class CRunningCount {
+public:
+    CRunningCount(CStatic& label, CListBox& list) : m_label(label), m_list(list), m_before(label.GetText()) {}
+
+    void Found(int n)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (now < m_next)
+            return;
+        setCountText(m_label, n);
+        m_label.UpdateWindow();
+        if (!m_shown)
+            m_list.UpdateWindow(); // emptied by ClearList, still showing the last listing
+        m_shown = true;
+        m_next = now + kCountEvery;
+    }
+    void Restore()
+    {
+        if (m_shown)
+            m_label.SetText(m_before.c_str());
+    }
+
+private:
+    CStatic& m_label;
+    CListBox& m_list;
+    const std::string m_before;
+    bool m_shown = false;
+    std::chrono::steady_clock::time_point m_next = std::chrono::steady_clock::now() + kCountEvery;
+};
 } // namespace
 
 void CPathmendDlg::ClearList()
@@ -72,15 +115,20 @@ void CPathmendDlg::ListShortcuts()
     }
     BeginWaitCursor();
     std::string tooLong; // the first shortcut whose path is too long to open, named whole
+    CRunningCount running(m_countLabel, m_shortcutList);
+    auto onCandidate = [&](const char* path) {
+        AddListEntry(path);
+        running.Found(m_shortcutCount);
+    };
+    m_shortcutList.BeginFill();
     TryStack_guardCatch(
         &Errors_tryStack, "pathmendDlg", 262,
         [&] {
-            Pathmend_forEachCandidate(
-                m_folderPath.c_str(), subtree, [this](const char* path) { AddListEntry(path); },
-                [&](const char* whole) {
-                    if (tooLong.empty())
-                        tooLong = whole;
-                });
+            Pathmend_forEachCandidate(m_folderPath.c_str(), subtree, onCandidate, [&](const char* whole) {
+                if (tooLong.empty())
+                    tooLong = whole;
+            });
+            m_shortcutList.EndFill();
             const int n = m_shortcutList.GetCount();
             if (n == 0) {
                 int at = m_shortcutList.AddString(CP_TEXT("ショートカットは見つかりません"));
@@ -96,6 +144,7 @@ void CPathmendDlg::ListShortcuts()
             }
         },
         [&](Errors_Msg& m) {
+            m_shortcutList.EndFill();
             if (const char* limit = walkLimitText(m.code)) {
                 char message[600];
                 std::snprintf(message, sizeof message, limit, NestFind_stoppedAt());
@@ -105,6 +154,7 @@ void CPathmendDlg::ListShortcuts()
             }
             if (m.code != 998)
                 TryStack_throw(&Errors_tryStack, &m);
+            running.Restore();
             const std::string message = m.body;
             MessageBox(message.c_str(), nullptr, MB_Ok);
         });
@@ -118,13 +168,12 @@ void CPathmendDlg::AddListEntry(const char* shortcutPath)
     WinX_readShortcutTarget(shortcutPath, target);
     if (*target == 0)
         return; // no file-system target: neither listed nor stored
-    const int at = m_shortcutList.AddString(entry);
-    m_shortcutList.SetItemData(at, static_cast<std::intptr_t>(m_shortcutPaths.size()));
+    m_shortcutList.AddToFill(entry, static_cast<std::intptr_t>(m_shortcutPaths.size()));
     const size_t len = std::strlen(shortcutPath);
     auto copy = std::make_unique<char[]>(len + 1);
     std::memcpy(copy.get(), shortcutPath, len + 1);
     m_shortcutPaths.push_back(std::move(copy));
-    m_shortcutCount = m_shortcutList.GetCount();
+    m_shortcutCount = static_cast<int>(m_shortcutPaths.size()); // the list's count once the fill ends
 }
 
 void CPathmendDlg::OnSelchangeShortcutList()

@@ -7,9 +7,9 @@
 #include "app/Dialog.h"
 #include "res/resource.h"
 
+#include <deque>
 #include <memory>
 #include <string>
-#include <vector>
 
 class CPathmendDlg : public CDialog {
 public:
@@ -17,7 +17,9 @@ public:
     explicit CPathmendDlg(CDialogPlatform* platform = nullptr);
 
     std::string m_folderPath;
-    std::vector<std::unique_ptr<char[]>> m_shortcutPaths;
+    // A deque, which grows by blocks: a vector's regrowth would hold the old and the new array
+    // at once, three times the slots, when a listing reaches hundreds of thousands.
+    std::deque<std::unique_ptr<char[]>> m_shortcutPaths;
     int m_shortcutCount = 0;
     CButton m_updateOnListCheck;
     CStatic m_countLabel;

@@ -8,124 +8,32 @@
 // printing. The shortcuts are written once by our writer into a temporary drive (c: → a temp
 // folder): N in one folder, and N in 100 folders of N/100. N is PM_BENCH_N (default 10,000);
 // rounds PM_BENCH_ROUNDS (default 7); PM_BENCH_KEEP keeps the trees for strace. Memory is the peak of live heap bytes during one listing
-// and its sort, counted by wrapping malloc itself (Qt and ICU allocate with malloc, not with
-// operator new), per shortcut and beyond the two texts every listing must hold: the shortcut's
+// and its sort, counted by bench/HeapCount, which wraps malloc itself (Qt and ICU allocate
+// with malloc, not with operator new), per shortcut and beyond the two texts every listing must hold: the shortcut's
 // path and its entry text. The system calls per shortcut are counted with strace by scripts.
+#include "bench/HeapCount.h"
+#include "bench/ShortcutTree.h"
 #include "cli/CliHost.h"
 #include "cli/CliListing.h"
-#include "platform/posix/PosixNewShortcut.h"
 
 #include <dirent.h>
-#include <malloc.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
 
-// Live heap bytes as malloc counts them (its usable sizes), and their peak.
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* __libc_memalign(size_t, size_t);
-void __libc_free(void*);
-}
-namespace {
-std::atomic<long> g_live{0}, g_peak{0};
-
-void* counted(void* p)
-{
-    if (p) {
-        long now = g_live.fetch_add(long(malloc_usable_size(p)), std::memory_order_relaxed) + long(malloc_usable_size(p));
-        long peak = g_peak.load(std::memory_order_relaxed);
-        while (now > peak && !g_peak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
-        }
-    }
-    return p;
-}
-void uncount(void* p)
-{
-    if (p)
-        g_live.fetch_sub(long(malloc_usable_size(p)), std::memory_order_relaxed);
-}
-} // namespace
-
-extern "C" {
-void* malloc(size_t n) { return counted(__libc_malloc(n)); }
-void* calloc(size_t n, size_t size) { return counted(__libc_calloc(n, size)); }
-void free(void* p)
-{
-    uncount(p);
-    __libc_free(p);
-}
-void* realloc(void* p, size_t n)
-{
-    uncount(p);
-    void* q = __libc_realloc(p, n);
-    // A failed realloc leaves p as it was.
-    return counted(q ? q : (n ? p : nullptr));
-}
-void* memalign(size_t align, size_t n) { return counted(__libc_memalign(align, n)); }
-void* aligned_alloc(size_t align, size_t n) { return memalign(align, n); }
-int posix_memalign(void** out, size_t align, size_t n)
-{
-    void* p = memalign(align, n);
-    if (!p)
-        return ENOMEM;
-    *out = p;
-    return 0;
-}
-}
-
 namespace {
 fs::path g_root;
-
-int envInt(const char* name, int fallback)
-{
-    const char* v = std::getenv(name);
-    return v && std::atoi(v) > 0 ? std::atoi(v) : fallback;
-}
-
-void put(const fs::path& p, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-// N shortcuts to existing targets, in `folders` folders below C:\<layout>.
-void makeTree(const std::string& layout, int n, int folders)
-{
-    fs::create_directories(g_root / "c/old");
-    for (int i = 0; i < n; ++i) {
-        const int folder = i % folders;
-        // Built by append: GCC 12 warns falsely (-Wrestrict) on a literal + a temporary string.
-        const std::string d = std::string("d").append(std::to_string(folder)), num = std::to_string(i);
-        const std::string sub = folders > 1 ? std::string("\\").append(d) : std::string();
-        const fs::path dir = g_root / "c" / layout / (folders > 1 ? d : std::string());
-        fs::create_directories(dir);
-        const std::string name = std::string("s").append(num).append(".lnk");
-        const std::string file = std::string("f").append(num).append(".txt");
-        const std::string target = std::string("C:\\old\\").append(file);
-        if (!fs::exists(g_root / "c/old" / file))
-            std::ofstream(g_root / "c/old" / file) << "x";
-        std::vector<uint8_t> bytes;
-        if (!PosixNewShortcut_image("C:\\" + layout + sub + "\\" + name, target, Lnk_NewStrings{}, &bytes).ok)
-            std::abort();
-        put(dir / name, bytes);
-    }
-}
 
 size_t rawWalk(const std::string& dir, std::vector<char>& buf)
 {
@@ -161,8 +69,8 @@ size_t cliList(const std::string& folder, bool subtree)
 // texts it must keep (path and entry text of each shortcut, with their terminators).
 void memoryOf(const std::string& folder, bool subtree, int n)
 {
-    const long before = g_live.load();
-    g_peak.store(before);
+    const long long before = HeapCount_current();
+    HeapCount_resetPeak();
     size_t texts = 0;
     {
         CliListing listing;
@@ -171,7 +79,7 @@ void memoryOf(const std::string& folder, bool subtree, int n)
         for (size_t i = 0; i < listing.entries.size(); ++i)
             texts += listing.entries.path(i).size() + listing.entries.entry(i).size() + 2;
     }
-    const double peak = double(g_peak.load() - before) / n;
+    const double peak = double(HeapCount_peak() - before) / n;
     std::printf("%-28s N=%-7d peak heap %.0f B per shortcut, %.0f B beyond its two texts (%.0f B)\n", "", n, peak,
                 peak - double(texts) / n, double(texts) / n);
 }
@@ -215,17 +123,12 @@ void measure(const char* what, const std::string& layout, int n, int rounds)
 
 int main()
 {
-    const int n = envInt("PM_BENCH_N", 10000), rounds = envInt("PM_BENCH_ROUNDS", 7);
-    char tmpl[] = "/tmp/pathmend-list-bench-XXXXXX";
-    g_root = mkdtemp(tmpl);
-    fs::create_directories(g_root / "prefix/dosdevices");
-    fs::create_directories(g_root / "c");
-    fs::create_directory_symlink(g_root / "c", g_root / "prefix/dosdevices/c:");
-    setenv("WINEPREFIX", (g_root / "prefix").c_str(), 1);
+    const int n = ShortcutTree_envInt("PM_BENCH_N", 10000), rounds = ShortcutTree_envInt("PM_BENCH_ROUNDS", 7);
+    g_root = ShortcutTree_drive("/tmp/pathmend-list-bench-XXXXXX");
     setenv("LC_ALL", "C.UTF-8", 1);
     CliHost_start();
-    makeTree("flat", n, 1);
-    makeTree("tree", n, 100);
+    ShortcutTree_make(g_root, "flat", n, 1);
+    ShortcutTree_make(g_root, "tree", n, 100);
     measure("one folder", "flat", n, rounds);
     measure("100 folders, subfolders", "tree", n, rounds);
     struct rusage ru;

@@ -172,8 +172,7 @@ std::intptr_t CQtDialogHost::listGetItemData(int id, int index)
 std::string CQtDialogHost::listGetText(int id, int index)
 {
     CQtListBox* l = list(id);
-    const QListWidgetItem* it = l ? l->item(index) : nullptr;
-    return it ? QtText_toCodePage(it->text()) : std::string();
+    return l && index >= 0 && index < l->count() ? QtText_toCodePage(l->text(index)) : std::string();
 }
 
 int CQtDialogHost::listGetCount(int id)
@@ -198,6 +197,32 @@ void CQtDialogHost::listSetCurSel(int id, int index)
 {
     if (CQtListBox* l = list(id))
         l->setCurSel(index);
+}
+
+void CQtDialogHost::listFillBegin(int id)
+{
+    if (CQtListBox* l = list(id))
+        l->fillBegin();
+}
+
+void CQtDialogHost::listFillAdd(int id, const char* text, std::intptr_t data)
+{
+    if (CQtListBox* l = list(id))
+        l->fillAdd(QtText_fromCodePage(text), data);
+}
+
+void CQtDialogHost::listFillEnd(int id)
+{
+    if (CQtListBox* l = list(id))
+        l->fillEnd();
+}
+
+// QWidget::repaint paints the widget and brings it to the screen at once, without the event
+// loop, where update would wait for it.
+void CQtDialogHost::updateWindow(int id)
+{
+    if (QWidget* w = control(id))
+        w->repaint();
 }
 
 int CQtDialogHost::getCheck(int id)

@@ -39,6 +39,10 @@ public:
     void listResetContent(int id) override;
     int listGetCurSel(int id) override;
     void listSetCurSel(int id, int index) override;
+    void listFillBegin(int id) override;
+    void listFillAdd(int id, const char* text, std::intptr_t data) override;
+    void listFillEnd(int id) override;
+    void updateWindow(int id) override;
 
     int getCheck(int id) override;
     void setCheck(int id, int state) override;

@@ -1,14 +1,13 @@
-// Sorted insertion by binary search with QCollator::compare. Not with sort keys: in the C locale
-// Qt compares by code point but still builds ICU keys, so keys and compare disagree there.
+// The list view and its selection rules; the entries themselves are the model's.
 #include "platform/qt/QtListBox.h"
 
-#include <algorithm>
-
-CQtListBox::CQtListBox(bool sorted, QWidget* parent) : QListWidget(parent), m_sorted(sorted)
+CQtListBox::CQtListBox(bool sorted, QWidget* parent)
+    : QListView(parent), m_entries(new CQtEntryModel(sorted, this))
 {
+    setModel(m_entries);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
-    connect(this, &QListWidget::itemSelectionChanged, this, [this] {
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!m_programmatic && onSelChange)
             onSelChange();
     });
@@ -16,51 +15,39 @@ CQtListBox::CQtListBox(bool sorted, QWidget* parent) : QListWidget(parent), m_so
 
 int CQtListBox::addString(const QString& text)
 {
-    int row = count();
-    if (m_sorted) {
-        const auto at = std::upper_bound(m_texts.begin(), m_texts.end(), text,
-                                         [this](const QString& a, const QString& b) { return m_collator.compare(a, b) < 0; });
-        row = static_cast<int>(at - m_texts.begin());
-    }
-    m_texts.insert(row, text);
     m_programmatic = true;
-    insertItem(row, text);
+    const int row = m_entries->add(text);
     m_programmatic = false;
     return row;
 }
 
-void CQtListBox::setItemData(int index, std::intptr_t data)
+void CQtListBox::fillEnd()
 {
-    if (QListWidgetItem* it = item(index))
-        it->setData(Qt::UserRole, QVariant::fromValue<qint64>(data));
-}
-
-std::intptr_t CQtListBox::itemData(int index) const
-{
-    const QListWidgetItem* it = item(index);
-    return it ? static_cast<std::intptr_t>(it->data(Qt::UserRole).toLongLong()) : -1;
+    m_programmatic = true;
+    m_entries->fillEnd();
+    m_programmatic = false;
 }
 
 void CQtListBox::resetContent()
 {
     m_programmatic = true;
-    clear();
-    m_texts.clear();
+    m_entries->clear();
     m_programmatic = false;
 }
 
 int CQtListBox::curSel() const
 {
-    const QList<QListWidgetItem*> selected = selectedItems();
-    return selected.isEmpty() ? -1 : row(selected.first());
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
 }
 
 void CQtListBox::setCurSel(int index)
 {
     m_programmatic = true;
     if (index >= 0 && index < count()) {
-        setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
-        scrollToItem(item(index));
+        const QModelIndex at = m_entries->index(index);
+        selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
+        scrollTo(at);
     } else {
         clearSelection();
     }
@@ -73,7 +60,7 @@ QItemSelectionModel::SelectionFlags CQtListBox::selectionCommand(const QModelInd
     // entry becomes the one selected.
     if (!index.isValid())
         return QItemSelectionModel::NoUpdate;
-    QItemSelectionModel::SelectionFlags flags = QListWidget::selectionCommand(index, event);
+    QItemSelectionModel::SelectionFlags flags = QListView::selectionCommand(index, event);
     if (flags & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle | QItemSelectionModel::Clear))
         return selectionModel()->isSelected(index) ? QItemSelectionModel::NoUpdate
                                                    : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;

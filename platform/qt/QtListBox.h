@@ -1,29 +1,38 @@
 // The list box of a dialog template: single selection, and with the sort style its entries kept
 // in the user's locale order without regard to case, as the Windows list box sorts.
 //
-// An entry is inserted at its place by binary search over the texts kept beside the items, so
-// that a listing of tens of thousands of shortcuts stays fast; an entry equal to others goes
-// after them. Selections made by the program raise no notification, only the user's do. As in
-// the Windows single-selection list, the user can move the selection but never clear it: a
-// click below the entries and a Ctrl+click or Ctrl+Space on the selected entry change nothing.
+// A view over its own entry model (QtEntryModel.h), which holds each entry's text and item data
+// and places them; a fill adds many entries at once. Selections made by the program raise no
+// notification, only the user's do. As in the Windows single-selection list, the user can move
+// the selection but never clear it: a click below the entries and a Ctrl+click or Ctrl+Space on
+// the selected entry change nothing.
 #pragma once
-#include "platform/qt/EntryOrder.h"
-#include <QListWidget>
+#include "platform/qt/QtEntryModel.h"
+
+#include <QListView>
 
 #include <cstdint>
 #include <functional>
-#include <vector>
 
-class CQtListBox : public QListWidget {
+class CQtListBox : public QListView {
 public:
     CQtListBox(bool sorted, QWidget* parent);
 
+    int count() const { return m_entries->rowCount(); }
+    QString text(int index) const { return m_entries->text(index); } // empty outside the list
+    QRect entryRect(int index) const { return visualRect(m_entries->index(index)); }
+
     int addString(const QString& text);
-    void setItemData(int index, std::intptr_t data);
-    std::intptr_t itemData(int index) const; // -1 for an index outside the list, as LB_ERR
+    void setItemData(int index, std::intptr_t data) { m_entries->setRowData(index, data); }
+    std::intptr_t itemData(int index) const { return m_entries->rowData(index); } // -1 outside, as LB_ERR
     void resetContent();
     int curSel() const;
     void setCurSel(int index); // -1 clears the selection
+
+    // Entries given between fillBegin and fillEnd appear at fillEnd, all in their places.
+    void fillBegin() {}
+    void fillAdd(const QString& text, std::intptr_t data) { m_entries->fillAdd(text, data); }
+    void fillEnd();
 
     // Called on each selection change the user makes.
     std::function<void()> onSelChange;
@@ -32,10 +41,6 @@ protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override;
 
 private:
-    bool m_sorted;
+    CQtEntryModel* m_entries;
     bool m_programmatic = false;
-    QCollator m_collator = PmQt_entryCollator();
-    // One per item, in list order. A QList, which moves its QStrings as plain bytes when an
-    // entry goes into the middle; a std::vector would move them one by one.
-    QList<QString> m_texts;
 };

@@ -178,6 +178,13 @@ int CWin32DialogHost::listGetCount(int id) { return int(SendMessageW(item(id), L
 void CWin32DialogHost::listResetContent(int id) { SendMessageW(item(id), LB_RESETCONTENT, 0, 0); }
 int CWin32DialogHost::listGetCurSel(int id) { return int(SendMessageW(item(id), LB_GETCURSEL, 0, 0)); }
 void CWin32DialogHost::listSetCurSel(int id, int index) { SendMessageW(item(id), LB_SETCURSEL, WPARAM(index), 0); }
+void CWin32DialogHost::listFillBegin(int) {}
+void CWin32DialogHost::listFillAdd(int, const char* text, std::intptr_t data) { m_fill.add(Win32Text_wide(text), data); }
+void CWin32DialogHost::listFillEnd(int id) { m_fill.endInto(item(id)); }
+
+// UpdateWindow sends WM_PAINT to the control itself when it has something to paint, outside the
+// message queue: no input is taken while a handler runs.
+void CWin32DialogHost::updateWindow(int id) { UpdateWindow(item(id)); }
 
 int CWin32DialogHost::getCheck(int id) { return int(IsDlgButtonChecked(m_wnd, id)); }
 void CWin32DialogHost::setCheck(int id, int state) { CheckDlgButton(m_wnd, id, UINT(state)); }

@@ -11,6 +11,7 @@
 // the list's context menu (WM_CONTEXTMENU from the list, a TrackPopupMenu at the pointer).
 #pragma once
 #include "app/DialogPlatform.h"
+#include "platform/win32/Win32ListFill.h"
 
 #include <windows.h>
 
@@ -49,6 +50,10 @@ public:
     void listResetContent(int id) override;
     int listGetCurSel(int id) override;
     void listSetCurSel(int id, int index) override;
+    void listFillBegin(int id) override;
+    void listFillAdd(int id, const char* text, std::intptr_t data) override;
+    void listFillEnd(int id) override;
+    void updateWindow(int id) override;
 
     int getCheck(int id) override;
     void setCheck(int id, int state) override;
@@ -95,4 +100,5 @@ private:
     bool m_modeless = false;
     int m_endResult = -1;
     POINT m_menuAt = {};
+    CWin32ListFill m_fill; // one list's fill at a time
 };

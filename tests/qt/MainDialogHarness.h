@@ -80,7 +80,7 @@ public:
     {
         QStringList out;
         for (int i = 0; i < list()->count(); ++i)
-            out << list()->item(i)->text();
+            out << list()->text(i);
         return out;
     }
     QStringList boxTexts() const
@@ -110,7 +110,7 @@ public:
     void click(int id) { QTest::mouseClick(ctl(id), Qt::LeftButton); }
     void clickRow(int row)
     {
-        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->visualItemRect(list()->item(row)).center());
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->entryRect(row).center());
     }
 
 private:

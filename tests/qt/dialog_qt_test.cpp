@@ -373,6 +373,50 @@ private slots:
         }
     }
 
+    void aFillPlacesEntriesAsOneByOneAddsWould_data()
+    {
+        QTest::addColumn<int>("already");
+        QTest::newRow("into an empty list") << 0;
+        QTest::newRow("beside entries already listed") << 40;
+    }
+    // Texts from few letters, so that many are equal but for case and their order among equals
+    // shows; the item data say which entry went where.
+    void aFillPlacesEntriesAsOneByOneAddsWould()
+    {
+        QFETCH(int, already);
+        openMain();
+        QRandomGenerator random(7);
+        const QString letters = u8("aAbB_あア");
+        std::vector<std::string> texts;
+        for (int i = 0; i < already + 400; ++i) {
+            QString s;
+            for (int n = 1 + random.bounded(3); n > 0; --n)
+                s += letters[random.bounded(letters.size())];
+            texts.push_back(s.toUtf8().toStdString());
+        }
+        auto listed = [&] {
+            std::vector<std::pair<std::string, std::intptr_t>> out;
+            for (int i = 0; i < host->listGetCount(IDC_SHORTCUT_LIST); ++i)
+                out.emplace_back(host->listGetText(IDC_SHORTCUT_LIST, i), host->listGetItemData(IDC_SHORTCUT_LIST, i));
+            return out;
+        };
+        auto addOneByOne = [&](size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i)
+                host->listSetItemData(IDC_SHORTCUT_LIST, host->listAddString(IDC_SHORTCUT_LIST, texts[i].c_str()),
+                                      std::intptr_t(i));
+        };
+        addOneByOne(0, texts.size());
+        const auto expected = listed();
+
+        host->listResetContent(IDC_SHORTCUT_LIST);
+        addOneByOne(0, size_t(already));
+        host->listFillBegin(IDC_SHORTCUT_LIST);
+        for (size_t i = size_t(already); i < texts.size(); ++i)
+            host->listFillAdd(IDC_SHORTCUT_LIST, texts[i].c_str(), std::intptr_t(i));
+        host->listFillEnd(IDC_SHORTCUT_LIST);
+        QVERIFY(listed() == expected);
+    }
+
     void manyEntriesStayInCollationOrder()
     {
         openMain();
@@ -389,7 +433,7 @@ private slots:
         auto* list = dynamic_cast<CQtListBox*>(ctl(IDC_SHORTCUT_LIST));
         QCOMPARE(list->count(), 20000);
         for (int i = 1; i < list->count(); ++i)
-            QVERIFY2(collator.compare(list->item(i - 1)->text(), list->item(i)->text()) <= 0, qPrintable(QString::number(i)));
+            QVERIFY2(collator.compare(list->text(i - 1), list->text(i)) <= 0, qPrintable(QString::number(i)));
     }
 
     void onlyTheUsersSelectionNotifies()
@@ -404,7 +448,7 @@ private slots:
         host->listSetCurSel(IDC_SHORTCUT_LIST, 1);
         QCOMPARE(host->listGetCurSel(IDC_SHORTCUT_LIST), 1);
         QCOMPARE(changes, 0);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->entryRect(0).center());
         QCOMPARE(host->listGetCurSel(IDC_SHORTCUT_LIST), 0);
         QCOMPARE(changes, 1);
         host->listResetContent(IDC_SHORTCUT_LIST);

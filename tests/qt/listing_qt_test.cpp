@@ -5,6 +5,7 @@
 // that stop on a shortcut that cannot be opened.
 #include "MainDialogHarness.h"
 #include "platform/qt/EntryOrder.h"
+#include "tests/shell/SlowLinkService.h"
 
 #include <algorithm>
 
@@ -12,6 +13,24 @@ namespace {
 const char* const kNotFound = "指定のフォルダが見つかりません。";
 QString found(int n) { return u8("%1個のショートカットが見つかりました。").arg(n); }
 QString entry(const QString& rel, const QString& target) { return rel + u8(" → ") + target; }
+
+// The texts a label had each time it was painted.
+class PaintedTexts : public QObject {
+public:
+    explicit PaintedTexts(QLabel* label) : m_label(label) { label->installEventFilter(this); }
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_label && event->type() == QEvent::Paint)
+            texts << m_label->text();
+        return false;
+    }
+
+private:
+    QLabel* m_label;
+};
 } // namespace
 
 class ListingQtTest : public QObject {
@@ -158,9 +177,9 @@ private slots:
         h->type(IDC_AFTER_EDIT, "C:\\new");
         QVERIFY(h->ctl(IDOK)->isEnabled());
         QWidget* view = h->list()->viewport();
-        const QPoint below(10, h->list()->visualItemRect(h->list()->item(1)).bottom() + 20);
+        const QPoint below(10, h->list()->entryRect(1).bottom() + 20);
         QVERIFY(below.y() < view->height());
-        const QPoint onSelected = h->list()->visualItemRect(h->list()->item(0)).center();
+        const QPoint onSelected = h->list()->entryRect(0).center();
         QTest::mouseClick(view, Qt::LeftButton, {}, below);
         QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier, onSelected);
         h->list()->setFocus();
@@ -250,6 +269,65 @@ private slots:
             QCOMPARE(h->dlg->m_shortcutCount, 4);
             QVERIFY(h->entries().contains(entry("old.lnk\\inside.lnk", "C:\\old\\in.txt")));
         }
+    }
+
+    void aLongListingPaintsItsRunningCountAndServesNoInput_data()
+    {
+        QTest::addColumn<int>("failAt");
+        QTest::newRow("to its end") << 0;
+        QTest::newRow("stopped by a shortcut that cannot be opened") << 70;
+    }
+    // 80 shortcuts read at 5 ms each: the listing runs some 400 ms, four periods of its count, and
+    // each period paints the new count. A key typed during it must wait for its end, or a
+    // handler would run inside the listing.
+    void aLongListingPaintsItsRunningCountAndServesNoInput()
+    {
+        QFETCH(int, failAt);
+        QVERIFY(!h->services->link("few/one.lnk", "C:\\old\\one.txt").empty());
+        for (int i = 0; i < 80; ++i)
+            QVERIFY(!h->services->link("many/s" + std::to_string(i) + ".lnk", "C:\\old\\f.txt").empty());
+        h->listFolder("C:\\few");
+        QCOMPARE(h->text(IDC_COUNT_LABEL), found(1));
+
+        SlowLinkService slow(PosixShellLink_service(), std::chrono::milliseconds(5));
+        slow.failAt = failAt;
+        QLineEdit* folder = h->edit(IDC_FOLDER_EDIT);
+        h->type(IDC_FOLDER_EDIT, "C:\\many");
+        QString typedDuring;
+        slow.onLoad = [&] {
+            if (slow.loads == 1)
+                QCoreApplication::postEvent(folder, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+            else if (folder->text() != u8("C:\\many"))
+                typedDuring = folder->text();
+        };
+        PaintedTexts paints(qobject_cast<QLabel*>(h->ctl(IDC_COUNT_LABEL)));
+        WinX_setShellLinkService(&slow);
+        QTest::keyClick(folder, Qt::Key_Return);
+        WinX_setShellLinkService(PosixShellLink_service());
+        const QStringList during = paints.texts;
+
+        QVERIFY2(typedDuring.isEmpty(), qPrintable(typedDuring));
+        QVERIFY2(during.size() >= 2, qPrintable(during.join('|')));
+        int last = 0;
+        for (const QString& t : during) {
+            const int n = t.section(u8("個"), 0, 0).toInt();
+            QVERIFY2(t == found(n) && n > last && n < slow.loads, qPrintable(during.join('|')));
+            last = n;
+        }
+        const int listed = failAt ? failAt - 1 : 80;
+        QCOMPARE(h->dlg->m_shortcutCount, listed);
+        QCOMPARE(h->list()->count(), listed);
+        if (failAt) {
+            QCOMPARE(h->boxes.size(), size_t(1));
+            QVERIFY(h->boxes[0].box.text.endsWith(u8(" が開けません")));
+            QCOMPARE(h->boxes[0].entries.size(), listed);
+            QCOMPARE(h->text(IDC_COUNT_LABEL), found(1));
+        } else {
+            QVERIFY2(h->boxes.empty(), qPrintable(h->boxTexts().join('|')));
+            QCOMPARE(h->text(IDC_COUNT_LABEL), found(80));
+        }
+        QCoreApplication::processEvents(); // the key typed during the listing arrives now
+        QCOMPARE(folder->text(), u8("C:\\manyx"));
     }
 
     void aPathTooLongToOpenIsNamedWholeAndTheListingGoesOn_data()

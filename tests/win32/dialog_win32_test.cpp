@@ -5,12 +5,14 @@
 // its own shortcut, a fix with changed, missing and unopenable shortcuts and its three messages,
 // a drop, and the ways the dialog ends. The rules themselves are the dialog logic's; what is
 // tested here is that the Windows controls and the dialog manager deliver them.
+#include "tests/shell/SlowLinkService.h"
 #include "tests/win32/Win32DialogHarness.h"
 
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -185,6 +187,73 @@ TEST_F(Win32Dialog, SortedListingAndEachEntryFillsTheFieldsFromItsOwnShortcut)
     ASSERT_EQ(all.size(), 4u);
     EXPECT_EQ(all[3], entry("sub\\d.lnk", dir.file("to-d\\file.txt")));
     EXPECT_EQ(h.text(IDC_COUNT_LABEL), cp("4個のショートカットが見つかりました。"));
+}
+
+namespace {
+// The texts the count label had each time it was painted, seen in the dialog's window procedure:
+// a static asks its parent for its colours (WM_CTLCOLORSTATIC) whenever it paints, from
+// WM_PAINT or, as Wine's does when its text is set on a visible window, at once. A text is
+// noted once however often it is painted.
+std::vector<std::string> g_painted;
+HWND g_label = nullptr;
+WNDPROC g_dialogProc = nullptr;
+LRESULT CALLBACK recordPaint(HWND wnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_CTLCOLORSTATIC && HWND(lp) == g_label) {
+        wchar_t buf[256] = L"";
+        const int n = GetWindowTextW(g_label, buf, 256);
+        const std::string text = Win32Text_narrow(buf, size_t(n));
+        if (g_painted.empty() || g_painted.back() != text)
+            g_painted.push_back(text);
+    }
+    return CallWindowProcW(g_dialogProc, wnd, msg, wp, lp);
+}
+} // namespace
+
+// 80 shortcuts read at 5 ms each: the listing runs some 400 ms, four periods of its count, and
+// each period paints the new count. A character typed during it waits for its end.
+TEST_F(Win32Dialog, ALongListingPaintsItsRunningCountAndServesNoInput)
+{
+    for (int i = 0; i < 80; ++i)
+        ASSERT_TRUE(h.link(dir.file("s" + std::to_string(i) + ".lnk"), dir.file("f.txt")));
+    h.type(IDC_FOLDER_EDIT, dir.path());
+    SlowLinkService slow(WinX_shellLinkService(), std::chrono::milliseconds(5));
+    HWND folder = h.item(IDC_FOLDER_EDIT);
+    std::string typedDuring;
+    slow.onLoad = [&] {
+        if (slow.loads == 1)
+            PostMessageW(folder, WM_CHAR, L'x', 1);
+        else if (h.text(IDC_FOLDER_EDIT) != dir.path())
+            typedDuring = h.text(IDC_FOLDER_EDIT);
+    };
+    g_label = h.item(IDC_COUNT_LABEL);
+    g_painted.clear();
+    g_dialogProc = WNDPROC(SetWindowLongPtrW(h.wnd, GWLP_WNDPROC, LONG_PTR(recordPaint)));
+    WinX_setShellLinkService(&slow);
+    MSG m = {folder, WM_KEYDOWN, VK_RETURN, 1, 0, {}};
+    IsDialogMessageW(h.wnd, &m); // the listing, without the pump that follows a key
+    WinX_setShellLinkService(slow.real);
+    std::vector<std::string> during = g_painted;
+    SetWindowLongPtrW(h.wnd, GWLP_WNDPROC, LONG_PTR(g_dialogProc));
+    const std::string final = cp("80個のショートカットが見つかりました。");
+    if (!during.empty() && during.back() == final)
+        during.pop_back(); // Wine paints a static as soon as its text is set, the last one too
+
+    EXPECT_EQ(typedDuring, "");
+    ASSERT_GE(during.size(), 2u);
+    int last = 0;
+    for (const std::string& t : during) {
+        const int n = std::atoi(t.c_str());
+        EXPECT_EQ(t, cp(std::to_string(n).append("個のショートカットが見つかりました。").c_str()));
+        EXPECT_GT(n, last);
+        EXPECT_LT(n, 80);
+        last = n;
+    }
+    EXPECT_EQ(h.dlg->m_shortcutCount, 80);
+    EXPECT_EQ(h.entries().size(), 80u);
+    EXPECT_EQ(h.text(IDC_COUNT_LABEL), final);
+    h.pump(); // the character typed during the listing arrives now
+    EXPECT_EQ(h.text(IDC_FOLDER_EDIT), dir.path() + "x");
 }
 
 TEST_F(Win32Dialog, FixCountsChangedMissingAndUnopenableInThreeMessages)
