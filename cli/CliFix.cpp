@@ -6,6 +6,13 @@
 // refusal the real run would meet, in the same order; only faults of the moment differ. A real
 // run is one batch of the journal, which the host's rewrite notes each shortcut into before
 // writing it; a dry run opens none.
+//
+// A real run's saves are grouped (PosixShellLink.h): a shortcut whose save was queued is told
+// only once its group is committed, as "changed" when its rename was made and is on the disk,
+// else as unopenable with the reason the commit gave. Every line waits for the lines before it,
+// so the output is the one a run of saves one by one prints. A group holds at most 1000
+// shortcuts, fewer where the limit of open files is lower (each holds its old file and its new
+// image open until the commit).
 #include "app/RetargetRule.h"
 #include "cli/CliCommands.h"
 #include "cli/CliHost.h"
@@ -20,8 +27,13 @@
 #include "platform/posix/PosixShellLink.h"
 #include "platform/posix/TempFile.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <map>
 #include <optional>
 
 #define ERRORS_UNIT "CliFix"
@@ -31,11 +43,20 @@ struct Counts {
     int changed = 0, missing = 0, unopenable = 0;
 };
 
+// One shortcut's line, held until the lines before it and its own save's outcome are known.
+struct Line {
+    enum Kind { Changed, Missing, Unopenable } kind;
+    CliEntry entry;
+    std::string newTarget, workingDir, iconFile;
+    CliUnopenable unopenable;
+    uint64_t ticket = 0; // the queued save a "changed" waits for; 0 when it was made or is a dry run's
+};
+
 void report(const CliArgs& args, const char* status, const CliEntry& e, const char* newTarget,
-            const Pathmend_Moved* moved = nullptr)
+            const std::string& movedDir = "", const std::string& movedIcon = "")
 {
-    const char* workingDir = moved && *moved->workingDir ? moved->workingDir : nullptr;
-    const char* iconFile = moved && *moved->iconFile ? moved->iconFile : nullptr;
+    const char* workingDir = movedDir.empty() ? nullptr : movedDir.c_str();
+    const char* iconFile = movedIcon.empty() ? nullptr : movedIcon.c_str();
     if (args.json) {
         JsonLine j;
         j.utf8("status", status).text("shortcut", e.rel).text("path", e.path).text("old", e.target).text("new", newTarget);
@@ -76,7 +97,77 @@ void removeStaleTemps(const CliListing& listing)
     }
 }
 
-void fixOne(const CliArgs& args, WinX_ShortcutLink* link, const CliEntry& e, char* newTarget, Counts* n)
+// The lines of the shortcuts fixed so far, printed in order as their outcomes become known.
+class Lines {
+public:
+    Lines(const CliArgs& args, Counts* n) : m_args(args), m_n(n) {}
+    void add(Line line)
+    {
+        m_lines.push_back(std::move(line));
+        print();
+    }
+    // Prints every line whose outcome is known and that no earlier line still holds back.
+    void print()
+    {
+        for (PosixShellLink_Settled& s : PosixShellLink_takeSettled())
+            m_settled[s.ticket] = std::move(s.status);
+        while (!m_lines.empty()) {
+            Line& l = m_lines.front();
+            if (l.ticket && !settle(&l))
+                return;
+            printLine(l);
+            m_lines.pop_front();
+        }
+    }
+
+private:
+    bool settle(Line* l)
+    {
+        auto it = m_settled.find(l->ticket);
+        if (it == m_settled.end())
+            return false;
+        if (it->second.result != PosixFile_Ok) {
+            l->kind = Line::Unopenable;
+            l->unopenable = {l->entry.path + CP_TEXT(" が開けません"), PosixFile_reasonText(it->second.reason),
+                             it->second.message};
+        }
+        m_settled.erase(it);
+        return true;
+    }
+    void printLine(const Line& l)
+    {
+        switch (l.kind) {
+        case Line::Changed:
+            ++m_n->changed;
+            report(m_args, m_args.dryRun ? "would change" : "changed", l.entry, l.newTarget.c_str(), l.workingDir,
+                   l.iconFile);
+            break;
+        case Line::Missing:
+            ++m_n->missing;
+            report(m_args, "missing", l.entry, l.newTarget.c_str());
+            break;
+        case Line::Unopenable:
+            ++m_n->unopenable;
+            reportUnopenable(m_args, l.unopenable);
+            break;
+        }
+    }
+
+    const CliArgs& m_args;
+    Counts* m_n;
+    std::deque<Line> m_lines;
+    std::map<uint64_t, PosixFile_Status> m_settled;
+};
+
+// Shortcuts per group: each holds two files open until its group is committed.
+size_t groupLimit()
+{
+    struct rlimit r;
+    rlim_t open = getrlimit(RLIMIT_NOFILE, &r) == 0 ? r.rlim_cur : 1024;
+    return open == RLIM_INFINITY ? 1000 : std::clamp<size_t>(open > 128 ? (open - 128) / 2 : 1, 1, 1000);
+}
+
+void fixOne(const CliArgs& args, WinX_ShortcutLink* link, const CliEntry& e, char* newTarget, Lines* lines)
 {
     const char* before = args.before.c_str();
     int beforeLen = int(args.before.size()), afterLen = int(args.after.size());
@@ -90,24 +181,24 @@ void fixOne(const CliArgs& args, WinX_ShortcutLink* link, const CliEntry& e, cha
             options.workingDir = args.alsoWorkingDir;
             options.iconFile = args.alsoIcon;
             Pathmend_Moved moved;
+            const uint64_t queuedBefore = PosixShellLink_lastTicket();
             Pathmend_Outcome o = Pathmend_retargetOneWith(link, e.path.c_str(), before, beforeLen, newTarget, afterLen,
                                                           oldTarget, true, options, &moved);
             CliEntry now = e;
             now.target = oldTarget;
             if (o == Pathmend_Changed) {
-                ++n->changed;
-                report(args, args.dryRun ? "would change" : "changed", now, newTarget, &moved);
+                const uint64_t ticket = PosixShellLink_lastTicket();
+                lines->add({Line::Changed, now, newTarget, moved.workingDir, moved.iconFile, {},
+                            ticket != queuedBefore ? ticket : 0});
             } else if (o == Pathmend_Missing) {
-                ++n->missing;
-                report(args, "missing", now, newTarget);
+                lines->add({Line::Missing, now, newTarget, "", "", {}, 0});
                 CliHost_noteMissingTarget(newTarget);
             }
         },
         [&](Errors_Msg& m) {
             if (m.code != 998)
                 TryStack_throw(&Errors_tryStack, &m);
-            ++n->unopenable;
-            reportUnopenable(args, CliListing_unopenable(m.body));
+            lines->add({Line::Unopenable, e, "", "", "", CliListing_unopenable(m.body), 0});
         });
 }
 
@@ -155,15 +246,21 @@ int Cli_fix(const CliArgs& args)
     if (!args.dryRun)
         batch.emplace(Journal_BatchInfo{Journal_Fix, 0, folder, args.before, args.after,
                                         args.subfolders ? "cli --subfolders" : "cli"});
+    if (!args.dryRun)
+        PosixShellLink_beginGroup(groupLimit());
+    Lines lines(args, &n);
     WinX_ShortcutLink link;
     WinX_openShortcutLink(&link);
     {
         CliProgress progress("fixing", listing.entries.size());
         for (const CliEntry& e : listing.entries) {
-            fixOne(args, &link, e, newTarget, &n);
+            fixOne(args, &link, e, newTarget, &lines);
             progress.step();
         }
     }
+    if (!args.dryRun)
+        PosixShellLink_endGroup();
+    lines.print();
     WinX_closeShortcutLink(&link);
     printCounts(args, n);
     return n.missing || n.unopenable ? Cli_ExitIncomplete : Cli_ExitOk;

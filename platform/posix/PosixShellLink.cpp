@@ -12,6 +12,7 @@
 #include "platform/posix/PosixShellLink.h"
 
 #include "pathfs/CodePage.h"
+#include "platform/posix/DurableGroup.h"
 #include "platform/posix/FileIdentity.h"
 #include "platform/posix/FileRead.h"
 #include "platform/posix/PosixJournalFiles.h"
@@ -84,6 +85,13 @@ struct PosixCodecHost final : WinX_CodecHost {
     std::string readPath;
     PosixFile_Identity readIdentity;
     bool again = false;
+    // Grouped saves: the queue, the tickets of its members, and outcomes not yet taken.
+    bool grouping = false;
+    size_t limit = 1;
+    PosixFile_RewriteGroup group;
+    std::vector<uint64_t> queued;
+    uint64_t lastTicket = 0;
+    std::vector<PosixShellLink_Settled> settled;
 
     void readingAgain(bool a) override { again = a; }
 
@@ -96,9 +104,19 @@ struct PosixCodecHost final : WinX_CodecHost {
     // nearly always matches, and the mapping's look at the disk is a system call per shortcut.
     WinX_Status readShortcut(const std::string& path, std::vector<uint8_t>* bytes) override
     {
-        char host[4096], mapped[4096];
         if (again && path == readPath)
             pauseForTests();
+        PosixFile_Identity identity;
+        WinX_Status st = readOnce(path, bytes, &identity);
+        if (st == 0 && !group.members.empty() && PosixFile_groupHolds(group, identity.dev, identity.ino)) {
+            commitGroup(); // another name of a file the queue holds: read what the queue wrote
+            st = readOnce(path, bytes, &identity);
+        }
+        return st;
+    }
+    WinX_Status readOnce(const std::string& path, std::vector<uint8_t>* bytes, PosixFile_Identity* found)
+    {
+        char host[4096], mapped[4096];
         PosixFile_Identity identity;
         PosixFile_Status st;
         const bool asWritten = PosixFs_toHostPathAsWritten(path.c_str(), host, sizeof host);
@@ -116,6 +134,7 @@ struct PosixCodecHost final : WinX_CodecHost {
             readPath.clear();
         else if (!again || path != readPath)
             readPath = path, readIdentity = identity;
+        *found = identity;
         return remember(st);
     }
     WinX_Status writeShortcut(const std::string& path, const std::vector<uint8_t>& bytes) override
@@ -124,10 +143,24 @@ struct PosixCodecHost final : WinX_CodecHost {
         if (!PosixFs_toHostPath(path.c_str(), host, sizeof host))
             return remember(unmapped(path));
         const PosixFile_Identity* expected = path == readPath ? &readIdentity : nullptr;
-        PosixFile_Status st = PosixJournal_rewrite(path, host, expected, bytes.data(), bytes.size(), checkOnly);
+        const bool queue = grouping && !checkOnly;
+        PosixFile_Status st = PosixJournal_rewrite(path, host, expected, bytes.data(), bytes.size(), checkOnly,
+                                                   queue ? &group : nullptr);
         if (!checkOnly)
             readPath.clear(); // a new file now, or one to be read afresh
+        if (queue && st.result == PosixFile_Ok) {
+            queued.push_back(++lastTicket);
+            if (group.members.size() >= limit)
+                commitGroup();
+        }
         return remember(st);
+    }
+    void commitGroup()
+    {
+        std::vector<PosixFile_Status> outcomes = PosixJournal_commitGroup(&group);
+        for (size_t i = 0; i < outcomes.size(); ++i)
+            settled.push_back({queued[i], std::move(outcomes[i])});
+        queued.clear();
     }
     void codecRefused(bool reading, const std::string& why) override
     {
@@ -152,3 +185,19 @@ WinX_ShellLinkService* PosixShellLink_service() { return &g_service; }
 const Lnk_Environment* PosixShellLink_environment() { return &g_host.env; }
 void PosixShellLink_setCheckOnly(bool checkOnly) { g_host.checkOnly = checkOnly; }
 PosixFile_Status PosixShellLink_takeLastStatus() { return std::exchange(g_host.last, PosixFile_Status()); }
+
+void PosixShellLink_beginGroup(size_t limit)
+{
+    g_host.grouping = true;
+    g_host.limit = limit > 0 ? limit : 1;
+}
+
+uint64_t PosixShellLink_lastTicket() { return g_host.lastTicket; }
+void PosixShellLink_commitGroup() { g_host.commitGroup(); }
+std::vector<PosixShellLink_Settled> PosixShellLink_takeSettled() { return std::exchange(g_host.settled, {}); }
+
+void PosixShellLink_endGroup()
+{
+    g_host.commitGroup();
+    g_host.grouping = false;
+}
