@@ -16,11 +16,44 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <unordered_map>
+
 namespace {
 std::string folderOf(const std::string& path)
 {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The path with every symlink resolved. A rewrite that knows which file it read may keep each
+// folder's resolution for the rest of the run while the file itself is no symlink (a fix writes
+// many shortcuts per folder, and realpath looks at every name of the path): a folder remade
+// meanwhile could only lead to another file, which the identity checks then refuse.
+bool resolve(const char* hostPath, bool mayKeep, std::string* out)
+{
+    static std::unordered_map<std::string, std::string> folders;
+    char resolved[PATH_MAX];
+    struct stat st;
+    const std::string path = hostPath;
+    const size_t slash = path.rfind('/');
+    if (mayKeep && slash != std::string::npos && slash > 0 && path[0] == '/' && lstat(hostPath, &st) == 0 &&
+        !S_ISLNK(st.st_mode)) {
+        const std::string folder = path.substr(0, slash);
+        auto it = folders.find(folder);
+        if (it == folders.end()) {
+            if (!realpath(folder.c_str(), resolved))
+                return false;
+            if (folders.size() > 4096)
+                folders.clear();
+            it = folders.emplace(folder, resolved).first;
+        }
+        *out = (it->second == "/" ? "" : it->second) + path.substr(slash);
+        return true;
+    }
+    if (!realpath(hostPath, resolved))
+        return false;
+    *out = resolved;
+    return true;
 }
 
 bool immutable(int fd)
@@ -128,10 +161,8 @@ PosixFile_Rewrite::~PosixFile_Rewrite()
 PosixFile_Status PosixFile_prepareRewrite(const char* hostPath, const PosixFile_Identity* expected,
                                           PosixFile_Rewrite* rw)
 {
-    char resolved[PATH_MAX];
-    if (!realpath(hostPath, resolved))
+    if (!resolve(hostPath, expected != nullptr, &rw->target))
         return PosixFile_failure(errno, std::string("resolve ") + hostPath);
-    rw->target = resolved;
     rw->folder = folderOf(rw->target);
     return checks(expected, rw);
 }

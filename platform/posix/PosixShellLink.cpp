@@ -6,6 +6,10 @@
 // the Win32 error Windows would give; callers only test for zero, and learn why from the last
 // status. A rewrite checks that the file is still the one its bytes were read from.
 //
+// A rewrite's second read of the shortcut whose target was just matched takes the bytes of the
+// first: the rewrite's checks hold the file to the identity of that first read, so bytes read
+// again could only differ where the rewrite is refused anyway.
+//
 // PATHMEND_TEST_REWRITE_PAUSE_US, for the tests of concurrent runs only, makes each rewrite wait
 // that many microseconds before its own read of the shortcut: the moment between a run's match
 // and its rewrite, in which another run can change the file, then lasts long enough to be met.
@@ -84,6 +88,7 @@ struct PosixCodecHost final : WinX_CodecHost {
     // another run had just changed.
     std::string readPath;
     PosixFile_Identity readIdentity;
+    std::vector<uint8_t> readBytes;
     bool again = false;
     // Grouped saves: the queue, the tickets of its members, and outcomes not yet taken.
     bool grouping = false;
@@ -104,8 +109,11 @@ struct PosixCodecHost final : WinX_CodecHost {
     // nearly always matches, and the mapping's look at the disk is a system call per shortcut.
     WinX_Status readShortcut(const std::string& path, std::vector<uint8_t>* bytes) override
     {
-        if (again && path == readPath)
+        if (again && path == readPath) {
             pauseForTests();
+            *bytes = readBytes;
+            return remember({});
+        }
         PosixFile_Identity identity;
         WinX_Status st = readOnce(path, bytes, &identity);
         if (st == 0 && !group.members.empty() && PosixFile_groupHolds(group, identity.dev, identity.ino)) {
@@ -132,8 +140,8 @@ struct PosixCodecHost final : WinX_CodecHost {
         }
         if (st.result != PosixFile_Ok)
             readPath.clear();
-        else if (!again || path != readPath)
-            readPath = path, readIdentity = identity;
+        else
+            readPath = path, readIdentity = identity, readBytes = *bytes;
         *found = identity;
         return remember(st);
     }
