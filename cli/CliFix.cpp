@@ -7,14 +7,12 @@
 // run is one batch of the journal, which the host's rewrite notes each shortcut into before
 // writing it; a dry run opens none.
 //
-// A real run's saves are grouped (PosixShellLink.h): a shortcut whose save was queued is told
-// only once its group is committed, as "changed" when its rename was made and is on the disk,
-// else as unopenable with the reason the commit gave. Every line waits for the lines before it,
-// so the output is the one a run of saves one by one prints. A group holds at most 1000
-// shortcuts, fewer where the limit of open files is lower (each holds its old file and its new
-// image open until the commit).
+// A real run's saves are grouped (PosixShellLink.h), and its lines wait for their outcomes
+// (CliFixLines.h). A group holds at most 1000 shortcuts, fewer where the limit of open files is
+// lower (each holds its old file and its new image open until the commit).
 #include "app/RetargetRule.h"
 #include "cli/CliCommands.h"
+#include "cli/CliFixLines.h"
 #include "cli/CliHost.h"
 #include "cli/CliListing.h"
 #include "cli/JsonLine.h"
@@ -32,57 +30,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <deque>
-#include <map>
 #include <optional>
 
 #define ERRORS_UNIT "CliFix"
 
 namespace {
-struct Counts {
-    int changed = 0, missing = 0, unopenable = 0;
-};
-
-// One shortcut's line, held until the lines before it and its own save's outcome are known.
-struct Line {
-    enum Kind { Changed, Missing, Unopenable } kind;
-    CliEntry entry;
-    std::string newTarget, workingDir, iconFile;
-    CliUnopenable unopenable;
-    uint64_t ticket = 0; // the queued save a "changed" waits for; 0 when it was made or is a dry run's
-};
-
-void report(const CliArgs& args, const char* status, const CliEntry& e, const char* newTarget,
-            const std::string& movedDir = "", const std::string& movedIcon = "")
-{
-    const char* workingDir = movedDir.empty() ? nullptr : movedDir.c_str();
-    const char* iconFile = movedIcon.empty() ? nullptr : movedIcon.c_str();
-    if (args.json) {
-        JsonLine j;
-        j.utf8("status", status).text("shortcut", e.rel).text("path", e.path).text("old", e.target).text("new", newTarget);
-        if (workingDir)
-            j.text("working_dir", workingDir);
-        if (iconFile)
-            j.text("icon", iconFile);
-        std::printf("%s\n", j.str().c_str());
-        return;
-    }
-    std::string also;
-    if (workingDir)
-        also += std::string(" (working folder ") + workingDir + ")";
-    if (iconFile)
-        also += std::string(" (icon ") + iconFile + ")";
-    std::printf("%s: %s: %s%s%s%s\n", status, e.rel.c_str(), e.target.c_str(), CP_TEXT(" → "), newTarget, also.c_str());
-}
-
-void reportUnopenable(const CliArgs& args, const CliUnopenable& u)
-{
-    if (args.json)
-        std::printf("%s\n", CliListing_unopenableJson(u).c_str());
-    else
-        std::printf("unopenable: %s\n", CliListing_unopenableText(u).c_str());
-}
-
 // Stale temporary files of a run that died, in each folder the fix may write into (those of
 // shortcuts that lead elsewhere through a link go when the rewrite gets there).
 void removeStaleTemps(const CliListing& listing)
@@ -97,68 +49,6 @@ void removeStaleTemps(const CliListing& listing)
     }
 }
 
-// The lines of the shortcuts fixed so far, printed in order as their outcomes become known.
-class Lines {
-public:
-    Lines(const CliArgs& args, Counts* n) : m_args(args), m_n(n) {}
-    void add(Line line)
-    {
-        m_lines.push_back(std::move(line));
-        print();
-    }
-    // Prints every line whose outcome is known and that no earlier line still holds back.
-    void print()
-    {
-        for (PosixShellLink_Settled& s : PosixShellLink_takeSettled())
-            m_settled[s.ticket] = std::move(s.status);
-        while (!m_lines.empty()) {
-            Line& l = m_lines.front();
-            if (l.ticket && !settle(&l))
-                return;
-            printLine(l);
-            m_lines.pop_front();
-        }
-    }
-
-private:
-    bool settle(Line* l)
-    {
-        auto it = m_settled.find(l->ticket);
-        if (it == m_settled.end())
-            return false;
-        if (it->second.result != PosixFile_Ok) {
-            l->kind = Line::Unopenable;
-            l->unopenable = {l->entry.path + CP_TEXT(" が開けません"), PosixFile_reasonText(it->second.reason),
-                             it->second.message};
-        }
-        m_settled.erase(it);
-        return true;
-    }
-    void printLine(const Line& l)
-    {
-        switch (l.kind) {
-        case Line::Changed:
-            ++m_n->changed;
-            report(m_args, m_args.dryRun ? "would change" : "changed", l.entry, l.newTarget.c_str(), l.workingDir,
-                   l.iconFile);
-            break;
-        case Line::Missing:
-            ++m_n->missing;
-            report(m_args, "missing", l.entry, l.newTarget.c_str());
-            break;
-        case Line::Unopenable:
-            ++m_n->unopenable;
-            reportUnopenable(m_args, l.unopenable);
-            break;
-        }
-    }
-
-    const CliArgs& m_args;
-    Counts* m_n;
-    std::deque<Line> m_lines;
-    std::map<uint64_t, PosixFile_Status> m_settled;
-};
-
 // Shortcuts per group: each holds two files open until its group is committed.
 size_t groupLimit()
 {
@@ -167,7 +57,7 @@ size_t groupLimit()
     return open == RLIM_INFINITY ? 1000 : std::clamp<size_t>(open > 128 ? (open - 128) / 2 : 1, 1, 1000);
 }
 
-void fixOne(const CliArgs& args, WinX_ShortcutLink* link, const CliEntry& e, char* newTarget, Lines* lines)
+void fixOne(const CliArgs& args, WinX_ShortcutLink* link, const CliEntry& e, char* newTarget, CliFixLines* lines)
 {
     const char* before = args.before.c_str();
     int beforeLen = int(args.before.size()), afterLen = int(args.after.size());
@@ -188,21 +78,21 @@ void fixOne(const CliArgs& args, WinX_ShortcutLink* link, const CliEntry& e, cha
             now.target = oldTarget;
             if (o == Pathmend_Changed) {
                 const uint64_t ticket = PosixShellLink_lastTicket();
-                lines->add({Line::Changed, now, newTarget, moved.workingDir, moved.iconFile, {},
+                lines->add({CliFixLine::Changed, now, newTarget, moved.workingDir, moved.iconFile, {},
                             ticket != queuedBefore ? ticket : 0});
             } else if (o == Pathmend_Missing) {
-                lines->add({Line::Missing, now, newTarget, "", "", {}, 0});
+                lines->add({CliFixLine::Missing, now, newTarget, "", "", {}, 0});
                 CliHost_noteMissingTarget(newTarget);
             }
         },
         [&](Errors_Msg& m) {
             if (m.code != 998)
                 TryStack_throw(&Errors_tryStack, &m);
-            lines->add({Line::Unopenable, e, "", "", "", CliListing_unopenable(m.body), 0});
+            lines->add({CliFixLine::Unopenable, e, "", "", "", CliListing_unopenable(m.body), 0});
         });
 }
 
-void printCounts(const CliArgs& args, const Counts& n)
+void printCounts(const CliArgs& args, const CliFixCounts& n)
 {
     const char* changed = args.dryRun ? "would_change" : "changed";
     if (args.json)
@@ -232,11 +122,10 @@ int Cli_fix(const CliArgs& args)
     CliListing listing;
     CliListing_collect(folder, args.subfolders, &listing);
 
-    Counts n;
-    for (const CliUnopenable& u : listing.unopenable) {
-        ++n.unopenable;
-        reportUnopenable(args, u);
-    }
+    CliFixCounts n;
+    CliFixLines lines(args, &n);
+    for (const CliUnopenable& u : listing.unopenable)
+        lines.add({CliFixLine::Unopenable, {}, "", "", "", u, 0});
     PosixShellLink_setCheckOnly(args.dryRun);
     if (!args.dryRun)
         removeStaleTemps(listing);
@@ -248,7 +137,6 @@ int Cli_fix(const CliArgs& args)
                                         args.subfolders ? "cli --subfolders" : "cli"});
     if (!args.dryRun)
         PosixShellLink_beginGroup(groupLimit());
-    Lines lines(args, &n);
     WinX_ShortcutLink link;
     WinX_openShortcutLink(&link);
     {

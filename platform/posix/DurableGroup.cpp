@@ -1,12 +1,43 @@
-// The grouped commit. sync_file_range only starts the writeback, as a hint that lets the device
-// take every image at once; the durability itself is each member's fsync, so that a member whose
-// flush fails is the one refused.
+// The grouped commit's flush. sync_file_range writes every image out and waits for it, as a hint
+// that lets the device take them all at once; it promises nothing. The promise is syncfs (Linux
+// 5.8 and later report through it every writeback error of the file system), once per file
+// system: an fsync per file would make the device flush its cache once per file, which is what
+// a group is there to avoid. syncfs is used only on file systems with a block device of their
+// own (a device number whose major is not 0); network, FUSE and virtual file systems (and btrfs,
+// whose device numbers are anonymous) get each member's fsync, which is sure to reach their
+// storage. Where syncfs fails, each member of that file system is fsync'd, so that the members
+// whose images did not reach the disk are the ones refused.
 #include "platform/posix/DurableGroup.h"
 
-#include <fcntl.h>
+#include "platform/posix/WriteSteps.h"
 
+#include <fcntl.h>
+#include <sys/sysmacros.h>
+
+#include <map>
 #include <set>
 #include <string>
+
+namespace {
+// Each member's image on the disk, or its refusal.
+void flushImages(PosixFile_RewriteGroup* group, std::vector<PosixFile_Status>* out)
+{
+    for (const auto& m : group->members)
+        sync_file_range(m->tempFd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    std::map<dev_t, bool> synced; // file system -> flushed whole by syncfs
+    for (const auto& m : group->members) {
+        sync_file_range(m->tempFd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        const dev_t dev = m->old.st_dev;
+        if (major(dev) != 0 && !synced.count(dev))
+            synced[dev] = PosixFile_writeSteps().syncfs(m->tempFd) == 0;
+    }
+    for (size_t i = 0; i < out->size(); ++i) {
+        auto it = synced.find(group->members[i]->old.st_dev);
+        if (it == synced.end() || !it->second)
+            (*out)[i] = PosixFile_flushBeside(group->members[i].get());
+    }
+}
+} // namespace
 
 bool PosixFile_groupHolds(const PosixFile_RewriteGroup& group, dev_t dev, ino_t ino)
 {
@@ -20,13 +51,10 @@ std::vector<PosixFile_Status> PosixFile_commitGroup(PosixFile_RewriteGroup* grou
                                                     const std::function<PosixFile_Status()>& beforeRenames)
 {
     std::vector<PosixFile_Status> out(group->members.size());
-    for (const auto& m : group->members)
-        sync_file_range(m->tempFd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    flushImages(group, &out);
     bool anyFlushed = false;
-    for (size_t i = 0; i < out.size(); ++i) {
-        out[i] = PosixFile_flushBeside(group->members[i].get());
-        anyFlushed = anyFlushed || out[i].result == PosixFile_Ok;
-    }
+    for (const PosixFile_Status& st : out)
+        anyFlushed = anyFlushed || st.result == PosixFile_Ok;
     if (anyFlushed) {
         PosixFile_Status ahead = beforeRenames();
         for (PosixFile_Status& st : out)

@@ -1,5 +1,6 @@
 // Durable rewrites made as a group: the order of the shared flushes (every new image flushed,
-// then the caller's step, then the renames, then each folder once), and a failure at any of
+// by one syncfs or one fsync each, then the caller's step, then the renames, then each folder
+// once), and a failure at any of
 // them refusing only the members it touches, each old file left as it was and no temporary
 // file left behind.
 #include "platform/posix/DurableGroup.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -26,9 +28,11 @@ std::string slurpFile(const fs::path& p)
 }
 
 // What the steps saw, in order: "file" for a flush of a regular file, "folder" for a folder's,
-// "rename", and "ahead" for the caller's step; and which of the file flushes fails.
+// "syncfs" for a whole file system's, "rename", and "ahead" for the caller's step; and which of
+// the file flushes fails, and whether syncfs does.
 std::vector<std::string> g_events;
 int g_fileFlushes = 0, g_failFlush = 0;
+bool g_failSyncfs = false;
 
 const PosixFile_WriteSteps g_steps = {
     ::write,
@@ -49,7 +53,30 @@ const PosixFile_WriteSteps g_steps = {
         g_events.push_back("rename");
         return ::rename(from, to);
     },
+    [](int fd) {
+        g_events.push_back("syncfs");
+        if (g_failSyncfs) {
+            errno = EIO;
+            return -1;
+        }
+        return ::syncfs(fd);
+    },
 };
+
+// The events with the image flushes folded: one syncfs (a file system on a block device) or a
+// flush per file (elsewhere, or after a failing syncfs) both read "flushed".
+std::vector<std::string> folded(const std::vector<std::string>& events)
+{
+    std::vector<std::string> out;
+    for (const std::string& e : events) {
+        const bool flush = e == "file" || e == "syncfs";
+        if (!flush)
+            out.push_back(e);
+        else if (out.empty() || out.back() != "flushed")
+            out.push_back("flushed");
+    }
+    return out;
+}
 
 struct DurableGroupTest : testing::Test {
     fs::path dir;
@@ -62,6 +89,7 @@ struct DurableGroupTest : testing::Test {
             std::ofstream(file(i), std::ios::binary) << oldBytes;
         g_events.clear();
         g_fileFlushes = g_failFlush = 0;
+        g_failSyncfs = false;
         PosixFile_setWriteSteps(&g_steps);
     }
     void TearDown() override
@@ -93,7 +121,10 @@ TEST_F(DurableGroupTest, ImagesAndTheCallersStepAreFlushedBeforeAnyRenameAndEach
         g_events.push_back("ahead");
         return PosixFile_Status();
     });
-    EXPECT_EQ(g_events, (std::vector<std::string>{"file", "file", "file", "ahead", "rename", "rename", "rename", "folder"}));
+    EXPECT_EQ(folded(g_events), (std::vector<std::string>{"flushed", "ahead", "rename", "rename", "rename", "folder"}));
+    const size_t flushes = size_t(std::count(g_events.begin(), g_events.end(), "file") +
+                                  std::count(g_events.begin(), g_events.end(), "syncfs"));
+    EXPECT_TRUE(flushes == 1 || flushes == 3) << "one syncfs or one flush per image, not " << flushes;
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(out[size_t(i)].result, PosixFile_Ok) << i << ": " << out[size_t(i)].message;
         EXPECT_EQ(slurpFile(file(i)), newBytes) << i;
@@ -111,6 +142,7 @@ TEST_F(DurableGroupTest, AFailureRefusesOnlyTheMembersItTouchesAndLeavesTheirOld
         std::vector<bool> renamed;
         PosixFile_Reason refusedWith;
     } cases[] = {
+        // syncfs failing too, where it is used: the flush of each image then tells which failed.
         {"the second image's flush", 2, PosixFile_NoReason, {true, false, true}, PosixFile_IoError},
         {"the caller's step", 0, PosixFile_NotJournaled, {false, false, false}, PosixFile_NotJournaled},
     };
@@ -118,6 +150,7 @@ TEST_F(DurableGroupTest, AFailureRefusesOnlyTheMembersItTouchesAndLeavesTheirOld
         TearDown(); // a fresh folder for each case
         SetUp();
         g_failFlush = c.failFlush;
+        g_failSyncfs = c.failFlush != 0;
         PosixFile_RewriteGroup g = queued();
         std::vector<PosixFile_Status> out = PosixFile_commitGroup(&g, [&] {
             return c.ahead == PosixFile_NoReason ? PosixFile_Status() : PosixFile_refusal(c.ahead, "journal");
