@@ -201,7 +201,6 @@ void PosixShellLink_beginGroup(size_t limit)
 }
 
 uint64_t PosixShellLink_lastTicket() { return g_host.lastTicket; }
-void PosixShellLink_commitGroup() { g_host.commitGroup(); }
 std::vector<PosixShellLink_Settled> PosixShellLink_takeSettled() { return std::exchange(g_host.settled, {}); }
 
 void PosixShellLink_endGroup()

@@ -10,7 +10,7 @@
 // ticket (PosixShellLink_lastTicket) and waits in a queue; the queue is committed
 // (DurableGroup.h: one flush pass, the journal's notes once, the renames, each folder once) when
 // it holds `limit` saves, when a load meets a file the queue holds (so that the load reads what
-// the queue wrote), and at PosixShellLink_commitGroup or _endGroup. A queued save is done only
+// the queue wrote), and at PosixShellLink_endGroup. A queued save is done only
 // once PosixShellLink_takeSettled has given its ticket an outcome of Ok; any other outcome is
 // its refusal, with its reason.
 #pragma once
@@ -36,7 +36,6 @@ void PosixShellLink_beginGroup(size_t limit);
 // The ticket of the last save queued (0 before the first): a save that succeeded and moved it
 // was queued, not yet made.
 uint64_t PosixShellLink_lastTicket();
-void PosixShellLink_commitGroup();
 struct PosixShellLink_Settled {
     uint64_t ticket;
     PosixFile_Status status;
