@@ -32,6 +32,10 @@ struct Moment {
     bool killAfter; // the rename made before the kill
     bool grouped;   // the saves queued and committed together
 };
+void PrintTo(const Moment& m, std::ostream* os)
+{
+    *os << (m.killAfter ? "killed after" : "killed before") << " the rename, " << (m.grouped ? "grouped" : "one by one");
+}
 
 int renameThenMaybeDie(const char* from, const char* to)
 {
