@@ -6,8 +6,13 @@
 // refusal the real run would meet, in the same order; only faults of the moment differ. A real
 // run is one batch of the journal, which the host's rewrite notes each shortcut into before
 // writing it; a dry run opens none.
+//
+// A real run's saves are grouped (PosixShellLink.h), and its lines wait for their outcomes
+// (CliFixLines.h). A group holds at most 1000 shortcuts, fewer where the limit of open files is
+// lower (each holds its old file and its new image open until the commit).
 #include "app/RetargetRule.h"
 #include "cli/CliCommands.h"
+#include "cli/CliFixLines.h"
 #include "cli/CliHost.h"
 #include "cli/CliListing.h"
 #include "cli/JsonLine.h"
@@ -20,6 +25,9 @@
 #include "platform/posix/PosixShellLink.h"
 #include "platform/posix/TempFile.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -27,41 +35,6 @@
 #define ERRORS_UNIT "CliFix"
 
 namespace {
-struct Counts {
-    int changed = 0, missing = 0, unopenable = 0;
-};
-
-void report(const CliArgs& args, const char* status, const CliEntry& e, const char* newTarget,
-            const Pathmend_Moved* moved = nullptr)
-{
-    const char* workingDir = moved && *moved->workingDir ? moved->workingDir : nullptr;
-    const char* iconFile = moved && *moved->iconFile ? moved->iconFile : nullptr;
-    if (args.json) {
-        JsonLine j;
-        j.utf8("status", status).text("shortcut", e.rel).text("path", e.path).text("old", e.target).text("new", newTarget);
-        if (workingDir)
-            j.text("working_dir", workingDir);
-        if (iconFile)
-            j.text("icon", iconFile);
-        std::printf("%s\n", j.str().c_str());
-        return;
-    }
-    std::string also;
-    if (workingDir)
-        also += std::string(" (working folder ") + workingDir + ")";
-    if (iconFile)
-        also += std::string(" (icon ") + iconFile + ")";
-    std::printf("%s: %s: %s%s%s%s\n", status, e.rel.c_str(), e.target.c_str(), CP_TEXT(" → "), newTarget, also.c_str());
-}
-
-void reportUnopenable(const CliArgs& args, const CliUnopenable& u)
-{
-    if (args.json)
-        std::printf("%s\n", CliListing_unopenableJson(u).c_str());
-    else
-        std::printf("unopenable: %s\n", CliListing_unopenableText(u).c_str());
-}
-
 // Stale temporary files of a run that died, in each folder the fix may write into (those of
 // shortcuts that lead elsewhere through a link go when the rewrite gets there).
 void removeStaleTemps(const CliListing& listing)
@@ -76,7 +49,15 @@ void removeStaleTemps(const CliListing& listing)
     }
 }
 
-void fixOne(const CliArgs& args, WinX_ShortcutLink* link, const CliEntry& e, char* newTarget, Counts* n)
+// Shortcuts per group: each holds two files open until its group is committed.
+size_t groupLimit()
+{
+    struct rlimit r;
+    rlim_t open = getrlimit(RLIMIT_NOFILE, &r) == 0 ? r.rlim_cur : 1024;
+    return open == RLIM_INFINITY ? 1000 : std::clamp<size_t>(open > 128 ? (open - 128) / 2 : 1, 1, 1000);
+}
+
+void fixOne(const CliArgs& args, WinX_ShortcutLink* link, const CliEntry& e, char* newTarget, CliFixLines* lines)
 {
     const char* before = args.before.c_str();
     int beforeLen = int(args.before.size()), afterLen = int(args.after.size());
@@ -90,28 +71,28 @@ void fixOne(const CliArgs& args, WinX_ShortcutLink* link, const CliEntry& e, cha
             options.workingDir = args.alsoWorkingDir;
             options.iconFile = args.alsoIcon;
             Pathmend_Moved moved;
+            const uint64_t queuedBefore = PosixShellLink_lastTicket();
             Pathmend_Outcome o = Pathmend_retargetOneWith(link, e.path.c_str(), before, beforeLen, newTarget, afterLen,
                                                           oldTarget, true, options, &moved);
             CliEntry now = e;
             now.target = oldTarget;
             if (o == Pathmend_Changed) {
-                ++n->changed;
-                report(args, args.dryRun ? "would change" : "changed", now, newTarget, &moved);
+                const uint64_t ticket = PosixShellLink_lastTicket();
+                lines->add({CliFixLine::Changed, now, newTarget, moved.workingDir, moved.iconFile, {},
+                            ticket != queuedBefore ? ticket : 0});
             } else if (o == Pathmend_Missing) {
-                ++n->missing;
-                report(args, "missing", now, newTarget);
+                lines->add({CliFixLine::Missing, now, newTarget, "", "", {}, 0});
                 CliHost_noteMissingTarget(newTarget);
             }
         },
         [&](Errors_Msg& m) {
             if (m.code != 998)
                 TryStack_throw(&Errors_tryStack, &m);
-            ++n->unopenable;
-            reportUnopenable(args, CliListing_unopenable(m.body));
+            lines->add({CliFixLine::Unopenable, e, "", "", "", CliListing_unopenable(m.body), 0});
         });
 }
 
-void printCounts(const CliArgs& args, const Counts& n)
+void printCounts(const CliArgs& args, const CliFixCounts& n)
 {
     const char* changed = args.dryRun ? "would_change" : "changed";
     if (args.json)
@@ -141,11 +122,10 @@ int Cli_fix(const CliArgs& args)
     CliListing listing;
     CliListing_collect(folder, args.subfolders, &listing);
 
-    Counts n;
-    for (const CliUnopenable& u : listing.unopenable) {
-        ++n.unopenable;
-        reportUnopenable(args, u);
-    }
+    CliFixCounts n;
+    CliFixLines lines(args, &n);
+    for (const CliUnopenable& u : listing.unopenable)
+        lines.add({CliFixLine::Unopenable, {}, "", "", "", u, 0});
     PosixShellLink_setCheckOnly(args.dryRun);
     if (!args.dryRun)
         removeStaleTemps(listing);
@@ -155,15 +135,20 @@ int Cli_fix(const CliArgs& args)
     if (!args.dryRun)
         batch.emplace(Journal_BatchInfo{Journal_Fix, 0, folder, args.before, args.after,
                                         args.subfolders ? "cli --subfolders" : "cli"});
+    if (!args.dryRun)
+        PosixShellLink_beginGroup(groupLimit());
     WinX_ShortcutLink link;
     WinX_openShortcutLink(&link);
     {
         CliProgress progress("fixing", listing.entries.size());
         for (const CliEntry& e : listing.entries) {
-            fixOne(args, &link, e, newTarget, &n);
+            fixOne(args, &link, e, newTarget, &lines);
             progress.step();
         }
     }
+    if (!args.dryRun)
+        PosixShellLink_endGroup();
+    lines.print();
     WinX_closeShortcutLink(&link);
     printCounts(args, n);
     return n.missing || n.unopenable ? Cli_ExitIncomplete : Cli_ExitOk;

@@ -18,6 +18,15 @@ struct OpenBatch {
 };
 OpenBatch g_batch;
 
+// Notes kept for one append, while a host groups its rewrites.
+struct HeldNote {
+    std::string utf8;
+    std::vector<uint8_t> oldImage;
+    Journal_Digest digest;
+};
+bool g_holding = false;
+std::vector<HeldNote> g_held;
+
 uint64_t highestId(const std::vector<uint8_t>& bytes)
 {
     size_t damaged;
@@ -79,6 +88,15 @@ bool appendForBatch(const std::function<std::vector<uint8_t>(uint64_t id)>& reco
 // Whether notes are to be written at all.
 bool noting() { return g_batch.open && Journal_store() && Journal_limit() > 0; }
 
+std::vector<uint8_t> entryRecord(uint64_t id, const std::string& utf8, const std::vector<uint8_t>& oldImage,
+                                 const Journal_Digest* digest)
+{
+    Journal_Payload p;
+    p.number(id).text(utf8).bytes(oldImage.data(), oldImage.size()).number(digest ? 1 : 0);
+    p.bytes(digest ? digest->data() : nullptr, digest ? digest->size() : 0);
+    return p.frame(Journal_EntryRecord);
+}
+
 bool note(const std::string& path, const std::vector<uint8_t>& oldImage, const Journal_Digest* digest, std::string* why)
 {
     std::string utf8;
@@ -86,14 +104,11 @@ bool note(const std::string& path, const std::vector<uint8_t>& oldImage, const J
         *why = "the shortcut's path is not valid in the code page";
         return false;
     }
-    return appendForBatch(
-        [&](uint64_t id) {
-            Journal_Payload p;
-            p.number(id).text(utf8).bytes(oldImage.data(), oldImage.size()).number(digest ? 1 : 0);
-            p.bytes(digest ? digest->data() : nullptr, digest ? digest->size() : 0);
-            return p.frame(Journal_EntryRecord);
-        },
-        why);
+    if (g_holding && digest) {
+        g_held.push_back({std::move(utf8), oldImage, *digest});
+        return true;
+    }
+    return appendForBatch([&](uint64_t id) { return entryRecord(id, utf8, oldImage, digest); }, why);
 }
 } // namespace
 
@@ -106,6 +121,7 @@ void Journal_beginBatch(const Journal_BatchInfo& info)
 
 uint64_t Journal_endBatch()
 {
+    g_held.clear();
     uint64_t id = g_batch.id;
     g_batch = OpenBatch();
     std::string why;
@@ -121,6 +137,28 @@ bool Journal_noteRewrite(const std::string& path, const std::vector<uint8_t>& ol
         return true;
     Journal_Digest d = Journal_sha256(newImage, newSize);
     return note(path, oldImage, &d, why);
+}
+
+void Journal_holdNotes(bool hold) { g_holding = hold; }
+
+bool Journal_flushHeldNotes(std::string* why)
+{
+    if (g_held.empty() || !noting()) {
+        g_held.clear();
+        return true;
+    }
+    bool ok = appendForBatch(
+        [&](uint64_t id) {
+            std::vector<uint8_t> all;
+            for (const HeldNote& n : g_held) {
+                std::vector<uint8_t> r = entryRecord(id, n.utf8, n.oldImage, &n.digest);
+                all.insert(all.end(), r.begin(), r.end());
+            }
+            return all;
+        },
+        why);
+    g_held.clear();
+    return ok;
 }
 
 bool Journal_noteShellRewrite(const std::string& path, const std::vector<uint8_t>& oldImage, std::string* why)

@@ -33,6 +33,13 @@ public:
 // when there is nothing to note (no batch open, no store, the journal turned off).
 bool Journal_noteRewrite(const std::string& path, const std::vector<uint8_t>& oldImage, const uint8_t* newImage,
                          size_t newSize, std::string* why);
+// For a host that groups its rewrites and shares their flushes: while notes are held, each note
+// is kept in memory instead of being appended, and Journal_flushHeldNotes appends every kept note
+// at once, with one flush, which the host makes before the group's first replace. True when
+// there was nothing to write. Notes still held when the batch ends are dropped: the host made no
+// replace for them.
+void Journal_holdNotes(bool hold);
+bool Journal_flushHeldNotes(std::string* why);
 // For a host whose shell writes the file itself: the note before, without the new image, and
 // the new image's digest once the shell has written it.
 bool Journal_noteShellRewrite(const std::string& path, const std::vector<uint8_t>& oldImage, std::string* why);

@@ -16,11 +16,44 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <unordered_map>
+
 namespace {
 std::string folderOf(const std::string& path)
 {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The path with every symlink resolved. A rewrite that knows which file it read may keep each
+// folder's resolution for the rest of the run while the file itself is no symlink (a fix writes
+// many shortcuts per folder, and realpath looks at every name of the path): a folder remade
+// meanwhile could only lead to another file, which the identity checks then refuse.
+bool resolve(const char* hostPath, bool mayKeep, std::string* out)
+{
+    static std::unordered_map<std::string, std::string> folders;
+    char resolved[PATH_MAX];
+    struct stat st;
+    const std::string path = hostPath;
+    const size_t slash = path.rfind('/');
+    if (mayKeep && slash != std::string::npos && slash > 0 && path[0] == '/' && lstat(hostPath, &st) == 0 &&
+        !S_ISLNK(st.st_mode)) {
+        const std::string folder = path.substr(0, slash);
+        auto it = folders.find(folder);
+        if (it == folders.end()) {
+            if (!realpath(folder.c_str(), resolved))
+                return false;
+            if (folders.size() > 4096)
+                folders.clear();
+            it = folders.emplace(folder, resolved).first;
+        }
+        *out = (it->second == "/" ? "" : it->second) + path.substr(slash);
+        return true;
+    }
+    if (!realpath(hostPath, resolved))
+        return false;
+    *out = resolved;
+    return true;
 }
 
 bool immutable(int fd)
@@ -95,20 +128,6 @@ bool writeAll(int fd, const uint8_t* data, size_t size)
     return true;
 }
 
-// The new file, complete, with the old one's metadata, on the disk.
-PosixFile_Status fillTemp(const PosixFile_Rewrite& rw, int fd, const std::string& temp, const uint8_t* data,
-                          size_t size)
-{
-    if (!writeAll(fd, data, size))
-        return PosixFile_failure(errno, "write " + temp);
-    PosixFile_Status st = PosixFile_copyMetadata(rw.fd, rw.old, fd);
-    if (st.result != PosixFile_Ok)
-        return st;
-    if (PosixFile_writeSteps().fsync(fd) != 0)
-        return PosixFile_failure(errno, "flush " + temp);
-    return {};
-}
-
 PosixFile_Status stillTheFileRead(const PosixFile_Rewrite& rw)
 {
     struct stat now;
@@ -121,18 +140,20 @@ PosixFile_Status stillTheFileRead(const PosixFile_Rewrite& rw)
     return PosixFile_refusal(PosixFile_Changed, rw.target + " was changed by another program");
 }
 
-void flushFolder(const std::string& folder)
+// Removes the temporary file while it is still ours: our lock on it kept every other run away.
+void dropBeside(PosixFile_Rewrite* rw)
 {
-    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        PosixFile_writeSteps().fsync(dir); // the rename is made: a failure here cannot undo it
-        close(dir);
-    }
+    if (rw->tempFd < 0)
+        return;
+    unlink(rw->temp.c_str());
+    close(rw->tempFd);
+    rw->tempFd = -1;
 }
 } // namespace
 
 PosixFile_Rewrite::~PosixFile_Rewrite()
 {
+    dropBeside(this);
     if (fd >= 0)
         close(fd); // drops our flock
 }
@@ -140,32 +161,68 @@ PosixFile_Rewrite::~PosixFile_Rewrite()
 PosixFile_Status PosixFile_prepareRewrite(const char* hostPath, const PosixFile_Identity* expected,
                                           PosixFile_Rewrite* rw)
 {
-    char resolved[PATH_MAX];
-    if (!realpath(hostPath, resolved))
+    if (!resolve(hostPath, expected != nullptr, &rw->target))
         return PosixFile_failure(errno, std::string("resolve ") + hostPath);
-    rw->target = resolved;
     rw->folder = folderOf(rw->target);
     return checks(expected, rw);
 }
 
-PosixFile_Status PosixFile_commitRewrite(PosixFile_Rewrite* rw, const uint8_t* data, size_t size)
+PosixFile_Status PosixFile_writeBeside(PosixFile_Rewrite* rw, const uint8_t* data, size_t size)
 {
     PosixFile_removeStaleTempsOnce(rw->folder);
-    int fd = -1;
-    std::string temp;
-    PosixFile_Status st = PosixFile_createTemp(rw->folder, &fd, &temp);
+    PosixFile_Status st = PosixFile_createTemp(rw->folder, &rw->tempFd, &rw->temp);
     if (st.result != PosixFile_Ok)
         return st;
-    st = fillTemp(*rw, fd, temp, data, size);
-    if (st.result == PosixFile_Ok)
-        st = stillTheFileRead(*rw);
-    if (st.result == PosixFile_Ok && PosixFile_writeSteps().rename(temp.c_str(), rw->target.c_str()) != 0)
-        st = PosixFile_failure(errno, "rename over " + rw->target);
+    if (!writeAll(rw->tempFd, data, size))
+        st = PosixFile_failure(errno, "write " + rw->temp);
+    else
+        st = PosixFile_copyMetadata(rw->fd, rw->old, rw->tempFd);
     if (st.result != PosixFile_Ok)
-        unlink(temp.c_str()); // still ours: our lock on it kept every other run away
-    close(fd);
+        dropBeside(rw);
+    return st;
+}
+
+PosixFile_Status PosixFile_flushBeside(PosixFile_Rewrite* rw)
+{
+    if (PosixFile_writeSteps().fsync(rw->tempFd) == 0)
+        return {};
+    PosixFile_Status st = PosixFile_failure(errno, "flush " + rw->temp);
+    dropBeside(rw);
+    return st;
+}
+
+PosixFile_Status PosixFile_replaceByBeside(PosixFile_Rewrite* rw)
+{
+    PosixFile_Status st = stillTheFileRead(*rw);
+    if (st.result == PosixFile_Ok && PosixFile_writeSteps().rename(rw->temp.c_str(), rw->target.c_str()) != 0)
+        st = PosixFile_failure(errno, "rename over " + rw->target);
+    if (st.result != PosixFile_Ok) {
+        dropBeside(rw);
+        return st;
+    }
+    close(rw->tempFd); // renamed: the name is the shortcut's now
+    rw->tempFd = -1;
+    return st;
+}
+
+void PosixFile_flushFolder(const std::string& folder)
+{
+    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        PosixFile_writeSteps().fsync(dir);
+        close(dir);
+    }
+}
+
+PosixFile_Status PosixFile_commitRewrite(PosixFile_Rewrite* rw, const uint8_t* data, size_t size)
+{
+    PosixFile_Status st = PosixFile_writeBeside(rw, data, size);
     if (st.result == PosixFile_Ok)
-        flushFolder(rw->folder);
+        st = PosixFile_flushBeside(rw);
+    if (st.result == PosixFile_Ok)
+        st = PosixFile_replaceByBeside(rw);
+    if (st.result == PosixFile_Ok)
+        PosixFile_flushFolder(rw->folder);
     return st;
 }
 

@@ -18,6 +18,10 @@
 //     the user can carry over;
 //   commit: the write itself, and a last look that the file is still the one that was read.
 // Refusals and failures leave the old file byte-identical and no temporary file behind.
+//
+// The commit is itself made of steps (write beside, flush it, last look and rename, flush the
+// folder), so that a group of rewrites can share its flushes (DurableGroup.h): each step keeps
+// its own checks; only the moments of the flushes move.
 #pragma once
 #include "platform/posix/FileIdentity.h"
 #include "platform/posix/PosixFileStatus.h"
@@ -34,6 +38,9 @@ struct PosixFile_Rewrite {
     std::string folder;
     int fd = -1;
     struct stat old = {};
+    // The new image beside the old file, ours (locked) until it is renamed or removed.
+    int tempFd = -1;
+    std::string temp;
 
     PosixFile_Rewrite() = default;
     PosixFile_Rewrite(const PosixFile_Rewrite&) = delete;
@@ -45,6 +52,16 @@ struct PosixFile_Rewrite {
 PosixFile_Status PosixFile_prepareRewrite(const char* hostPath, const PosixFile_Identity* expected,
                                           PosixFile_Rewrite* rw);
 PosixFile_Status PosixFile_commitRewrite(PosixFile_Rewrite* rw, const uint8_t* data, size_t size);
+
+// The commit step by step. writeBeside: the temporary file, complete, with the old file's
+// metadata, not yet flushed; flushBeside: its flush; replaceByBeside: the last look at the old
+// file and the rename (the temporary file removed when either fails). A failing step leaves the
+// old file as it was and, once the rewrite ends, no temporary file.
+PosixFile_Status PosixFile_writeBeside(PosixFile_Rewrite* rw, const uint8_t* data, size_t size);
+PosixFile_Status PosixFile_flushBeside(PosixFile_Rewrite* rw);
+PosixFile_Status PosixFile_replaceByBeside(PosixFile_Rewrite* rw);
+// Makes the renames into folder durable; a failure cannot undo a rename made, so it is not told.
+void PosixFile_flushFolder(const std::string& folder);
 
 // Both steps.
 PosixFile_Status PosixFile_writeDurably(const char* hostPath, const uint8_t* data, size_t size,

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -28,6 +29,11 @@ bool readHeld(const PosixFile_Rewrite& rw, std::vector<uint8_t>* out)
         done += size_t(n);
     }
     return true;
+}
+
+PosixFile_Status notJournaled(const std::string& why)
+{
+    return PosixFile_refusal(PosixFile_NotJournaled, "the journal did not take the old image: " + why);
 }
 
 std::string whyOf(const PosixFile_Status& s)
@@ -76,19 +82,35 @@ Files g_files;
 
 PosixFile_Status PosixJournal_rewrite(const std::string& winPath, const char* hostPath,
                                       const PosixFile_Identity* expected, const uint8_t* data, size_t size,
-                                      bool checkOnly)
+                                      bool checkOnly, PosixFile_RewriteGroup* group)
 {
-    PosixFile_Rewrite rw;
-    PosixFile_Status st = PosixFile_prepareRewrite(hostPath, expected, &rw);
+    auto rw = std::make_unique<PosixFile_Rewrite>();
+    PosixFile_Status st = PosixFile_prepareRewrite(hostPath, expected, rw.get());
     if (st.result != PosixFile_Ok || checkOnly)
         return st;
     std::vector<uint8_t> old;
     std::string why;
-    if (!readHeld(rw, &old))
-        return PosixFile_failure(errno ? errno : EIO, "read " + rw.target);
-    if (!Journal_noteRewrite(winPath, old, data, size, &why))
-        return PosixFile_refusal(PosixFile_NotJournaled, "the journal did not take the old image: " + why);
-    return PosixFile_commitRewrite(&rw, data, size);
+    if (!readHeld(*rw, &old))
+        return PosixFile_failure(errno ? errno : EIO, "read " + rw->target);
+    Journal_holdNotes(group != nullptr);
+    bool noted = Journal_noteRewrite(winPath, old, data, size, &why);
+    Journal_holdNotes(false);
+    if (!noted)
+        return notJournaled(why);
+    if (!group)
+        return PosixFile_commitRewrite(rw.get(), data, size);
+    st = PosixFile_writeBeside(rw.get(), data, size);
+    if (st.result == PosixFile_Ok)
+        group->members.push_back(std::move(rw));
+    return st;
+}
+
+std::vector<PosixFile_Status> PosixJournal_commitGroup(PosixFile_RewriteGroup* group)
+{
+    return PosixFile_commitGroup(group, [] {
+        std::string why;
+        return Journal_flushHeldNotes(&why) ? PosixFile_Status() : notJournaled(why);
+    });
 }
 
 Journal_Files* PosixJournal_files() { return &g_files; }

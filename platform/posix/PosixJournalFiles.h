@@ -3,8 +3,13 @@
 // shortcut files. The note is made between the durable rewrite's two steps, once every check
 // has passed and the old file is locked, and its old image is read from that locked file, so
 // the journal holds exactly the bytes the rename replaces.
+//
+// A rewrite made into a group (DurableGroup.h) stops once its new image is beside the old file
+// and its note is held in memory; the group's commit appends the notes of all its members in
+// one flush after their images are flushed and before the first rename.
 #pragma once
 #include "journal/JournalStore.h"
+#include "platform/posix/DurableGroup.h"
 #include "platform/posix/FileIdentity.h"
 #include "platform/posix/PosixFileStatus.h"
 
@@ -13,10 +18,12 @@
 #include <string>
 
 // winPath names the shortcut in the journal; hostPath is where it is. With checkOnly the
-// rewrite stops after its checks: nothing is noted or written.
+// rewrite stops after its checks: nothing is noted or written. With a group, Ok means queued.
 PosixFile_Status PosixJournal_rewrite(const std::string& winPath, const char* hostPath,
                                       const PosixFile_Identity* expected, const uint8_t* data, size_t size,
-                                      bool checkOnly);
+                                      bool checkOnly, PosixFile_RewriteGroup* group = nullptr);
+// Commits the group, its notes written ahead of its renames: each member's outcome, in order.
+std::vector<PosixFile_Status> PosixJournal_commitGroup(PosixFile_RewriteGroup* group);
 
 Journal_Files* PosixJournal_files();
 // Installs this host's journal store and shortcut files; says on standard error when

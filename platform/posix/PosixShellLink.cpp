@@ -6,12 +6,17 @@
 // the Win32 error Windows would give; callers only test for zero, and learn why from the last
 // status. A rewrite checks that the file is still the one its bytes were read from.
 //
+// A rewrite's second read of the shortcut whose target was just matched takes the bytes of the
+// first: the rewrite's checks hold the file to the identity of that first read, so bytes read
+// again could only differ where the rewrite is refused anyway.
+//
 // PATHMEND_TEST_REWRITE_PAUSE_US, for the tests of concurrent runs only, makes each rewrite wait
 // that many microseconds before its own read of the shortcut: the moment between a run's match
 // and its rewrite, in which another run can change the file, then lasts long enough to be met.
 #include "platform/posix/PosixShellLink.h"
 
 #include "pathfs/CodePage.h"
+#include "platform/posix/DurableGroup.h"
 #include "platform/posix/FileIdentity.h"
 #include "platform/posix/FileRead.h"
 #include "platform/posix/HeldFolder.h"
@@ -85,9 +90,17 @@ struct PosixCodecHost final : WinX_CodecHost {
     // another run had just changed.
     std::string readPath;
     PosixFile_Identity readIdentity;
+    std::vector<uint8_t> readBytes;
     bool again = false;
     bool holdFolders = false;
     PosixHeldFolder folder;
+    // Grouped saves: the queue, the tickets of its members, and outcomes not yet taken.
+    bool grouping = false;
+    size_t limit = 1;
+    PosixFile_RewriteGroup group;
+    std::vector<uint64_t> queued;
+    uint64_t lastTicket = 0;
+    std::vector<PosixShellLink_Settled> settled;
 
     void readingAgain(bool a) override { again = a; }
 
@@ -100,9 +113,22 @@ struct PosixCodecHost final : WinX_CodecHost {
     // nearly always matches, and the mapping's look at the disk is a system call per shortcut.
     WinX_Status readShortcut(const std::string& path, std::vector<uint8_t>* bytes) override
     {
-        char host[4096], mapped[4096];
-        if (again && path == readPath)
+        if (again && path == readPath) {
             pauseForTests();
+            *bytes = readBytes;
+            return remember({});
+        }
+        PosixFile_Identity identity;
+        WinX_Status st = readOnce(path, bytes, &identity);
+        if (st == 0 && !group.members.empty() && PosixFile_groupHolds(group, identity.dev, identity.ino)) {
+            commitGroup(); // another name of a file the queue holds: read what the queue wrote
+            st = readOnce(path, bytes, &identity);
+        }
+        return st;
+    }
+    WinX_Status readOnce(const std::string& path, std::vector<uint8_t>* bytes, PosixFile_Identity* found)
+    {
+        char host[4096], mapped[4096];
         PosixFile_Identity identity;
         PosixFile_Status st;
         const bool asWritten = PosixFs_toHostPathAsWritten(path.c_str(), host, sizeof host);
@@ -118,8 +144,9 @@ struct PosixCodecHost final : WinX_CodecHost {
         }
         if (st.result != PosixFile_Ok)
             readPath.clear();
-        else if (!again || path != readPath)
-            readPath = path, readIdentity = identity;
+        else
+            readPath = path, readIdentity = identity, readBytes = *bytes;
+        *found = identity;
         return remember(st);
     }
     // Through the held folder during a listing; a name that is not there fails as the whole
@@ -143,10 +170,24 @@ struct PosixCodecHost final : WinX_CodecHost {
         if (!PosixFs_toHostPath(path.c_str(), host, sizeof host))
             return remember(unmapped(path));
         const PosixFile_Identity* expected = path == readPath ? &readIdentity : nullptr;
-        PosixFile_Status st = PosixJournal_rewrite(path, host, expected, bytes.data(), bytes.size(), checkOnly);
+        const bool queue = grouping && !checkOnly;
+        PosixFile_Status st = PosixJournal_rewrite(path, host, expected, bytes.data(), bytes.size(), checkOnly,
+                                                   queue ? &group : nullptr);
         if (!checkOnly)
             readPath.clear(); // a new file now, or one to be read afresh
+        if (queue && st.result == PosixFile_Ok) {
+            queued.push_back(++lastTicket);
+            if (group.members.size() >= limit)
+                commitGroup();
+        }
         return remember(st);
+    }
+    void commitGroup()
+    {
+        std::vector<PosixFile_Status> outcomes = PosixJournal_commitGroup(&group);
+        for (size_t i = 0; i < outcomes.size(); ++i)
+            settled.push_back({queued[i], std::move(outcomes[i])});
+        queued.clear();
     }
     void codecRefused(bool reading, const std::string& why) override
     {
@@ -177,3 +218,18 @@ void PosixShellLink_holdFolders(bool hold)
         g_host.folder.release();
 }
 PosixFile_Status PosixShellLink_takeLastStatus() { return std::exchange(g_host.last, PosixFile_Status()); }
+
+void PosixShellLink_beginGroup(size_t limit)
+{
+    g_host.grouping = true;
+    g_host.limit = limit > 0 ? limit : 1;
+}
+
+uint64_t PosixShellLink_lastTicket() { return g_host.lastTicket; }
+std::vector<PosixShellLink_Settled> PosixShellLink_takeSettled() { return std::exchange(g_host.settled, {}); }
+
+void PosixShellLink_endGroup()
+{
+    g_host.commitGroup();
+    g_host.grouping = false;
+}

@@ -4,8 +4,21 @@
 //
 // In check-only mode (a dry run) a save goes through every step of a real one, the codec's
 // image and all the checks of the durable write in their order, and stops before the write.
+//
+// Grouped saves (a fix of many shortcuts): from PosixShellLink_beginGroup on, a save that passes
+// every check and the journal's note leaves its new image beside the old file, succeeds with a
+// ticket (PosixShellLink_lastTicket) and waits in a queue; the queue is committed
+// (DurableGroup.h: one flush pass, the journal's notes once, the renames, each folder once) when
+// it holds `limit` saves, when a load meets a file the queue holds (so that the load reads what
+// the queue wrote), and at PosixShellLink_endGroup. A queued save is done only
+// once PosixShellLink_takeSettled has given its ticket an outcome of Ok; any other outcome is
+// its refusal, with its reason.
 #pragma once
 #include "platform/posix/PosixFileStatus.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
 struct WinX_ShellLinkService;
 struct Lnk_Environment;
@@ -21,3 +34,16 @@ void PosixShellLink_holdFolders(bool hold);
 // Why the last load or save failed (the service's callers see only error 998), and forgets it:
 // Ok after one that succeeded or when none was made since the last call.
 PosixFile_Status PosixShellLink_takeLastStatus();
+
+void PosixShellLink_beginGroup(size_t limit);
+// The ticket of the last save queued (0 before the first): a save that succeeded and moved it
+// was queued, not yet made.
+uint64_t PosixShellLink_lastTicket();
+struct PosixShellLink_Settled {
+    uint64_t ticket;
+    PosixFile_Status status;
+};
+// The outcomes settled since the last call, in the order the saves were queued.
+std::vector<PosixShellLink_Settled> PosixShellLink_takeSettled();
+// Commits what is queued and saves one by one again.
+void PosixShellLink_endGroup();

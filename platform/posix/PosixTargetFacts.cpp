@@ -11,6 +11,8 @@
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixVolume.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -25,12 +27,20 @@ uint64_t toFiletime(const struct statx_timestamp& t)
     return (uint64_t(t.tv_sec) + kEpochDiff) * 10000000ull + t.tv_nsec / 100;
 }
 
+// The path as written first, mapped name by name only when nothing is there (the mapping's look
+// at the disk is one more system call per name asked).
 bool statHost(const std::string& winPath, struct statx* st)
 {
-    char host[4096];
-    if (!PosixFs_toHostPath(winPath.c_str(), host, sizeof host))
+    char host[4096], mapped[4096];
+    const unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
+    const bool asWritten = PosixFs_toHostPathAsWritten(winPath.c_str(), host, sizeof host);
+    if (asWritten && statx(AT_FDCWD, host, 0, mask, st) == 0)
+        return true;
+    if (asWritten && errno != ENOENT && errno != ENOTDIR)
         return false;
-    return statx(AT_FDCWD, host, 0, STATX_BASIC_STATS | STATX_BTIME, st) == 0;
+    if (!PosixFs_toHostPath(winPath.c_str(), mapped, sizeof mapped) || (asWritten && std::strcmp(host, mapped) == 0))
+        return false;
+    return statx(AT_FDCWD, mapped, 0, mask, st) == 0;
 }
 
 Lnk_FileFacts factsOf(const struct statx& st)

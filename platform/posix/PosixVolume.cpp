@@ -12,6 +12,9 @@
 //    anonymous devices) statfs's f_fsid, which ext2/3/4 and btrfs derive from the UUID by XOR of
 //    its halves, folded the same way. A volume is always written for a drive that exists:
 //    without a LinkInfo, Windows' and Wine's readers find no path at all.
+// A drive's facts are kept for two seconds, for the drive folder they were found for: a fix asks
+// for them once per shortcut, and each asking costs a dozen system calls (the share table, the
+// Wine files, the file system's UUID), while what they name changes only when a drive is remade.
 #include "platform/posix/PosixVolume.h"
 
 #include "pathfs/CodePage.h"
@@ -23,6 +26,7 @@
 #include <sys/statfs.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -98,10 +102,42 @@ uint32_t fileSystemSerial(const std::string& root)
     std::memcpy(words, &fs.f_fsid, sizeof words);
     return words[0] ^ words[1];
 }
+
+struct KnownDrive {
+    std::string root; // empty: nothing kept
+    std::chrono::steady_clock::time_point at;
+    Lnk_TargetFacts volume; // its volume part only
+};
+KnownDrive g_known[26];
+
+void forgetDrives()
+{
+    for (KnownDrive& k : g_known)
+        k.root.clear();
+}
+
+void copyVolume(const Lnk_TargetFacts& from, Lnk_TargetFacts* to)
+{
+    to->volumeKnown = from.volumeKnown;
+    to->driveType = from.driveType;
+    to->serial = from.serial;
+    to->label = from.label;
+    to->netName = from.netName;
+    to->networkProviderType = from.networkProviderType;
+}
 } // namespace
 
-void PosixVolume_setUuidFolder(const std::string& folder) { g_uuidFolder = folder; }
-void PosixVolume_resetUuidFolder() { g_uuidFolder = kUuidFolder; }
+void PosixVolume_setUuidFolder(const std::string& folder)
+{
+    g_uuidFolder = folder;
+    forgetDrives();
+}
+
+void PosixVolume_resetUuidFolder()
+{
+    g_uuidFolder = kUuidFolder;
+    forgetDrives();
+}
 
 bool PosixVolume_serialFromUuid(const std::string& uuid, uint32_t* serial)
 {
@@ -133,12 +169,9 @@ void PosixVolume_shareFacts(const std::string& server, const std::string& share,
     f->networkProviderType = PosixShares_isNfs(server, share) ? PosixVolume_ProviderNfs : PosixVolume_ProviderLanMan;
 }
 
-void PosixVolume_driveFacts(char letter, Lnk_TargetFacts* f)
+namespace {
+void findDriveFacts(char letter, const std::string& root, Lnk_TargetFacts* f)
 {
-    letter = char(letter & ~0x20);
-    const std::string& root = posixfs::driveFolder(letter);
-    if (root.empty())
-        return;
     std::string unc;
     bool nfs = false;
     f->volumeKnown = true;
@@ -153,4 +186,24 @@ void PosixVolume_driveFacts(char letter, Lnk_TargetFacts* f)
     if (wineFiles(root, f))
         return;
     f->serial = wine ? uint32_t(uint8_t(letter)) << 24 : fileSystemSerial(root);
+}
+} // namespace
+
+void PosixVolume_driveFacts(char letter, Lnk_TargetFacts* f)
+{
+    letter = char(letter & ~0x20);
+    if (letter < 'A' || letter > 'Z')
+        return;
+    const std::string& root = posixfs::driveFolder(letter);
+    if (root.empty())
+        return;
+    KnownDrive& k = g_known[letter - 'A'];
+    const auto now = std::chrono::steady_clock::now();
+    if (k.root != root || now - k.at > std::chrono::seconds(2)) {
+        k.volume = Lnk_TargetFacts();
+        findDriveFacts(letter, root, &k.volume);
+        k.root = root;
+        k.at = now;
+    }
+    copyVolume(k.volume, f);
 }

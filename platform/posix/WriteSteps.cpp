@@ -13,6 +13,7 @@ const PosixFile_WriteSteps g_system = {
     ::fsetxattr,
     [](const char* path, struct stat* st) { return ::stat(path, st); },
     ::rename,
+    ::syncfs,
 };
 const PosixFile_WriteSteps* g_steps = &g_system;
 } // namespace

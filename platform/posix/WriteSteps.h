@@ -15,6 +15,7 @@ struct PosixFile_WriteSteps {
     int (*fsetxattr)(int fd, const char* name, const void* value, size_t size, int flags);
     int (*recheck)(const char* path, struct stat* st); // the last look at the old file before the rename
     int (*rename)(const char* from, const char* to);
+    int (*syncfs)(int fd); // a group's new files, all of one file system at once (DurableGroup.h)
 };
 
 const PosixFile_WriteSteps& PosixFile_writeSteps();

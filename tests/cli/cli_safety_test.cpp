@@ -289,3 +289,47 @@ TEST_F(CliSafetyTest, KilledFixesLeaveOldOrNewImagesAndTheNextRunFinishes)
     EXPECT_EQ(run({"fix", "--before", "C:\\old", "--after", "C:\\newer", "C:\\links"}, scratch).status, 0);
     EXPECT_FALSE(fs::exists(links / ".pathmend-Stale2"));
 }
+
+// A fix's saves wait in a group until it is committed; a shortcut another program changes in
+// that moment (writing in place, past our lock) is refused at the commit's last look and told
+// as unopenable with that reason, never as changed. The second shortcut, changed while the run
+// waits between its match and its rewrite (the test seam), is refused by the rewrite's checks.
+TEST_F(CliSafetyTest, AShortcutChangedWhileItsGroupWaitsIsRefusedNotCounted)
+{
+    struct Pause {
+        Pause() { setenv("PATHMEND_TEST_REWRITE_PAUSE_US", "400000", 1); }
+        ~Pause() { unsetenv("PATHMEND_TEST_REWRITE_PAUSE_US"); }
+    } pause;
+    shortcut("links/a.lnk");
+    shortcut("links/b.lnk");
+    const fs::path links = drive.c / "links";
+    pid_t fix = startFix("C:\\links", "C:\\old", "C:\\new", scratch / "group.json");
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto queued = [&] {
+        for (const fs::path& p : filesIn(links))
+            if (p.filename().string().rfind(".pathmend-", 0) == 0)
+                return true;
+        return false;
+    };
+    while (!queued() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(queued()) << "no save was queued";
+    std::map<std::string, std::string> edited;
+    for (const char* f : {"a.lnk", "b.lnk"}) {
+        std::ofstream(links / f, std::ios::binary | std::ios::app) << "their edit";
+        edited[f] = slurp(links / f);
+    }
+    int status = 0;
+    waitpid(fix, &status, 0);
+    const std::string out = slurp(scratch / "group.json");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << out;
+    for (const char* f : {"a.lnk", "b.lnk"}) {
+        EXPECT_TRUE(contains(out, std::string("{\"status\":\"unopenable\",\"message\":\"C:\\\\links\\\\") + f +
+                                      " が開けません\",\"reason\":\"changed by another program\""))
+            << f << "\n" << out;
+        EXPECT_EQ(slurp(links / f), edited[f]) << f;
+    }
+    EXPECT_FALSE(contains(out, "\"status\":\"changed\"")) << out;
+    EXPECT_TRUE(contains(out, "{\"changed\":0,\"missing\":0,\"unopenable\":2,\"dry_run\":false}")) << out;
+    EXPECT_EQ(filesIn(links).size(), 2u) << "a temporary file was left";
+}

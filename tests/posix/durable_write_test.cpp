@@ -114,6 +114,7 @@ const PosixFile_WriteSteps g_faulty = {
         return r;
     },
     [](const char* from, const char* to) { return failing("rename") ? -1 : ::rename(from, to); },
+    ::syncfs,
 };
 } // namespace
 
@@ -183,6 +184,7 @@ const PosixFile_WriteSteps g_watching = {
                                       attrs(from) == g_watch.oldAttrs;
         return ::rename(from, to);
     },
+    ::syncfs,
 };
 } // namespace
 

@@ -1,8 +1,10 @@
 // The journal written ahead of each rewrite on the POSIX host, at the worst moment: a fix whose
 // process is killed just before, or just after, the rename of its fourth shortcut (the rename
-// step of the durable write made to kill it). Either way the undo must give back every
-// original byte: a note made after the rename would miss the fourth shortcut, and one made for
-// a rename that never came must count as original, not as changed by someone else.
+// step of the durable write made to kill it), its saves made one by one or as one group. Either
+// way the undo must give back every original byte: a note made after the rename would miss the
+// fourth shortcut, and one made for a rename that never came must count as original, not as
+// changed by someone else. A group notes all its shortcuts before its first rename, so its
+// undo finds every one of them noted.
 #include "journal/JournalUndo.h"
 #include "journal/JournalWrite.h"
 #include "platform/posix/PosixJournalFiles.h"
@@ -26,6 +28,15 @@ constexpr int kShortcuts = 6, kKillAt = 4;
 int g_renames;
 bool g_killAfter;
 
+struct Moment {
+    bool killAfter; // the rename made before the kill
+    bool grouped;   // the saves queued and committed together
+};
+void PrintTo(const Moment& m, std::ostream* os)
+{
+    *os << (m.killAfter ? "killed after" : "killed before") << " the rename, " << (m.grouped ? "grouped" : "one by one");
+}
+
 int renameThenMaybeDie(const char* from, const char* to)
 {
     bool last = ++g_renames == kKillAt;
@@ -37,7 +48,7 @@ int renameThenMaybeDie(const char* from, const char* to)
     return r;
 }
 
-struct JournalCrashTest : testing::TestWithParam<bool> {
+struct JournalCrashTest : testing::TestWithParam<Moment> {
     Framework fw;
     TempDrive drive;
     void SetUp() override
@@ -65,13 +76,16 @@ struct JournalCrashTest : testing::TestWithParam<bool> {
         if (pid == 0) {
             PosixFile_WriteSteps steps = PosixFile_writeSteps();
             steps.rename = renameThenMaybeDie;
-            g_killAfter = GetParam();
+            g_killAfter = GetParam().killAfter;
             PosixFile_setWriteSteps(&steps);
             Journal_beginBatch({Journal_Fix, 0, "C:\\links", "C:\\old", "C:\\new", "test"});
+            if (GetParam().grouped)
+                PosixShellLink_beginGroup(100);
             WinX_ShortcutLink link;
             WinX_openShortcutLink(&link);
             for (int i = 0; i < kShortcuts; ++i)
                 WinX_setShortcutTarget(&link, linkPath(i).c_str(), ("C:\\new\\f" + std::to_string(i) + ".txt").c_str());
+            PosixShellLink_endGroup();
             _exit(0);
         }
         int status = 0;
@@ -92,7 +106,8 @@ TEST_P(JournalCrashTest, AFixKilledAroundARenameIsUndoneToEveryOriginalByte)
     }
     const auto original = contents();
     killedFix();
-    const int renamed = GetParam() ? kKillAt : kKillAt - 1;
+    const int renamed = GetParam().killAfter ? kKillAt : kKillAt - 1;
+    const int noted = GetParam().grouped ? kShortcuts : kKillAt;
     int changed = 0;
     for (const auto& [i, bytes] : contents())
         changed += bytes != original.at(i);
@@ -101,9 +116,13 @@ TEST_P(JournalCrashTest, AFixKilledAroundARenameIsUndoneToEveryOriginalByte)
     Journal_UndoResult r = Journal_undo(0, "test");
     ASSERT_TRUE(r.found) << r.why;
     EXPECT_EQ(r.restored, renamed);
-    EXPECT_EQ(r.original, kKillAt - renamed);
+    EXPECT_EQ(r.original, noted - renamed);
     EXPECT_EQ(r.changedSince, 0);
     EXPECT_EQ(contents(), original);
 }
 
-INSTANTIATE_TEST_SUITE_P(KilledBeforeAndAfterTheRename, JournalCrashTest, testing::Bool());
+INSTANTIATE_TEST_SUITE_P(KilledBeforeAndAfterTheRename, JournalCrashTest,
+                         testing::Values(Moment{false, false}, Moment{true, false}, Moment{false, true}, Moment{true, true}),
+                         [](const testing::TestParamInfo<Moment>& i) {
+                             return std::string(i.param.killAfter ? "After" : "Before") + (i.param.grouped ? "Grouped" : "OneByOne");
+                         });

@@ -1,0 +1,91 @@
+// The fix's lines and their order.
+#include "cli/CliFixLines.h"
+
+#include "cli/JsonLine.h"
+#include "pathfs/CodePage.h"
+#include "platform/posix/PosixShellLink.h"
+
+#include <cstdio>
+
+namespace {
+void report(const CliArgs& args, const char* status, const CliEntry& e, const char* newTarget,
+            const std::string& movedDir = "", const std::string& movedIcon = "")
+{
+    const char* workingDir = movedDir.empty() ? nullptr : movedDir.c_str();
+    const char* iconFile = movedIcon.empty() ? nullptr : movedIcon.c_str();
+    if (args.json) {
+        JsonLine j;
+        j.utf8("status", status).text("shortcut", e.rel).text("path", e.path).text("old", e.target).text("new", newTarget);
+        if (workingDir)
+            j.text("working_dir", workingDir);
+        if (iconFile)
+            j.text("icon", iconFile);
+        std::printf("%s\n", j.str().c_str());
+        return;
+    }
+    std::string also;
+    if (workingDir)
+        also += std::string(" (working folder ") + workingDir + ")";
+    if (iconFile)
+        also += std::string(" (icon ") + iconFile + ")";
+    std::printf("%s: %s: %s%s%s%s\n", status, e.rel.c_str(), e.target.c_str(), CP_TEXT(" → "), newTarget, also.c_str());
+}
+
+void reportUnopenable(const CliArgs& args, const CliUnopenable& u)
+{
+    if (args.json)
+        std::printf("%s\n", CliListing_unopenableJson(u).c_str());
+    else
+        std::printf("unopenable: %s\n", CliListing_unopenableText(u).c_str());
+}
+} // namespace
+
+void CliFixLines::add(CliFixLine line)
+{
+    m_lines.push_back(std::move(line));
+    print();
+}
+
+void CliFixLines::print()
+{
+    for (PosixShellLink_Settled& s : PosixShellLink_takeSettled())
+        m_settled[s.ticket] = std::move(s.status);
+    while (!m_lines.empty()) {
+        CliFixLine& l = m_lines.front();
+        if (l.ticket && !settle(&l))
+            return;
+        printLine(l);
+        m_lines.pop_front();
+    }
+}
+
+bool CliFixLines::settle(CliFixLine* l)
+{
+    auto it = m_settled.find(l->ticket);
+    if (it == m_settled.end())
+        return false;
+    if (it->second.result != PosixFile_Ok) {
+        l->kind = CliFixLine::Unopenable;
+        l->unopenable = {l->entry.path + CP_TEXT(" が開けません"), PosixFile_reasonText(it->second.reason), it->second.message};
+    }
+    m_settled.erase(it);
+    return true;
+}
+
+void CliFixLines::printLine(const CliFixLine& l)
+{
+    switch (l.kind) {
+    case CliFixLine::Changed:
+        ++m_n->changed;
+        report(m_args, m_args.dryRun ? "would change" : "changed", l.entry, l.newTarget.c_str(), l.workingDir, l.iconFile);
+        break;
+    case CliFixLine::Missing:
+        ++m_n->missing;
+        report(m_args, "missing", l.entry, l.newTarget.c_str());
+        break;
+    case CliFixLine::Unopenable:
+        ++m_n->unopenable;
+        reportUnopenable(m_args, l.unopenable);
+        break;
+    }
+}

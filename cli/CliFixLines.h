@@ -1,0 +1,45 @@
+// The lines pathmend-cli fix prints, one per shortcut that matched (changed, missing) or could
+// not be opened, in the order of the shortcuts. A real fix's saves are grouped (PosixShellLink.h),
+// so a shortcut whose save was queued is known to be changed only once its group is committed:
+// its line waits for that, and every later line waits for it, so that the output is the one a
+// run of saves made one by one prints. A queued save whose commit failed is told as unopenable,
+// with the reason the commit gave, never as changed. The counts are counted as the lines are
+// printed.
+#pragma once
+#include "cli/CliArgs.h"
+#include "cli/CliListing.h"
+#include "platform/posix/PosixFileStatus.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+
+struct CliFixCounts {
+    int changed = 0, missing = 0, unopenable = 0;
+};
+
+struct CliFixLine {
+    enum Kind { Changed, Missing, Unopenable } kind;
+    CliEntry entry;
+    std::string newTarget, workingDir, iconFile; // working folder and icon file: empty where unmoved
+    CliUnopenable unopenable;
+    uint64_t ticket = 0; // the queued save a "changed" waits for; 0 when it was made or is a dry run's
+};
+
+class CliFixLines {
+public:
+    CliFixLines(const CliArgs& args, CliFixCounts* n) : m_args(args), m_n(n) {}
+    void add(CliFixLine line);
+    // Prints every line whose outcome is known and that no earlier line still holds back.
+    void print();
+
+private:
+    bool settle(CliFixLine* l);
+    void printLine(const CliFixLine& l);
+
+    const CliArgs& m_args;
+    CliFixCounts* m_n;
+    std::deque<CliFixLine> m_lines;
+    std::map<uint64_t, PosixFile_Status> m_settled;
+};

@@ -1,0 +1,179 @@
+// Durable rewrites made as a group: the order of the shared flushes (every new image flushed,
+// by one syncfs or one fsync each, then the caller's step, then the renames, then each folder
+// once), and a failure at any of
+// them refusing only the members it touches, each old file left as it was and no temporary
+// file left behind.
+#include "platform/posix/DurableGroup.h"
+#include "platform/posix/WriteSteps.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string slurpFile(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// What the steps saw, in order: "file" for a flush of a regular file, "folder" for a folder's,
+// "syncfs" for a whole file system's, "rename", and "ahead" for the caller's step; and which of
+// the file flushes fails, and whether syncfs does.
+std::vector<std::string> g_events;
+int g_fileFlushes = 0, g_failFlush = 0;
+bool g_failSyncfs = false;
+
+const PosixFile_WriteSteps g_steps = {
+    ::write,
+    [](int fd) {
+        struct stat st;
+        bool folder = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+        g_events.push_back(folder ? "folder" : "file");
+        if (!folder && ++g_fileFlushes == g_failFlush) {
+            errno = EIO;
+            return -1;
+        }
+        return ::fsync(fd);
+    },
+    ::fchown,
+    ::fsetxattr,
+    [](const char* p, struct stat* st) { return ::stat(p, st); },
+    [](const char* from, const char* to) {
+        g_events.push_back("rename");
+        return ::rename(from, to);
+    },
+    [](int fd) {
+        g_events.push_back("syncfs");
+        if (g_failSyncfs) {
+            errno = EIO;
+            return -1;
+        }
+        return ::syncfs(fd);
+    },
+};
+
+// The events with the image flushes folded: one syncfs (a file system on a block device) or a
+// flush per file (elsewhere, or after a failing syncfs) both read "flushed".
+std::vector<std::string> folded(const std::vector<std::string>& events)
+{
+    std::vector<std::string> out;
+    for (const std::string& e : events) {
+        const bool flush = e == "file" || e == "syncfs";
+        if (!flush)
+            out.push_back(e);
+        else if (out.empty() || out.back() != "flushed")
+            out.push_back("flushed");
+    }
+    return out;
+}
+
+struct DurableGroupTest : testing::Test {
+    fs::path dir;
+    const std::string oldBytes = "old image", newBytes = "new image, longer";
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/pm-group-XXXXXX";
+        dir = mkdtemp(tmpl);
+        for (int i = 0; i < 3; ++i)
+            std::ofstream(file(i), std::ios::binary) << oldBytes;
+        g_events.clear();
+        g_fileFlushes = g_failFlush = 0;
+        g_failSyncfs = false;
+        PosixFile_setWriteSteps(&g_steps);
+    }
+    void TearDown() override
+    {
+        PosixFile_setWriteSteps(nullptr);
+        fs::remove_all(dir);
+    }
+    fs::path file(int i) const { return dir / ("s" + std::to_string(i) + ".lnk"); }
+    PosixFile_RewriteGroup queued()
+    {
+        PosixFile_RewriteGroup g;
+        for (int i = 0; i < 3; ++i) {
+            auto rw = std::make_unique<PosixFile_Rewrite>();
+            EXPECT_EQ(PosixFile_prepareRewrite(file(i).c_str(), nullptr, rw.get()).result, PosixFile_Ok);
+            EXPECT_EQ(PosixFile_writeBeside(rw.get(), reinterpret_cast<const uint8_t*>(newBytes.data()), newBytes.size()).result,
+                      PosixFile_Ok);
+            g.members.push_back(std::move(rw));
+        }
+        return g;
+    }
+    size_t entries() const { return size_t(std::distance(fs::directory_iterator(dir), fs::directory_iterator())); }
+};
+} // namespace
+
+TEST_F(DurableGroupTest, ImagesAndTheCallersStepAreFlushedBeforeAnyRenameAndEachFolderOnce)
+{
+    PosixFile_RewriteGroup g = queued();
+    std::vector<PosixFile_Status> out = PosixFile_commitGroup(&g, [] {
+        g_events.push_back("ahead");
+        return PosixFile_Status();
+    });
+    EXPECT_EQ(folded(g_events), (std::vector<std::string>{"flushed", "ahead", "rename", "rename", "rename", "folder"}));
+    const size_t flushes = size_t(std::count(g_events.begin(), g_events.end(), "file") +
+                                  std::count(g_events.begin(), g_events.end(), "syncfs"));
+    EXPECT_TRUE(flushes == 1 || flushes == 3) << "one syncfs or one flush per image, not " << flushes;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(out[size_t(i)].result, PosixFile_Ok) << i << ": " << out[size_t(i)].message;
+        EXPECT_EQ(slurpFile(file(i)), newBytes) << i;
+    }
+    EXPECT_EQ(entries(), 3u) << "a temporary file was left";
+    EXPECT_TRUE(g.members.empty());
+}
+
+TEST_F(DurableGroupTest, AFailureRefusesOnlyTheMembersItTouchesAndLeavesTheirOldFiles)
+{
+    struct {
+        const char* what;
+        int failFlush; // which image's flush fails (1-based), 0 for none
+        PosixFile_Reason ahead; // the caller's step refuses with this, NoReason for not
+        std::vector<bool> renamed;
+        PosixFile_Reason refusedWith;
+    } cases[] = {
+        // syncfs failing too, where it is used: the flush of each image then tells which failed.
+        {"the second image's flush", 2, PosixFile_NoReason, {true, false, true}, PosixFile_IoError},
+        {"the caller's step", 0, PosixFile_NotJournaled, {false, false, false}, PosixFile_NotJournaled},
+    };
+    for (const auto& c : cases) {
+        TearDown(); // a fresh folder for each case
+        SetUp();
+        g_failFlush = c.failFlush;
+        g_failSyncfs = c.failFlush != 0;
+        PosixFile_RewriteGroup g = queued();
+        std::vector<PosixFile_Status> out = PosixFile_commitGroup(&g, [&] {
+            return c.ahead == PosixFile_NoReason ? PosixFile_Status() : PosixFile_refusal(c.ahead, "journal");
+        });
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(out[i].result == PosixFile_Ok, c.renamed[i]) << c.what << ", member " << i;
+            if (!c.renamed[i]) {
+                EXPECT_EQ(out[i].reason, c.refusedWith) << c.what << ", member " << i << ": " << out[i].message;
+            }
+            EXPECT_EQ(slurpFile(file(int(i))), c.renamed[i] ? newBytes : oldBytes) << c.what << ", member " << i;
+        }
+        EXPECT_EQ(entries(), 3u) << c.what << ": a temporary file was left";
+    }
+}
+
+TEST_F(DurableGroupTest, AFileChangedAfterItsImageWasWrittenIsRefusedAtTheLastLook)
+{
+    PosixFile_RewriteGroup g = queued();
+    std::ofstream(file(1), std::ios::binary | std::ios::app) << " and their edit"; // ignores our lock
+    std::vector<PosixFile_Status> out = PosixFile_commitGroup(&g, [] { return PosixFile_Status(); });
+    EXPECT_EQ(out[0].result, PosixFile_Ok);
+    EXPECT_EQ(out[1].reason, PosixFile_Changed) << out[1].message;
+    EXPECT_EQ(out[2].result, PosixFile_Ok);
+    EXPECT_EQ(slurpFile(file(1)), oldBytes + " and their edit");
+    EXPECT_EQ(entries(), 3u);
+}
