@@ -37,16 +37,18 @@ inline void ShortcutTree_make(const std::filesystem::path& root, const std::stri
     namespace fs = std::filesystem;
     fs::create_directories(root / "c/old");
     for (int i = 0; i < n; ++i) {
-        const int folder = i % folders;
-        const std::string sub = folders > 1 ? "\\d" + std::to_string(folder) : "";
-        const fs::path dir = root / "c" / layout / (folders > 1 ? "d" + std::to_string(folder) : "");
+        // Built by append: GCC 12 warns falsely (-Wrestrict) on a literal + a temporary string.
+        const std::string num = std::to_string(i), d = std::string("d").append(std::to_string(i % folders));
+        const std::string sub = folders > 1 ? std::string("\\").append(d) : std::string();
+        const fs::path dir = root / "c" / layout / (folders > 1 ? d : std::string());
         fs::create_directories(dir);
-        const std::string name = "s" + std::to_string(i) + ".lnk";
-        const fs::path target = root / "c/old" / ("f" + std::to_string(i) + ".txt");
+        const std::string name = std::string("s").append(num).append(".lnk");
+        const std::string file = std::string("f").append(num).append(".txt");
+        const fs::path target = root / "c/old" / file;
         if (!fs::exists(target))
             std::ofstream(target) << "x";
         std::vector<uint8_t> bytes;
-        if (!PosixNewShortcut_image("C:\\" + layout + sub + "\\" + name, "C:\\old\\f" + std::to_string(i) + ".txt",
+        if (!PosixNewShortcut_image("C:\\" + layout + sub + "\\" + name, std::string("C:\\old\\").append(file),
                                     Lnk_NewStrings{}, &bytes).ok)
             std::abort();
         std::ofstream(dir / name, std::ios::binary)

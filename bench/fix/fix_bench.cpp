@@ -57,13 +57,13 @@ std::vector<std::string> makeTree(const std::string& layout, int n, int folders)
     std::vector<std::string> hosts;
     for (int i = 0; i < n; ++i) {
         const int folder = i % folders;
-        const std::string sub = folders > 1 ? "\\d" + std::to_string(folder) : "";
-        const fs::path dir = g_root / "c" / layout / (folders > 1 ? "d" + std::to_string(folder) : "");
+        const std::string sub = folders > 1 ? std::string("\\d").append(std::to_string(folder)) : "";
+        const fs::path dir = g_root / "c" / layout / (folders > 1 ? std::string("d").append(std::to_string(folder)) : "");
         if (i < folders)
             fs::create_directories(dir);
-        const std::string name = "s" + std::to_string(i) + ".lnk";
+        const std::string name = std::string("s").append(std::to_string(i)) + ".lnk";
         std::vector<uint8_t> bytes;
-        const std::string target = "C:\\old\\f" + std::to_string(i % kTargets) + ".txt";
+        const std::string target = std::string("C:\\old\\f").append(std::to_string(i % kTargets)) + ".txt";
         if (!PosixNewShortcut_image("C:\\" + layout + sub + "\\" + name, target, Lnk_NewStrings{}, &bytes).ok)
             std::abort();
         hosts.push_back((dir / name).string());
@@ -184,7 +184,7 @@ int main()
         fs::create_directories(g_root / d);
     for (int i = 0; i < kTargets; ++i)
         for (const char* d : {"c/old", "c/new"})
-            std::ofstream(g_root / d / ("f" + std::to_string(i) + ".txt")) << "x";
+            std::ofstream(g_root / d / (std::string("f").append(std::to_string(i)) + ".txt")) << "x";
     fs::create_directory_symlink(g_root / "c", g_root / "prefix/dosdevices/c:");
     setenv("WINEPREFIX", (g_root / "prefix").c_str(), 1);
     setenv("XDG_STATE_HOME", (g_root / "state").c_str(), 1);

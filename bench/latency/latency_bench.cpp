@@ -49,13 +49,13 @@ double now()
 void makeTree(const std::string& layout, int n, int folders)
 {
     for (int i = 0; i < n; ++i) {
-        const std::string sub = folders > 1 ? "d" + std::to_string(i % folders) : "";
+        const std::string sub = folders > 1 ? std::string("d").append(std::to_string(i % folders)) : "";
         const fs::path dir = g_top / "root" / layout / sub;
         fs::create_directories(dir);
-        const std::string file = "f" + std::to_string(i) + ".txt";
+        const std::string file = std::string("f").append(std::to_string(i)) + ".txt";
         std::ofstream(g_top / "root/old" / file) << "x";
         std::ofstream(g_top / "root/new" / file) << "x";
-        const std::string name = "s" + std::to_string(i) + ".lnk";
+        const std::string name = std::string("s").append(std::to_string(i)) + ".lnk";
         std::vector<uint8_t> bytes;
         const std::string win = "C:\\" + layout + (sub.empty() ? "" : "\\" + sub) + "\\" + name;
         if (!PosixNewShortcut_image(win, "C:\\old\\" + file, Lnk_NewStrings{}, &bytes).ok)
