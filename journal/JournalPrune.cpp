@@ -65,6 +65,13 @@ bool Journal_prune(uint64_t limit, std::string* why)
     Journal_Store* store = Journal_store();
     if (!store || !store->lock(why))
         return false;
+    // Every batch ends here: a journal within its limit is not read back (it may be tens of
+    // megabytes, each record's digest checked). Damage in it waits for the prune that is due.
+    const uint64_t now = store->size();
+    if (now != 0 && now <= limit) {
+        store->unlock();
+        return true;
+    }
     std::vector<uint8_t> journal, pruned;
     bool ok = store->read(&journal, why);
     if (ok && pruneBytes(journal, limit, &pruned))

@@ -19,6 +19,8 @@ struct Journal_Store {
     virtual void unlock() = 0;
     // The whole journal; empty, and true, when there is none yet.
     virtual bool read(std::vector<uint8_t>* bytes, std::string* why) = 0;
+    // Its size in bytes, 0 when there is none or it cannot be asked (the prune then reads it).
+    virtual uint64_t size() = 0;
     // Adds bytes at the end and returns only once they are on the disk (folder and file made
     // when missing).
     virtual bool append(const std::vector<uint8_t>& bytes, std::string* why) = 0;

@@ -101,6 +101,11 @@ struct Store final : Journal_Store {
             *why = path + ": " + s.message;
         return s.result == PosixFile_Ok;
     }
+    uint64_t size() override
+    {
+        struct stat st;
+        return stat(file().c_str(), &st) == 0 ? uint64_t(st.st_size) : 0;
+    }
     bool append(const std::vector<uint8_t>& bytes, std::string* why) override
     {
         std::string path = file();

@@ -72,6 +72,13 @@ struct Store final : Journal_Store {
             *why = failure("cannot read", path, err);
         return err == 0;
     }
+    uint64_t size() override
+    {
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        if (!GetFileAttributesExW(file().c_str(), GetFileExInfoStandard, &data))
+            return 0;
+        return (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    }
     bool append(const std::vector<uint8_t>& bytes, std::string* why) override
     {
         const std::wstring path = file();

@@ -11,7 +11,7 @@
 
 struct MemoryStore final : Journal_Store {
     std::vector<uint8_t> bytes;
-    int replaces = 0;
+    int replaces = 0, reads = 0;
     bool failAppends = false;
 
     std::string where() override { return "memory"; }
@@ -20,8 +20,10 @@ struct MemoryStore final : Journal_Store {
     bool read(std::vector<uint8_t>* out, std::string*) override
     {
         *out = bytes;
+        ++reads;
         return true;
     }
+    uint64_t size() override { return bytes.size(); }
     bool append(const std::vector<uint8_t>& b, std::string* why) override
     {
         if (failAppends) {

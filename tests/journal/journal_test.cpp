@@ -114,6 +114,7 @@ TEST_F(JournalTest, PruningDropsWholeBatchesOldestFirstAndNeverTheNewest)
     batch({{"C:\\links\\b.lnk", "b3"}});
     const size_t all = store.bytes.size();
     EXPECT_EQ(store.replaces, 0) << "within the default limit nothing is pruned";
+    EXPECT_EQ(store.reads, 3) << "one read per batch, for its id; none at its end within the limit";
 
     struct Case {
         uint64_t limit;
