@@ -16,6 +16,7 @@
 // in 100 folders of N/100. N is PM_BENCH_N (default 10,000); rounds PM_BENCH_ROUNDS (default 5).
 // Where fsync costs nothing (tmpfs) the floor is only the system calls, and the ratio says how
 // much work the fix does beyond them; on a disk it says how much of the flushing the groups save.
+#include "bench/RunProgram.h"
 #include "platform/posix/PosixNewShortcut.h"
 
 #include <fcntl.h>
@@ -104,22 +105,13 @@ void floorRewrite(const std::vector<std::string>& hosts)
 void runFix(const char* program, const std::string& folder, bool subtree, const char* before, const char* after, int n)
 {
     const fs::path out = g_root / "fix-out.txt";
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen("/dev/null", "w", stderr))
-            _exit(126);
-        std::vector<const char*> argv = {program, "fix", "--before", before, "--after", after};
-        if (subtree)
-            argv.push_back("-s");
-        argv.push_back(folder.c_str());
-        argv.push_back(nullptr);
-        execv(program, const_cast<char* const*>(argv.data()));
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
+    std::vector<std::string> args = {"fix", "--before", before, "--after", after};
+    if (subtree)
+        args.push_back("-s");
+    args.push_back(folder);
+    const int status = RunProgram_wait(program, args, out.c_str());
     const std::string text = slurp(out), counts = std::to_string(n) + " changed, 0 missing, 0 unopenable\n";
-    check(WIFEXITED(status) && WEXITSTATUS(status) == 0 && text.size() >= counts.size() &&
+    check(status == 0 && text.size() >= counts.size() &&
               text.compare(text.size() - counts.size(), counts.size(), counts) == 0,
           ("the fix did not change every shortcut: " + text.substr(text.size() > 300 ? text.size() - 300 : 0)).c_str());
 }

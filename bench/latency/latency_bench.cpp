@@ -9,6 +9,7 @@
 // the per-round figures is printed. list and fix run as pathmend-cli child processes (their
 // start-up is a few milliseconds beside seconds of round trips). N is PM_BENCH_N (default 1,000),
 // in one folder and in 10 folders with --subfolders. Needs /dev/fuse and the right to mount.
+#include "bench/RunProgram.h"
 #include "pathfs/CodePage.h"
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixNewShortcut.h"
@@ -121,24 +122,7 @@ void rewriteOneAtATime(const std::string& dir)
     close(d);
 }
 
-int runCli(const std::vector<std::string>& args)
-{
-    std::fflush(stdout); // or the child's freopen writes out what the parent had buffered
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr))
-            _exit(126);
-        std::vector<char*> argv = {const_cast<char*>(PATHMEND_CLI)};
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(PATHMEND_CLI, argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int runCli(const std::vector<std::string>& args) { return RunProgram_wait(PATHMEND_CLI, args); }
 
 double median(std::vector<double> v)
 {

@@ -12,6 +12,7 @@
 // libraries it loads), which a child that only walks does not pay.
 #include "bench/RatioReporter.h"
 #include "platform/posix/PosixFs.h"
+#include "bench/RunProgram.h"
 #include "platform/posix/PosixNewShortcut.h"
 
 #include <benchmark/benchmark.h>
@@ -133,18 +134,7 @@ double inChild(Child&& child, long* rssKb)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void runCli(const std::vector<std::string>& args)
-{
-    int null = ::open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    std::vector<char*> argv = {const_cast<char*>(PATHMEND_CLI)};
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(PATHMEND_CLI, argv.data());
-    _exit(127);
-}
+void runCli(const std::vector<std::string>& args) { RunProgram_exec(PATHMEND_CLI, args); }
 
 void BM_Repair(benchmark::State& state, const std::string& kind)
 {
