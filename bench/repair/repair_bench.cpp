@@ -63,32 +63,32 @@ void makeScene()
     fs::path c = g_root / "c";
     const int perFolder = 100;
     for (int i = 0; i < g_shortcuts; ++i) {
-        std::string dir = (c / "old" / ("g" + std::to_string(i / perFolder))).string();
+        std::string dir = (c / "old" / (std::string("g").append(std::to_string(i / perFolder)))).string();
         if (i % perFolder == 0)
             fs::create_directories(dir);
-        touch(dir + "/file" + std::to_string(i) + ".exe", 1 + i % 200);
+        touch(dir + std::string("/file").append(std::to_string(i)) + ".exe", 1 + i % 200);
     }
     std::vector<uint8_t> bytes;
     Lnk_NewStrings strings;
     for (int i = 0; i < g_shortcuts; ++i) {
-        std::string folder = "d" + std::to_string(i / 1000);
+        std::string folder = std::string("d").append(std::to_string(i / 1000));
         if (i % 1000 == 0)
             fs::create_directories(c / "desk" / folder);
-        std::string target = "C:\\old\\g" + std::to_string(i / perFolder) + "\\file" + std::to_string(i) + ".exe";
-        std::string rel = "desk\\" + folder + "\\s" + std::to_string(i) + ".lnk";
+        std::string target = std::string("C:\\old\\g").append(std::to_string(i / perFolder)) + std::string("\\file").append(std::to_string(i)) + ".exe";
+        std::string rel = "desk\\" + folder + std::string("\\s").append(std::to_string(i)) + ".lnk";
         if (!PosixNewShortcut_image("C:\\" + rel, target, strings, &bytes).ok)
             std::abort();
-        std::ofstream((c / "desk" / folder / ("s" + std::to_string(i) + ".lnk")).string(), std::ios::binary)
+        std::ofstream((c / "desk" / folder / (std::string("s").append(std::to_string(i)) + ".lnk")).string(), std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
     }
     fs::create_directories(c / "new");
     fs::rename(c / "old", c / "new/Programs");
     const int filler = g_files > g_shortcuts ? g_files - g_shortcuts : 0;
     for (int i = 0; i < filler; ++i) {
-        std::string dir = (c / "new/filler" / ("a" + std::to_string(i / 100000)) / ("b" + std::to_string(i / 1000 % 100))).string();
+        std::string dir = (c / "new/filler" / (std::string("a").append(std::to_string(i / 100000))) / (std::string("b").append(std::to_string(i / 1000 % 100)))).string();
         if (i % 1000 == 0)
             fs::create_directories(dir);
-        touch(dir + "/data" + std::to_string(i) + ".dat", 0);
+        touch(dir + std::string("/data").append(std::to_string(i)) + ".dat", 0);
     }
 }
 
