@@ -50,7 +50,7 @@ void CPathmendDlg::OnOK()
     for (int i = 0; i < m_shortcutCount; ++i) {
         const char* path = m_shortcutPaths[size_t(i)].get();
         TryStack_guardCatch(
-            &Errors_tryStack, "pathmendDlg", 443,
+            &Errors_tryStack, Errors_AtFixOne.unit, Errors_AtFixOne.line,
             [&] {
                 switch (Pathmend_retargetOne(&link, path, before.c_str(), beforeLen, newTarget, afterLen, oldTarget, true)) {
                 case Pathmend_Changed: ++n.changed; break;
@@ -62,7 +62,7 @@ void CPathmendDlg::OnOK()
                 }
             },
             [&](Errors_Msg& m) {
-                if (m.code != 998)
+                if (m.code != WinX_Err_AccessDenied)
                     TryStack_throw(&Errors_tryStack, &m);
                 ++n.unopenable;
                 StrX_copyWhole(n.unopenableText, m.body, sizeof n.unopenableText);

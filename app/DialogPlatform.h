@@ -13,7 +13,7 @@
 // - selecting a list entry from the program raises no selection notification;
 // - Enter presses the current default button, and does nothing while that button is disabled.
 // Notifications reach the dialog through CDialog::Dispatch, before the call that caused them
-// returns. Texts are byte strings in the active code page (pathfs/CodePage.h).
+// returns. Texts are byte strings in the active code page (text/CodePage.h).
 #pragma once
 #include <cstdint>
 #include <string>

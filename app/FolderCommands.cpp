@@ -4,7 +4,7 @@
 #define ERRORS_UNIT "pathmendDlg"
 #include "app/pathmendDlg.h"
 
-#include "pathfs/CodePage.h"
+#include "text/CodePage.h"
 #include "pathfs/filex.h"
 #include "pathfs/strx.h"
 #include "shell/Winx.h"

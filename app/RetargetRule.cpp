@@ -2,7 +2,7 @@
 // same load as the target, so the three are judged on one state of the file.
 #include "app/RetargetRule.h"
 
-#include "pathfs/CodePage.h"
+#include "text/CodePage.h"
 #include "pathfs/filex.h"
 
 #include <cstring>

@@ -122,7 +122,7 @@ void CPathmendDlg::ListShortcuts()
     };
     m_shortcutList.BeginFill();
     TryStack_guardCatch(
-        &Errors_tryStack, "pathmendDlg", 262,
+        &Errors_tryStack, Errors_AtListing.unit, Errors_AtListing.line,
         [&] {
             Pathmend_forEachCandidate(m_folderPath.c_str(), subtree, onCandidate, [&](const char* whole) {
                 if (tooLong.empty())
@@ -152,7 +152,7 @@ void CPathmendDlg::ListShortcuts()
                 setCountText(m_countLabel, m_shortcutList.GetCount());
                 return;
             }
-            if (m.code != 998)
+            if (m.code != WinX_Err_AccessDenied)
                 TryStack_throw(&Errors_tryStack, &m);
             running.Restore();
             const std::string message = m.body;
@@ -179,7 +179,7 @@ void CPathmendDlg::AddListEntry(const char* shortcutPath)
 void CPathmendDlg::OnSelchangeShortcutList()
 {
     TryStack_guardCatch(
-        &Errors_tryStack, "pathmendDlg", 370,
+        &Errors_tryStack, Errors_AtSelection.unit, Errors_AtSelection.line,
         [&] {
             const int sel = m_shortcutList.GetCurSel();
             if (sel < 0) {
@@ -199,7 +199,7 @@ void CPathmendDlg::OnSelchangeShortcutList()
             m_afterEdit.SetFocus();
         },
         [&](Errors_Msg& m) {
-            if (m.code != 998)
+            if (m.code != WinX_Err_AccessDenied)
                 TryStack_throw(&Errors_tryStack, &m);
             const std::string message = m.body;
             MessageBox(message.c_str(), nullptr, MB_Ok);

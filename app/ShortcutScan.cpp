@@ -1,18 +1,15 @@
 // Candidates and entry texts of a listing.
 #include "app/ShortcutScan.h"
 
-#include "pathfs/CodePage.h"
-
-namespace {
-char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-} // namespace
+#include "text/CodePage.h"
+#include "text/TextAscii.h"
 
 bool Pathmend_isShortcutName(const char* path)
 {
     const char* ext = StrX_getExt(path);
     const char* want = "lnk";
     for (; *ext && *want; ++ext, ++want)
-        if (foldAscii(*ext) != *want)
+        if (TextAscii_toLower(*ext) != *want)
             return false;
     return *ext == 0 && *want == 0;
 }

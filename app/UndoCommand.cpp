@@ -10,7 +10,7 @@
 #include "app/pathmendDlg.h"
 
 #include "journal/JournalUndo.h"
-#include "pathfs/CodePage.h"
+#include "text/CodePage.h"
 
 #include <cstdio>
 #include <string>

@@ -1,7 +1,7 @@
 // The application object and the title the framework derives from the executable's name.
 #include "app/WinApp.h"
 
-#include "pathfs/CodePage.h"
+#include "text/CodePage.h"
 
 namespace {
 CWinApp* g_app;

@@ -5,7 +5,7 @@
 
 #include "cli/CliCommands.h"
 #include "cli/CliPaths.h"
-#include "pathfs/CodePage.h"
+#include "text/CodePage.h"
 #include "pathfs/FileSys.h"
 #include "platform/posix/PosixPlaceProbe.h"
 

@@ -6,7 +6,7 @@
 #include "cli/CliHost.h"
 #include "cli/JsonLine.h"
 
-#include "pathfs/CodePage.h"
+#include "text/CodePage.h"
 
 #include <cstdio>
 

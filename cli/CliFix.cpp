@@ -19,7 +19,7 @@
 
 #include "errors/EXCEPT3.h"
 #include "journal/JournalWrite.h"
-#include "pathfs/CodePage.h"
+#include "text/CodePage.h"
 #include "pathfs/strx.h"
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixShellLink.h"
@@ -86,7 +86,7 @@ void fixOne(const CliArgs& args, WinX_ShortcutLink* link, const CliEntry& e, cha
             }
         },
         [&](Errors_Msg& m) {
-            if (m.code != 998)
+            if (m.code != WinX_Err_AccessDenied)
                 TryStack_throw(&Errors_tryStack, &m);
             lines->add({CliFixLine::Unopenable, e, "", "", "", CliListing_unopenable(m.body), 0});
         });

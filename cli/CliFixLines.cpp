@@ -2,7 +2,7 @@
 #include "cli/CliFixLines.h"
 
 #include "cli/JsonLine.h"
-#include "pathfs/CodePage.h"
+#include "text/CodePage.h"
 #include "platform/posix/PosixShellLink.h"
 
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include "cli/CliHost.h"
 
 #include "errors/EXCEPT3.h"
-#include "pathfs/CodePage.h"
+#include "text/CodePage.h"
 #include "platform/posix/PosixCodePage.h"
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixJournalFiles.h"

@@ -4,7 +4,7 @@
 #include "cli/CliListing.h"
 #include "cli/JsonLine.h"
 
-#include "pathfs/CodePage.h"
+#include "text/CodePage.h"
 #include "pathfs/filex.h"
 
 #include <cstdio>

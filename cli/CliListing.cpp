@@ -5,7 +5,7 @@
 #include "app/ShortcutScan.h"
 #include "cli/CliHost.h"
 #include "cli/JsonLine.h"
-#include "pathfs/CodePage.h"
+#include "text/CodePage.h"
 #include "platform/posix/PosixShellLink.h"
 #include "platform/qt/EntryOrder.h"
 #include "shell/WINX-P.h"
@@ -35,7 +35,7 @@ void addEntry(const char* path, const std::string& folder, CliListing* out)
                              targetAt - std::strlen(CP_TEXT(" → ")), targetAt);
         },
         [&](Errors_Msg& m) {
-            if (m.code != 998)
+            if (m.code != WinX_Err_AccessDenied)
                 TryStack_throw(&Errors_tryStack, &m);
             out->unopenable.push_back(CliListing_unopenable(m.body));
         });

@@ -1,7 +1,8 @@
 // Splitting and folding Windows paths for check and suggest.
 #include "cli/CliPaths.h"
 
-#include "pathfs/CodePage.h"
+#include "text/CodePage.h"
+#include "text/TextAscii.h"
 
 namespace {
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
@@ -13,8 +14,8 @@ std::string CliPath_folded(const std::string& s)
     for (size_t i = 0; i < out.size(); ++i) {
         if (CodePage_isLeadByte((unsigned char)out[i]) && i + 1 < out.size())
             ++i;
-        else if (out[i] >= 'a' && out[i] <= 'z')
-            out[i] = char(out[i] - 'a' + 'A');
+        else
+            out[i] = TextAscii_toUpper(out[i]);
     }
     return out;
 }

@@ -5,7 +5,7 @@
 #include "cli/CliHost.h"
 #include "cli/JsonLine.h"
 
-#include "pathfs/CodePage.h"
+#include "text/CodePage.h"
 #include "platform/posix/FileRead.h"
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixShellLink.h"

@@ -9,7 +9,7 @@
 #include "cli/CliHost.h"
 #include "cli/CliSuggestPairs.h"
 
-#include "pathfs/CodePage.h"
+#include "text/CodePage.h"
 #include "pathfs/FileSys.h"
 #include "pathfs/TreeWalk.h"
 #include "pathfs/filex.h"

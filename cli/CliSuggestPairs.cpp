@@ -5,7 +5,7 @@
 
 #include "app/RetargetRule.h"
 #include "cli/CliPaths.h"
-#include "pathfs/CodePage.h"
+#include "text/CodePage.h"
 
 #include <cstdlib>
 

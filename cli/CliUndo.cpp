@@ -8,7 +8,7 @@
 
 #include "journal/JournalStore.h"
 #include "journal/JournalUndo.h"
-#include "pathfs/CodePage.h"
+#include "text/CodePage.h"
 
 #include <cstdio>
 #include <cstdlib>

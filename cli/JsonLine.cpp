@@ -1,7 +1,7 @@
 // JSON encoding for pathmend-cli's machine-readable output.
 #include "cli/JsonLine.h"
 
-#include "pathfs/CodePage.h"
+#include "text/CodePage.h"
 
 #include <cstdio>
 #include <vector>

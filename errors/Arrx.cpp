@@ -29,6 +29,6 @@ void* ArrX_Able_getFree(ArrX_Able* able, size_t elemSize)
 {
     if (void* free = ArrX_Able_findFree(able, elemSize))
         return free;
-    ERRORS_RAISE(901, ArrX_Err_Full, "ArrX_Able が満杯です");
+    ERRORS_RAISE(ArrX_Err_Full, ArrX_Err_Full, "ArrX_Able が満杯です");
     return nullptr;
 }

@@ -21,7 +21,7 @@ void TryStack_begin(TryStack* stack, const char* file, int line)
 {
     if (stack->top >= stack->capacity) {
         // No frame is opened, so the error lands in the enclosing one.
-        ERRORS_RAISE(5284, TryStack_Err_Full, "try 用スタック領域がいっぱいになりました。");
+        ERRORS_RAISE(TryStack_Err_Full, TryStack_Err_Full, "try 用スタック領域がいっぱいになりました。");
         TRYSTACK_UNCAUGHT();
     }
     TryFrame* frame = &stack->frames[stack->top];
@@ -79,7 +79,7 @@ void TryStack_end(TryStack* stack)
 
 int TryStack_throwingCallback(int, int code, const char*)
 {
-    if (code == 5283)
+    if (code == TryStack_UncatchableCode)
         return 1;
     TryStack_throw(&Errors_tryStack, &Errors_curMsg);
 }

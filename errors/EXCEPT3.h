@@ -51,7 +51,7 @@ int TryStack_throwingCallback(int id, int code, const char* line);
 
 // The uncatchable error as the program raises it, from the operation that found the fault.
 #define TRYSTACK_UNCAUGHT() \
-    TryStack_uncaught(5283, CP_TEXT("キャッチできない例外が発生しました"), ERRORS_UNIT, __LINE__)
+    TryStack_uncaught(TryStack_UncatchableCode, CP_TEXT("キャッチできない例外が発生しました"), ERRORS_UNIT, __LINE__)
 
 struct TryStack_NoCatch {
     void operator()(Errors_Msg&) const {}

@@ -10,7 +10,8 @@
 // All state is global, fixed-size and used by one thread: the framework allocates nothing.
 #pragma once
 #include "errors/Arrx.h"
-#include "pathfs/CodePage.h"
+#include "errors/ErrorCodes.h"
+#include "text/CodePage.h"
 
 #include <cstdio>
 
@@ -31,8 +32,6 @@ extern ArrX_Able Errors_MsgPool;
 extern Errors_Callback Errors_callback;
 extern int Errors_errCount;
 extern int Errors_lastId;
-
-enum { Errors_ExitCode = 14 };
 
 #if defined(__GNUC__)
 #define ERRORS_PRINTF(f, a) __attribute__((format(printf, f, a)))

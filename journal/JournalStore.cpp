@@ -3,6 +3,8 @@
 // also share its bound.
 #include "journal/JournalStore.h"
 
+#include "text/TextAscii.h"
+
 #include <cctype>
 #include <cstdlib>
 
@@ -37,7 +39,7 @@ bool Journal_parseLimit(const char* text, uint64_t* limit)
     if (p == text)
         return false;
     int shift = 0;
-    switch (std::toupper(static_cast<unsigned char>(*p))) {
+    switch (TextAscii_toUpper(*p)) {
     case 0: break;
     case 'K': shift = 10; break;
     case 'M': shift = 20; break;

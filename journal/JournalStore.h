@@ -3,7 +3,7 @@
 // durable rewrite, platform/win32 over its own), and installs them at start-up; with none
 // installed nothing is journaled and there is nothing to undo.
 //
-// Every text crossing these interfaces is in the active code page (pathfs/CodePage.h), as are
+// Every text crossing these interfaces is in the active code page (text/CodePage.h), as are
 // the program's paths; the journal itself keeps them in UTF-8, so that a run in another code
 // page still reads them.
 #pragma once

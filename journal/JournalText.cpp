@@ -3,7 +3,7 @@
 // length in UTF-8, so a buffer of twice the length and the terminator always holds the result.
 #include "journal/JournalText.h"
 
-#include "pathfs/CodePage.h"
+#include "text/CodePage.h"
 
 #include <vector>
 

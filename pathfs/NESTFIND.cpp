@@ -106,7 +106,7 @@ bool readFolder(NestFind_Walker* w)
         if (last + 1 >= NestFind_PoolSize) {
             fs->findClose(handle);
             noteStop(w->path);
-            ERRORS_RAISE_AT("NESTFIND", 433, NestFind_Err_OverBuf, NestFind_Err_OverBuf,
+            ERRORS_RAISE_AT(Errors_AtOverBuf.unit, Errors_AtOverBuf.line, NestFind_Err_OverBuf, NestFind_Err_OverBuf,
                             "NestFind: over Buf (%s)\n", w->path);
             return false;
         }
@@ -128,7 +128,7 @@ Enter enterFolder(NestFind_Walker* w)
         return Enter::Skipped;
     if (w->depth + 1 >= NestFind_MaxDepth) {
         noteStop(w->path);
-        ERRORS_RAISE_AT("NESTFIND", 154, NestFind_Err_OverNest, NestFind_Err_OverNest,
+        ERRORS_RAISE_AT(Errors_AtOverNest.unit, Errors_AtOverNest.line, NestFind_Err_OverNest, NestFind_Err_OverNest,
                         "NestFind: over Nest (%s)\n", w->path);
         return Enter::Failed;
     }

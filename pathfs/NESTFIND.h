@@ -12,6 +12,7 @@
 // Mode 0 hands out files only; any other mode also hands out each folder right after its
 // contents. The walked folder itself is never handed out. One walk at a time.
 #pragma once
+#include "errors/ErrorCodes.h"
 #include "pathfs/FileSys.h"
 
 #include <cstddef>
@@ -22,9 +23,6 @@ enum {
     NestFind_NameMax = 256,
     NestFind_MaxDepth = 50,
     NestFind_PathMax = 256,
-    NestFind_Err_OverNest = 9991,
-    NestFind_Err_OverBuf = 9992,
-    NestFind_Err_Loop = 9993,
 };
 
 struct NestFind_Walker {

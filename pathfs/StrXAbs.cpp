@@ -14,13 +14,11 @@
 namespace {
 void raiseNoMoreParentDir()
 {
-    ERRORS_RAISE_AT("strx", 4422, StrX_Err_NoMoreParentDir, StrX_Err_NoMoreParentDir,
+    ERRORS_RAISE_AT(Errors_AtNoMoreParentDir.unit, Errors_AtNoMoreParentDir.line, StrX_Err_NoMoreParentDir, StrX_Err_NoMoreParentDir,
                     "親ディレクトリ指定\"..\\\"が多すぎます。");
 }
 
 void erase(char* from, char* to) { std::memmove(from, to, std::strlen(to) + 1); }
-
-bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // A drive prefix (C:, even drive-relative C:x) or a root separator: nothing to resolve.
 bool countsAsAbsolute(const char* path)
@@ -31,7 +29,7 @@ bool countsAsAbsolute(const char* path)
     if (!colon)
         return false;
     for (const char* p = path; p < colon; ++p)
-        if (!isAsciiLetter(*p))
+        if (!TextAscii_isLetter(*p))
             return false;
     return true;
 }

@@ -12,10 +12,9 @@
 
 namespace {
 using strx_scan::charBytes;
-using strx_scan::foldAscii;
 using strx_scan::isSep;
 
-bool same(char a, char b) { return foldAscii(a) == foldAscii(b) || (isSep(a) && isSep(b)); }
+bool same(char a, char b) { return TextAscii_toLower(a) == TextAscii_toLower(b) || (isSep(a) && isSep(b)); }
 bool hasDrive(const char* s) { return s[0] && s[1] == ':'; }
 
 // The relative text of p against b (both past their volume), or false when there is no place
@@ -75,7 +74,7 @@ char* StrX_toRelPath(char* path, int size, const char* base)
     const char* b = base;
     if (hasDrive(path)) {
         if (hasDrive(base)) {
-            if (foldAscii(path[0]) != foldAscii(base[0]))
+            if (TextAscii_toLower(path[0]) != TextAscii_toLower(base[0]))
                 return path;
             b += 2;
         }

@@ -2,7 +2,8 @@
 // it form one character; a lead byte directly before the end of the text ends the scan, so a
 // broken character at the end is never read past.
 #pragma once
-#include "pathfs/CodePage.h"
+#include "text/CodePage.h"
+#include "text/TextAscii.h"
 
 namespace strx_scan {
 
@@ -42,9 +43,6 @@ inline const char* lastChar(const char* s, const char* end, char c)
 }
 
 inline bool isSep(char c) { return c == '\\' || c == '/'; }
-
-// ASCII letters only; every other byte is its own case.
-inline char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
 // Bytes of the character at p: 2 for a lead byte with its trail, else 1 (the terminator too).
 inline int charBytes(const char* p)

@@ -10,6 +10,7 @@
 
 #include "errors/EXCEPT3.h"
 #include "pathfs/strx.h"
+#include "text/TextAscii.h"
 
 #include <cstring>
 
@@ -30,7 +31,7 @@ bool dotsRemain(const char* path)
 {
     char scratch[StrX_PathMax];
     TryStack_guardCatch(
-        &Errors_tryStack, "filex", 238, [&] { StrX_toAbsPathCwd(scratch, path, sizeof scratch); },
+        &Errors_tryStack, Errors_AtExistsDots.unit, Errors_AtExistsDots.line, [&] { StrX_toAbsPathCwd(scratch, path, sizeof scratch); },
         [&](Errors_Msg& msg) {
             if (msg.code != StrX_Err_NoMoreParentDir)
                 TryStack_throw(&Errors_tryStack, &msg);
@@ -89,7 +90,7 @@ bool FileX_isFolder(const char* path)
     StrX_cutLastChar(scratch, '/');
     StrX_cutLastChar(scratch, '\\');
     const char c = scratch[0];
-    if (((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) && scratch[1] == ':' && !scratch[2])
+    if (TextAscii_isLetter(c) && scratch[1] == ':' && !scratch[2])
         return true;
     FileSys_Stat st;
     return scratch[0] && fs && fs->stat(scratch, &st) == 0 && (st.mode & FileSys_ModeDir);

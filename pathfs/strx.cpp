@@ -9,7 +9,6 @@
 
 using strx_scan::charBytes;
 using strx_scan::finalSingle;
-using strx_scan::foldAscii;
 using strx_scan::isSep;
 using strx_scan::lastChar;
 
@@ -44,7 +43,7 @@ bool StrX_beginsFolded(const char* text, const char* prefix, int len)
                 return false;
             i += 2;
         } else {
-            if (foldAscii(text[i]) != foldAscii(prefix[i]))
+            if (TextAscii_toLower(text[i]) != TextAscii_toLower(prefix[i]))
                 return false;
             ++i;
         }

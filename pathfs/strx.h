@@ -11,7 +11,9 @@
 // None keeps state. Failures are raised (StrX_Err_NoMoreParentDir), never returned.
 #pragma once
 
-enum { StrX_PathMax = 260, StrX_Err_NoMoreParentDir = 3182 };
+#include "errors/ErrorCodes.h"
+
+enum { StrX_PathMax = 260 };
 
 // Copies at most size - 1 bytes and always terminates, unless size is 0 or less (then nothing
 // is written). Not lead-byte aware.

@@ -15,7 +15,7 @@ export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
 flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -I.)
 for target in lnk retarget; do
-  clang++ "${flags[@]}" "tests/fuzz/${target}_fuzz.cpp" shell/lnk/*.cpp pathfs/CodePage.cpp -o "$out/${target}_fuzz"
+  clang++ "${flags[@]}" "tests/fuzz/${target}_fuzz.cpp" shell/lnk/*.cpp text/*.cpp -o "$out/${target}_fuzz"
 done
 seeds=()
 if [ -d "$fixtures" ]; then

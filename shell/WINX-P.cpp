@@ -32,10 +32,10 @@ void acquire(Handles& h)
     g_service->coInitialize();
     h.comInitialised = true;
     if (g_service->createShellLink(&h.shellLink) != 0)
-        ERRORS_RAISE(102, Errors_Unofficial, "error");
+        ERRORS_RAISE(Errors_Unofficial, Errors_Unofficial, "error");
     h.linkCreated = true;
     if (g_service->queryPersistFile(h.shellLink, &h.persistFile) != 0)
-        ERRORS_RAISE(102, Errors_Unofficial, "error");
+        ERRORS_RAISE(Errors_Unofficial, Errors_Unofficial, "error");
     h.persistFileAcquired = true;
 }
 
@@ -54,7 +54,7 @@ void load(void* persistFile, const char* shortcutPath, char16_t (&wide)[WinX_Pat
 {
     toWide(shortcutPath, wide);
     if (g_service->load(persistFile, wide, WinX_STGM_READ) != 0)
-        ERRORS_RAISE(998, WinX_Err_AccessDenied, "%s が開けません", shortcutPath);
+        ERRORS_RAISE(WinX_Err_AccessDenied, WinX_Err_AccessDenied, "%s が開けません", shortcutPath);
 }
 
 void getPath(void* shellLink, char* target)
@@ -117,7 +117,7 @@ void WinX_setShortcutTargetWith(WinX_ShortcutLink* link, const char* shortcutPat
     bool fieldsSet = (!workingDir || g_service->setWorkingDirectory(link->shellLink, workingDir) == 0) &&
                      (!iconFile || g_service->setIconFile(link->shellLink, iconFile) == 0);
     if (!fieldsSet || g_service->save(link->persistFile, wide, false) != 0)
-        ERRORS_RAISE(998, WinX_Err_AccessDenied, "%s が開けません", shortcutPath);
+        ERRORS_RAISE(WinX_Err_AccessDenied, WinX_Err_AccessDenied, "%s が開けません", shortcutPath);
 }
 
 void WinX_closeShortcutLink(WinX_ShortcutLink* link) { releaseAll(*link); }

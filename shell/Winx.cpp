@@ -55,7 +55,7 @@ void WinX_raiseApiError(long status, const char* file, int line)
     unsigned long bits = static_cast<unsigned long>(status) & 0xFFFFFFFFul;
     std::snprintf(g_apiText + len, sizeof g_apiText - len, ", allcode = %08lX (Facility=%d, Code=%d)", bits,
                   int((bits >> 16) & 0xFFF), int(bits & 0xFFFF));
-    ERRORS_RAISE(991, WinX_Err_API_Error, "API Error : %s in %s(%d)", g_apiText, file, line);
+    ERRORS_RAISE(WinX_Err_API_Error, WinX_Err_API_Error, "API Error : %s in %s(%d)", g_apiText, file, line);
     // Only a raise without a callback returns; callers rely on not getting control back.
     Errors_exit();
 }

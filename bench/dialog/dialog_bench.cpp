@@ -9,7 +9,7 @@
 #include "app/pathmendDlg.h"
 #include "bench/RatioReporter.h"
 #include "errors/Errors.h"
-#include "pathfs/CodePage.h"
+#include "text/CodePage.h"
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixShellLink.h"
 #include "platform/posix/PosixNewShortcut.h"

@@ -7,8 +7,9 @@
 // systems whose code page the user names in PATHMEND_ANSI_CODEPAGE (932, the default, or 1252).
 #include "platform/posix/PosixCodePage.h"
 
-#include "pathfs/CodePage.h"
+#include "text/CodePage.h"
 #include "shell/lnk/LnkReader.h"
+#include "text/TextAscii.h"
 
 #include <iconv.h>
 #include <langinfo.h>
@@ -74,7 +75,7 @@ int PosixCodePage_forCodeset(const char* codeset)
     size_t k = 0;
     for (const char* p = codeset ? codeset : ""; *p && k + 1 < sizeof key; ++p)
         if (*p != '-' && *p != '_')
-            key[k++] = char(*p >= 'a' && *p <= 'z' ? *p - 32 : *p);
+            key[k++] = TextAscii_toUpper(*p);
     key[k] = 0;
     static const char* const kShiftJis[] = {"SHIFTJIS", "SJIS", "CP932", "WINDOWS31J", "MS932",
                                             "IBM932", "CSSHIFTJIS", "CSWINDOWS31J", "MSKANJI",

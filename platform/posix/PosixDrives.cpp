@@ -6,6 +6,7 @@
 #include "platform/posix/PosixDrives.h"
 
 #include "platform/posix/PosixShares.h"
+#include "text/TextAscii.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -47,8 +48,8 @@ void readDrives(Table& t)
         return;
     while (dirent* e = readdir(dir)) {
         const char* n = e->d_name;
-        char letter = char(n[0] & ~0x20);
-        if (letter < 'A' || letter > 'Z' || n[1] != ':' || n[2])
+        char letter = TextAscii_toUpper(n[0]);
+        if (!TextAscii_isLetter(letter) || n[1] != ':' || n[2])
             continue;
         char real[PATH_MAX];
         std::string link = t.dosdevices + "/" + n;
@@ -65,16 +66,6 @@ Table& table()
     return g_table;
 }
 
-bool equalFolded(const char* a, const char* b)
-{
-    for (; *a && *b; ++a, ++b) {
-        char x = (*a >= 'a' && *a <= 'z') ? char(*a - 32) : *a;
-        char y = (*b >= 'a' && *b <= 'z') ? char(*b - 32) : *b;
-        if (x != y)
-            return false;
-    }
-    return *a == *b;
-}
 } // namespace
 
 void reloadDrives()
@@ -91,8 +82,8 @@ void reloadDrives()
 const std::string& driveFolder(char letter)
 {
     static const std::string none;
-    letter = char(letter & ~0x20);
-    return letter >= 'A' && letter <= 'Z' ? table().drives[letter - 'A'] : none;
+    letter = TextAscii_toUpper(letter);
+    return TextAscii_isLetter(letter) ? table().drives[letter - 'A'] : none;
 }
 
 std::string joinHost(const std::string& dir, const std::string& name)
@@ -112,7 +103,7 @@ bool matchEntry(const std::string& dir, const std::string& name, std::string& fo
         return false;
     int matches = 0;
     while (dirent* e = readdir(d)) {
-        if (equalFolded(e->d_name, name.c_str()) && std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) {
+        if (TextAscii_equalFolded(e->d_name, name.c_str()) && std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) {
             if (++matches == 1)
                 found = e->d_name;
         }

@@ -14,10 +14,11 @@
 // listing, which reads each shortcut right after the search looked at it, need not look again.
 #include "platform/posix/PosixFs.h"
 
-#include "pathfs/CodePage.h"
+#include "text/CodePage.h"
 #include "pathfs/FileSys.h"
 #include "platform/posix/PosixDrives.h"
 #include "platform/posix/PosixPathMap.h"
+#include "text/TextAscii.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -64,7 +65,6 @@ bool toCodePage(const std::string& utf8, char* out, int cap)
 // Windows wildcards over UTF-8 names: `*` any run, `?` one character, ASCII case folded.
 bool matches(const char* pat, const char* name)
 {
-    auto fold = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; };
     auto charLen = [](const char* s) {
         int n = 1;
         while ((static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
@@ -79,7 +79,7 @@ bool matches(const char* pat, const char* name)
         return false;
     if (*pat == '?')
         return matches(pat + 1, name + charLen(name));
-    return fold(*pat) == fold(*name) && matches(pat + 1, name + 1);
+    return TextAscii_toUpper(*pat) == TextAscii_toUpper(*name) && matches(pat + 1, name + 1);
 }
 
 struct Search {

@@ -4,10 +4,11 @@
 // has no unc/newserver/share and no such share is mounted, not merely that files are absent.
 #include "platform/posix/PosixMapNotes.h"
 
-#include "pathfs/CodePage.h"
+#include "text/CodePage.h"
 #include "platform/posix/PosixDrives.h"
 #include "platform/posix/PosixPathMap.h"
 #include "platform/posix/PosixShares.h"
+#include "text/TextAscii.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,7 +30,7 @@ std::string origin(const std::string& dosdevices)
 std::string danglingEntry(char drive)
 {
     const std::string& d = dosdevicesFolder();
-    for (char c : {char(drive | 0x20), drive}) {
+    for (char c : {TextAscii_toLower(drive), drive}) {
         std::string link = d + "/" + c + ":";
         char text[PATH_MAX];
         ssize_t n = readlink(link.c_str(), text, sizeof text - 1);

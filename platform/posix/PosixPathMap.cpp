@@ -7,6 +7,7 @@
 
 #include "platform/posix/PosixDrives.h"
 #include "platform/posix/PosixShares.h"
+#include "text/TextAscii.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,8 +27,6 @@ void ensureCurrentFolder()
     if (!g_cwdTried)
         resetCurrentFolder();
 }
-
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 void addNames(const std::string& s, size_t pos, std::vector<std::string>& names)
 {
@@ -109,8 +108,8 @@ bool parseWindows(const std::string& path, WinPath& out)
     if (s.size() >= 2 && s[0] == '\\' && s[1] == '\\') {
         if (!parseShare(s, out, pos))
             return false;
-    } else if (s.size() >= 2 && isLetter(s[0]) && s[1] == ':') {
-        const char drive = char(s[0] & ~0x20);
+    } else if (s.size() >= 2 && TextAscii_isLetter(s[0]) && s[1] == ':') {
+        const char drive = TextAscii_toUpper(s[0]);
         // C:x is relative to the current folder when that lies on C:, else to C:'s root.
         if ((s.size() == 2 || s[2] != '\\') && g_cwdSet && g_cwd.drive == drive)
             out = g_cwd;

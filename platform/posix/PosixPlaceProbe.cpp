@@ -4,9 +4,10 @@
 // otherwise leaves it to the system at exit rather than wait on a process stuck in the kernel.
 #include "platform/posix/PosixPlaceProbe.h"
 
-#include "pathfs/CodePage.h"
+#include "text/CodePage.h"
 #include "platform/posix/PosixDrives.h"
 #include "platform/posix/PosixPathMap.h"
+#include "text/TextAscii.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -20,14 +21,6 @@
 #include <vector>
 
 namespace {
-std::string upper(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return s;
-}
-
 // The host path of a place's root, or empty when the drive table and the mounts know none.
 std::string rootOf(const std::string& place)
 {
@@ -103,7 +96,7 @@ std::string PosixPlace_of(const char* winPath)
         return {};
     std::string key = p.drive ? std::string(1, p.drive) + ":" : "\\\\" + p.server + "\\" + p.share;
     char back[1024];
-    return CodePage_fromUtf8(upper(key).c_str(), back, sizeof back) ? back : std::string();
+    return CodePage_fromUtf8(TextAscii_upper(key).c_str(), back, sizeof back) ? back : std::string();
 }
 
 std::vector<PosixPlace_State> PosixPlace_probe(const std::vector<std::string>& places, int timeoutMs)

@@ -14,6 +14,7 @@
 #include "platform/posix/PosixShares.h"
 
 #include "platform/posix/PosixDrives.h"
+#include "text/TextAscii.h"
 
 #include <dirent.h>
 #include <unistd.h>
@@ -40,18 +41,6 @@ struct Cache {
 };
 Cache g_cache;
 
-char fold(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
-
-bool equalFolded(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (fold(a[i]) != fold(b[i]))
-            return false;
-    return true;
-}
-
 std::string firstLabel(const std::string& host)
 {
     size_t dot = host.find('.');
@@ -62,7 +51,7 @@ std::string firstLabel(const std::string& host)
 
 bool sameServer(const std::string& mounted, const std::string& asked)
 {
-    return equalFolded(mounted, asked) || equalFolded(firstLabel(mounted), firstLabel(asked));
+    return TextAscii_equalFolded(mounted, asked) || TextAscii_equalFolded(firstLabel(mounted), firstLabel(asked));
 }
 
 std::vector<std::string> splitNames(const std::string& path, char sep)
@@ -192,7 +181,7 @@ bool hasPrefixNames(const std::vector<std::string>& names, const std::vector<std
     if (prefix.size() > names.size())
         return false;
     for (size_t i = 0; i < prefix.size(); ++i)
-        if (!equalFolded(prefix[i], names[i]))
+        if (!TextAscii_equalFolded(prefix[i], names[i]))
             return false;
     return true;
 }
@@ -241,7 +230,7 @@ std::string uncText(const std::string& server, const std::string& share, const s
 // m: -> unc/FILESRV/Public/Sub in the drive table's own unc/ folder.
 bool linkIntoUnc(const std::string& dosdevices, char letter, std::string* unc)
 {
-    for (char c : {char(letter | 0x20), char(letter & ~0x20)}) {
+    for (char c : {TextAscii_toLower(letter), TextAscii_toUpper(letter)}) {
         std::string link = dosdevices + "/" + c + ":";
         char text[PATH_MAX];
         ssize_t n = readlink(link.c_str(), text, sizeof text - 1);
@@ -265,7 +254,7 @@ bool findMount(const std::string& server, const std::string& share, const std::v
 {
     bool found = false;
     for (const PosixShares_Mount& m : PosixShares_mounts()) {
-        if (!sameServer(m.server, server) || !equalFolded(m.share, share) || !hasPrefixNames(names, m.below))
+        if (!sameServer(m.server, server) || !TextAscii_equalFolded(m.share, share) || !hasPrefixNames(names, m.below))
             continue;
         if (!found || m.below.size() > best->below.size())
             *best = m;
@@ -387,7 +376,7 @@ bool PosixShares_isNfs(const std::string& server, const std::string& share)
     if (posixfs::uncEntryFolder(server, share, folder))
         return PosixShares_locate(folder, &m, &rest) && m.nfs;
     for (const PosixShares_Mount& mounted : PosixShares_mounts())
-        if (sameServer(mounted.server, server) && equalFolded(mounted.share, share))
+        if (sameServer(mounted.server, server) && TextAscii_equalFolded(mounted.share, share))
             return mounted.nfs;
     return false;
 }

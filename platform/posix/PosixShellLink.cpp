@@ -15,7 +15,7 @@
 // and its rewrite, in which another run can change the file, then lasts long enough to be met.
 #include "platform/posix/PosixShellLink.h"
 
-#include "pathfs/CodePage.h"
+#include "text/CodePage.h"
 #include "platform/posix/DurableGroup.h"
 #include "platform/posix/FileIdentity.h"
 #include "platform/posix/FileRead.h"

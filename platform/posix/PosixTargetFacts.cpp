@@ -7,7 +7,7 @@
 // or its network connection; a UNC target is a network target by its form.
 #include "platform/posix/PosixTargetFacts.h"
 
-#include "pathfs/CodePage.h"
+#include "text/CodePage.h"
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixVolume.h"
 

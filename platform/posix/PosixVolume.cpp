@@ -17,9 +17,10 @@
 // Wine files, the file system's UUID), while what they name changes only when a drive is remade.
 #include "platform/posix/PosixVolume.h"
 
-#include "pathfs/CodePage.h"
+#include "text/CodePage.h"
 #include "platform/posix/PosixDrives.h"
 #include "platform/posix/PosixShares.h"
+#include "text/TextAscii.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -191,8 +192,8 @@ void findDriveFacts(char letter, const std::string& root, Lnk_TargetFacts* f)
 
 void PosixVolume_driveFacts(char letter, Lnk_TargetFacts* f)
 {
-    letter = char(letter & ~0x20);
-    if (letter < 'A' || letter > 'Z')
+    letter = TextAscii_toUpper(letter);
+    if (!TextAscii_isLetter(letter))
         return;
     const std::string& root = posixfs::driveFolder(letter);
     if (root.empty())

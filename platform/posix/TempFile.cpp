@@ -1,6 +1,8 @@
 // Creation and removal of our temporary files, with the lock that tells a live one.
 #include "platform/posix/TempFile.h"
 
+#include "text/TextAscii.h"
+
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -35,7 +37,7 @@ bool PosixFile_isTempName(const char* name)
     if (std::strncmp(name, kPrefix, kPrefixLen) != 0 || std::strlen(name) != kPrefixLen + kRandomLen)
         return false;
     for (const char* c = name + kPrefixLen; *c; ++c)
-        if (!((*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9')))
+        if (!(TextAscii_isLetter(*c) || (*c >= '0' && *c <= '9')))
             return false;
     return true;
 }

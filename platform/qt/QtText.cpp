@@ -2,7 +2,7 @@
 // UTF-16 and everything else, so no conversion here knows about CP932 itself.
 #include "platform/qt/QtText.h"
 
-#include "pathfs/CodePage.h"
+#include "text/CodePage.h"
 
 #include <cstring>
 #include <vector>

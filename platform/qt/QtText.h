@@ -1,5 +1,5 @@
 // Texts crossing between the core and Qt. The core's byte strings are in the active code page
-// (pathfs/CodePage.h) and go through UTF-16 on their way to a QString; the templates in res/ are
+// (text/CodePage.h) and go through UTF-16 on their way to a QString; the templates in res/ are
 // UTF-8 source literals and go straight to QString.
 #pragma once
 #include <QString>

@@ -5,7 +5,7 @@
 // bytes of creation data. An ID of IDC_STATIC (-1) is written as 0xFFFF, as resource compilers do.
 #include "platform/win32/DialogTemplateBuilder.h"
 
-#include "pathfs/CodePage.h"
+#include "text/CodePage.h"
 
 #include <cstring>
 

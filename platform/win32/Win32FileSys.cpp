@@ -10,7 +10,7 @@
 // them. A search handle is pointer-sized and fits FileSys's int32_t on this 32-bit build.
 #include "platform/win32/Win32FileSys.h"
 
-#include "pathfs/CodePage.h"
+#include "text/CodePage.h"
 #include "pathfs/FileSys.h"
 
 #include <windows.h>

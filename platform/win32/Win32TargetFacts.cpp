@@ -10,7 +10,7 @@
 // share Windows reaches is.
 #include "platform/win32/Win32TargetFacts.h"
 
-#include "pathfs/CodePage.h"
+#include "text/CodePage.h"
 
 #include <windows.h>
 #include <winnetwk.h>

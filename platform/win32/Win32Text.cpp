@@ -4,7 +4,7 @@
 // first byte announces), in UTF-16 from the surrogate pair.
 #include "platform/win32/Win32Text.h"
 
-#include "pathfs/CodePage.h"
+#include "text/CodePage.h"
 
 #include <cstring>
 #include <vector>

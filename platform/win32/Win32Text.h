@@ -1,5 +1,5 @@
 // Texts at the Windows host's system boundary. Inside, every byte string is in the active code
-// page (CP932 or UTF-8, pathfs/CodePage.h); every call into Windows takes UTF-16, through the
+// page (CP932 or UTF-8, text/CodePage.h); every call into Windows takes UTF-16, through the
 // "W" functions, because the "A" functions speak the system's ANSI code page, which is the
 // active one only on a Japanese system. A UTF-8 program on a Western system would otherwise
 // hand its UTF-8 bytes to functions that read them as Windows-1252.

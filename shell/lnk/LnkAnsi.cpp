@@ -1,8 +1,8 @@
-// ANSI text of shortcut files. CP932 goes through the host's converter (pathfs/CodePage.h),
+// ANSI text of shortcut files. CP932 goes through the host's converter (text/CodePage.h),
 // Windows-1252 through its table here; ASCII is the same in all of them.
 #include "shell/lnk/LnkAnsi.h"
 
-#include "pathfs/CodePage.h"
+#include "text/CodePage.h"
 #include "shell/lnk/LnkReader.h"
 
 #include <atomic>

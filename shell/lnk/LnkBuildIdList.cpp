@@ -16,6 +16,7 @@
 #include "shell/lnk/LnkCursor.h"
 #include "shell/lnk/LnkLayout.h"
 #include "shell/lnk/LnkText.h"
+#include "text/TextAscii.h"
 
 namespace lnk {
 namespace {
@@ -32,7 +33,7 @@ void volumeItem(Sink& s, char16_t drive)
 {
     s.u16(kVolumeItemSize);
     s.u8(0x2F);
-    s.u8(uint8_t(foldCase(drive)));
+    s.u8(uint8_t(TextAscii_toUpper(drive)));
     s.u8(':');
     s.u8('\\');
     s.zeros(kVolumeItemSize - 6);

@@ -7,6 +7,7 @@
 #include "shell/lnk/LnkCheckNames.h"
 
 #include "shell/lnk/LnkAnsi.h"
+#include "text/TextAscii.h"
 
 #include <vector>
 
@@ -41,18 +42,6 @@ struct Bytes {
     }
     Bytes sub(size_t at, size_t len) const { return has(at, len) ? Bytes{p + at, len} : Bytes{p, 0}; }
 };
-
-char16_t upper(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; }
-
-bool sameNoCase(const std::u16string& a, const std::u16string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (upper(a[i]) != upper(b[i]))
-            return false;
-    return true;
-}
 
 // ANSI text spells want when it decodes in the writer's code page to want, '?' standing only for
 // a non-ASCII unit (the substitution Windows makes).
@@ -190,7 +179,7 @@ const char* linkInfoSpells(const Bytes& li, const std::u16string& target)
         prefix.assign(device.begin(), device.end());
     }
     std::u16string whole = tail.empty() ? prefix : prefix + u"\\" + tail;
-    if (!sameNoCase(whole, target) || !ansiSpells(suffix, tail) || !ansiSpells(name, wname))
+    if (!TextAscii_equalFolded(whole, target) || !ansiSpells(suffix, tail) || !ansiSpells(name, wname))
         return "LinkInfo's network path names another target";
     return nullptr;
 }
@@ -215,7 +204,7 @@ bool resolves(const std::u16string& rel, const std::u16string& linkPath, const s
     }
     if (path.size() == 2 && path[1] == u':')
         path.push_back(u'\\');
-    return sameNoCase(path, target);
+    return TextAscii_equalFolded(path, target);
 }
 
 struct Walk {

@@ -5,6 +5,7 @@
 #include "shell/lnk/LnkPath.h"
 
 #include "shell/lnk/LnkText.h"
+#include "text/TextAscii.h"
 
 namespace lnk {
 namespace {
@@ -50,7 +51,7 @@ bool parseWinPath(const std::u16string& path, WinPath* out)
     std::u16string s = path;
     if (s.size() > 3 && s.back() == u'\\')
         s.pop_back();
-    char16_t d = s.empty() ? 0 : foldCase(s[0]);
+    char16_t d = s.empty() ? 0 : TextAscii_toUpper(s[0]);
     if (s.size() >= 3 && d >= u'A' && d <= u'Z' && s[1] == u':' && s[2] == u'\\') {
         out->root = s.substr(0, 3);
         out->root[0] = d;
@@ -84,12 +85,12 @@ std::u16string joinWinPath(const WinPath& p)
 
 bool relativePath(const WinPath& link, const WinPath& target, std::u16string* out)
 {
-    if (link.unc != target.unc || !equalNoCase(link.root, target.root) || link.parts.empty())
+    if (link.unc != target.unc || !TextAscii_equalFolded(link.root, target.root) || link.parts.empty())
         return false;
     size_t folders = link.parts.size() - 1;
     size_t common = 0;
     while (common < folders && common < target.parts.size() &&
-           equalNoCase(link.parts[common], target.parts[common]))
+           TextAscii_equalFolded(link.parts[common], target.parts[common]))
         ++common;
     std::u16string rel;
     for (size_t i = common; i < folders; ++i)

@@ -8,6 +8,7 @@
 // items of the user's files folder (a file entry inside).
 #include "shell/lnk/LnkLayout.h"
 #include "shell/lnk/LnkReadParts.h"
+#include "text/TextAscii.h"
 
 #include <cstring>
 
@@ -28,7 +29,7 @@ void decodeVolume(const Cursor& item, Lnk_Item* out)
     if (!cString(item, 3, &name) || name.size() < 2 || name[1] != ':')
         return;
     char d = name[0];
-    if (!((d >= 'A' && d <= 'Z') || (d >= 'a' && d <= 'z')))
+    if (!TextAscii_isLetter(d))
         return;
     out->name = name;
     out->kind = Lnk_ItemVolume;

@@ -9,6 +9,7 @@
 #include "shell/lnk/LnkRetargetFields.h"
 #include "shell/lnk/LnkRetargetPlace.h"
 #include "shell/lnk/LnkText.h"
+#include "text/TextAscii.h"
 
 #include <cstring>
 
@@ -61,7 +62,7 @@ std::u16string reexpress(const Lnk_Shortcut& sc, const std::u16string& target, c
         return target;
     while (value.size() > 3 && value.back() == u'\\')
         value.pop_back();
-    if (value.empty() || value.size() > target.size() || !equalNoCase(target.substr(0, value.size()), value))
+    if (value.empty() || value.size() > target.size() || !TextAscii_equalFolded(target.substr(0, value.size()), value))
         return target;
     if (target.size() > value.size() && target[value.size()] != u'\\')
         return target;

@@ -4,7 +4,7 @@
 // request leaves alone is not rebuilt at all, so it stays byte for byte.
 #include "shell/lnk/LnkRetargetFields.h"
 
-#include "pathfs/CodePage.h"
+#include "text/CodePage.h"
 #include "shell/lnk/LnkAnsi.h"
 #include "shell/lnk/LnkBuild.h"
 #include "shell/lnk/LnkLayout.h"

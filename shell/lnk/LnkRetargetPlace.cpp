@@ -14,6 +14,7 @@
 
 #include "shell/lnk/LnkAnsi.h"
 #include "shell/lnk/LnkText.h"
+#include "text/TextAscii.h"
 
 namespace lnk {
 namespace {
@@ -23,7 +24,7 @@ char16_t driveOf(const Lnk_DualString& s)
     std::u16string w = s.unicode;
     if (!s.hasUnicode && !fromAnsi(s.ansi, readerCodePage(), &w))
         return 0;
-    return w.size() >= 2 && w[1] == u':' ? foldCase(w[0]) : 0;
+    return w.size() >= 2 && w[1] == u':' ? TextAscii_toUpper(w[0]) : 0;
 }
 
 bool oldShareOf(const Lnk_LinkInfo& li, char16_t drive, LinkInfoPlace* out)
@@ -49,7 +50,7 @@ LinkInfoPlace linkInfoPlace(const Lnk_Shortcut& old, const WinPath& path, const 
         p.provider = facts.networkProviderType;
         return p;
     }
-    char16_t drive = foldCase(path.root[0]);
+    char16_t drive = TextAscii_toUpper(path.root[0]);
     bool hostKnowsLocal = facts.volumeKnown && facts.driveType != Lnk_DriveRemote;
     if (facts.driveType == Lnk_DriveRemote && !facts.netName.empty()) {
         p.network = true;

@@ -3,7 +3,7 @@
 // active code page that decides whether the path can be used.
 #include "shell/lnk/LnkTarget.h"
 
-#include "pathfs/CodePage.h"
+#include "text/CodePage.h"
 #include "shell/lnk/LnkAnsi.h"
 #include "shell/lnk/LnkIdListPath.h"
 #include "shell/lnk/LnkLayout.h"

@@ -1,9 +1,9 @@
-// Exact text conversion through the active code page (pathfs/CodePage.h). Strings with an
+// Exact text conversion through the active code page (text/CodePage.h). Strings with an
 // embedded NUL are refused: the code page's conversions are terminator-based, and such a
 // string cannot be a path either.
 #include "shell/lnk/LnkText.h"
 
-#include "pathfs/CodePage.h"
+#include "text/CodePage.h"
 
 #include <vector>
 
@@ -34,18 +34,6 @@ bool wideToCp(const std::u16string& w, std::string* out)
     if (!cpToWide(s, &back) || back != w)
         return false;
     *out = std::move(s);
-    return true;
-}
-
-char16_t foldCase(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; }
-
-bool equalNoCase(const std::u16string& a, const std::u16string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (foldCase(a[i]) != foldCase(b[i]))
-            return false;
     return true;
 }
 

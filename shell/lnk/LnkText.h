@@ -10,9 +10,6 @@ namespace lnk {
 
 bool cpToWide(const std::string& s, std::u16string* out);
 bool wideToCp(const std::u16string& w, std::string* out);
-// ASCII-only case folding: drive letters, server names and the components we compare.
-char16_t foldCase(char16_t c);
-bool equalNoCase(const std::u16string& a, const std::u16string& b);
 std::u16string ascii(const char* s);
 
 } // namespace lnk

@@ -7,6 +7,7 @@
 #include "shell/lnk/LnkAnsi.h"
 #include "shell/lnk/LnkLayout.h"
 #include "shell/lnk/LnkText.h"
+#include "text/TextAscii.h"
 
 #include <vector>
 
@@ -61,7 +62,7 @@ bool sameTail(const Parts& decoded, const Parts& evidence, std::u16string* out)
     size_t from = decoded.size() - evidence.size();
     std::u16string path;
     for (size_t i = 0; i < decoded.size(); ++i) {
-        if (i < from ? !isAscii(decoded[i]) : !equalNoCase(decoded[i], evidence[i - from]))
+        if (i < from ? !isAscii(decoded[i]) : !TextAscii_equalFolded(decoded[i], evidence[i - from]))
             return false;
         if (i)
             path.push_back(u'\\');
@@ -77,7 +78,7 @@ bool skeletonMatch(const std::string& a, const std::u16string& w)
         return false;
     for (size_t i = 0; i < a.size(); ++i) {
         unsigned char b = static_cast<unsigned char>(a[i]);
-        if (b < 0x80 ? foldCase(w[i]) != foldCase(b) : w[i] < 0x80 || (w[i] >= 0xD800 && w[i] < 0xE000))
+        if (b < 0x80 ? TextAscii_toUpper(w[i]) != TextAscii_toUpper(char16_t(b)) : w[i] < 0x80 || (w[i] >= 0xD800 && w[i] < 0xE000))
             return false;
     }
     return true;

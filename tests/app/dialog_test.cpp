@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstring>
+#include <set>
+#include <string>
 
 namespace {
 const char* const kInstruction =
@@ -286,6 +288,82 @@ TEST_F(DialogTest, ShortcutsWithoutAFileSystemTargetStayOutOfTheList)
     EXPECT_STREQ(dlg.m_shortcutPaths[0].get(), "C:\\links\\a.lnk");
     EXPECT_EQ(dlg.m_shortcutCount, 1);
     EXPECT_EQ(ui.controls[IDC_COUNT_LABEL].text, "1個のショートカットが見つかりました。");
+}
+
+// The open try frames of the dialog and the file queries, outermost first, as "unit:line" each
+// (frames of other units, opened at their own source lines, are left out).
+std::string openFrames()
+{
+    std::string s;
+    for (int i = 0; i < Errors_tryStack.top; ++i) {
+        const TryFrame& f = Errors_tryStack.frames[i];
+        if (std::string(f.file) == "pathmendDlg" || std::string(f.file) == "filex")
+            s += std::string(s.empty() ? "" : " ") + f.file + ":" + std::to_string(f.line);
+    }
+    return s;
+}
+
+// OneFolderFs (C:\links holding a.lnk) noting the frames open at each search and current-folder
+// read, and a link service noting them at each load.
+struct FramesFs final : FileSys {
+    OneFolderFs inner;
+    std::set<std::string>* seen;
+    int32_t findFirst(const char* pattern, FileSys_FindData* data) override
+    {
+        seen->insert(openFrames());
+        return inner.findFirst(pattern, data);
+    }
+    int findNext(int32_t h, FileSys_FindData* data) override { return inner.findNext(h, data); }
+    int findClose(int32_t h) override { return inner.findClose(h); }
+    int stat(const char* path, FileSys_Stat* st) override { return inner.stat(path, st); }
+    int access(const char* path) override { return inner.access(path); }
+    char* getcwd(char* buf, int cap) override
+    {
+        seen->insert(openFrames());
+        return std::snprintf(buf, size_t(cap), "C:\\") < cap ? buf : nullptr;
+    }
+};
+
+struct FramesLinks final : WinX_ShellLinkService {
+    FakeShellLink* inner;
+    std::set<std::string>* seen;
+    void coInitialize() override { inner->coInitialize(); }
+    void coUninitialize() override { inner->coUninitialize(); }
+    WinX_Status createShellLink(void** out) override { return inner->createShellLink(out); }
+    WinX_Status queryPersistFile(void* l, void** out) override { return inner->queryPersistFile(l, out); }
+    WinX_Status load(void* f, const char16_t* path, int mode) override
+    {
+        seen->insert(openFrames());
+        return inner->load(f, path, mode);
+    }
+    WinX_Status getPath(void* l, char* buf, int cap, int flags) override { return inner->getPath(l, buf, cap, flags); }
+    WinX_Status setPath(void* l, const char* path) override { return inner->setPath(l, path); }
+    WinX_Status save(void* f, const char16_t* path, bool remember) override { return inner->save(f, path, remember); }
+    void release(void* iface) override { inner->release(iface); }
+};
+
+// The listing, the selection it makes, each shortcut of a fix and the file query's resolution of
+// ".." each run in a frame opened at its own fixed place.
+TEST_F(DialogTest, GuardedCommandsOpenTheirFramesAtTheirFixedPlaces)
+{
+    std::set<std::string> seen;
+    FramesFs fs;
+    fs.inner.names = {"a.lnk"};
+    fs.seen = &seen;
+    FramesLinks links;
+    links.inner = &services.links;
+    links.seen = &seen;
+    FileSys_set(&fs);
+    WinX_setShellLinkService(&links);
+    services.links.files[u"C:\\links\\a.lnk"] = "C:\\t\\a.txt";
+    ui.type(IDC_FOLDER_EDIT, "C:\\links");
+    ui.click(IDC_LIST_BUTTON); // selects the first entry, whose folder fills before and after
+    ui.type(IDC_AFTER_EDIT, "C:\\u\\..\\t");
+    ui.click(IDOK);
+    FileSys_set(&services.fs);
+    WinX_setShellLinkService(&services.links);
+    EXPECT_EQ(seen, (std::set<std::string>{"pathmendDlg:262", "pathmendDlg:262 pathmendDlg:370", "pathmendDlg:443",
+                                           "pathmendDlg:443 filex:238"}));
 }
 
 TEST_F(DialogTest, RaisedErrorsTravelToTheInnermostFrame)

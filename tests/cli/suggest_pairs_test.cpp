@@ -2,7 +2,7 @@
 // pair each gives, and the order pairs are offered in.
 #include "cli/CliSuggestPairs.h"
 
-#include "pathfs/CodePage.h"
+#include "text/CodePage.h"
 
 #include <gtest/gtest.h>
 

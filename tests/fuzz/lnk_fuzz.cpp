@@ -1,6 +1,6 @@
 // libFuzzer target over the reader and over read-then-retarget: any input must give a result
 // or a clean error, and a retarget that succeeds must yield an image our reader accepts.
-#include "pathfs/CodePage.h"
+#include "text/CodePage.h"
 #include "shell/lnk/LnkReader.h"
 #include "shell/lnk/LnkRetarget.h"
 

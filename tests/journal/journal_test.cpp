@@ -4,7 +4,7 @@
 
 #include "journal/JournalRecord.h"
 #include "journal/JournalUndo.h"
-#include "pathfs/CodePage.h"
+#include "text/CodePage.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // converter over iconv for selecting that code page on Linux, an environment from a table, and
 // facts for a new target.
 #pragma once
-#include "pathfs/CodePage.h"
+#include "text/CodePage.h"
 #include "shell/lnk/LnkFacts.h"
 #include "shell/lnk/LnkTarget.h"
 

@@ -5,7 +5,7 @@
 #pragma once
 #include "tests/errors/Recorder.h"
 
-#include "pathfs/CodePage.h"
+#include "text/CodePage.h"
 #include "pathfs/FileSys.h"
 #include "platform/posix/PosixCodePage.h"
 #include "platform/posix/PosixFs.h"

@@ -1,5 +1,5 @@
 // The POSIX host's code page: the codeset names that select CP932, and the iconv conversion.
-#include "pathfs/CodePage.h"
+#include "text/CodePage.h"
 #include "platform/posix/PosixCodePage.h"
 #include "shell/lnk/LnkReader.h"
 

@@ -166,7 +166,7 @@ TEST_F(NestFindOnDisk, A3000EntryFolderWalksAndOneMoreRaisesDuringOpen)
             ADD_FAILURE() << "open returned";
         },
         [&](Errors_Msg& caught) { m = caught; });
-    EXPECT_EQ(m.code, NestFind_Err_OverBuf);
+    EXPECT_EQ(m.code, 9992);
     EXPECT_STREQ(m.file, "NESTFIND");
     EXPECT_EQ(m.line, 433);
     EXPECT_NE(std::strstr(m.text, "NestFind_Err_OverBuf"), nullptr);
@@ -199,7 +199,7 @@ TEST_F(NestFindOnDisk, FortyNineLevelsWalkAndTheFiftiethRaisesNamingItsFolder)
 
     mkdir(host + "/z");
     Errors_Msg m = walkCatching("T:\\deep");
-    EXPECT_EQ(m.code, NestFind_Err_OverNest);
+    EXPECT_EQ(m.code, 9991);
     EXPECT_STREQ(m.file, "NESTFIND");
     EXPECT_EQ(m.line, 154);
     EXPECT_EQ(std::string(m.body), "NestFind: over Nest (" + win + "\\z)\n");
@@ -240,7 +240,7 @@ TEST_F(NestFindOnDisk, AFolderLeadingBackIntoItsOwnBranchRaisesNamingIt)
     touch("t/loop/a/x.lnk");
     fs::create_directory_symlink(root / "t/loop", root / "t/loop/a/back");
     Errors_Msg m = walkCatching("T:\\loop");
-    EXPECT_EQ(m.code, NestFind_Err_Loop);
+    EXPECT_EQ(m.code, 9993);
     EXPECT_EQ(std::string(m.body), "NestFind: loop (T:\\loop\\a\\back)\n");
     EXPECT_STREQ(NestFind_stoppedAt(), "T:\\loop\\a\\back");
     EXPECT_EQ(Errors_tryStack.top, 0);
@@ -287,8 +287,8 @@ TEST_F(NestFindOnDisk, TheWalkWithoutLimitsTakesWhatTheNestedWalkCannot)
     for (int i = 0; i < 60; ++i)
         host += "/d";
     touch(host + "/x.lnk");
-    EXPECT_EQ(walkCatching("T:\\wide").code, NestFind_Err_OverBuf);
-    EXPECT_EQ(walkCatching("T:\\deep").code, NestFind_Err_OverNest);
+    EXPECT_EQ(walkCatching("T:\\wide").code, 9992);
+    EXPECT_EQ(walkCatching("T:\\deep").code, 9991);
     EXPECT_EQ(treeWalk("T:\\wide").size(), 3001u);
     std::string win = "T:\\deep";
     for (int i = 0; i < 60; ++i)

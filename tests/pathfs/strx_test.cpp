@@ -247,7 +247,7 @@ TEST(StrX, EveryCaseUnderCp932)
             &Errors_tryStack, "strx_test", __LINE__, [&] { got = run(c); },
             [&](Errors_Msg& m) { caught = m.code; });
         if (c.want == kRaises) {
-            EXPECT_EQ(caught, StrX_Err_NoMoreParentDir);
+            EXPECT_EQ(caught, 3182);
         } else {
             EXPECT_EQ(caught, 0);
             EXPECT_EQ(show(got), show(c.want));

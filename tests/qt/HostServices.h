@@ -8,7 +8,7 @@
 // shown or started. The documents folder comes from XDG_CONFIG_HOME's user-dirs.dirs, pointed
 // inside the drive so that it has a Windows path.
 #pragma once
-#include "pathfs/CodePage.h"
+#include "text/CodePage.h"
 #include "platform/posix/PosixJournalFiles.h"
 #include "platform/posix/PosixShellLink.h"
 #include "platform/posix/PosixNewShortcut.h"

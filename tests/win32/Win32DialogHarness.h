@@ -9,7 +9,7 @@
 #include "app/PathmendApp.h"
 #include "app/pathmendDlg.h"
 #include "errors/Errors.h"
-#include "pathfs/CodePage.h"
+#include "text/CodePage.h"
 #include "platform/win32/CodecShellLink.h"
 #include "platform/win32/ComShellLink.h"
 #include "platform/win32/Win32CodePage.h"

@@ -1,6 +1,6 @@
 // The active code page and its conversions. UTF-8 and UTF-16 are converted here; CP932 goes
 // through the host's converter. The lead-byte ranges are those of the Windows CP932 table.
-#include "pathfs/CodePage.h"
+#include "text/CodePage.h"
 
 #include <cstring>
 
