@@ -4,10 +4,10 @@
 #define ERRORS_UNIT "pathmendDlg"
 #include "app/pathmendDlg.h"
 
-#include "text/CodePage.h"
 #include "pathfs/filex.h"
 #include "pathfs/strx.h"
 #include "shell/Winx.h"
+#include "text/CodePage.h"
 
 void CPathmendDlg::OnBrowseFolder()
 {

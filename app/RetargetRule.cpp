@@ -2,8 +2,8 @@
 // same load as the target, so the three are judged on one state of the file.
 #include "app/RetargetRule.h"
 
-#include "text/CodePage.h"
 #include "pathfs/filex.h"
+#include "text/CodePage.h"
 
 #include <cstring>
 

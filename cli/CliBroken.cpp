@@ -5,9 +5,9 @@
 
 #include "cli/CliCommands.h"
 #include "cli/CliPaths.h"
-#include "text/CodePage.h"
 #include "pathfs/FileSys.h"
 #include "platform/posix/PosixPlaceProbe.h"
+#include "text/CodePage.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -19,11 +19,11 @@
 
 #include "errors/EXCEPT3.h"
 #include "journal/JournalWrite.h"
-#include "text/CodePage.h"
 #include "pathfs/strx.h"
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixShellLink.h"
 #include "platform/posix/TempFile.h"
+#include "text/CodePage.h"
 
 #include <sys/resource.h>
 

@@ -2,8 +2,8 @@
 #include "cli/CliFixLines.h"
 
 #include "cli/JsonLine.h"
-#include "text/CodePage.h"
 #include "platform/posix/PosixShellLink.h"
+#include "text/CodePage.h"
 
 #include <cstdio>
 

@@ -5,13 +5,13 @@
 #include "cli/CliHost.h"
 
 #include "errors/EXCEPT3.h"
-#include "text/CodePage.h"
 #include "platform/posix/PosixCodePage.h"
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixJournalFiles.h"
 #include "platform/posix/PosixMapNotes.h"
 #include "platform/posix/PosixShellLink.h"
 #include "shell/WINX-P.h"
+#include "text/CodePage.h"
 
 #include <unistd.h>
 

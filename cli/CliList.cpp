@@ -4,8 +4,8 @@
 #include "cli/CliListing.h"
 #include "cli/JsonLine.h"
 
-#include "text/CodePage.h"
 #include "pathfs/filex.h"
+#include "text/CodePage.h"
 
 #include <cstdio>
 

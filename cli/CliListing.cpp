@@ -5,10 +5,10 @@
 #include "app/ShortcutScan.h"
 #include "cli/CliHost.h"
 #include "cli/JsonLine.h"
-#include "text/CodePage.h"
 #include "platform/posix/PosixShellLink.h"
 #include "platform/qt/EntryOrder.h"
 #include "shell/WINX-P.h"
+#include "text/CodePage.h"
 
 #include <QString>
 

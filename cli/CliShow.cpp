@@ -5,7 +5,6 @@
 #include "cli/CliHost.h"
 #include "cli/JsonLine.h"
 
-#include "text/CodePage.h"
 #include "platform/posix/FileRead.h"
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixShellLink.h"
@@ -13,6 +12,7 @@
 #include "shell/lnk/LnkLayout.h"
 #include "shell/lnk/LnkReader.h"
 #include "shell/lnk/LnkTarget.h"
+#include "text/CodePage.h"
 
 #include <cstdio>
 

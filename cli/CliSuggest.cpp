@@ -9,7 +9,6 @@
 #include "cli/CliHost.h"
 #include "cli/CliSuggestPairs.h"
 
-#include "text/CodePage.h"
 #include "pathfs/FileSys.h"
 #include "pathfs/TreeWalk.h"
 #include "pathfs/filex.h"
@@ -17,6 +16,7 @@
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixPlaceProbe.h"
 #include "shell/lnk/LnkReader.h"
+#include "text/CodePage.h"
 
 #include <cstdio>
 

@@ -4,9 +4,9 @@
 // C:\demo\apps\new, as when a folder is renamed; one target is deleted outright, so a fix also
 // shows a shortcut left alone for a missing target. Our writer takes only targets that exist,
 // hence the move after writing.
-#include "text/CodePage.h"
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixNewShortcut.h"
+#include "text/CodePage.h"
 
 #include <cstdio>
 #include <filesystem>

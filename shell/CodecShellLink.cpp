@@ -3,10 +3,10 @@
 // must never become the basis of a rewrite; a Save with nothing set leaves the file as it is.
 #include "shell/CodecShellLink.h"
 
-#include "text/CodePage.h"
 #include "shell/lnk/LnkReader.h"
 #include "shell/lnk/LnkRetarget.h"
 #include "shell/lnk/LnkRetargetFields.h"
+#include "text/CodePage.h"
 
 #include <cstring>
 

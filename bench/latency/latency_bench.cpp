@@ -10,9 +10,9 @@
 // start-up is a few milliseconds beside seconds of round trips). N is PM_BENCH_N (default 1,000),
 // in one folder and in 10 folders with --subfolders. Needs /dev/fuse and the right to mount.
 #include "bench/RunProgram.h"
-#include "text/CodePage.h"
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixNewShortcut.h"
+#include "text/CodePage.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -7,8 +7,8 @@
 // systems whose code page the user names in PATHMEND_ANSI_CODEPAGE (932, the default, or 1252).
 #include "platform/posix/PosixCodePage.h"
 
-#include "text/CodePage.h"
 #include "shell/lnk/LnkReader.h"
+#include "text/CodePage.h"
 #include "text/TextAscii.h"
 
 #include <iconv.h>

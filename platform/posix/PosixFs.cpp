@@ -14,10 +14,10 @@
 // listing, which reads each shortcut right after the search looked at it, need not look again.
 #include "platform/posix/PosixFs.h"
 
-#include "text/CodePage.h"
 #include "pathfs/FileSys.h"
 #include "platform/posix/PosixDrives.h"
 #include "platform/posix/PosixPathMap.h"
+#include "text/CodePage.h"
 #include "text/TextAscii.h"
 
 #include <dirent.h>

@@ -4,10 +4,10 @@
 // has no unc/newserver/share and no such share is mounted, not merely that files are absent.
 #include "platform/posix/PosixMapNotes.h"
 
-#include "text/CodePage.h"
 #include "platform/posix/PosixDrives.h"
 #include "platform/posix/PosixPathMap.h"
 #include "platform/posix/PosixShares.h"
+#include "text/CodePage.h"
 #include "text/TextAscii.h"
 
 #include <sys/stat.h>

@@ -4,9 +4,9 @@
 // otherwise leaves it to the system at exit rather than wait on a process stuck in the kernel.
 #include "platform/posix/PosixPlaceProbe.h"
 
-#include "text/CodePage.h"
 #include "platform/posix/PosixDrives.h"
 #include "platform/posix/PosixPathMap.h"
+#include "text/CodePage.h"
 #include "text/TextAscii.h"
 
 #include <fcntl.h>

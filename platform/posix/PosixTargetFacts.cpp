@@ -7,9 +7,9 @@
 // or its network connection; a UNC target is a network target by its form.
 #include "platform/posix/PosixTargetFacts.h"
 
-#include "text/CodePage.h"
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixVolume.h"
+#include "text/CodePage.h"
 
 #include <cerrno>
 #include <cstring>

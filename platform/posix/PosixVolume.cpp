@@ -17,9 +17,9 @@
 // Wine files, the file system's UUID), while what they name changes only when a drive is remade.
 #include "platform/posix/PosixVolume.h"
 
-#include "text/CodePage.h"
 #include "platform/posix/PosixDrives.h"
 #include "platform/posix/PosixShares.h"
+#include "text/CodePage.h"
 #include "text/TextAscii.h"
 
 #include <dirent.h>

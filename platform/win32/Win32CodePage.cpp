@@ -4,8 +4,8 @@
 // becoming '?' or a look-alike, because a path converted with a substitute names another file.
 #include "platform/win32/Win32CodePage.h"
 
-#include "text/CodePage.h"
 #include "shell/lnk/LnkReader.h"
+#include "text/CodePage.h"
 
 #include <windows.h>
 

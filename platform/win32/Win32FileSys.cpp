@@ -10,8 +10,8 @@
 // them. A search handle is pointer-sized and fits FileSys's int32_t on this 32-bit build.
 #include "platform/win32/Win32FileSys.h"
 
-#include "text/CodePage.h"
 #include "pathfs/FileSys.h"
+#include "text/CodePage.h"
 
 #include <windows.h>
 

@@ -2,8 +2,8 @@
 // Windows-1252 through its table here; ASCII is the same in all of them.
 #include "shell/lnk/LnkAnsi.h"
 
-#include "text/CodePage.h"
 #include "shell/lnk/LnkReader.h"
+#include "text/CodePage.h"
 
 #include <atomic>
 #include <vector>

@@ -5,10 +5,10 @@
 // 8.3 alias on every Windows since XP.
 #include "shell/lnk/LnkIdListPath.h"
 
-#include "text/CodePage.h"
 #include "shell/lnk/LnkAnsi.h"
 #include "shell/lnk/LnkLayout.h"
 #include "shell/lnk/LnkText.h"
+#include "text/CodePage.h"
 
 #include <cstring>
 

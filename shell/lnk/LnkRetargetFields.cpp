@@ -4,11 +4,11 @@
 // request leaves alone is not rebuilt at all, so it stays byte for byte.
 #include "shell/lnk/LnkRetargetFields.h"
 
-#include "text/CodePage.h"
 #include "shell/lnk/LnkAnsi.h"
 #include "shell/lnk/LnkBuild.h"
 #include "shell/lnk/LnkLayout.h"
 #include "shell/lnk/LnkText.h"
+#include "text/CodePage.h"
 
 namespace lnk {
 namespace {

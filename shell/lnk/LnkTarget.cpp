@@ -3,12 +3,12 @@
 // active code page that decides whether the path can be used.
 #include "shell/lnk/LnkTarget.h"
 
-#include "text/CodePage.h"
 #include "shell/lnk/LnkAnsi.h"
 #include "shell/lnk/LnkIdListPath.h"
 #include "shell/lnk/LnkLayout.h"
 #include "shell/lnk/LnkText.h"
 #include "shell/lnk/LnkVerify.h"
+#include "text/CodePage.h"
 
 using namespace lnk;
 

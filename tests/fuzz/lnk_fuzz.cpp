@@ -1,8 +1,8 @@
 // libFuzzer target over the reader and over read-then-retarget: any input must give a result
 // or a clean error, and a retarget that succeeds must yield an image our reader accepts.
-#include "text/CodePage.h"
 #include "shell/lnk/LnkReader.h"
 #include "shell/lnk/LnkRetarget.h"
+#include "text/CodePage.h"
 
 #include <cstdlib>
 

@@ -3,9 +3,9 @@
 // it (exists, folder, volume kind, serial, label, network name, folder chain) and the user's
 // environment (which variables exist and what they hold); the rest is the shortcut. Any input
 // must give a result or a clean error, with no sanitizer report on the way.
-#include "text/CodePage.h"
 #include "shell/lnk/LnkReader.h"
 #include "shell/lnk/LnkRetarget.h"
+#include "text/CodePage.h"
 
 #include <cstdlib>
 #include <string>

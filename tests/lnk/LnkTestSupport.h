@@ -2,9 +2,9 @@
 // converter over iconv for selecting that code page on Linux, an environment from a table, and
 // facts for a new target.
 #pragma once
-#include "text/CodePage.h"
 #include "shell/lnk/LnkFacts.h"
 #include "shell/lnk/LnkTarget.h"
+#include "text/CodePage.h"
 
 #include <cstdint>
 #include <map>

@@ -5,10 +5,10 @@
 #pragma once
 #include "tests/errors/Recorder.h"
 
-#include "text/CodePage.h"
 #include "pathfs/FileSys.h"
 #include "platform/posix/PosixCodePage.h"
 #include "platform/posix/PosixFs.h"
+#include "text/CodePage.h"
 
 #include <fcntl.h>
 #include <unistd.h>

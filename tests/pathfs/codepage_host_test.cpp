@@ -1,7 +1,7 @@
 // The POSIX host's code page: the codeset names that select CP932, and the iconv conversion.
-#include "text/CodePage.h"
 #include "platform/posix/PosixCodePage.h"
 #include "shell/lnk/LnkReader.h"
+#include "text/CodePage.h"
 
 #include <gtest/gtest.h>
 

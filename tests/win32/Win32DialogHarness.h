@@ -9,7 +9,6 @@
 #include "app/PathmendApp.h"
 #include "app/pathmendDlg.h"
 #include "errors/Errors.h"
-#include "text/CodePage.h"
 #include "platform/win32/CodecShellLink.h"
 #include "platform/win32/ComShellLink.h"
 #include "platform/win32/Win32CodePage.h"
@@ -22,6 +21,7 @@
 #include "shell/lnk/LnkCreate.h"
 #include "tests/errors/Recorder.h"
 #include "tests/win32/TempFolder.h"
+#include "text/CodePage.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
 // The host's code page: chosen from the system's ANSI code page, and CP932 converted strictly
 // by the system's tables, so that no unmappable character becomes a look-alike.
-#include "text/CodePage.h"
 #include "platform/win32/Win32CodePage.h"
 #include "shell/lnk/LnkReader.h"
+#include "text/CodePage.h"
 
 #include <windows.h>
 

@@ -7,13 +7,13 @@
 // shortcuts nor its mapped-drive ones, so it is no judge there. Wine's GetPath reads LinkInfo's
 // ANSI path alone, so this is the check that the LinkInfo of every rewrite names the new target
 // in the system's ANSI code page wherever that code page can spell it.
-#include "text/CodePage.h"
 #include "platform/win32/CodecShellLink.h"
 #include "platform/win32/Win32CodePage.h"
 #include "platform/win32/WineDetect.h"
 #include "shell/ShellLinkService.h"
 #include "tests/lnk/LnkTestSupport.h"
 #include "tests/win32/TempFolder.h"
+#include "text/CodePage.h"
 
 #include <gtest/gtest.h>
 

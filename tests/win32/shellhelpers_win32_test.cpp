@@ -3,12 +3,12 @@
 // "Personal" of the current user and error 991 when it is gone, and Explorer's command line
 // (caught by the platform's hook, never started).
 #include "errors/EXCEPT3.h"
-#include "text/CodePage.h"
 #include "platform/win32/Win32CodePage.h"
 #include "platform/win32/Win32ShellPlatform.h"
 #include "platform/win32/Win32Text.h"
 #include "shell/Winx.h"
 #include "tests/errors/Recorder.h"
+#include "text/CodePage.h"
 
 #include <windows.h>
 

@@ -2,7 +2,6 @@
 // rewrote reads back through Wine's GetPath with its new target, and a shortcut Wine's object
 // wrote reads back through our reader with the target Wine was given. Only under Wine: on
 // Windows the COM service is the one in use and these checks would compare it with itself.
-#include "text/CodePage.h"
 #include "platform/win32/CodecShellLink.h"
 #include "platform/win32/ComShellLink.h"
 #include "platform/win32/Win32CodePage.h"
@@ -10,6 +9,7 @@
 #include "platform/win32/WineDetect.h"
 #include "shell/ShellLinkService.h"
 #include "tests/win32/TempFolder.h"
+#include "text/CodePage.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // character the code page has no form for on the way out, U+FFFD for a shown text's broken
 // bytes, and cuts only between characters; and the file system's searches, whose names each
 // name their own file.
-#include "text/CodePage.h"
 #include "pathfs/FileSys.h"
 #include "platform/win32/Win32CodePage.h"
 #include "platform/win32/Win32FileSys.h"
 #include "platform/win32/Win32Text.h"
 #include "tests/win32/TempFolder.h"
+#include "text/CodePage.h"
 
 #include <gtest/gtest.h>
 
