@@ -6,7 +6,7 @@
 # a folder the build would not give it) or where the layers' order itself is broken.
 #
 # Layers, ground floor first; a folder may include its own headers and those of lower floors,
-# never one of its own floor or above. Qt and windows.h are outside: only the folders named for
+# never one of its own floor or above (tools/ stand on the suites' host set-up). Qt and windows.h are outside: only the folders named for
 # them may include them (the POSIX host's entry order is Qt's collator, so platform/posix too).
 # pathfs/CodePage.h is the text floor's until the code page moves into text/.
 # Usage: scripts/layers.sh [--quiet]
@@ -23,7 +23,8 @@ floors = [
     ["app"],
     ["platform/posix"],
     ["platform/qt", "platform/win32", "cli"],
-    ["tests", "bench", "tools"],
+    ["tests", "bench"],
+    ["tools"],
 ]
 outside = {"Qt": {"platform/posix", "platform/qt", "tests", "bench", "tools"},
            "windows.h": {"platform/win32", "tests", "tools"}}
