@@ -10,7 +10,9 @@ CQtEntryModel::CQtEntryModel(bool sorted, QObject* parent) : QAbstractListModel(
 
 int CQtEntryModel::compare(const QString& a, const QString& b) const
 {
-    auto units = [](const QString& s) { return std::u16string_view(reinterpret_cast<const char16_t*>(s.constData()), size_t(s.size())); };
+    auto units = [](const QString& s) {
+        return std::u16string_view(reinterpret_cast<const char16_t*>(s.constData()), size_t(s.size()));
+    };
     return m_order.compare(units(a), units(b));
 }
 
