@@ -28,3 +28,15 @@ function(pm_layer target)
     target_include_directories(${target} PUBLIC ${root})
   endif()
 endfunction()
+
+# pm_core_guard(<target>...): the portable core's libraries. On Linux windows.h does not exist;
+# in the Windows build it is a system header every source could reach, so the core's own sources
+# find cmake/core-guard/windows.h first, which stops the compilation with the reason. (Qt is
+# unreachable to them on both hosts, since no core library links it.)
+function(pm_core_guard)
+  if(WIN32)
+    foreach(target IN LISTS ARGN)
+      target_include_directories(${target} BEFORE PRIVATE ${CMAKE_SOURCE_DIR}/cmake/core-guard)
+    endforeach()
+  endif()
+endfunction()
