@@ -23,6 +23,7 @@
 #define ERRORS_UNIT "pathmendDlg"
 #include "app/pathmendDlg.h"
 
+#include "app/EntryOrder.h"
 #include "app/ShortcutScan.h"
 #include "shell/WINX-P.h"
 
@@ -166,8 +167,8 @@ void CPathmendDlg::AddListEntry(const char* shortcutPath)
     char entry[Pathmend_EntryMax];
     char* target = Pathmend_beginEntry(entry, shortcutPath, m_folderPath.c_str());
     WinX_readShortcutTarget(shortcutPath, target);
-    if (*target == 0)
-        return; // no file-system target: neither listed nor stored
+    if (!EntryOrder_isListed(target))
+        return;
     m_shortcutList.AddToFill(entry, static_cast<std::intptr_t>(m_shortcutPaths.size()));
     const size_t len = std::strlen(shortcutPath);
     auto copy = std::make_unique<char[]>(len + 1);

@@ -10,11 +10,10 @@
 
 #include "app/Messages.h"
 #include "app/WinApp.h"
-#include "errors/EXCEPT3.h"
+#include "errors/ErrorsSetUp.h"
 
 namespace {
-Errors_Msg g_msgPool[5];
-TryFrame g_tryFrames[10];
+Errors_Storage g_errors;
 
 const CMessageMapEntry kMessageMap[] = {
     MapEntry(Msg_Paint, Ntf_None, 0, &CPathmendDlg::OnPaint),
@@ -68,9 +67,7 @@ bool CPathmendDlg::OnInitDialog()
     SetIcon(m_hIcon, true);
     SetIcon(m_hIcon, false);
 
-    ArrX_Able_init(&Errors_MsgPool, g_msgPool, sizeof g_msgPool, sizeof(Errors_Msg));
-    TryStack_init(&Errors_tryStack, g_tryFrames, sizeof g_tryFrames);
-    Errors_callback = OnErrorRaised;
+    Errors_setUp(&g_errors, OnErrorRaised);
 
     m_shortcutPaths.clear();
     m_shortcutCount = 0;

@@ -4,14 +4,10 @@
 // ends in the fatal report on standard error with exit code 14.
 #include "cli/CliHost.h"
 
-#include "errors/EXCEPT3.h"
-#include "platform/posix/PosixCodePage.h"
+#include "errors/ErrorsSetUp.h"
 #include "platform/posix/PosixFs.h"
-#include "platform/posix/PosixJournalFiles.h"
+#include "platform/posix/PosixHost.h"
 #include "platform/posix/PosixMapNotes.h"
-#include "platform/posix/PosixShellLink.h"
-#include "shell/WINX-P.h"
-#include "text/CodePage.h"
 
 #include <unistd.h>
 
@@ -20,8 +16,7 @@
 #include <set>
 
 namespace {
-Errors_Msg g_pool[5];
-TryFrame g_frames[10];
+Errors_Storage g_errors;
 
 long long nowMs()
 {
@@ -32,14 +27,8 @@ long long nowMs()
 
 void CliHost_start()
 {
-    PosixHost_selectCodePage();
-    PosixFs_reload();
-    PosixFs_install();
-    WinX_setShellLinkService(PosixShellLink_service());
-    PosixJournal_install();
-    ArrX_Able_init(&Errors_MsgPool, g_pool, sizeof g_pool, sizeof(Errors_Msg));
-    TryStack_init(&Errors_tryStack, g_frames, sizeof g_frames);
-    Errors_callback = TryStack_throwingCallback;
+    PosixHost_compose();
+    Errors_setUp(&g_errors, TryStack_throwingCallback);
 }
 
 bool CliHost_toWindowsPath(const std::string& operand, std::string* winPath)

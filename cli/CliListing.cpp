@@ -2,15 +2,14 @@
 // is reported for that shortcut alone; every other error travels on and ends the program.
 #include "cli/CliListing.h"
 
+#include "app/EntryOrder.h"
 #include "app/ShortcutScan.h"
 #include "cli/CliHost.h"
 #include "cli/JsonLine.h"
+#include "platform/posix/PosixEntryOrder.h"
 #include "platform/posix/PosixShellLink.h"
-#include "platform/qt/EntryOrder.h"
 #include "shell/WINX-P.h"
 #include "text/CodePage.h"
-
-#include <QString>
 
 #include <algorithm>
 #include <cstdio>
@@ -27,7 +26,7 @@ void addEntry(const char* path, const std::string& folder, CliListing* out)
             char entry[Pathmend_EntryMax];
             char* target = Pathmend_beginEntry(entry, path, folder.c_str());
             WinX_readShortcutTarget(path, target);
-            if (*target == 0)
+            if (!EntryOrder_isListed(target))
                 return;
             // The relative path ends where the separator before the target begins.
             const size_t targetAt = size_t(target - entry);
@@ -67,7 +66,7 @@ struct SortKeys {
         for (size_t i = 0; i < entries.size(); ++i) // each entry text is stored with its NUL
             at.push_back(at.back() + convert(entries.entry(i), &units[at.back()]));
     }
-    QStringView operator[](size_t i) const { return QStringView(units.data() + at[i], at[i + 1] - at[i] - 1); }
+    std::u16string_view operator[](size_t i) const { return {units.data() + at[i], at[i + 1] - at[i] - 1}; }
 
     // Units written with their NUL; a text that does not convert goes in byte by byte, as Latin-1.
     static size_t convert(std::string_view s, char16_t* out)
@@ -151,7 +150,6 @@ std::vector<size_t> CliListing_sorted(const CliListing& listing)
     std::vector<size_t> order(listing.entries.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    QCollator collator = PmQt_entryCollator();
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return collator.compare(keys[a], keys[b]) < 0; });
+    EntryOrder_sort(&order, CPosixEntryOrder(), [&](size_t i) { return keys[i]; });
     return order;
 }

@@ -38,12 +38,6 @@ std::string dual(const Lnk_DualString& s)
     return s.hasUnicode ? wideJson(s.unicode) : JsonLine::quoteCodePage(s.ansi);
 }
 
-uint32_t headerU32(const Lnk_Shortcut& sc, size_t off)
-{
-    return uint32_t(sc.data[off]) | uint32_t(sc.data[off + 1]) << 8 | uint32_t(sc.data[off + 2]) << 16 |
-           uint32_t(sc.data[off + 3]) << 24;
-}
-
 std::string hex(uint32_t v)
 {
     char buf[16];
@@ -79,7 +73,6 @@ std::string describe(const std::string& winPath, const Lnk_Shortcut& sc)
     Lnk_Target t = Lnk_target(sc, env);
     std::u16string idPath;
     bool hasIdPath = sc.idList.present && lnk::idListPath(sc.idList, env, &idPath) == lnk::IdListPath;
-    uint32_t hotKey = headerU32(sc, 0x40) & 0xFFFF;
     JsonLine j;
     j.text("file", winPath)
         .raw("target", t.usable ? JsonLine::quoteCodePage(t.path) : "\"\"")
@@ -91,9 +84,9 @@ std::string describe(const std::string& winPath, const Lnk_Shortcut& sc)
         .raw("working_dir", stringField(sc.strings[lnk::kStrWorkingDir], unicode))
         .raw("arguments", stringField(sc.strings[lnk::kStrArguments], unicode))
         .raw("icon_location", stringField(sc.strings[lnk::kStrIconLocation], unicode))
-        .number("icon_index", int32_t(headerU32(sc, 0x38)))
-        .number("show_command", headerU32(sc, 0x3C))
-        .raw("hot_key", hex(hotKey))
+        .number("icon_index", sc.iconIndex)
+        .number("show_command", sc.showCommand)
+        .raw("hot_key", hex(sc.hotKey))
         .raw("flags", hex(sc.flags))
         .raw("attributes", hex(sc.attributes))
         .number("file_size", sc.fileSize)

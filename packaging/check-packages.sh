@@ -66,7 +66,7 @@ cli=$root/usr/bin/pathmend-cli
 # build's program lists it.
 mkdir -p "$tmp/prefix/dosdevices" "$tmp/c"
 ln -s "$tmp/c" "$tmp/prefix/dosdevices/c:"
-WINEPREFIX=$tmp/prefix "$build/tests/qt/pathmend-demo-links" >/dev/null
+WINEPREFIX=$tmp/prefix "$build/tools/pathmend-demo-links" >/dev/null
 links=$(find "$tmp/c/demo/links" -name '*.lnk' | wc -l)
 listed=$(WINEPREFIX=$tmp/prefix "$cli" list --subfolders 'C:\demo\links' 2>&1) || fail "installed pathmend-cli list failed: $listed"
 wanted=$(WINEPREFIX=$tmp/prefix "$build/cli/pathmend-cli" list --subfolders 'C:\demo\links' 2>&1) || true

@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 PM_WINDOWS=0 PM_BENCH=1 scripts/deps.sh
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DPM_BENCH=ON >/dev/null
-cmake --build build-bench -j"${PM_JOBS:-$(nproc)}" >/dev/null
+cmake --build build-bench ${PM_JOBS:+-j "$PM_JOBS"} >/dev/null
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
   for d in build-bench/bench/*/; do

@@ -5,5 +5,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-win -j"${PM_JOBS:-$(nproc)}" --target pathmend
+cmake --build build-win ${PM_JOBS:+-j "$PM_JOBS"} --target pathmend
 echo "built build-win/platform/win32/pathmend.exe"

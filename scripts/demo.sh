@@ -12,14 +12,14 @@ keep=0
 if [[ ${1:-} == --keep ]]; then keep=1; shift; fi
 build=${1:-build}
 cmake -S . -B "$build" -DPM_QT=ON >/dev/null
-cmake --build "$build" -j"${PM_JOBS:-$(nproc)}" --target pathmend pathmend-demo-links >/dev/null
+cmake --build "$build" ${PM_JOBS:+-j "$PM_JOBS"} --target pathmend pathmend-demo-links >/dev/null
 
 demo=$(mktemp -d /tmp/pathmend-demo-XXXXXX)
 if [[ $keep == 0 ]]; then trap 'rm -rf "$demo"' EXIT; fi
 mkdir -p "$demo/prefix/dosdevices" "$demo/c"
 ln -s "$demo/c" "$demo/prefix/dosdevices/c:"
 export WINEPREFIX="$demo/prefix"
-"$build"/tests/qt/pathmend-demo-links
+"$build"/tools/pathmend-demo-links
 
 cat <<TEXT
 

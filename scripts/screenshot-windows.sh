@@ -14,8 +14,8 @@ locale=${PM_WINE_LOCALE:-ja_JP}
 pm_wine_locale "$locale" || { echo "screenshot-windows: no $locale.UTF-8 locale" >&2; exit 1; }
 
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-win --target pathmend-screenshot -j"${PM_JOBS:-$(nproc)}"
+cmake --build build-win --target pathmend-screenshot ${PM_JOBS:+-j "$PM_JOBS"}
 
-xvfb-run -a -s '-screen 0 1024x768x24' bash -c "$pm_wine_prefix && wine build-win/tests/win32/pathmend-screenshot.exe 'Z:$tmp/dialog.bmp'"
+xvfb-run -a -s '-screen 0 1024x768x24' bash -c "$pm_wine_prefix && wine build-win/tools/pathmend-screenshot.exe 'Z:$tmp/dialog.bmp'"
 python3 scripts/bmp-to-png.py "$tmp/dialog.bmp" "$out"
 echo "screenshot-windows: $out"

@@ -9,8 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 cmake -S . -B "$build" -DPM_QT=ON >/dev/null
-cmake --build "$build" -j"${PM_JOBS:-$(nproc)}" --target dialog_screenshot >/dev/null
-QT_QPA_PLATFORM=offscreen "$build"/tests/qt/dialog_screenshot docs/dialog-linux.png
+cmake --build "$build" ${PM_JOBS:+-j "$PM_JOBS"} --target dialog_screenshot >/dev/null
+QT_QPA_PLATFORM=offscreen "$build"/tools/dialog_screenshot docs/dialog-linux.png
 echo "wrote docs/dialog-linux.png"
-QT_QPA_PLATFORM=offscreen "$build"/tests/qt/dialog_screenshot docs/dialog-linux-6digits.png 123450
+QT_QPA_PLATFORM=offscreen "$build"/tools/dialog_screenshot docs/dialog-linux-6digits.png 123450
 echo "wrote docs/dialog-linux-6digits.png"

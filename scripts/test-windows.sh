@@ -10,9 +10,8 @@ cd "$(dirname "$0")/.."
 
 source scripts/wine-env.sh test-windows
 
-jobs=${PM_JOBS:-$(nproc)}
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-win -j"$jobs"
+cmake --build build-win ${PM_JOBS:+-j "$PM_JOBS"}
 
 # One suite at a time: they share the prefix's wineserver, which is stopped between the locales
 # so that the next one starts with the new locale.

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Builds Pathmender, runs every test suite and checks the packages. Usage: scripts/test.sh [--sanitize]
 # --sanitize builds into build-asan with AddressSanitizer and UndefinedBehaviorSanitizer.
+# PM_JOBS sets how many jobs the builds and CTest run at once (else CMake's and CTest's own
+# defaults, which CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL set).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
+# The includes against the layers, before anything is built (the build itself refuses a header
+# of a library not linked; this also catches an arrow the libraries' links would allow).
+scripts/layers.sh --quiet
 
 build=build
 flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
@@ -14,10 +19,9 @@ if [ "${1:-}" = "--sanitize" ]; then
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fi
 
-jobs=${PM_JOBS:-$(nproc)}
 cmake -S . -B "$build" "${flags[@]}" >/dev/null
-cmake --build "$build" -j"$jobs"
-QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j"$jobs"
+cmake --build "$build" ${PM_JOBS:+-j "$PM_JOBS"}
+QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure ${PM_JOBS:+-j "$PM_JOBS"}
 
 # The Windows build and its suites under Wine, where the cross compiler and Wine are installed
 # (not under the sanitizers, which the cross build does not have).

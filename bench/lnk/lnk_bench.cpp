@@ -5,7 +5,7 @@
 // measured bare and as a fix makes it, a batch of the journal with each old image noted and
 // flushed ahead of its rewrite (and the journal pruned at the batch's end).
 #include "bench/RatioReporter.h"
-#include "errors/EXCEPT3.h"
+#include "errors/ErrorsSetUp.h"
 #include "journal/JournalWrite.h"
 #include "platform/posix/DurableWrite.h"
 #include "platform/posix/PosixFs.h"
@@ -27,8 +27,7 @@ namespace fs = std::filesystem;
 namespace {
 constexpr int kCount = 10000;
 fs::path g_root;
-Errors_Msg g_pool[5];
-TryFrame g_frames[10];
+Errors_Storage g_errors;
 
 std::string linkPath(int i) { return "C:\\links\\l" + std::to_string(i) + ".lnk"; }
 fs::path hostLink(int i) { return g_root / "c/links" / ("l" + std::to_string(i) + ".lnk"); }
@@ -126,9 +125,7 @@ int main(int argc, char** argv)
     PosixFs_install();
     WinX_setShellLinkService(PosixShellLink_service());
     PosixJournal_install();
-    ArrX_Able_init(&Errors_MsgPool, g_pool, sizeof g_pool, sizeof(Errors_Msg));
-    TryStack_init(&Errors_tryStack, g_frames, sizeof g_frames);
-    Errors_callback = TryStack_throwingCallback; // any error here ends the run with the fatal report
+    Errors_setUp(&g_errors, TryStack_throwingCallback); // any error here ends the run with the fatal report
     makeShortcuts();
 
     benchmark::RegisterBenchmark("RawRead", BM_RawRead)->Unit(benchmark::kMillisecond);

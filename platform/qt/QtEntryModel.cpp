@@ -8,6 +8,14 @@
 
 CQtEntryModel::CQtEntryModel(bool sorted, QObject* parent) : QAbstractListModel(parent), m_sorted(sorted) {}
 
+int CQtEntryModel::compare(const QString& a, const QString& b) const
+{
+    auto units = [](const QString& s) {
+        return std::u16string_view(reinterpret_cast<const char16_t*>(s.constData()), size_t(s.size()));
+    };
+    return m_order.compare(units(a), units(b));
+}
+
 int CQtEntryModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_shown; }
 
 QVariant CQtEntryModel::data(const QModelIndex& index, int role) const
@@ -24,7 +32,7 @@ int CQtEntryModel::placeFor(const QString& text) const
         return m_shown;
     const auto end = m_rows.begin() + m_shown;
     const auto at = std::upper_bound(m_rows.begin(), end, text,
-                                     [this](const QString& t, const Row& r) { return m_collator.compare(t, r.text) < 0; });
+                                     [this](const QString& t, const Row& r) { return compare(t, r.text) < 0; });
     return int(at - m_rows.begin());
 }
 
@@ -85,7 +93,7 @@ void CQtEntryModel::sortAll()
     std::vector<uint32_t> order(m_rows.size());
     std::iota(order.begin(), order.end(), 0u);
     std::sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) {
-        const int c = m_collator.compare(m_rows[a].text, m_rows[b].text);
+        const int c = compare(m_rows[a].text, m_rows[b].text);
         return c != 0 ? c < 0 : a < b;
     });
     for (size_t i = 0; i < order.size(); ++i) {

@@ -6,11 +6,10 @@
 // With the sort style an entry added alone goes to its place by binary search; equal texts keep
 // the order they came in. A fill (fillAdd, then fillEnd) keeps its entries out of sight until
 // its end, then sorts them all at once, in the same order one-by-one adds would have made, so
-// that a listing of hundreds of thousands costs the same for each entry. Sorted with
-// QCollator::compare, not with sort keys: in the C locale Qt compares by code point but still
-// builds ICU keys, so keys and compare disagree there.
+// that a listing of hundreds of thousands costs the same for each entry. The order is the
+// listing's, shared with pathmend-cli (app/EntryOrder.h, PosixEntryOrder.h).
 #pragma once
-#include "platform/qt/EntryOrder.h"
+#include "platform/posix/PosixEntryOrder.h"
 
 #include <QAbstractListModel>
 
@@ -43,7 +42,9 @@ private:
     void sortAll();
 
     bool m_sorted;
-    QCollator m_collator = PmQt_entryCollator();
+    int compare(const QString& a, const QString& b) const;
+
+    CPosixEntryOrder m_order;
     std::deque<Row> m_rows;
     int m_shown = 0; // the rows views see; those behind them wait for the end of a fill
 };

@@ -21,6 +21,9 @@ inline constexpr size_t kOffCreationTime = 0x1C;
 inline constexpr size_t kOffAccessTime = 0x24;
 inline constexpr size_t kOffWriteTime = 0x2C;
 inline constexpr size_t kOffFileSize = 0x34;
+inline constexpr size_t kOffIconIndex = 0x38;
+inline constexpr size_t kOffShowCommand = 0x3C;
+inline constexpr size_t kOffHotKey = 0x40; // two bytes, then ten reserved ones
 
 // LinkFlags.
 enum : uint32_t {

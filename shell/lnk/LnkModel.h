@@ -101,6 +101,9 @@ struct Lnk_Shortcut {
     uint32_t attributes = 0;
     uint64_t creationTime = 0, accessTime = 0, writeTime = 0;
     uint32_t fileSize = 0;
+    int32_t iconIndex = 0;
+    uint32_t showCommand = 0;
+    uint16_t hotKey = 0;
 
     Lnk_IdList idList;
     Lnk_LinkInfo linkInfo;

@@ -26,7 +26,10 @@ void readHeader(Cursor& c, Lnk_Shortcut* sc)
     sc->accessTime = c.u64();
     sc->writeTime = c.u64();
     sc->fileSize = c.u32();
-    c.skip(kHeaderSize - (kOffFileSize + 4));
+    sc->iconIndex = int32_t(c.u32());
+    sc->showCommand = c.u32();
+    sc->hotKey = c.u16();
+    c.skip(kHeaderSize - (kOffHotKey + 2));
 }
 
 Lnk_Status readStructures(Cursor& c, Lnk_Shortcut* sc)

@@ -2,6 +2,7 @@
 // standard error so that a death test in a child process can match it.
 #pragma once
 #include "errors/EXCEPT3.h"
+#include "errors/ErrorsSetUp.h"
 #include "errors/ReportUi.h"
 
 #include <cstdio>
@@ -34,17 +35,14 @@ struct Recorder final : Errors_ReportUi {
 
 // The set-up the dialog makes: a pool of five, ten frames, a callback that throws.
 struct Framework {
-    Errors_Msg pool[5];
-    TryFrame frames[10];
+    Errors_Storage storage;
+    Errors_Msg (&pool)[Errors_PoolSlots] = storage.pool;
     Recorder ui;
 
     explicit Framework(bool withCallback = true)
     {
         Errors_resetForTests();
-        ArrX_Able_init(&Errors_MsgPool, pool, sizeof pool, sizeof(Errors_Msg));
-        TryStack_init(&Errors_tryStack, frames, sizeof frames);
-        if (withCallback)
-            Errors_callback = TryStack_throwingCallback;
+        Errors_setUp(&storage, withCallback ? TryStack_throwingCallback : nullptr);
         Errors_setReportUi(&ui);
     }
     ~Framework() { Errors_resetForTests(); }

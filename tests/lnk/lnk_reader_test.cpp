@@ -193,6 +193,34 @@ TEST(LnkReader, NonShortcutsAreRejected)
     }
 }
 
+// The header's icon index (signed), show command and hot key (two bytes; the ten after it are
+// reserved and belong to none of them), as pathmend-cli show gives them.
+TEST(LnkReader, HeaderFieldsAfterTheFileSizeAreRead)
+{
+    LNK_REQUIRE_FIXTURES();
+    std::vector<uint8_t> b;
+    readFixture("lnkparse3/sample18", &b);
+    struct {
+        uint8_t bytes[12]; // 0x38 to 0x43
+        int32_t iconIndex;
+        uint32_t showCommand;
+        uint16_t hotKey;
+    } const cases[] = {
+        {{0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}, 0, 1, 0},
+        {{0xFE, 0xFF, 0xFF, 0xFF, 7, 0, 0, 0, 0x41, 0x06, 0xFF, 0xFF}, -2, 7, 0x0641},
+        {{0x2A, 0, 0, 0x80, 3, 0, 0, 0x01, 0x70, 0x01, 0x5A, 0xA5}, int32_t(0x8000002A), 0x01000003, 0x0170},
+    };
+    for (const auto& c : cases) {
+        std::copy(std::begin(c.bytes), std::end(c.bytes), b.begin() + 0x38);
+        Lnk_Shortcut sc;
+        ASSERT_TRUE(Lnk_read(b.data(), b.size(), &sc).ok);
+        EXPECT_EQ(sc.iconIndex, c.iconIndex);
+        EXPECT_EQ(sc.showCommand, c.showCommand);
+        EXPECT_EQ(sc.hotKey, c.hotKey);
+        EXPECT_NE(sc.flags, 0u); // the fields before them stay where they were
+    }
+}
+
 // ANSI-only text from another code page on a UTF-8 host: reported only when a UTF-16 name in the
 // file agrees (long names of the last items, a Unicode relative path, the environment block).
 TEST(LnkReader, AnsiOnlyTargetsAreReportedOnlyWhenAUnicodeNameConfirmsThem)

@@ -4,8 +4,9 @@
 // entry to its own shortcut, the two check boxes, the placeholder and the count, and listings
 // that stop on a shortcut that cannot be opened.
 #include "MainDialogHarness.h"
-#include "platform/qt/EntryOrder.h"
 #include "tests/shell/SlowLinkService.h"
+
+#include <QCollator>
 
 #include <algorithm>
 
@@ -72,7 +73,9 @@ private slots:
         }
         for (const char* other : {"lnk", "x.lnk.txt", "x.lnkx", "y.lnk~"})
             h->services->drive.file(std::string("links/") + other);
-        QCollator order = PmQt_entryCollator();
+        // The list box's order: case-insensitive, in the locale's collation.
+        QCollator order;
+        order.setCaseSensitivity(Qt::CaseInsensitive);
         std::sort(expected.begin(), expected.end(), [&](const QString& a, const QString& b) { return order.compare(a, b) < 0; });
 
         h->listFolder("C:\\links");

@@ -5,7 +5,7 @@
 // A second argument N adds N copies of one of them ("NNNNNN.lnk") to the folder and lists it
 // without its subfolder, so that the count label can be seen with as many digits as a big share
 // gives it.
-#include "HostServices.h"
+#include "tests/qt/HostServices.h"
 #include "app/PathmendApp.h"
 #include "app/pathmendDlg.h"
 #include "errors/Errors.h"

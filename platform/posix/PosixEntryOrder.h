@@ -1,0 +1,22 @@
+// The entries' order (app/EntryOrder.h) on the POSIX hosts: Qt's collator in the user's locale,
+// case-insensitive, the one the Qt host's list sorts with and pathmend-cli sorts its listing
+// with. On Linux Qt collates through ICU, the nearest to the Windows list box's order that the
+// host has; in the C locale Qt compares by code point. Qt stays behind this header, so that
+// pathmend-cli, which may not reach Qt, can use it.
+//
+// A collator is made for the locale of its time, as each list and each listing makes its own.
+#pragma once
+#include "app/EntryOrder.h"
+
+#include <memory>
+
+class CPosixEntryOrder final : public EntryOrder_Collation {
+public:
+    CPosixEntryOrder();
+    ~CPosixEntryOrder() override;
+    int compare(std::u16string_view a, std::u16string_view b) const override;
+
+private:
+    struct Collator;
+    std::unique_ptr<Collator> m_collator;
+};
