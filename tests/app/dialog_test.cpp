@@ -73,18 +73,23 @@ TEST_F(DialogTest, SetsUpTheErrorFrameworkAndTheIcons)
     EXPECT_EQ(ui.iconsSet[1], std::make_pair(CIconHandle{7}, false));
 }
 
+// Each member drives the control the template publishes for it, named by number: a text set
+// through the member lands in that control, and its enabled state is that control's.
 TEST_F(DialogTest, ControlsAreBoundToTheirIds)
 {
-    const std::pair<const CWnd*, int> bindings[] = {
-        {&dlg.m_updateOnListCheck, IDC_UPDATE_ON_LIST_CHECK}, {&dlg.m_countLabel, IDC_COUNT_LABEL},
-        {&dlg.m_fixButton, IDOK}, {&dlg.m_subfoldersCheck, IDC_SUBFOLDERS_CHECK},
-        {&dlg.m_listButton, IDC_LIST_BUTTON}, {&dlg.m_shortcutList, IDC_SHORTCUT_LIST},
-        {&dlg.m_folderEdit, IDC_FOLDER_EDIT}, {&dlg.m_treeButton, IDC_TREE_BUTTON},
-        {&dlg.m_beforeEdit, IDC_BEFORE_EDIT}, {&dlg.m_afterEdit, IDC_AFTER_EDIT},
-    };
-    for (const auto& [member, id] : bindings) {
-        EXPECT_TRUE(member->IsBound()) << id;
-        EXPECT_EQ(member->GetDlgCtrlID(), id);
+    CWnd* const members[] = {&dlg.m_updateOnListCheck, &dlg.m_countLabel, &dlg.m_fixButton, &dlg.m_subfoldersCheck,
+                             &dlg.m_listButton,        &dlg.m_shortcutList, &dlg.m_folderEdit, &dlg.m_treeButton,
+                             &dlg.m_beforeEdit,        &dlg.m_afterEdit};
+    const int published[] = {1009, 1008, 1, 1004, 1003, 1000, 1001, 1002, 1005, 1006};
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(members[i]->IsBound()) << published[i];
+        const std::string probe = "probe " + std::to_string(i);
+        members[i]->SetText(probe.c_str());
+        EXPECT_EQ(ui.controls[published[i]].text, probe) << published[i];
+        members[i]->EnableWindow(false);
+        EXPECT_FALSE(ui.controls[published[i]].enabled) << published[i];
+        members[i]->EnableWindow(true);
+        EXPECT_TRUE(ui.controls[published[i]].enabled) << published[i];
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -159,6 +160,34 @@ TEST(LnkRetarget, UntouchedFieldsAndBlocksKeepTheirBytes)
         EXPECT_EQ(r.old.strings[i].ansi, r.now.strings[i].ansi);
     }
     EXPECT_EQ(0, std::memcmp(r.before.data() + 0x38, r.after.data() + 0x38, 0x14)); // icon, show, hotkey
+
+    // The blocks a retarget has no reason to touch (console, console code page, Darwin, icon
+    // environment, shim and any it does not know) come through byte for byte and in their order,
+    // in every fixture; the tracker and the known- and special-folder blocks are gone. The
+    // environment, VistaAndAbove and property-store blocks are rewritten and tested on their own.
+    const uint32_t rewritten[] = {0xA0000001, 0xA000000C, 0xA0000009}, dropped[] = {0xA0000003, 0xA0000005, 0xA000000B};
+    auto among = [](uint32_t sig, const uint32_t (&set)[3]) { return std::find(set, set + 3, sig) != set + 3; };
+    int kept = 0, gone = 0;
+    for (const std::string& rel : readableFixtures()) {
+        Retargeted r = retarget(rel, "C:\\x.lnk", "C:\\New\\t.txt", Local);
+        if (!r.st.ok)
+            continue;
+        std::vector<std::vector<uint8_t>> before, after;
+        for (const Lnk_Block& b : r.old.blocks) {
+            gone += among(b.signature, dropped);
+            if (!among(b.signature, rewritten) && !among(b.signature, dropped))
+                before.emplace_back(r.before.begin() + long(b.raw.off), r.before.begin() + long(b.raw.off + b.raw.len));
+        }
+        for (const Lnk_Block& b : r.now.blocks) {
+            EXPECT_FALSE(among(b.signature, dropped)) << rel << std::hex << ": block 0x" << b.signature;
+            if (!among(b.signature, rewritten))
+                after.emplace_back(r.after.begin() + long(b.raw.off), r.after.begin() + long(b.raw.off + b.raw.len));
+        }
+        EXPECT_EQ(before, after) << rel;
+        kept += int(before.size());
+    }
+    EXPECT_GT(kept, 0) << "no fixture has a block to keep";
+    EXPECT_GT(gone, 0) << "no fixture has a block to drop";
 }
 
 TEST(LnkRetarget, PropertyStoreLosesOnlyTheOldTargetStorages)

@@ -4,7 +4,6 @@
 // entry to its own shortcut, the two check boxes, the placeholder and the count, and listings
 // that stop on a shortcut that cannot be opened.
 #include "MainDialogHarness.h"
-#include "platform/qt/EntryOrder.h"
 #include "tests/shell/SlowLinkService.h"
 
 #include <algorithm>
@@ -64,16 +63,21 @@ private slots:
     void entriesFollowTheSortOrderAndEachSelectsItsOwnShortcut()
     {
         const char* const names[] = {"_under.lnk", "b.lnk", "A.LNK", "あいう.lnk", "カタ.lnk", "z.Lnk", ".lnk", "B_2.lnk"};
-        QStringList expected;
         for (int i = 0; i < 8; ++i) {
             const std::string target = "C:\\t\\" + std::to_string(i) + "\\f" + std::to_string(i) + ".txt";
             QVERIFY(!h->services->link(std::string("links/") + names[i], target).empty());
-            expected << entry(u8(names[i]), u8(target));
         }
         for (const char* other : {"lnk", "x.lnk.txt", "x.lnkx", "y.lnk~"})
             h->services->drive.file(std::string("links/") + other);
-        QCollator order = PmQt_entryCollator();
-        std::sort(expected.begin(), expected.end(), [&](const QString& a, const QString& b) { return order.compare(a, b) < 0; });
+        // The locale's order without regard to case: punctuation before letters ("." before
+        // "_"), A.LNK before b.lnk before B_2.lnk whatever their case, Latin before kana,
+        // hiragana before katakana.
+        const QStringList expected{
+            entry(".lnk", "C:\\t\\6\\f6.txt"),     entry("_under.lnk", "C:\\t\\0\\f0.txt"),
+            entry("A.LNK", "C:\\t\\2\\f2.txt"),    entry("b.lnk", "C:\\t\\1\\f1.txt"),
+            entry("B_2.lnk", "C:\\t\\7\\f7.txt"),  entry("z.Lnk", "C:\\t\\5\\f5.txt"),
+            entry(u8("あいう.lnk"), "C:\\t\\3\\f3.txt"), entry(u8("カタ.lnk"), "C:\\t\\4\\f4.txt"),
+        };
 
         h->listFolder("C:\\links");
         QVERIFY2(h->boxes.empty(), qPrintable(h->boxTexts().join('|')));
