@@ -4,6 +4,7 @@
 // they were, refusals leave no output, and a corrupted image fails the self-check.
 #include "LnkTestSupport.h"
 #include "shell/lnk/LnkBuild.h"
+#include "shell/lnk/LnkCreate.h"
 #include "shell/lnk/LnkCursor.h"
 #include "shell/lnk/LnkLayout.h"
 #include "shell/lnk/LnkReader.h"
@@ -308,6 +309,84 @@ TEST(LnkRetarget, RefusalsLeaveNoOutput)
         rq.facts = fileFacts();
         EXPECT_FALSE(Lnk_retarget(b.data(), b.size(), rq, &out).ok) << rel;
     }
+}
+
+namespace {
+// Shortcuts our own writer made, so that these run where the fixtures are not.
+std::vector<uint8_t> builtShortcut(const std::string& target)
+{
+    Lnk_RetargetRequest rq;
+    rq.shortcutPath = "C:\\l\\x.lnk";
+    rq.newTarget = target;
+    rq.facts = fileFacts();
+    std::vector<uint8_t> out;
+    EXPECT_TRUE(Lnk_create(rq, Lnk_NewStrings{}, &out).ok) << target;
+    return out;
+}
+// C:\ and folders of 50 letters, then a name, to exactly n bytes.
+std::string pathOfLength(size_t n)
+{
+    std::string p = "C:\\";
+    while (p.size() + 51 + 5 < n)
+        p += std::string(50, 'd') + "\\";
+    return p + std::string(n - p.size() - 4, 'f') + ".txt";
+}
+} // namespace
+
+// A Windows path holds at most 259 bytes and its terminator: a shortcut to a longer one could
+// not be opened by any program, so neither the writer nor a retarget makes one.
+TEST(LnkRetarget, TargetsOfMoreThan259BytesAreRefused)
+{
+    const std::vector<uint8_t> image = builtShortcut("C:\\old\\a.txt");
+    for (size_t n : {size_t(258), size_t(259), size_t(260), size_t(262), size_t(300)}) {
+        const std::string target = pathOfLength(n);
+        ASSERT_EQ(target.size(), n);
+        Lnk_RetargetRequest rq;
+        rq.shortcutPath = "C:\\l\\x.lnk";
+        rq.newTarget = target;
+        rq.facts = fileFacts();
+        std::vector<uint8_t> out, made;
+        const Lnk_Status st = Lnk_retarget(image.data(), image.size(), rq, &out);
+        EXPECT_EQ(st.ok, n <= 259) << n << ": " << st.message;
+        EXPECT_EQ(out.empty(), n > 259) << n;
+        EXPECT_EQ(Lnk_create(rq, Lnk_NewStrings{}, &made).ok, n <= 259) << n;
+        if (st.ok) {
+            Lnk_Shortcut sc;
+            ASSERT_TRUE(Lnk_read(out.data(), out.size(), &sc).ok);
+            EXPECT_EQ(Lnk_target(sc, nullptr).path, target);
+        }
+    }
+}
+
+// A distributed-link-tracker block (its published layout: size 0x60, signature, length 0x58,
+// version 0, machine name, two object-id pairs) put into a shortcut our writer made: a retarget
+// must drop it, or a later Resolve could lead the link back to the old file by its object id.
+TEST(LnkRetarget, TrackerBlockIsDroppedFromABuiltShortcut)
+{
+    std::vector<uint8_t> image = builtShortcut("C:\\old\\a.txt");
+    Lnk_Shortcut old;
+    ASSERT_TRUE(Lnk_read(image.data(), image.size(), &old).ok);
+    ASSERT_TRUE(old.hasTerminal);
+    std::vector<uint8_t> tracker(0x60, 0x11);
+    const uint32_t head[] = {0x60, 0xA0000003, 0x58, 0};
+    for (int i = 0; i < 16; ++i)
+        tracker[size_t(i)] = uint8_t(head[i / 4] >> (8 * (i % 4)));
+    std::memcpy(tracker.data() + 16, "machine\0\0\0\0\0\0\0\0", 16);
+    image.insert(image.end() - 4, tracker.begin(), tracker.end()); // before the terminal block
+    ASSERT_TRUE(Lnk_read(image.data(), image.size(), &old).ok);
+    ASSERT_TRUE(hasBlock(old, 0xA0000003)) << "the planted block is read";
+
+    Lnk_RetargetRequest rq;
+    rq.shortcutPath = "C:\\l\\x.lnk";
+    rq.newTarget = "D:\\new\\a.txt";
+    rq.facts = fileFacts();
+    std::vector<uint8_t> out;
+    const Lnk_Status st = Lnk_retarget(image.data(), image.size(), rq, &out);
+    ASSERT_TRUE(st.ok) << st.message;
+    Lnk_Shortcut now;
+    ASSERT_TRUE(Lnk_read(out.data(), out.size(), &now).ok);
+    EXPECT_FALSE(hasBlock(now, 0xA0000003));
+    EXPECT_EQ(Lnk_target(now, nullptr).path, "D:\\new\\a.txt");
 }
 
 TEST(LnkRetarget, SelfCheckCatchesAnInconsistentImage)
