@@ -185,7 +185,7 @@ TEST_F(DialogSuite, SortedListingAndEachEntryFillsTheFieldsFromItsOwnShortcut)
     // Made in an order that is not the sorted one; each target in a folder of its own.
     for (const char* n : {"b", "c", "a"})
         ASSERT_TRUE(h->link(std::string("links\\") + n + ".lnk", std::string("links\\to-") + n + "\\file.txt"));
-    ASSERT_TRUE(h->link("links\\sub\\d.lnk", "links\\to-d\\file.txt"));
+    ASSERT_TRUE(h->link("links\\sub\\deep\\d.lnk", "links\\to-d\\file.txt"));
     h->file("links\\not a link.txt");
     for (const char* other : {"lnk", "x.lnk.txt", "x.lnkx"})
         h->file(std::string("links\\") + other);
@@ -199,13 +199,15 @@ TEST_F(DialogSuite, SortedListingAndEachEntryFillsTheFieldsFromItsOwnShortcut)
     EXPECT_EQ(h->dlg().m_shortcutCount, 3);
     EXPECT_EQ(h->dlg().m_shortcutPaths.size(), 3u);
     // The first entry is selected after the listing, fills both fields and has the focus in the
-    // after field, its text selected, the fix button the default.
+    // after field, its text selected, the fix button the default; the texts the program set ran
+    // the fix-button rule.
     EXPECT_EQ(h->curSel(), 0);
     EXPECT_EQ(h->text(IDC_BEFORE_EDIT), h->path("links\\to-a"));
     EXPECT_EQ(h->text(IDC_AFTER_EDIT), h->path("links\\to-a"));
     EXPECT_EQ(h->focusId(), IDC_AFTER_EDIT);
     EXPECT_EQ(h->selectedText(IDC_AFTER_EDIT), h->path("links\\to-a"));
     EXPECT_EQ(h->defId(), IDOK);
+    EXPECT_TRUE(h->enabled(IDOK));
 
     // A click on each row reads that entry's shortcut, whatever the order of discovery was.
     for (int row : {2, 1, 0}) {
@@ -216,12 +218,12 @@ TEST_F(DialogSuite, SortedListingAndEachEntryFillsTheFieldsFromItsOwnShortcut)
         EXPECT_EQ(h->text(IDC_AFTER_EDIT), folder) << "row " << row;
     }
 
-    // Ticking the subfolder box lists again at once, the subfolder's shortcut in its place;
+    // Ticking the subfolder box lists again at once, the shortcut two levels down in its place;
     // clearing it lists flat again, and no stored path of the other listing survives.
     h->click(IDC_SUBFOLDERS_CHECK);
     EXPECT_TRUE(h->checked(IDC_SUBFOLDERS_CHECK));
     Texts all = flat;
-    all.push_back(entry("sub\\d.lnk", h->path("links\\to-d\\file.txt")));
+    all.push_back(entry("sub\\deep\\d.lnk", h->path("links\\to-d\\file.txt")));
     EXPECT_EQ(h->entries(), all);
     EXPECT_EQ(h->text(IDC_COUNT_LABEL), found(4));
     EXPECT_EQ(h->dlg().m_shortcutCount, 4);
