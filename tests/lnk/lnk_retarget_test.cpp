@@ -15,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <functional>
 
 using namespace lnktest;
@@ -191,21 +193,60 @@ TEST(LnkRetarget, UntouchedFieldsAndBlocksKeepTheirBytes)
     EXPECT_GT(gone, 0) << "no fixture has a block to drop";
 }
 
+namespace {
+// The property sets that describe the old target, by their published format IDs: the shell's
+// parsing path and display paths, the folder's display path, the file's storage facts (name,
+// size, dates, attributes), its narrow folder path, the volume and cache ids, and the link's
+// own target properties (System.Link.*).
+const char* const kTargetPropertySets[] = {
+    "28636AA6-953D-11D2-B5D6-00C04FD918D0", "E3E0584C-B788-4A5A-BB20-7F5A44C9ACDD",
+    "B725F130-47EF-101A-A5F1-02608C9EEBAC", "DABD30ED-0043-4789-A7F8-D013A4736622",
+    "446D16B1-8DAD-4870-A748-402EA43D788C", "B9B4B3FC-2B51-4A42-B5D8-324146AFCF25",
+};
+// A storage's format ID in its written form (the first three groups stored little-endian).
+std::string formatId(const Lnk_Storage& s)
+{
+    const int order[16] = {3, 2, 1, 0, -1, 5, 4, -1, 7, 6, -1, 8, 9, -1, 10, 11};
+    std::string out;
+    char hex[3];
+    for (int i : order) {
+        if (i < 0) {
+            out += '-';
+            continue;
+        }
+        std::snprintf(hex, sizeof hex, "%02X", s.fmtid[i]);
+        out += hex;
+    }
+    for (int i = 12; i < 16; ++i) {
+        std::snprintf(hex, sizeof hex, "%02X", s.fmtid[i]);
+        out += hex;
+    }
+    return out;
+}
+bool describesTheTarget(const Lnk_Storage& s)
+{
+    const std::string id = formatId(s);
+    return std::find(std::begin(kTargetPropertySets), std::end(kTargetPropertySets), id) != std::end(kTargetPropertySets);
+}
+} // namespace
+
 TEST(LnkRetarget, PropertyStoreLosesOnlyTheOldTargetStorages)
 {
     LNK_REQUIRE_FIXTURES();
-    int checked = 0;
+    int checked = 0, dropped = 0;
     for (const std::string& rel : readableFixtures()) {
         Retargeted r = retarget(rel, "C:\\x.lnk", "C:\\New\\t.txt", Local);
         if (!r.st.ok || !r.old.properties.present)
             continue;
         std::vector<std::vector<uint8_t>> keep;
         for (const Lnk_Storage& s : r.old.properties.storages)
-            if (!lnk::isTargetStorage(s))
+            if (describesTheTarget(s))
+                ++dropped;
+            else
                 keep.emplace_back(r.before.begin() + long(s.raw.off), r.before.begin() + long(s.raw.off + s.raw.len));
         std::vector<std::vector<uint8_t>> now;
         for (const Lnk_Storage& s : r.now.properties.storages) {
-            EXPECT_FALSE(lnk::isTargetStorage(s)) << rel;
+            EXPECT_FALSE(describesTheTarget(s)) << rel << ": " << formatId(s);
             now.emplace_back(r.after.begin() + long(s.raw.off), r.after.begin() + long(s.raw.off + s.raw.len));
         }
         EXPECT_EQ(keep, now) << rel;
@@ -213,6 +254,7 @@ TEST(LnkRetarget, PropertyStoreLosesOnlyTheOldTargetStorages)
         ++checked;
     }
     EXPECT_GT(checked, 0);
+    EXPECT_GT(dropped, 0) << "no fixture has a storage of the old target";
 }
 
 TEST(LnkRetarget, EnvironmentLinkKeepsItsVariableWhenItStillFits)
