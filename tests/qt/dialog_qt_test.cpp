@@ -473,7 +473,11 @@ private slots:
             okRect = ok ? ok->geometry() : QRect();
             okFocused = ok && w.focusWidget() == ok;
             hasClose = w.windowFlags() & Qt::WindowCloseButtonHint;
-            base = DialogUnits_base(w.font());
+            // The Windows rule, measured here: half the average width of the 52 letters,
+            // rounded up, and the font's height.
+            const QFontMetrics fm(w.font());
+            const int extent = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+            base = {(extent / 26 + 1) / 2, fm.height()};
             // Return presses OK, as on Windows, where OK is the window's default button.
             w.show();
             QTest::keyClick(w.focusWidget(), Qt::Key_Return);
