@@ -13,7 +13,7 @@
 #include "tests/dialog/PosixDialogFiles.h"
 
 namespace {
-class FakeSuiteHarness final : public DialogHarness {
+class FakeSuiteHarness final : public PosixDialogFiles {
 public:
     FakeSuiteHarness()
     {
@@ -90,16 +90,8 @@ public:
             m_ui.pressEnter();
     }
 
-    std::string root() override { return PosixDialogFiles::root(); }
-    bool link(const std::string& rel, const std::string& target) override { return m_files.link(rel, target); }
-    void file(const std::string& rel) override { m_files.file(rel); }
-    void folder(const std::string& rel) override { m_files.folder(rel); }
-    void remove(const std::string& rel) override { m_files.remove(rel); }
-    void makeReadOnly(const std::string& rel) override { m_files.makeReadOnly(rel); }
-    std::string bytes(const std::string& rel) override { return m_files.bytes(rel); }
-    std::string targetOf(const std::string& rel) override { return m_files.targetOf(rel); }
-
 private:
+    TempDrive& drive() override { return m_drive; }
     static unsigned long styleOf(int id)
     {
         for (int i = 0; i < Res_dialog102.itemCount; ++i)
@@ -108,7 +100,6 @@ private:
         return 0;
     }
     TempDrive m_drive;
-    PosixDialogFiles m_files{m_drive};
     CancellingShell m_shell;
     FakeDialogPlatform m_ui;
     CPathmendDlg m_dlg{&m_ui};

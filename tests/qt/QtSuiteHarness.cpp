@@ -14,7 +14,7 @@
 namespace {
 std::string narrow(const QString& s) { return s.toStdString(); }
 
-class QtSuiteHarness final : public DialogHarness {
+class QtSuiteHarness final : public PosixDialogFiles {
 public:
     QtSuiteHarness()
     {
@@ -57,18 +57,9 @@ public:
     void focus(int id) override { m_h.ctl(id)->setFocus(Qt::TabFocusReason); }
     void pressEnter() override { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }
 
-    std::string root() override { return PosixDialogFiles::root(); }
-    bool link(const std::string& rel, const std::string& target) override { return m_files.link(rel, target); }
-    void file(const std::string& rel) override { m_files.file(rel); }
-    void folder(const std::string& rel) override { m_files.folder(rel); }
-    void remove(const std::string& rel) override { m_files.remove(rel); }
-    void makeReadOnly(const std::string& rel) override { m_files.makeReadOnly(rel); }
-    std::string bytes(const std::string& rel) override { return m_files.bytes(rel); }
-    std::string targetOf(const std::string& rel) override { return m_files.targetOf(rel); }
-
 private:
+    TempDrive& drive() override { return m_h.services->drive; }
     MainDialogHarness m_h;
-    PosixDialogFiles m_files{m_h.services->drive};
 };
 } // namespace
 
