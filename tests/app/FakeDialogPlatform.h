@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -35,6 +36,7 @@ struct FakeDialogPlatform final : CDialogPlatform {
 
     std::map<int, Control> controls;
     std::vector<Box> boxes;
+    std::function<void(const Box&)> onBox; // sees each box as it comes up
     int answer = IDAnswer_Ok;
     CDialog* dlg = nullptr;
     int focus = 0, defId = 0, ended = 0, endResult = 0, waitDepth = 0;
@@ -156,6 +158,8 @@ struct FakeDialogPlatform final : CDialogPlatform {
     int messageBox(const char* text, const char* caption, unsigned style) override
     {
         boxes.push_back({text, caption != nullptr, caption ? caption : "", style});
+        if (onBox)
+            onBox(boxes.back());
         return answer;
     }
     void beginWaitCursor() override { ++waitDepth; }

@@ -1,6 +1,8 @@
-// The main dialog's logic against a fake platform: its initial state and the error framework it
-// sets up, the fix-button and default-button rules, closing, painting while minimized, the
-// destroy handling, and the routing of raised errors into try frames.
+// The main dialog's logic against a fake platform, where it reaches into what no host shows:
+// the error framework it sets up, the controls its members drive, closing, painting while
+// minimized, the destroy handling, and the routing of raised errors into try frames. The
+// behaviours a user meets (start state, fix-button and default-button rules, listing, fix) are
+// the dialog suite's (tests/dialog), which runs on this fake platform as on each host.
 #define ERRORS_UNIT "dialog_test"
 #include "FakeDialogPlatform.h"
 #include "FakeServices.h"
@@ -15,8 +17,6 @@
 #include <string>
 
 namespace {
-const char* const kInstruction =
-    "ここにショートカットが入ったフォルダのパスを入力して Enter キーまたは「一覧」ボタンを押してください。";
 
 struct DialogTest : ::testing::Test {
     FakeServices services;
@@ -44,28 +44,9 @@ struct DialogTest : ::testing::Test {
     }
 };
 
-TEST_F(DialogTest, StartsWithTheInstructionSelectedInTheFolderFieldAndListAsDefault)
+TEST_F(DialogTest, SetsUpTheErrorFrameworkTheIconsAndDrops)
 {
-    EXPECT_EQ(ui.controls[IDC_FOLDER_EDIT].text, kInstruction);
-    EXPECT_EQ(ui.focus, IDC_FOLDER_EDIT);
-    EXPECT_EQ(ui.controls[IDC_FOLDER_EDIT].selStart, 0);
-    EXPECT_EQ(ui.controls[IDC_FOLDER_EDIT].selEnd, static_cast<int>(std::strlen(kInstruction)));
-    EXPECT_EQ(ui.defId, IDC_LIST_BUTTON);
-    EXPECT_FALSE(ui.controls[IDOK].enabled);
-    EXPECT_EQ(ui.controls[IDC_UPDATE_ON_LIST_CHECK].check, 1);
-    EXPECT_EQ(ui.controls[IDC_SUBFOLDERS_CHECK].check, 0);
-    EXPECT_TRUE(ui.controls[IDC_SHORTCUT_LIST].items.empty());
-    EXPECT_EQ(ui.controls[IDC_COUNT_LABEL].text, "");
-    EXPECT_EQ(ui.controls[IDC_BEFORE_EDIT].text, "");
-    EXPECT_EQ(ui.controls[IDC_AFTER_EDIT].text, "");
-    EXPECT_EQ(dlg.m_shortcutCount, 0);
-    EXPECT_TRUE(dlg.m_shortcutPaths.empty());
     EXPECT_TRUE(ui.acceptDrops);
-    EXPECT_EQ(ui.boxes.size(), 0u);
-}
-
-TEST_F(DialogTest, SetsUpTheErrorFrameworkAndTheIcons)
-{
     EXPECT_EQ(Errors_MsgPool.end - Errors_MsgPool.begin, static_cast<long>(5 * sizeof(Errors_Msg)));
     EXPECT_EQ(Errors_tryStack.capacity, 10);
     EXPECT_EQ(Errors_tryStack.top, 0);
@@ -75,104 +56,23 @@ TEST_F(DialogTest, SetsUpTheErrorFrameworkAndTheIcons)
     EXPECT_EQ(ui.iconsSet[1], std::make_pair(CIconHandle{7}, false));
 }
 
+// Each member drives the control the template publishes for it, named by number: a text set
+// through the member lands in that control, and its enabled state is that control's.
 TEST_F(DialogTest, ControlsAreBoundToTheirIds)
 {
-    const std::pair<const CWnd*, int> bindings[] = {
-        {&dlg.m_updateOnListCheck, IDC_UPDATE_ON_LIST_CHECK}, {&dlg.m_countLabel, IDC_COUNT_LABEL},
-        {&dlg.m_fixButton, IDOK}, {&dlg.m_subfoldersCheck, IDC_SUBFOLDERS_CHECK},
-        {&dlg.m_listButton, IDC_LIST_BUTTON}, {&dlg.m_shortcutList, IDC_SHORTCUT_LIST},
-        {&dlg.m_folderEdit, IDC_FOLDER_EDIT}, {&dlg.m_treeButton, IDC_TREE_BUTTON},
-        {&dlg.m_beforeEdit, IDC_BEFORE_EDIT}, {&dlg.m_afterEdit, IDC_AFTER_EDIT},
-    };
-    for (const auto& [member, id] : bindings) {
-        EXPECT_TRUE(member->IsBound()) << id;
-        EXPECT_EQ(member->GetDlgCtrlID(), id);
-    }
-}
-
-struct FixCase {
-    const char* name;
-    int stored;
-    std::vector<std::pair<int, const char*>> typed; // in order
-    bool enabled;
-};
-
-TEST_F(DialogTest, FixButtonFollowsBeforeAfterAndStoredShortcuts)
-{
-    const FixCase cases[] = {
-        {"before only", 1, {{IDC_BEFORE_EDIT, "C:\\old"}}, false},
-        {"after only", 1, {{IDC_AFTER_EDIT, "D:\\new"}}, false},
-        {"both, one stored", 1, {{IDC_BEFORE_EDIT, "C:\\old"}, {IDC_AFTER_EDIT, "D:\\new"}}, true},
-        {"both, after first", 3, {{IDC_AFTER_EDIT, "D:\\new"}, {IDC_BEFORE_EDIT, "C:\\old"}}, true},
-        {"both, none stored", 0, {{IDC_BEFORE_EDIT, "C:\\old"}, {IDC_AFTER_EDIT, "D:\\new"}}, false},
-        {"after emptied", 1, {{IDC_BEFORE_EDIT, "C:\\old"}, {IDC_AFTER_EDIT, "D:\\new"}, {IDC_AFTER_EDIT, ""}}, false},
-        {"before emptied", 1, {{IDC_BEFORE_EDIT, "C:\\old"}, {IDC_AFTER_EDIT, "D:\\new"}, {IDC_BEFORE_EDIT, ""}}, false},
-        {"equal texts", 1, {{IDC_BEFORE_EDIT, "C:\\same"}, {IDC_AFTER_EDIT, "C:\\same"}}, true},
-    };
-    for (const FixCase& c : cases) {
-        dlg.ClearList();
-        ui.type(IDC_BEFORE_EDIT, "");
-        ui.type(IDC_AFTER_EDIT, "");
-        storeShortcuts(c.stored);
-        for (const auto& [id, text] : c.typed)
-            ui.type(id, text);
-        EXPECT_EQ(ui.controls[IDOK].enabled, c.enabled) << c.name;
-    }
-}
-
-TEST_F(DialogTest, TextsSetByTheProgramRunTheFixButtonRule)
-{
-    storeShortcuts(2);
-    dlg.m_beforeEdit.SetText("C:\\Program Files\\App");
-    EXPECT_FALSE(ui.controls[IDOK].enabled);
-    dlg.m_afterEdit.SetText("C:\\Program Files\\App");
-    EXPECT_TRUE(ui.controls[IDOK].enabled);
-}
-
-TEST_F(DialogTest, ListingThatFindsNothingLeavesAnEnabledFixButtonUntilATextChanges)
-{
-    storeShortcuts(1);
-    ui.type(IDC_BEFORE_EDIT, "C:\\old");
-    ui.type(IDC_AFTER_EDIT, "D:\\new");
-    ASSERT_TRUE(ui.controls[IDOK].enabled);
-    dlg.ClearList(); // a listing starts so, and finds nothing
-    EXPECT_EQ(dlg.m_shortcutCount, 0);
-    EXPECT_TRUE(ui.controls[IDOK].enabled);
-    ui.type(IDC_AFTER_EDIT, "D:\\new2");
-    EXPECT_FALSE(ui.controls[IDOK].enabled);
-}
-
-TEST_F(DialogTest, FolderFieldTextChangesLeaveTheFixButtonAlone)
-{
-    storeShortcuts(1);
-    ui.type(IDC_BEFORE_EDIT, "C:\\old");
-    ui.type(IDC_AFTER_EDIT, "D:\\new");
-    dlg.m_shortcutCount = 0;
-    ui.type(IDC_FOLDER_EDIT, "C:\\elsewhere");
-    EXPECT_TRUE(ui.controls[IDOK].enabled);
-}
-
-struct FocusCase {
-    std::vector<int> focusOrder;
-    int defId;
-};
-
-TEST_F(DialogTest, DefaultButtonFollowsTheFocusOfTheFields)
-{
-    const FocusCase cases[] = {
-        {{IDC_BEFORE_EDIT}, IDOK},
-        {{IDC_AFTER_EDIT}, IDOK},
-        {{IDC_BEFORE_EDIT, IDC_FOLDER_EDIT}, IDC_LIST_BUTTON},
-        {{IDC_AFTER_EDIT, IDC_SHORTCUT_LIST}, IDOK},
-        {{IDC_AFTER_EDIT, IDC_SUBFOLDERS_CHECK, IDC_TREE_BUTTON}, IDOK},
-        {{IDC_FOLDER_EDIT, IDC_UPDATE_ON_LIST_CHECK}, IDC_LIST_BUTTON},
-        {{IDC_SHORTCUT_LIST}, IDC_LIST_BUTTON},
-    };
-    for (const FocusCase& c : cases) {
-        ui.setFocus(IDC_FOLDER_EDIT);
-        for (int id : c.focusOrder)
-            ui.setFocus(id);
-        EXPECT_EQ(ui.defId, c.defId) << "last focus " << c.focusOrder.back();
+    CWnd* const members[] = {&dlg.m_updateOnListCheck, &dlg.m_countLabel, &dlg.m_fixButton, &dlg.m_subfoldersCheck,
+                             &dlg.m_listButton,        &dlg.m_shortcutList, &dlg.m_folderEdit, &dlg.m_treeButton,
+                             &dlg.m_beforeEdit,        &dlg.m_afterEdit};
+    const int published[] = {1009, 1008, 1, 1004, 1003, 1000, 1001, 1002, 1005, 1006};
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(members[i]->IsBound()) << published[i];
+        const std::string probe = "probe " + std::to_string(i);
+        members[i]->SetText(probe.c_str());
+        EXPECT_EQ(ui.controls[published[i]].text, probe) << published[i];
+        members[i]->EnableWindow(false);
+        EXPECT_FALSE(ui.controls[published[i]].enabled) << published[i];
+        members[i]->EnableWindow(true);
+        EXPECT_TRUE(ui.controls[published[i]].enabled) << published[i];
     }
 }
 

@@ -7,9 +7,11 @@
 #include "res/resource.h"
 
 #include <gtest/gtest.h>
+#include <array>
 #include <cstring>
-#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 TEST(Dialog102, HasOneDefaultButtonAndTabStopsOnEveryControlButTheTexts)
@@ -27,17 +29,69 @@ TEST(Dialog102, HasOneDefaultButtonAndTabStopsOnEveryControlButTheTexts)
     EXPECT_EQ(defaults, 1);
 }
 
-TEST(Dialog102, ControlIdsAreUniqueAndFound)
+// The template as the window is published: each control in tab order with its class, its ID as
+// a number (not the program's own names for them), text, position and size in dialog units.
+// The count label is 200 units wide, to the subfolder check box, where it once had 126 and cut
+// a count of four digits.
+struct PublishedItem {
+    const char* cls;
+    int id;
+    const char* text;
+    short x, y, cx, cy;
+};
+const PublishedItem kPublished[] = {
+    {"STATIC", -1, "ショートカットのリンク先をまとめて修正します。 ", 7, 7, 375, 10},
+    {"STATIC", -1, "フォルダ・パス(&F)：", 7, 22, 55, 9},
+    {"EDIT", 1001, "", 7, 33, 343, 13},
+    {"BUTTON", 1003, "一覧", 354, 32, 29, 13},
+    {"BUTTON", 1002, "ツリーから選択(&T)", 270, 17, 63, 13},
+    {"BUTTON", 1007, "ｴｸｽﾌﾟﾛｰﾗ(&E)", 337, 17, 47, 13},
+    {"STATIC", -1, "ショートカット一覧(&L)：", 7, 54, 67, 8},
+    {"LISTBOX", 1000, "", 7, 65, 375, 152},
+    {"BUTTON", 1004, "サブフォルダも一覧する(&S)", 293, 54, 89, 10},
+    {"STATIC", -1, "変更前(&B)：", 7, 229, 35, 10},
+    {"EDIT", 1005, "", 43, 227, 339, 12},
+    {"STATIC", -1, "変更後(&A)：", 7, 251, 35, 10},
+    {"EDIT", 1006, "", 43, 249, 339, 12},
+    {"BUTTON", 1009, "一覧したときに、変更前、変更後を更新(&U)", 42, 265, 143, 11},
+    {"BUTTON", 1, "まとめて修正開始(&G)", 123, 285, 77, 14},
+    {"BUTTON", 2, "閉じる", 215, 285, 41, 14},
+    {"STATIC", 1008, "", 88, 54, 200, 10},
+};
+
+TEST(Dialog102, ControlsAreThePublishedOnesInTabOrder)
 {
-    std::set<int> ids;
-    for (int i = 0; i < Res_dialog102.itemCount; ++i) {
-        if (Res_dialog102.items[i].id != IDC_STATIC) {
-            EXPECT_TRUE(ids.insert(Res_dialog102.items[i].id).second) << Res_dialog102.items[i].id;
-        }
+    const int n = int(sizeof kPublished / sizeof kPublished[0]);
+    ASSERT_EQ(Res_dialog102.itemCount, n);
+    for (int i = 0; i < n; ++i) {
+        const Res_DialogItem& it = Res_dialog102.items[i];
+        const PublishedItem& p = kPublished[i];
+        EXPECT_STREQ(it.windowClass, p.cls) << i;
+        EXPECT_EQ(it.id, p.id) << i;
+        EXPECT_STREQ(it.text, p.text) << i;
+        EXPECT_EQ((std::array<short, 4>{it.x, it.y, it.cx, it.cy}), (std::array<short, 4>{p.x, p.y, p.cx, p.cy})) << i;
     }
-    EXPECT_EQ(ids, (std::set<int>{IDOK, IDCANCEL, 1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009}));
-    EXPECT_EQ(Res_findDialog(IDD_PATHMEND_DIALOG), &Res_dialog102);
+    // The names the program addresses them by mean those numbers.
+    const std::pair<int, int> names[] = {
+        {IDOK, 1}, {IDCANCEL, 2}, {IDC_STATIC, -1}, {IDC_SHORTCUT_LIST, 1000}, {IDC_FOLDER_EDIT, 1001},
+        {IDC_TREE_BUTTON, 1002}, {IDC_LIST_BUTTON, 1003}, {IDC_SUBFOLDERS_CHECK, 1004}, {IDC_BEFORE_EDIT, 1005},
+        {IDC_AFTER_EDIT, 1006}, {IDC_EXPLORER_BUTTON, 1007}, {IDC_COUNT_LABEL, 1008}, {IDC_UPDATE_ON_LIST_CHECK, 1009},
+        {IDD_PATHMEND_DIALOG, 102}, {IDR_MAINFRAME, 128},
+    };
+    for (const auto& [name, published] : names)
+        EXPECT_EQ(name, published);
+    EXPECT_EQ(Res_findDialog(102), &Res_dialog102);
     EXPECT_EQ(Res_findDialog(999), nullptr);
+}
+
+TEST(Dialog102, CaptionSizeAndFontAreThePublishedOnes)
+{
+    EXPECT_EQ(Res_dialog102.id, 102);
+    EXPECT_STREQ(Res_dialog102.caption, "Pathmender 1.00");
+    EXPECT_EQ(Res_dialog102.cx, 390);
+    EXPECT_EQ(Res_dialog102.cy, 311);
+    EXPECT_STREQ(Res_dialog102.fontFace, "ＭＳ Ｐゴシック");
+    EXPECT_EQ(Res_dialog102.fontPoints, 9);
 }
 
 TEST(Dialog102, WindowHasNoMinimizeOrMaximizeBoxAndItsOwnTaskbarButton)
@@ -54,18 +108,27 @@ TEST(ErrorDetail, HasNoSystemMenuSoNoCloseBox)
     EXPECT_NE(Res_dialogErrorDetail.items[0].style & Res_ES_MULTILINE, 0u);
 }
 
-TEST(Version, CarriesVersionOneZeroZeroOne)
+// The version block as the file's properties publish it: every string in the block's order,
+// the blank ones present and empty.
+TEST(Version, CarriesThePublishedVersionAndStrings)
 {
     const unsigned short expected[4] = {1, 0, 0, 1};
     EXPECT_TRUE(std::equal(expected, expected + 4, Res_version.fileVersion));
     EXPECT_TRUE(std::equal(expected, expected + 4, Res_version.productVersion));
+    EXPECT_EQ(Res_version.fileOS, 0x4UL);   // VOS__WINDOWS32
+    EXPECT_EQ(Res_version.fileType, 0x1UL); // VFT_APP
     EXPECT_EQ(Res_version.language, 0x0411u);
     EXPECT_EQ(Res_version.codePage, 1200u);
-    std::string fileVersion;
+    const std::vector<std::pair<std::string, std::string>> published = {
+        {"Comments", ""},          {"CompanyName", ""},    {"FileDescription", "pathmend"},
+        {"FileVersion", "1, 0, 0, 1"}, {"InternalName", "pathmend"}, {"LegalTrademarks", ""},
+        {"OriginalFilename", "pathmend.exe"}, {"PrivateBuild", ""}, {"ProductName", "Pathmender"},
+        {"ProductVersion", "1, 0, 0, 1"}, {"SpecialBuild", ""},
+    };
+    std::vector<std::pair<std::string, std::string>> strings;
     for (int i = 0; i < Res_version.stringCount; ++i)
-        if (std::strcmp(Res_version.strings[i].name, "FileVersion") == 0)
-            fileVersion = Res_version.strings[i].value;
-    EXPECT_EQ(fileVersion, "1, 0, 0, 1");
+        strings.emplace_back(Res_version.strings[i].name, Res_version.strings[i].value);
+    EXPECT_EQ(strings, published);
 }
 
 unsigned readU16(const unsigned char* p) { return p[0] | p[1] << 8; }

@@ -2,6 +2,7 @@
 // drive table with shortcuts of our own making.
 #include "tests/cli/CliRun.h"
 
+#include <cstring>
 #include <fcntl.h>
 #include <sys/inotify.h>
 
@@ -27,6 +28,29 @@ TEST_F(CliTest, ListFlatAndWithSubfoldersReportsUnopenableAndGoesOn)
     EXPECT_NE(json.out.find("{\"shortcut\":\"sub\\\\b.lnk\",\"path\":\"C:\\\\links\\\\sub\\\\b.lnk\",\"target\":\"C:\\\\old\\\\app\\\\b.txt\"}\n"),
               std::string::npos)
         << json.out;
+}
+
+// A shortcut with no file-system target (only the 0x4C-byte header, no IDList and no LinkInfo,
+// then the terminal block, as a shell item's link leaves it to the shell) is neither listed
+// nor counted, as in the dialog.
+TEST_F(CliTest, ListLeavesOutShortcutsWithoutAFileSystemTarget)
+{
+    drive.file("old/a.txt");
+    link("links/a.lnk", "C:\\old\\a.txt");
+    std::string header(0x4C + 4, '\0');
+    const unsigned char clsid[16] = {0x01, 0x14, 0x02, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46};
+    header[0] = 0x4C;
+    std::memcpy(&header[4], clsid, 16);
+    header[0x3C] = 1; // shown normally
+    drive.file("links/none.lnk", header);
+    for (bool subtree : {false, true}) {
+        CliRun r = subtree ? run({"list", "--subfolders", "C:\\links"}, scratch) : run({"list", "C:\\links"}, scratch);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "a.lnk → C:\\old\\a.txt\n") << (subtree ? "subtree" : "flat");
+        EXPECT_EQ(r.err, "");
+    }
+    CliRun json = run({"list", "--json", "C:\\links"}, scratch);
+    EXPECT_EQ(json.out.find("none.lnk"), std::string::npos) << json.out;
 }
 
 TEST_F(CliTest, ListWithSubfoldersNotesALoopOnceAndWalksOn)

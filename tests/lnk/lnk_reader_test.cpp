@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace lnktest;
 
 namespace {
@@ -118,11 +120,43 @@ TEST(LnkReader, InstallerAndLossyTargetsAreNotUsable)
     EXPECT_FALSE(t.why.empty());
 }
 
+// Where a shortcut's parts end, walked here from the published layout alone: the 0x4C-byte
+// header, the IDList (its 16-bit size), LinkInfo (its 32-bit size), the counted strings (UTF-16
+// when IsUnicode is set), then each extra block by its 32-bit size. A cut is a shortcut the
+// reader may take exactly when it leaves every part before the extra data whole and falls no
+// more than three bytes (too few for a block's size) past the end of a whole block.
+std::vector<size_t> readableCuts(const std::vector<uint8_t>& b)
+{
+    auto u16 = [&](size_t at) { return size_t(b[at] | b[at + 1] << 8); };
+    auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+    const uint32_t flags = uint32_t(u32(0x14));
+    size_t at = 0x4C;
+    if (flags & 0x1)
+        at += 2 + u16(at);
+    if (flags & 0x2)
+        at += u32(at);
+    for (uint32_t bit : {0x4u, 0x8u, 0x10u, 0x20u, 0x40u})
+        if (flags & bit)
+            at += 2 + u16(at) * ((flags & 0x80) ? 2 : 1);
+    std::vector<size_t> cuts;
+    while (at + 4 <= b.size()) {
+        for (size_t stray = 0; stray < 4; ++stray)
+            cuts.push_back(at + stray);
+        const size_t size = u32(at);
+        if (size < 4)
+            break;
+        at += size;
+    }
+    return cuts;
+}
+
 TEST(LnkReader, TruncationAtEveryLengthIsCleanAndNeverRewritable)
 {
     LNK_REQUIRE_FIXTURES();
     std::vector<uint8_t> b = readBytes(fixtureDir() + "/pylnk3/local_file.lnk");
     ASSERT_FALSE(b.empty());
+    const std::vector<size_t> readable = readableCuts(b);
+    ASSERT_GE(readable.size(), 8u) << "the file has extra blocks to cut between";
     Lnk_RetargetRequest rq;
     rq.shortcutPath = "C:\\Users\\me\\Desktop\\x.lnk";
     rq.newTarget = "D:\\new.exe";
@@ -131,7 +165,12 @@ TEST(LnkReader, TruncationAtEveryLengthIsCleanAndNeverRewritable)
         std::vector<uint8_t> cut(b.begin(), b.begin() + long(n));
         Lnk_Shortcut sc;
         Lnk_Status st = Lnk_read(cut.data(), cut.size(), &sc);
-        EXPECT_TRUE(st.ok || !st.message.empty()) << n;
+        const bool whole = std::find(readable.begin(), readable.end(), n) != readable.end();
+        EXPECT_EQ(st.ok, whole) << n << ": " << st.message;
+        if (!st.ok)
+            EXPECT_FALSE(st.message.empty()) << n;
+        else
+            EXPECT_FALSE(sc.hasTerminal) << n;
         std::vector<uint8_t> out;
         EXPECT_FALSE(Lnk_retarget(cut.data(), cut.size(), rq, &out).ok) << n;
         EXPECT_TRUE(out.empty());

@@ -4,6 +4,7 @@
 // they were, refusals leave no output, and a corrupted image fails the self-check.
 #include "LnkTestSupport.h"
 #include "shell/lnk/LnkBuild.h"
+#include "shell/lnk/LnkCreate.h"
 #include "shell/lnk/LnkCursor.h"
 #include "shell/lnk/LnkLayout.h"
 #include "shell/lnk/LnkReader.h"
@@ -13,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <functional>
 
 using namespace lnktest;
@@ -159,23 +163,90 @@ TEST(LnkRetarget, UntouchedFieldsAndBlocksKeepTheirBytes)
         EXPECT_EQ(r.old.strings[i].ansi, r.now.strings[i].ansi);
     }
     EXPECT_EQ(0, std::memcmp(r.before.data() + 0x38, r.after.data() + 0x38, 0x14)); // icon, show, hotkey
+
+    // The blocks a retarget has no reason to touch (console, console code page, Darwin, icon
+    // environment, shim and any it does not know) come through byte for byte and in their order,
+    // in every fixture; the tracker and the known- and special-folder blocks are gone. The
+    // environment, VistaAndAbove and property-store blocks are rewritten and tested on their own.
+    const uint32_t rewritten[] = {0xA0000001, 0xA000000C, 0xA0000009}, dropped[] = {0xA0000003, 0xA0000005, 0xA000000B};
+    auto among = [](uint32_t sig, const uint32_t (&set)[3]) { return std::find(set, set + 3, sig) != set + 3; };
+    int kept = 0, gone = 0;
+    for (const std::string& rel : readableFixtures()) {
+        Retargeted r = retarget(rel, "C:\\x.lnk", "C:\\New\\t.txt", Local);
+        if (!r.st.ok)
+            continue;
+        std::vector<std::vector<uint8_t>> before, after;
+        for (const Lnk_Block& b : r.old.blocks) {
+            gone += among(b.signature, dropped);
+            if (!among(b.signature, rewritten) && !among(b.signature, dropped))
+                before.emplace_back(r.before.begin() + long(b.raw.off), r.before.begin() + long(b.raw.off + b.raw.len));
+        }
+        for (const Lnk_Block& b : r.now.blocks) {
+            EXPECT_FALSE(among(b.signature, dropped)) << rel << std::hex << ": block 0x" << b.signature;
+            if (!among(b.signature, rewritten))
+                after.emplace_back(r.after.begin() + long(b.raw.off), r.after.begin() + long(b.raw.off + b.raw.len));
+        }
+        EXPECT_EQ(before, after) << rel;
+        kept += int(before.size());
+    }
+    EXPECT_GT(kept, 0) << "no fixture has a block to keep";
+    EXPECT_GT(gone, 0) << "no fixture has a block to drop";
 }
+
+namespace {
+// The property sets that describe the old target, by their published format IDs: the shell's
+// parsing path and display paths, the folder's display path, the file's storage facts (name,
+// size, dates, attributes), its narrow folder path, the volume and cache ids, and the link's
+// own target properties (System.Link.*).
+const char* const kTargetPropertySets[] = {
+    "28636AA6-953D-11D2-B5D6-00C04FD918D0", "E3E0584C-B788-4A5A-BB20-7F5A44C9ACDD",
+    "B725F130-47EF-101A-A5F1-02608C9EEBAC", "DABD30ED-0043-4789-A7F8-D013A4736622",
+    "446D16B1-8DAD-4870-A748-402EA43D788C", "B9B4B3FC-2B51-4A42-B5D8-324146AFCF25",
+};
+// A storage's format ID in its written form (the first three groups stored little-endian).
+std::string formatId(const Lnk_Storage& s)
+{
+    const int order[16] = {3, 2, 1, 0, -1, 5, 4, -1, 7, 6, -1, 8, 9, -1, 10, 11};
+    std::string out;
+    char hex[3];
+    for (int i : order) {
+        if (i < 0) {
+            out += '-';
+            continue;
+        }
+        std::snprintf(hex, sizeof hex, "%02X", s.fmtid[i]);
+        out += hex;
+    }
+    for (int i = 12; i < 16; ++i) {
+        std::snprintf(hex, sizeof hex, "%02X", s.fmtid[i]);
+        out += hex;
+    }
+    return out;
+}
+bool describesTheTarget(const Lnk_Storage& s)
+{
+    const std::string id = formatId(s);
+    return std::find(std::begin(kTargetPropertySets), std::end(kTargetPropertySets), id) != std::end(kTargetPropertySets);
+}
+} // namespace
 
 TEST(LnkRetarget, PropertyStoreLosesOnlyTheOldTargetStorages)
 {
     LNK_REQUIRE_FIXTURES();
-    int checked = 0;
+    int checked = 0, dropped = 0;
     for (const std::string& rel : readableFixtures()) {
         Retargeted r = retarget(rel, "C:\\x.lnk", "C:\\New\\t.txt", Local);
         if (!r.st.ok || !r.old.properties.present)
             continue;
         std::vector<std::vector<uint8_t>> keep;
         for (const Lnk_Storage& s : r.old.properties.storages)
-            if (!lnk::isTargetStorage(s))
+            if (describesTheTarget(s))
+                ++dropped;
+            else
                 keep.emplace_back(r.before.begin() + long(s.raw.off), r.before.begin() + long(s.raw.off + s.raw.len));
         std::vector<std::vector<uint8_t>> now;
         for (const Lnk_Storage& s : r.now.properties.storages) {
-            EXPECT_FALSE(lnk::isTargetStorage(s)) << rel;
+            EXPECT_FALSE(describesTheTarget(s)) << rel << ": " << formatId(s);
             now.emplace_back(r.after.begin() + long(s.raw.off), r.after.begin() + long(s.raw.off + s.raw.len));
         }
         EXPECT_EQ(keep, now) << rel;
@@ -183,6 +254,7 @@ TEST(LnkRetarget, PropertyStoreLosesOnlyTheOldTargetStorages)
         ++checked;
     }
     EXPECT_GT(checked, 0);
+    EXPECT_GT(dropped, 0) << "no fixture has a storage of the old target";
 }
 
 TEST(LnkRetarget, EnvironmentLinkKeepsItsVariableWhenItStillFits)
@@ -279,6 +351,84 @@ TEST(LnkRetarget, RefusalsLeaveNoOutput)
         rq.facts = fileFacts();
         EXPECT_FALSE(Lnk_retarget(b.data(), b.size(), rq, &out).ok) << rel;
     }
+}
+
+namespace {
+// Shortcuts our own writer made, so that these run where the fixtures are not.
+std::vector<uint8_t> builtShortcut(const std::string& target)
+{
+    Lnk_RetargetRequest rq;
+    rq.shortcutPath = "C:\\l\\x.lnk";
+    rq.newTarget = target;
+    rq.facts = fileFacts();
+    std::vector<uint8_t> out;
+    EXPECT_TRUE(Lnk_create(rq, Lnk_NewStrings{}, &out).ok) << target;
+    return out;
+}
+// C:\ and folders of 50 letters, then a name, to exactly n bytes.
+std::string pathOfLength(size_t n)
+{
+    std::string p = "C:\\";
+    while (p.size() + 51 + 5 < n)
+        p += std::string(50, 'd') + "\\";
+    return p + std::string(n - p.size() - 4, 'f') + ".txt";
+}
+} // namespace
+
+// A Windows path holds at most 259 bytes and its terminator: a shortcut to a longer one could
+// not be opened by any program, so neither the writer nor a retarget makes one.
+TEST(LnkRetarget, TargetsOfMoreThan259BytesAreRefused)
+{
+    const std::vector<uint8_t> image = builtShortcut("C:\\old\\a.txt");
+    for (size_t n : {size_t(258), size_t(259), size_t(260), size_t(262), size_t(300)}) {
+        const std::string target = pathOfLength(n);
+        ASSERT_EQ(target.size(), n);
+        Lnk_RetargetRequest rq;
+        rq.shortcutPath = "C:\\l\\x.lnk";
+        rq.newTarget = target;
+        rq.facts = fileFacts();
+        std::vector<uint8_t> out, made;
+        const Lnk_Status st = Lnk_retarget(image.data(), image.size(), rq, &out);
+        EXPECT_EQ(st.ok, n <= 259) << n << ": " << st.message;
+        EXPECT_EQ(out.empty(), n > 259) << n;
+        EXPECT_EQ(Lnk_create(rq, Lnk_NewStrings{}, &made).ok, n <= 259) << n;
+        if (st.ok) {
+            Lnk_Shortcut sc;
+            ASSERT_TRUE(Lnk_read(out.data(), out.size(), &sc).ok);
+            EXPECT_EQ(Lnk_target(sc, nullptr).path, target);
+        }
+    }
+}
+
+// A distributed-link-tracker block (its published layout: size 0x60, signature, length 0x58,
+// version 0, machine name, two object-id pairs) put into a shortcut our writer made: a retarget
+// must drop it, or a later Resolve could lead the link back to the old file by its object id.
+TEST(LnkRetarget, TrackerBlockIsDroppedFromABuiltShortcut)
+{
+    std::vector<uint8_t> image = builtShortcut("C:\\old\\a.txt");
+    Lnk_Shortcut old;
+    ASSERT_TRUE(Lnk_read(image.data(), image.size(), &old).ok);
+    ASSERT_TRUE(old.hasTerminal);
+    std::vector<uint8_t> tracker(0x60, 0x11);
+    const uint32_t head[] = {0x60, 0xA0000003, 0x58, 0};
+    for (int i = 0; i < 16; ++i)
+        tracker[size_t(i)] = uint8_t(head[i / 4] >> (8 * (i % 4)));
+    std::memcpy(tracker.data() + 16, "machine\0\0\0\0\0\0\0\0", 16);
+    image.insert(image.end() - 4, tracker.begin(), tracker.end()); // before the terminal block
+    ASSERT_TRUE(Lnk_read(image.data(), image.size(), &old).ok);
+    ASSERT_TRUE(hasBlock(old, 0xA0000003)) << "the planted block is read";
+
+    Lnk_RetargetRequest rq;
+    rq.shortcutPath = "C:\\l\\x.lnk";
+    rq.newTarget = "D:\\new\\a.txt";
+    rq.facts = fileFacts();
+    std::vector<uint8_t> out;
+    const Lnk_Status st = Lnk_retarget(image.data(), image.size(), rq, &out);
+    ASSERT_TRUE(st.ok) << st.message;
+    Lnk_Shortcut now;
+    ASSERT_TRUE(Lnk_read(out.data(), out.size(), &now).ok);
+    EXPECT_FALSE(hasBlock(now, 0xA0000003));
+    EXPECT_EQ(Lnk_target(now, nullptr).path, "D:\\new\\a.txt");
 }
 
 TEST(LnkRetarget, SelfCheckCatchesAnInconsistentImage)

@@ -18,6 +18,8 @@
 #include <QStringList>
 #include <QTest>
 
+#include <functional>
+
 // What a message box saw: its record and the list's entries at that moment.
 struct BoxSnapshot {
     BoxRecord box;
@@ -32,6 +34,7 @@ public:
     std::unique_ptr<CPathmendDlg> dlg;
     CQtDialogWindow* win = nullptr;
     std::vector<BoxSnapshot> boxes;
+    std::function<void(const BoxSnapshot&)> onEachBox; // sees each box as it comes up
 
     MainDialogHarness()
     {
@@ -123,8 +126,11 @@ private:
             snap.before = s_current->text(IDC_BEFORE_EDIT);
             snap.after = s_current->text(IDC_AFTER_EDIT);
         }
-        if (s_current)
+        if (s_current) {
             s_current->boxes.push_back(snap);
+            if (s_current->onEachBox)
+                s_current->onEachBox(snap);
+        }
         return recordBox(text, caption, style);
     }
 };

@@ -1,7 +1,9 @@
 // The main dialog on real Qt widgets (offscreen): its layout from template 102 in pixels, tab
 // order and mnemonics, caption, window buttons and icon, the keyboard rules for Enter and Esc,
-// the fix-button and default-button rules as the user meets them, the list's sort order, drops,
-// message boxes and the error report's windows.
+// texts set by the program notifying, the default button moved by Tab and clicks, the list's
+// sort order, drops, message boxes and the error report's windows. The behaviours every host
+// shares (start state, fix-button rule, closing) are the dialog suite's (tests/dialog),
+// run on this host as dialog_suite_qt.
 #include "HostServices.h"
 #include "QtTestSupport.h"
 #include "app/PathmendApp.h"
@@ -184,19 +186,6 @@ private slots:
         QVERIFY(sizes.contains(QSize(32, 32)));
     }
 
-    void startsInTheFolderFieldWithItsTextSelected()
-    {
-        openMain();
-        QCOMPARE(QApplication::focusWidget(), ctl(IDC_FOLDER_EDIT));
-        QVERIFY(!edit(IDC_FOLDER_EDIT)->text().isEmpty());
-        QCOMPARE(edit(IDC_FOLDER_EDIT)->selectedText(), edit(IDC_FOLDER_EDIT)->text());
-        QCOMPARE(host->getDefId(), IDC_LIST_BUTTON);
-        QVERIFY(qobject_cast<QPushButton*>(ctl(IDC_LIST_BUTTON))->isDefault());
-        QVERIFY(!ctl(IDOK)->isEnabled());
-        QVERIFY(qobject_cast<QCheckBox*>(ctl(IDC_UPDATE_ON_LIST_CHECK))->isChecked());
-        QVERIFY(!qobject_cast<QCheckBox*>(ctl(IDC_SUBFOLDERS_CHECK))->isChecked());
-    }
-
     void tabFollowsTheTemplateOrderPastTheDisabledFixButton()
     {
         openMain();
@@ -287,42 +276,6 @@ private slots:
         QCOMPARE(rec->cancels, 1);
         QVERIFY(!win->isVisible());
         QCOMPARE(win->result(), IDCANCEL);
-    }
-
-    void closeButtonEndsTheMainDialogAndTheFixButtonDoesNot()
-    {
-        QVERIFY(!services->link("links/a.lnk", "C:\\old\\a.txt").empty());
-        openMain();
-        typeInto(IDC_FOLDER_EDIT, "C:\\links");
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCOMPARE(dlg->m_shortcutCount, 1);
-        typeInto(IDC_BEFORE_EDIT, "C:\\old");
-        typeInto(IDC_AFTER_EDIT, "D:\\new");
-        QVERIFY(ctl(IDOK)->isEnabled());
-        QTest::mouseClick(ctl(IDOK), Qt::LeftButton);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // the fix button is default here
-        QVERIFY(win->isVisible());
-        QTest::mouseClick(ctl(IDCANCEL), Qt::LeftButton);
-        QVERIFY(!win->isVisible());
-        QCOMPARE(win->result(), IDCANCEL);
-    }
-
-    void fixButtonFollowsWhatTheUserTypes()
-    {
-        openMain();
-        typeInto(IDC_BEFORE_EDIT, "C:\\old");
-        QVERIFY(!ctl(IDOK)->isEnabled()); // after still empty
-        typeInto(IDC_AFTER_EDIT, "D:\\new");
-        QVERIFY(!ctl(IDOK)->isEnabled()); // nothing stored
-        dlg->m_shortcutCount = 2;
-        typeInto(IDC_AFTER_EDIT, "D:\\new2");
-        QVERIFY(ctl(IDOK)->isEnabled());
-        typeInto(IDC_AFTER_EDIT, "");
-        QVERIFY(!ctl(IDOK)->isEnabled());
-        typeInto(IDC_AFTER_EDIT, "D:\\x");
-        QVERIFY(ctl(IDOK)->isEnabled());
-        typeInto(IDC_BEFORE_EDIT, "");
-        QVERIFY(!ctl(IDOK)->isEnabled());
     }
 
     void textsSetByTheProgramRaiseTheChangeNotification()
@@ -520,7 +473,11 @@ private slots:
             okRect = ok ? ok->geometry() : QRect();
             okFocused = ok && w.focusWidget() == ok;
             hasClose = w.windowFlags() & Qt::WindowCloseButtonHint;
-            base = DialogUnits_base(w.font());
+            // The Windows rule, measured here: half the average width of the 52 letters,
+            // rounded up, and the font's height.
+            const QFontMetrics fm(w.font());
+            const int extent = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+            base = {(extent / 26 + 1) / 2, fm.height()};
             // Return presses OK, as on Windows, where OK is the window's default button.
             w.show();
             QTest::keyClick(w.focusWidget(), Qt::Key_Return);

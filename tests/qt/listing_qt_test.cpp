@@ -1,8 +1,10 @@
 // The shortcut listing and the selection through the real dialog (offscreen widgets), on a
-// temporary drive whose shortcuts our own writer made: what Enter lists at start, which names
-// are taken, the list's order against the order the search found them in, the tie of each
-// entry to its own shortcut, the two check boxes, the placeholder and the count, and listings
-// that stop on a shortcut that cannot be opened.
+// temporary drive whose shortcuts our own writer made: which names are taken, the list's order
+// in the locale's collation against the order the search found them in, the tie of each entry
+// to its own shortcut, a selection the user cannot clear, listings that stop on a shortcut that
+// cannot be opened or too long a path, and the running count. The listing's behaviours every
+// host shares (check boxes, placeholder, count, a selected shortcut that cannot be opened) are
+// the dialog suite's (tests/dialog).
 #include "MainDialogHarness.h"
 #include "tests/shell/SlowLinkService.h"
 
@@ -46,37 +48,26 @@ private slots:
     }
     void cleanup() { h.reset(); }
 
-    void enterAtStartListsTheInstructionTextAsAFolder()
-    {
-        QCOMPARE(h->focusId(), IDC_FOLDER_EDIT);
-        QTest::keyClick(h->edit(IDC_FOLDER_EDIT), Qt::Key_Return);
-        QCOMPARE(h->boxes.size(), size_t(1));
-        QCOMPARE(h->boxes[0].box.text, u8(kNotFound));
-        QCOMPARE(h->boxes[0].box.caption, QStringLiteral("Pathmender"));
-        QCOMPARE(h->boxes[0].box.style, 0u);
-        QCOMPARE(h->list()->count(), 0);
-        QCOMPARE(h->text(IDC_COUNT_LABEL), QString());
-        QCOMPARE(h->dlg->m_shortcutCount, 0);
-        QVERIFY(h->dlg->m_folderPath.rfind("ここにショートカット", 0) == 0);
-    }
-
     // Names whose byte order, search order and collation differ: underscore, kana, case, a bare
     // ".lnk"; and names that are no candidates. Each shortcut has a target of its own.
     void entriesFollowTheSortOrderAndEachSelectsItsOwnShortcut()
     {
         const char* const names[] = {"_under.lnk", "b.lnk", "A.LNK", "あいう.lnk", "カタ.lnk", "z.Lnk", ".lnk", "B_2.lnk"};
-        QStringList expected;
         for (int i = 0; i < 8; ++i) {
             const std::string target = "C:\\t\\" + std::to_string(i) + "\\f" + std::to_string(i) + ".txt";
             QVERIFY(!h->services->link(std::string("links/") + names[i], target).empty());
-            expected << entry(u8(names[i]), u8(target));
         }
         for (const char* other : {"lnk", "x.lnk.txt", "x.lnkx", "y.lnk~"})
             h->services->drive.file(std::string("links/") + other);
-        // The list box's order: case-insensitive, in the locale's collation.
-        QCollator order;
-        order.setCaseSensitivity(Qt::CaseInsensitive);
-        std::sort(expected.begin(), expected.end(), [&](const QString& a, const QString& b) { return order.compare(a, b) < 0; });
+        // The locale's order without regard to case: punctuation before letters ("." before
+        // "_"), A.LNK before b.lnk before B_2.lnk whatever their case, Latin before kana,
+        // hiragana before katakana.
+        const QStringList expected{
+            entry(".lnk", "C:\\t\\6\\f6.txt"),     entry("_under.lnk", "C:\\t\\0\\f0.txt"),
+            entry("A.LNK", "C:\\t\\2\\f2.txt"),    entry("b.lnk", "C:\\t\\1\\f1.txt"),
+            entry("B_2.lnk", "C:\\t\\7\\f7.txt"),  entry("z.Lnk", "C:\\t\\5\\f5.txt"),
+            entry(u8("あいう.lnk"), "C:\\t\\3\\f3.txt"), entry(u8("カタ.lnk"), "C:\\t\\4\\f4.txt"),
+        };
 
         h->listFolder("C:\\links");
         QVERIFY2(h->boxes.empty(), qPrintable(h->boxTexts().join('|')));
@@ -118,58 +109,6 @@ private slots:
         QVERIFY(h->boxes.empty());
     }
 
-    void withoutTheUpdateBoxNothingIsSelectedAndTheFieldsKeepTheirTexts()
-    {
-        QVERIFY(!h->services->link("links/a.lnk", "C:\\old\\a.txt").empty());
-        h->click(IDC_UPDATE_ON_LIST_CHECK);
-        QVERIFY(!h->check(IDC_UPDATE_ON_LIST_CHECK)->isChecked());
-        h->type(IDC_BEFORE_EDIT, "typed before");
-        h->type(IDC_AFTER_EDIT, "typed after");
-        h->listFolder("C:\\links");
-        QCOMPARE(h->entries(), QStringList{entry("a.lnk", "C:\\old\\a.txt")});
-        QCOMPARE(h->list()->curSel(), -1);
-        QCOMPARE(h->text(IDC_BEFORE_EDIT), QStringLiteral("typed before"));
-        QCOMPARE(h->text(IDC_AFTER_EDIT), QStringLiteral("typed after"));
-        QCOMPARE(h->focusId(), IDC_FOLDER_EDIT);
-
-        h->click(IDC_UPDATE_ON_LIST_CHECK); // ticked again: the next listing selects
-        h->listFolder("C:\\links");
-        QCOMPARE(h->list()->curSel(), 0);
-        QCOMPARE(h->text(IDC_BEFORE_EDIT), QStringLiteral("C:\\old"));
-        QCOMPARE(h->text(IDC_AFTER_EDIT), QStringLiteral("C:\\old"));
-    }
-
-    void theSubfoldersBoxListsAgainAtOnce()
-    {
-        QVERIFY(!h->services->link("links/top.lnk", "C:\\old\\top.txt").empty());
-        QVERIFY(!h->services->link("links/a/b/deep.lnk", "C:\\old\\deep.txt").empty());
-        h->listFolder("C:\\links");
-        const QStringList flat{entry("top.lnk", "C:\\old\\top.txt")};
-        QCOMPARE(h->entries(), flat);
-        QCOMPARE(h->text(IDC_COUNT_LABEL), found(1));
-
-        h->click(IDC_SUBFOLDERS_CHECK);
-        const QStringList subtree{entry("a\\b\\deep.lnk", "C:\\old\\deep.txt"), entry("top.lnk", "C:\\old\\top.txt")};
-        QCOMPARE(h->entries(), subtree);
-        QCOMPARE(h->text(IDC_COUNT_LABEL), found(2));
-        QCOMPARE(h->dlg->m_shortcutCount, 2);
-
-        h->click(IDC_SUBFOLDERS_CHECK);
-        QCOMPARE(h->entries(), flat);
-        QCOMPARE(h->dlg->m_shortcutCount, 1);
-        QCOMPARE(h->dlg->m_shortcutPaths.size(), size_t(1));
-        QCOMPARE(std::string(h->dlg->m_shortcutPaths[0].get()), std::string("C:\\links\\top.lnk"));
-        QVERIFY(h->boxes.empty());
-
-        // With a text that names no folder the click still lists, and says so.
-        h->type(IDC_FOLDER_EDIT, "C:\\no such folder");
-        h->click(IDC_SUBFOLDERS_CHECK);
-        QCOMPARE(h->boxTexts(), QStringList{u8(kNotFound)});
-        QCOMPARE(h->list()->count(), 0);
-        QCOMPARE(h->dlg->m_shortcutCount, 0);
-        QCOMPARE(h->text(IDC_COUNT_LABEL), found(1)); // the label keeps the last count
-    }
-
     // A single-selection list keeps its selection: neither a click below the entries nor a
     // Ctrl+click (or Ctrl+Space) on the selected entry takes it away and empties the before field.
     void theSelectionCannotBeClearedByTheUser()
@@ -193,26 +132,6 @@ private slots:
         h->clickRow(1); // another entry is still taken as usual
         QCOMPARE(h->list()->curSel(), 1);
         QCOMPARE(h->text(IDC_BEFORE_EDIT), QStringLiteral("C:\\old\\b"));
-    }
-
-    void aFolderWithoutShortcutsShowsThePlaceholderAndZero()
-    {
-        h->services->drive.file("empty/readme.txt");
-        h->services->drive.file("empty/lnk");
-        h->type(IDC_BEFORE_EDIT, "kept before");
-        h->type(IDC_AFTER_EDIT, "kept after");
-        h->listFolder("C:\\empty");
-        QVERIFY(h->boxes.empty());
-        QCOMPARE(h->entries(), QStringList{u8("ショートカットは見つかりません")});
-        QCOMPARE(h->text(IDC_COUNT_LABEL), found(0));
-        QCOMPARE(h->dlg->m_shortcutCount, 0);
-        QVERIFY(h->dlg->m_shortcutPaths.empty());
-        QCOMPARE(h->list()->curSel(), -1);
-
-        h->clickRow(0); // the placeholder has no shortcut to read
-        QVERIFY(h->boxes.empty());
-        QCOMPARE(h->text(IDC_BEFORE_EDIT), QStringLiteral("kept before"));
-        QCOMPARE(h->text(IDC_AFTER_EDIT), QStringLiteral("kept after"));
     }
 
     void aShortcutThatCannotBeOpenedStopsTheListing_data()
@@ -358,18 +277,6 @@ private slots:
         QCOMPARE(h->text(IDC_COUNT_LABEL), found(2));
     }
 
-    void aSelectedShortcutThatCannotBeOpenedLeavesTheFields()
-    {
-        QVERIFY(!h->services->link("links/a.lnk", "C:\\old\\a.txt").empty());
-        QVERIFY(!h->services->link("links/b.lnk", "C:\\old\\b\\b.txt").empty());
-        h->listFolder("C:\\links");
-        QCOMPARE(h->text(IDC_AFTER_EDIT), QStringLiteral("C:\\old"));
-        std::filesystem::remove(h->services->drive.c / "links" / "b.lnk");
-        h->clickRow(1);
-        QCOMPARE(h->boxTexts(), QStringList{u8("C:\\links\\b.lnk が開けません")});
-        QCOMPARE(h->text(IDC_BEFORE_EDIT), QStringLiteral("C:\\old"));
-        QCOMPARE(h->text(IDC_AFTER_EDIT), QStringLiteral("C:\\old"));
-    }
 };
 
 QTEST_MAIN(ListingQtTest)

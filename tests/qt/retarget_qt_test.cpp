@@ -1,7 +1,8 @@
-// The batch retarget through the real dialog (offscreen widgets) on a temporary drive: what is
-// changed, missing and unopenable, the three messages in their order with the list rebuilt
-// before the first, the equal-texts refusal, and the rules for which new targets count as
-// existing. Shortcuts are made by our own writer and read back from disk afterwards.
+// The batch retarget through the real dialog (offscreen widgets) on a temporary drive: the cut
+// of a long unopenable text, and the rules for which new targets count as existing. Shortcuts
+// are made by our own writer and read back from disk afterwards. The counts and messages of a
+// fix, the equal-texts refusal and a fix after the folder field was edited are the dialog
+// suite's (tests/dialog), run on every host.
 #include "MainDialogHarness.h"
 
 #include <sys/stat.h>
@@ -41,53 +42,6 @@ private slots:
     }
     void cleanup() { h.reset(); }
 
-    void countsChangedMissingAndUnopenableInThreeMessages()
-    {
-        auto& s = *h->services;
-        s.drive.file("new/app/a.txt");
-        s.drive.file("new/app/r.txt");
-        QVERIFY(!s.link("links/a.lnk", "C:\\old\\app\\a.txt").empty());
-        QVERIFY(!s.link("links/gone1.lnk", "C:\\old\\gone1.txt").empty());
-        QVERIFY(!s.link("links/gone2.lnk", "C:\\old\\gone2.txt").empty());
-        QVERIFY(!s.link("links/other.lnk", "C:\\else\\o.txt").empty());
-        const auto ro = s.link("links/ro.lnk", "C:\\old\\app\\r.txt");
-        QVERIFY(!ro.empty());
-        QCOMPARE(chmod(ro.c_str(), 0444), 0);
-        const std::string roBytes = slurp(ro);
-
-        h->listFolder("C:\\links");
-        QCOMPARE(h->dlg->m_shortcutCount, 5);
-        // The missing message names the last missing one in the order of discovery.
-        std::string lastMissing;
-        for (const auto& p : h->dlg->m_shortcutPaths)
-            if (std::string(p.get()).find("gone") != std::string::npos)
-                lastMissing = p.get();
-        fix("C:\\old", "C:\\new");
-
-        QCOMPARE(h->boxTexts(), (QStringList{
-                                    u8("1 個のショートカットを変更しました。"),
-                                    u8("2 個のショートカットはリンク先が見つからないために変更しませんでした。\r\n") + u8(lastMissing) + u8(" など"),
-                                    u8("1 個のショートカットは共有違反により変更できませんでした。\r\nC:\\links\\ro.lnk が開けません"),
-                                }));
-        for (const BoxSnapshot& b : h->boxes) {
-            QCOMPARE(b.box.caption, QStringLiteral("Pathmender"));
-            QCOMPARE(b.box.style, 0u);
-        }
-        // The list was rebuilt before the first box, with the new target showing.
-        const QStringList& atFirst = h->boxes[0].entries;
-        QVERIFY2(atFirst.contains(entry("a.lnk", "C:\\new\\app\\a.txt")), qPrintable(atFirst.join('|')));
-        QVERIFY(atFirst.contains(entry("ro.lnk", "C:\\old\\app\\r.txt")));
-        QVERIFY(atFirst.contains(entry("gone1.lnk", "C:\\old\\gone1.txt")));
-        QCOMPARE(atFirst.size(), 5);
-        QCOMPARE(h->boxes[0].before, QStringLiteral("C:\\new\\app")); // first entry a.lnk, selected again
-        QCOMPARE(h->boxes[0].after, QStringLiteral("C:\\new\\app"));
-
-        QCOMPARE(targetOf("C:\\links\\a.lnk"), std::string("C:\\new\\app\\a.txt"));
-        QCOMPARE(targetOf("C:\\links\\gone1.lnk"), std::string("C:\\old\\gone1.txt"));
-        QCOMPARE(targetOf("C:\\links\\other.lnk"), std::string("C:\\else\\o.txt"));
-        QVERIFY(slurp(ro) == roBytes);
-    }
-
     // The unopenable text holds 255 bytes: a longer message is cut there, but never inside a
     // character (which would leave the box with a broken one).
     void aLongUnopenableTextIsCutBetweenCharacters()
@@ -107,35 +61,6 @@ private slots:
         // 249 bytes of path, a space and が make 253; 開 would end at 256.
         const QString path = u8("C:\\links\\" + dir + "\\x.lnk");
         QCOMPARE(h->boxTexts().value(1), u8("1 個のショートカットは共有違反により変更できませんでした。\r\n") + path + u8(" が"));
-    }
-
-    void nothingChangedShowsThatFirstAndKeepsTheList()
-    {
-        QVERIFY(!h->services->link("links/gone.lnk", "C:\\old\\gone.txt").empty());
-        QVERIFY(!h->services->link("links/k.lnk", "C:\\keep\\k.txt").empty());
-        h->listFolder("C:\\links");
-        const QStringList listed = h->entries();
-        const char* stored = h->dlg->m_shortcutPaths[0].get();
-        fix("C:\\old", "C:\\new");
-        QCOMPARE(h->boxTexts(), (QStringList{u8("変更するショートカットは、ありませんでした。"),
-                                             u8("1 個のショートカットはリンク先が見つからないために変更しませんでした。\r\nC:\\links\\gone.lnk など")}));
-        QCOMPARE(h->entries(), listed);
-        QCOMPARE(h->dlg->m_shortcutPaths[0].get(), stored); // not listed again
-        QCOMPARE(h->text(IDC_BEFORE_EDIT), QStringLiteral("C:\\old"));
-        QCOMPARE(h->text(IDC_AFTER_EDIT), QStringLiteral("C:\\new"));
-    }
-
-    void equalTextsAreRefusedAndNothingIsRead()
-    {
-        const auto link = h->services->link("links/a.lnk", "C:\\old\\a.txt");
-        h->listFolder("C:\\links");
-        std::filesystem::remove(link); // were it read, it would count as unopenable
-        fix("C:\\old", "C:\\old");
-        QCOMPARE(h->boxes.size(), size_t(1));
-        QCOMPARE(h->boxes[0].box.text, u8("変更前と変更後が同じです。"));
-        QCOMPARE(h->boxes[0].box.caption, u8("エラー"));
-        QCOMPARE(h->boxes[0].box.style, 0u);
-        QCOMPARE(h->dlg->m_shortcutCount, 1); // not listed again
     }
 
     // One shortcut, one fix: which new targets exist, and what the shortcut then points to.
@@ -197,18 +122,6 @@ private slots:
         QCOMPARE(h->entries(), QStringList{entry("one.lnk", result)});
     }
 
-    void aFolderFieldEditedToNoFolderReportsThatBeforeTheChange()
-    {
-        h->services->drive.file("new/a.txt");
-        QVERIFY(!h->services->link("links/a.lnk", "C:\\old\\a.txt").empty());
-        h->listFolder("C:\\links");
-        h->type(IDC_FOLDER_EDIT, "C:\\nowhere");
-        fix("C:\\old", "C:\\new");
-        QCOMPARE(h->boxTexts(), (QStringList{u8("指定のフォルダが見つかりません。"), u8("1 個のショートカットを変更しました。")}));
-        QCOMPARE(h->list()->count(), 0);
-        QCOMPARE(h->dlg->m_shortcutCount, 0);
-        QCOMPARE(targetOf("C:\\links\\a.lnk"), std::string("C:\\new\\a.txt"));
-    }
 };
 
 QTEST_MAIN(RetargetQtTest)
