@@ -19,6 +19,7 @@
 #include "platform/posix/DurableGroup.h"
 #include "platform/posix/FileIdentity.h"
 #include "platform/posix/FileRead.h"
+#include "platform/posix/FileReadAhead.h"
 #include "platform/posix/HeldFolder.h"
 #include "platform/posix/PosixJournalFiles.h"
 #include "platform/posix/PosixFs.h"
@@ -94,6 +95,7 @@ struct PosixCodecHost final : WinX_CodecHost {
     bool again = false;
     bool holdFolders = false;
     PosixHeldFolder folder;
+    PosixFile_ReadAhead ahead{PosixShellLink_ReadAheadThreads};
     // Grouped saves: the queue, the tickets of its members, and outcomes not yet taken.
     bool grouping = false;
     size_t limit = 1;
@@ -130,11 +132,16 @@ struct PosixCodecHost final : WinX_CodecHost {
     {
         char host[4096], mapped[4096];
         PosixFile_Identity identity;
+        bool asWritten = true;
         PosixFile_Status st;
-        const bool asWritten = PosixFs_toHostPathAsWritten(path.c_str(), host, sizeof host);
-        if (asWritten)
-            st = readAsWritten(host, bytes, &identity);
+        if (!takeReadAhead(path, bytes, &identity, &st)) {
+            asWritten = PosixFs_toHostPathAsWritten(path.c_str(), host, sizeof host);
+            if (asWritten)
+                st = readAsWritten(host, bytes, &identity);
+        }
         if (!asWritten || st.err == ENOENT || st.err == ENOTDIR) {
+            if (asWritten && !PosixFs_toHostPathAsWritten(path.c_str(), host, sizeof host))
+                asWritten = false; // the drive table changed since the read was queued
             if (!PosixFs_toHostPath(path.c_str(), mapped, sizeof mapped)) {
                 readPath.clear();
                 return remember(unmapped(path));
@@ -149,6 +156,19 @@ struct PosixCodecHost final : WinX_CodecHost {
         *found = identity;
         return remember(st);
     }
+    // The read of the path as written that was queued ahead for it, if one was: the same read
+    // readAsWritten makes, done on another thread.
+    bool takeReadAhead(const std::string& path, std::vector<uint8_t>* bytes, PosixFile_Identity* identity,
+                       PosixFile_Status* st)
+    {
+        PosixFile_ReadResult got;
+        if (!holdFolders || !ahead.take(path, &got))
+            return false;
+        *bytes = std::move(got.bytes);
+        *identity = got.identity;
+        *st = std::move(got.status);
+        return true;
+    }
     // Through the held folder during a listing; a name that is not there fails as the whole
     // path would (ENOENT, ENOTDIR), so that the mapping below still gets its turn.
     PosixFile_Status readAsWritten(const char* host, std::vector<uint8_t>* bytes, PosixFile_Identity* identity)
@@ -160,10 +180,29 @@ struct PosixCodecHost final : WinX_CodecHost {
         const int fd = folder.open(dir);
         if (fd < 0) // as the whole path's look would have failed
             return PosixFile_failure(errno, "stat");
-        // A flat listing reads each entry right after its search looked at it.
-        const PosixFile_ReadLook look = PosixFs_lastFoundRegular(dir, slash + 1) ? PosixFile_FoundRegular : PosixFile_LookFirst;
-        return PosixFile_readWholeAt(fd, slash + 1, bytes, PosixFile_DefaultReadCap, identity, look);
+        return PosixFile_readWholeAt(fd, slash + 1, bytes, PosixFile_DefaultReadCap, identity, lookAt(dir, slash + 1));
     }
+    // A flat listing reads each entry right after its search looked at it.
+    static PosixFile_ReadLook lookAt(std::string_view dir, const char* name)
+    {
+        return PosixFs_lastFoundRegular(dir, name) ? PosixFile_FoundRegular : PosixFile_LookFirst;
+    }
+    // Queues the read readAsWritten would make of path, in the held folder, where reading ahead
+    // pays (readAheadPays).
+    void readAhead(const std::string& path)
+    {
+        char host[4096];
+        if (!holdFolders || !PosixFs_toHostPathAsWritten(path.c_str(), host, sizeof host))
+            return;
+        const char* slash = std::strrchr(host, '/');
+        if (!slash || !slash[1])
+            return;
+        const std::string_view dir(host, size_t(slash == host ? 1 : slash - host));
+        folder.open(dir);
+        if (readAheadPays())
+            ahead.queue(path, folder.shared(), slash + 1, lookAt(dir, slash + 1));
+    }
+    bool readAheadPays() { return true; }
     WinX_Status writeShortcut(const std::string& path, const std::vector<uint8_t>& bytes) override
     {
         char host[4096];
@@ -214,9 +253,12 @@ void PosixShellLink_setCheckOnly(bool checkOnly) { g_host.checkOnly = checkOnly;
 void PosixShellLink_holdFolders(bool hold)
 {
     g_host.holdFolders = hold;
-    if (!hold)
+    if (!hold) {
+        g_host.ahead.stop();
         g_host.folder.release();
+    }
 }
+void PosixShellLink_readAhead(const char* path) { g_host.readAhead(path); }
 PosixFile_Status PosixShellLink_takeLastStatus() { return std::exchange(g_host.last, PosixFile_Status()); }
 
 void PosixShellLink_beginGroup(size_t limit)

@@ -5,6 +5,9 @@
 #include <fcntl.h>
 #include <sys/inotify.h>
 
+#include <functional>
+#include <sstream>
+
 
 TEST_F(CliTest, ListFlatAndWithSubfoldersReportsUnopenableAndGoesOn)
 {
@@ -89,6 +92,48 @@ TEST_F(CliTest, ListNeverOpensAFifoNamedLikeAShortcut)
     close(open(fifo.c_str(), O_RDONLY | O_NONBLOCK)); // what the watch sees of an open
     EXPECT_GT(read(watch, events, sizeof events), 0);
     close(watch);
+}
+
+// A listing longer than the reads it keeps in flight: every shortcut gets its own target, and the
+// unopenable ones are reported in the order the folder gives its names, flat and in subfolders.
+TEST_F(CliTest, ListOfManyGivesEachShortcutItsOwnTargetAndReportsInTheFolderOrder)
+{
+    const int n = 150;
+    for (int i = 0; i < n; ++i) {
+        drive.file("t/f" + std::to_string(i) + ".txt");
+        const std::string sub = i % 3 ? "" : "d" + std::to_string(i % 2) + "/";
+        link("many/" + sub + "s" + std::to_string(i) + ".lnk", "C:\\t\\f" + std::to_string(i) + ".txt");
+        if (i % 20 == 0)
+            drive.file("many/" + sub + "bad" + std::to_string(i) + ".lnk", "not a shortcut");
+    }
+    // What each walk must report, in the order the folders give their names (a listing with
+    // subfolders enters a folder where the walk meets it).
+    std::function<void(const std::filesystem::path&, const std::string&, bool, std::string*)> expect;
+    expect = [&](const std::filesystem::path& dir, const std::string& win, bool deep, std::string* err) {
+        for (const auto& e : std::filesystem::directory_iterator(dir)) {
+            const std::string name = e.path().filename().string();
+            if (e.is_directory() && deep)
+                expect(e.path(), win + "\\" + name, deep, err);
+            else if (name.rfind("bad", 0) == 0)
+                *err += win + "\\" + name + " が開けません (not a shortcut)\n";
+        }
+    };
+    for (bool deep : {false, true}) {
+        CliRun r = deep ? run({"list", "-s", "C:\\many"}, scratch) : run({"list", "C:\\many"}, scratch);
+        EXPECT_EQ(r.status, 1) << deep;
+        std::string err;
+        expect(drive.c / "many", "C:\\many", deep, &err);
+        EXPECT_EQ(r.err, err) << deep;
+        std::istringstream lines(r.out);
+        int listed = 0;
+        for (std::string line; std::getline(lines, line); ++listed) {
+            const size_t s = line.find('s'), dot = line.find(".lnk");
+            ASSERT_NE(dot, std::string::npos) << line;
+            const std::string i = line.substr(s + 1, dot - s - 1);
+            EXPECT_EQ(line.substr(dot), ".lnk → C:\\t\\f" + i + ".txt") << line;
+        }
+        EXPECT_EQ(listed, deep ? n : n - (n + 2) / 3) << deep;
+    }
 }
 
 TEST_F(CliTest, FixDryRunWritesNothingThenFixRewritesWhatExists)
