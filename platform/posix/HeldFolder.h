@@ -14,8 +14,9 @@
 
 struct PosixHeldFolder_Handle {
     int fd;
-    int err; // errno of the failed open, where fd is -1
-    PosixHeldFolder_Handle(int f, int e) : fd(f), err(e) {}
+    int err;      // errno of the failed open, where fd is -1
+    bool distant; // on a network or FUSE file system, where each request waits a round trip
+    PosixHeldFolder_Handle(int f, int e, bool d) : fd(f), err(e), distant(d) {}
     ~PosixHeldFolder_Handle();
     PosixHeldFolder_Handle(const PosixHeldFolder_Handle&) = delete;
     PosixHeldFolder_Handle& operator=(const PosixHeldFolder_Handle&) = delete;

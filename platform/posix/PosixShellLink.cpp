@@ -10,6 +10,9 @@
 // first: the rewrite's checks hold the file to the identity of that first read, so bytes read
 // again could only differ where the rewrite is refused anyway.
 //
+// PATHMEND_TEST_READ_AHEAD, for the tests only, makes a listing read ahead on any file system, so
+// that the threads' reads are tested on the local disk the tests have.
+//
 // PATHMEND_TEST_REWRITE_PAUSE_US, for the tests of concurrent runs only, makes each rewrite wait
 // that many microseconds before its own read of the shortcut: the moment between a run's match
 // and its rewrite, in which another run can change the file, then lasts long enough to be met.
@@ -96,6 +99,7 @@ struct PosixCodecHost final : WinX_CodecHost {
     bool holdFolders = false;
     PosixHeldFolder folder;
     PosixFile_ReadAhead ahead{PosixShellLink_ReadAheadThreads};
+    bool readAheadEverywhere = false; // PATHMEND_TEST_READ_AHEAD
     // Grouped saves: the queue, the tickets of its members, and outcomes not yet taken.
     bool grouping = false;
     size_t limit = 1;
@@ -188,7 +192,8 @@ struct PosixCodecHost final : WinX_CodecHost {
         return PosixFs_lastFoundRegular(dir, name) ? PosixFile_FoundRegular : PosixFile_LookFirst;
     }
     // Queues the read readAsWritten would make of path, in the held folder, where reading ahead
-    // pays (readAheadPays).
+    // pays: on a distant file system, whose round trips the threads overlap. On a local disk a
+    // read costs a few microseconds, less than handing it to a thread and back.
     void readAhead(const std::string& path)
     {
         char host[4096];
@@ -199,10 +204,10 @@ struct PosixCodecHost final : WinX_CodecHost {
             return;
         const std::string_view dir(host, size_t(slash == host ? 1 : slash - host));
         folder.open(dir);
-        if (readAheadPays())
-            ahead.queue(path, folder.shared(), slash + 1, lookAt(dir, slash + 1));
+        std::shared_ptr<const PosixHeldFolder_Handle> held = folder.shared();
+        if (held->distant || readAheadEverywhere)
+            ahead.queue(path, std::move(held), slash + 1, lookAt(dir, slash + 1));
     }
-    bool readAheadPays() { return true; }
     WinX_Status writeShortcut(const std::string& path, const std::vector<uint8_t>& bytes) override
     {
         char host[4096];
@@ -253,6 +258,7 @@ void PosixShellLink_setCheckOnly(bool checkOnly) { g_host.checkOnly = checkOnly;
 void PosixShellLink_holdFolders(bool hold)
 {
     g_host.holdFolders = hold;
+    g_host.readAheadEverywhere = hold && std::getenv("PATHMEND_TEST_READ_AHEAD");
     if (!hold) {
         g_host.ahead.stop();
         g_host.folder.release();

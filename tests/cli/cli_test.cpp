@@ -74,6 +74,7 @@ TEST_F(CliTest, ListOrdersWithoutCaseAndReadsEachShortcutInItsOwnFolder)
 // open of it. (Opened, even without blocking, it could hold up a writer waiting for a reader.)
 TEST_F(CliTest, ListNeverOpensAFifoNamedLikeAShortcut)
 {
+    setenv("PATHMEND_TEST_READ_AHEAD", "1", 1); // reads ahead on this disk as on a file server
     scene();
     std::filesystem::remove(drive.c / "links/broken.lnk");
     const std::string fifo = (drive.c / "links/sub/pipe.lnk").string();
@@ -92,10 +93,12 @@ TEST_F(CliTest, ListNeverOpensAFifoNamedLikeAShortcut)
     close(open(fifo.c_str(), O_RDONLY | O_NONBLOCK)); // what the watch sees of an open
     EXPECT_GT(read(watch, events, sizeof events), 0);
     close(watch);
+    unsetenv("PATHMEND_TEST_READ_AHEAD");
 }
 
 // A listing longer than the reads it keeps in flight: every shortcut gets its own target, and the
-// unopenable ones are reported in the order the folder gives its names, flat and in subfolders.
+// unopenable ones are reported in the order the folder gives its names, flat and in subfolders,
+// with its reads ahead on threads (as on a file server) and without.
 TEST_F(CliTest, ListOfManyGivesEachShortcutItsOwnTargetAndReportsInTheFolderOrder)
 {
     const int n = 150;
@@ -118,22 +121,28 @@ TEST_F(CliTest, ListOfManyGivesEachShortcutItsOwnTargetAndReportsInTheFolderOrde
                 *err += win + "\\" + name + " が開けません (not a shortcut)\n";
         }
     };
-    for (bool deep : {false, true}) {
+    for (int pass = 0; pass < 4; ++pass) {
+        const bool deep = pass % 2, ahead = pass < 2;
+        if (ahead)
+            setenv("PATHMEND_TEST_READ_AHEAD", "1", 1);
+        else
+            unsetenv("PATHMEND_TEST_READ_AHEAD");
         CliRun r = deep ? run({"list", "-s", "C:\\many"}, scratch) : run({"list", "C:\\many"}, scratch);
-        EXPECT_EQ(r.status, 1) << deep;
+        EXPECT_EQ(r.status, 1) << pass;
         std::string err;
         expect(drive.c / "many", "C:\\many", deep, &err);
-        EXPECT_EQ(r.err, err) << deep;
+        EXPECT_EQ(r.err, err) << pass;
         std::istringstream lines(r.out);
         int listed = 0;
         for (std::string line; std::getline(lines, line); ++listed) {
             const size_t s = line.find('s'), dot = line.find(".lnk");
-            ASSERT_NE(dot, std::string::npos) << line;
+            ASSERT_NE(dot, std::string::npos) << pass << ": " << line;
             const std::string i = line.substr(s + 1, dot - s - 1);
-            EXPECT_EQ(line.substr(dot), ".lnk → C:\\t\\f" + i + ".txt") << line;
+            EXPECT_EQ(line.substr(dot), ".lnk → C:\\t\\f" + i + ".txt") << pass << ": " << line;
         }
-        EXPECT_EQ(listed, deep ? n : n - (n + 2) / 3) << deep;
+        EXPECT_EQ(listed, deep ? n : n - (n + 2) / 3) << pass;
     }
+    unsetenv("PATHMEND_TEST_READ_AHEAD");
 }
 
 TEST_F(CliTest, FixDryRunWritesNothingThenFixRewritesWhatExists)
