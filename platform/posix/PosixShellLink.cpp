@@ -99,6 +99,9 @@ struct PosixCodecHost final : WinX_CodecHost {
     bool holdFolders = false;
     PosixHeldFolder folder;
     PosixFile_ReadAhead ahead{PosixShellLink_ReadAheadThreads};
+    PosixHeldFolder aheadFolder; // the folder of the last read queued
+    std::string aheadWinDir;     // its Windows path as written, and whether it is distant
+    bool aheadDistant = false;
     bool readAheadEverywhere = false; // PATHMEND_TEST_READ_AHEAD
     // Grouped saves: the queue, the tickets of its members, and outcomes not yet taken.
     bool grouping = false;
@@ -191,23 +194,34 @@ struct PosixCodecHost final : WinX_CodecHost {
     {
         return PosixFs_lastFoundRegular(dir, name) ? PosixFile_FoundRegular : PosixFile_LookFirst;
     }
-    // Queues the read readAsWritten would make of path, in the held folder, where reading ahead
-    // pays: on a distant file system, whose round trips the threads overlap. On a local disk a
-    // read costs a few microseconds, less than handing it to a thread and back.
+    // Queues the read readAsWritten would make of path, in its folder held apart from the one
+    // the reads on this thread hold, where reading ahead pays: on a distant file system, whose
+    // round trips the threads overlap. On a local disk a read costs a few microseconds, less than
+    // handing it to a thread and back, so the shortcuts of a folder found local go unmapped here.
     void readAhead(const std::string& path)
     {
-        char host[4096];
-        if (!holdFolders || !PosixFs_toHostPathAsWritten(path.c_str(), host, sizeof host))
+        const size_t sep = path.find_last_of("\\/");
+        if (!holdFolders || sep == std::string::npos)
             return;
+        const std::string_view winDir(path.data(), sep);
+        if (!aheadDistant && winDir == aheadWinDir)
+            return;
+        aheadWinDir.assign(winDir);
+        aheadDistant = false;
+        char host[4096];
+        if (!PosixFs_toHostPathAsWritten(path.c_str(), host, sizeof host))
+            return aheadWinDir.clear(); // decided again with the next shortcut
         const char* slash = std::strrchr(host, '/');
         if (!slash || !slash[1])
-            return;
+            return aheadWinDir.clear();
         const std::string_view dir(host, size_t(slash == host ? 1 : slash - host));
-        folder.open(dir);
-        std::shared_ptr<const PosixHeldFolder_Handle> held = folder.shared();
-        if (held->distant || readAheadEverywhere)
+        aheadFolder.open(dir);
+        std::shared_ptr<const PosixHeldFolder_Handle> held = aheadFolder.shared();
+        aheadDistant = held->distant || readAheadEverywhere;
+        if (aheadDistant)
             ahead.queue(path, std::move(held), slash + 1, lookAt(dir, slash + 1));
     }
+
     WinX_Status writeShortcut(const std::string& path, const std::vector<uint8_t>& bytes) override
     {
         char host[4096];
@@ -261,6 +275,8 @@ void PosixShellLink_holdFolders(bool hold)
     g_host.readAheadEverywhere = hold && std::getenv("PATHMEND_TEST_READ_AHEAD");
     if (!hold) {
         g_host.ahead.stop();
+        g_host.aheadFolder.release();
+        g_host.aheadWinDir.clear();
         g_host.folder.release();
     }
 }
