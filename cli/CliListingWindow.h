@@ -3,7 +3,8 @@
 // listing loads it as it leaves, some entries later, taking those bytes: the round trips of a
 // file server overlap while every shortcut is still loaded, reported and counted in the order the
 // walk found it, exactly as without the window. A path too long to open waits its turn too, so
-// that its report keeps its place among the others.
+// that its report keeps its place among the others. Where nothing reads ahead (a local disk) the
+// window stays empty and each candidate is loaded as soon as it is found.
 #pragma once
 #include "platform/posix/PosixShellLink.h"
 
@@ -18,10 +19,18 @@ public:
 
     void found(const char* path)
     {
-        PosixShellLink_readAhead(path);
-        push(path, false);
+        if (PosixShellLink_readAhead(path) || !m_pending.empty())
+            push(path, false);
+        else
+            m_read(path);
     }
-    void foundTooLong(const char* whole) { push(whole, true); }
+    void foundTooLong(const char* whole)
+    {
+        if (m_pending.empty())
+            m_tooLong(whole);
+        else
+            push(whole, true);
+    }
     // Reads what is left, once the walk has ended.
     void drain()
     {

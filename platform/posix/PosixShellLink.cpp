@@ -198,28 +198,29 @@ struct PosixCodecHost final : WinX_CodecHost {
     // the reads on this thread hold, where reading ahead pays: on a distant file system, whose
     // round trips the threads overlap. On a local disk a read costs a few microseconds, less than
     // handing it to a thread and back, so the shortcuts of a folder found local go unmapped here.
-    void readAhead(const std::string& path)
+    bool readAhead(const std::string& path)
     {
         const size_t sep = path.find_last_of("\\/");
         if (!holdFolders || sep == std::string::npos)
-            return;
+            return false;
         const std::string_view winDir(path.data(), sep);
         if (!aheadDistant && winDir == aheadWinDir)
-            return;
+            return false;
         aheadWinDir.assign(winDir);
         aheadDistant = false;
         char host[4096];
-        if (!PosixFs_toHostPathAsWritten(path.c_str(), host, sizeof host))
-            return aheadWinDir.clear(); // decided again with the next shortcut
-        const char* slash = std::strrchr(host, '/');
-        if (!slash || !slash[1])
-            return aheadWinDir.clear();
+        const char* slash = PosixFs_toHostPathAsWritten(path.c_str(), host, sizeof host) ? std::strrchr(host, '/') : nullptr;
+        if (!slash || !slash[1]) {
+            aheadWinDir.clear(); // decided again with the next shortcut
+            return false;
+        }
         const std::string_view dir(host, size_t(slash == host ? 1 : slash - host));
         aheadFolder.open(dir);
         std::shared_ptr<const PosixHeldFolder_Handle> held = aheadFolder.shared();
         aheadDistant = held->distant || readAheadEverywhere;
         if (aheadDistant)
             ahead.queue(path, std::move(held), slash + 1, lookAt(dir, slash + 1));
+        return aheadDistant;
     }
 
     WinX_Status writeShortcut(const std::string& path, const std::vector<uint8_t>& bytes) override
@@ -272,7 +273,8 @@ void PosixShellLink_setCheckOnly(bool checkOnly) { g_host.checkOnly = checkOnly;
 void PosixShellLink_holdFolders(bool hold)
 {
     g_host.holdFolders = hold;
-    g_host.readAheadEverywhere = hold && std::getenv("PATHMEND_TEST_READ_AHEAD");
+    const char* everywhere = std::getenv("PATHMEND_TEST_READ_AHEAD");
+    g_host.readAheadEverywhere = hold && everywhere && *everywhere;
     if (!hold) {
         g_host.ahead.stop();
         g_host.aheadFolder.release();
@@ -280,7 +282,7 @@ void PosixShellLink_holdFolders(bool hold)
         g_host.folder.release();
     }
 }
-void PosixShellLink_readAhead(const char* path) { g_host.readAhead(path); }
+bool PosixShellLink_readAhead(const char* path) { return g_host.readAhead(path); }
 PosixFile_Status PosixShellLink_takeLastStatus() { return std::exchange(g_host.last, PosixFile_Status()); }
 
 void PosixShellLink_beginGroup(size_t limit)
