@@ -4,7 +4,8 @@
 // file server overlap while every shortcut is still loaded, reported and counted in the order the
 // walk found it, exactly as without the window. A path too long to open waits its turn too, so
 // that its report keeps its place among the others. Where nothing reads ahead (a local disk) the
-// window stays empty and each candidate is loaded as soon as it is found.
+// window stays empty and each candidate is loaded as soon as it is found. An error the walk
+// raises ends the listing, and what it left in the window is not loaded.
 #pragma once
 #include "platform/posix/PosixShellLink.h"
 
@@ -15,7 +16,6 @@ template <class Read, class TooLong>
 class CliListingWindow {
 public:
     CliListingWindow(Read& read, TooLong& tooLong) : m_read(read), m_tooLong(tooLong) {}
-    // Whatever the walk left in the window when it raised is not read: the error ends the listing.
 
     void found(const char* path)
     {

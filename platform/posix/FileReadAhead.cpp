@@ -21,7 +21,7 @@ void PosixFile_ReadAhead::queue(const std::string& key, std::shared_ptr<const Po
     job->folder = std::move(folder);
     if (m_workers.empty())
         for (int i = 0; i < m_threads; ++i)
-            m_workers.emplace_back([this] { onWorker(); });
+            m_workers.emplace_back([this] { runWorker(); });
     {
         std::lock_guard<std::mutex> hold(m_lock);
         m_todo.push_back(std::move(job));
@@ -58,7 +58,7 @@ void PosixFile_ReadAhead::stop()
     m_stopping = false;
 }
 
-void PosixFile_ReadAhead::onWorker()
+void PosixFile_ReadAhead::runWorker()
 {
     std::unique_lock<std::mutex> hold(m_lock);
     for (;;) {

@@ -52,7 +52,7 @@ private:
         bool done = false;
         PosixFile_ReadResult result;
     };
-    void onWorker();
+    void runWorker();
 
     const int m_threads;
     std::vector<std::thread> m_workers;
