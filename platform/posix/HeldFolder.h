@@ -15,7 +15,7 @@
 struct PosixHeldFolder_Handle {
     int fd;
     int err;      // errno of the failed open, where fd is -1
-    bool distant; // on a network or FUSE file system, where each request waits a round trip
+    bool distant; // on a network or FUSE file system, where each request waits a round trip (if asked)
     PosixHeldFolder_Handle(int f, int e, bool d) : fd(f), err(e), distant(d) {}
     ~PosixHeldFolder_Handle();
     PosixHeldFolder_Handle(const PosixHeldFolder_Handle&) = delete;
@@ -24,8 +24,9 @@ struct PosixHeldFolder_Handle {
 
 class PosixHeldFolder {
 public:
-    // An open handle of the host folder, or -1 (errno set) when it cannot be opened.
-    int open(std::string_view folder);
+    // An open handle of the host folder, or -1 (errno set) when it cannot be opened. The handle
+    // tells whether the folder is distant only when asked (askDistant): one more system call.
+    int open(std::string_view folder, bool askDistant = false);
     // The handle open() gave last, shared: null before the first open and after release.
     std::shared_ptr<const PosixHeldFolder_Handle> shared() const { return m_handle; }
     void release();

@@ -215,7 +215,7 @@ struct PosixCodecHost final : WinX_CodecHost {
             return false;
         }
         const std::string_view dir(host, size_t(slash == host ? 1 : slash - host));
-        aheadFolder.open(dir);
+        aheadFolder.open(dir, true);
         std::shared_ptr<const PosixHeldFolder_Handle> held = aheadFolder.shared();
         aheadDistant = held->distant || readAheadEverywhere;
         if (aheadDistant)
