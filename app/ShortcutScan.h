@@ -26,9 +26,12 @@ char* Pathmend_beginEntry(char* entry, const char* fullPath, const char* folder)
 // and tooLong(wholePath) instead for one whose full path is 260 bytes or longer, or does not
 // fit the walk's buffer: no path is cut, since a cut path names another file, and none is
 // passed over in silence. An error raised by either or by the walk ends the search in progress
-// and travels on.
+// and travels on. namesOnly makes the flat search ask the host for names and folder bits only
+// (FileX_findFirstKinds), which is all the candidates need, for a caller that looks at each
+// file itself.
 template <class Visit, class TooLong>
-void Pathmend_forEachCandidate(const char* folder, bool subtree, Visit&& visit, TooLong&& tooLong)
+void Pathmend_forEachCandidate(const char* folder, bool subtree, Visit&& visit, TooLong&& tooLong,
+                               bool namesOnly = false)
 {
     // Any folder of a path buffer and any name the search yields fit here together.
     char whole[2 * StrX_PathMax + 2];
@@ -63,7 +66,7 @@ void Pathmend_forEachCandidate(const char* folder, bool subtree, Visit&& visit, 
     TryStack_guardFinally(
         &Errors_tryStack, "ShortcutScan", __LINE__,
         [&] {
-            FileX_findFirst(&find, folder);
+            namesOnly ? FileX_findFirstKinds(&find, folder) : FileX_findFirst(&find, folder);
             open = true;
             while (FileX_findNext(&find) == 0) {
                 if (!Pathmend_isShortcutName(find.data.name))

@@ -5,6 +5,7 @@
 #include "app/EntryOrder.h"
 #include "app/ShortcutScan.h"
 #include "cli/CliHost.h"
+#include "cli/CliListingWindow.h"
 #include "cli/JsonLine.h"
 #include "platform/posix/PosixEntryOrder.h"
 #include "platform/posix/PosixShellLink.h"
@@ -120,11 +121,15 @@ void CliListing_collect(const std::string& folder, bool subtree, CliListing* out
         progress.step();
     };
     auto tooLong = [&](const char* whole) { addTooLong(whole, out); };
+    CliListingWindow window(visit, tooLong);
+    auto found = [&](const char* path) { window.found(path); };
+    auto foundTooLong = [&](const char* whole) { window.foundTooLong(whole); };
     // The dialog's walk stops at its pool's limits; a script needs the whole tree.
     if (subtree)
-        Pathmend_forEachCandidateInTree(folder.c_str(), visit, tooLong, [](const char* loop) { CliHost_noteLoop(loop); });
+        Pathmend_forEachCandidateInTree(folder.c_str(), found, foundTooLong, [](const char* loop) { CliHost_noteLoop(loop); });
     else
-        Pathmend_forEachCandidate(folder.c_str(), false, visit, tooLong);
+        Pathmend_forEachCandidate(folder.c_str(), false, found, foundTooLong, true); // each read looks itself
+    window.drain();
 }
 
 CliUnopenable CliListing_unopenable(const char* message)

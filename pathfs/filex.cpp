@@ -41,7 +41,8 @@ bool dotsRemain(const char* path)
 }
 } // namespace
 
-FileX_Find* FileX_findFirst(FileX_Find* find, const char* folder)
+namespace {
+FileX_Find* startSearch(FileX_Find* find, const char* folder, bool kindsOnly)
 {
     find->handle = -1;
     find->first = 1;
@@ -54,9 +55,13 @@ FileX_Find* FileX_findFirst(FileX_Find* find, const char* folder)
     if (!fits(g_pattern, sizeof g_pattern - 3))
         return find;
     std::strcat(g_pattern, "*.*");
-    find->handle = fs->findFirst(g_pattern, &find->data);
+    find->handle = kindsOnly ? fs->findFirstKinds(g_pattern, &find->data) : fs->findFirst(g_pattern, &find->data);
     return find;
 }
+} // namespace
+
+FileX_Find* FileX_findFirst(FileX_Find* find, const char* folder) { return startSearch(find, folder, false); }
+FileX_Find* FileX_findFirstKinds(FileX_Find* find, const char* folder) { return startSearch(find, folder, true); }
 
 int FileX_findNext(FileX_Find* find)
 {

@@ -22,6 +22,9 @@ enum { FileX_PatternMax = 256 };
 // Starts a search of folder\*.* ; a folder whose pattern does not fit FileX_PatternMax bytes is
 // searched as empty rather than cut to another folder's name.
 FileX_Find* FileX_findFirst(FileX_Find* find, const char* folder);
+// The same search for a caller that reads only each entry's name and folder bit: the host may
+// leave the rest of the find data empty (FileSys::findFirstKinds) and save a status per entry.
+FileX_Find* FileX_findFirstKinds(FileX_Find* find, const char* folder);
 // 0 when find->data now describes an entry, 1 when there is none (left).
 int FileX_findNext(FileX_Find* find);
 void FileX_findClose(FileX_Find* find);

@@ -33,6 +33,14 @@ bool toCodePage(const char16_t* wide, std::string* out)
     *out = buf;
     return true;
 }
+
+// Whether the UTF-16 entries could have taken path: it converts, within the 260 units of the
+// callers' buffers (the same test, so that both entries refuse the same paths).
+bool takesAsUtf16(const char* path)
+{
+    char16_t wide[260];
+    return CodePage_toUtf16(path, wide, 260) != 0;
+}
 } // namespace
 
 WinX_Status WinX_CodecShellLink::createShellLink(void** out)
@@ -56,15 +64,41 @@ void WinX_CodecShellLink::release(void* iface)
 
 WinX_Status WinX_CodecShellLink::load(void* iface, const char16_t* path, int)
 {
+    std::string winPath;
+    if (!toCodePage(path, &winPath))
+        winPath.clear();
+    return loadFrom(object(iface), std::move(winPath));
+}
+
+WinX_Status WinX_CodecShellLink::loadBytePath(void* iface, const char* path, int)
+{
+    return loadFrom(object(iface), takesAsUtf16(path) ? std::string(path) : std::string());
+}
+
+// A load of the path just loaded whose host hands back the very bytes read then (the rewrite's
+// second read of the shortcut whose target was just matched) keeps the shortcut read from them:
+// a rewrite then reads its old image once, not once per load and once more to build the new one.
+WinX_Status WinX_CodecShellLink::loadFrom(void* iface, std::string path)
+{
     LinkObject* o = object(iface);
-    const std::string previous = o->loaded ? o->loadedPath : std::string();
+    const bool again = o->loaded && !path.empty() && path == o->loadedPath;
     o->loaded = o->targetSet = o->workingDirSet = o->iconSet = false;
-    o->bytes.clear();
-    if (!toCodePage(path, &o->loadedPath) || o->loadedPath.empty())
+    o->loadedPath = std::move(path);
+    if (o->loadedPath.empty()) {
+        o->bytes.clear();
         return WinX_NotFound;
-    m_host.readingAgain(o->loadedPath == previous);
-    if (WinX_Status status = m_host.readShortcut(o->loadedPath, &o->bytes))
+    }
+    m_host.readingAgain(again);
+    std::vector<uint8_t> bytes;
+    if (WinX_Status status = m_host.readShortcut(o->loadedPath, &bytes)) {
+        o->bytes.clear();
         return status;
+    }
+    if (again && bytes == o->bytes) {
+        o->loaded = true;
+        return 0;
+    }
+    o->bytes = std::move(bytes);
     Lnk_Status read = Lnk_read(o->bytes.data(), o->bytes.size(), &o->shortcut);
     if (!read.ok) {
         m_host.codecRefused(true, read.message);
@@ -97,9 +131,16 @@ WinX_Status WinX_CodecShellLink::setPath(void* iface, const char* path)
 
 WinX_Status WinX_CodecShellLink::save(void* iface, const char16_t* path, bool)
 {
-    LinkObject* o = object(iface);
     std::string winPath;
-    if (!o->loaded || !toCodePage(path, &winPath) || winPath != o->loadedPath)
+    return toCodePage(path, &winPath) ? saveTo(iface, winPath) : WinX_E_FAIL;
+}
+
+WinX_Status WinX_CodecShellLink::saveBytePath(void* iface, const char* path, bool) { return saveTo(iface, path); }
+
+WinX_Status WinX_CodecShellLink::saveTo(void* iface, const std::string& winPath)
+{
+    LinkObject* o = object(iface);
+    if (!o->loaded || winPath != o->loadedPath)
         return WinX_E_FAIL;
     if (!o->targetSet)
         return 0;
@@ -113,7 +154,7 @@ WinX_Status WinX_CodecShellLink::save(void* iface, const char16_t* path, bool)
     req.setIconFile = o->iconSet;
     req.iconFile = o->iconFile;
     std::vector<uint8_t> image;
-    Lnk_Status built = Lnk_retarget(o->bytes.data(), o->bytes.size(), req, &image);
+    Lnk_Status built = Lnk_retargetRead(o->shortcut, req, &image); // read from o->bytes at the load
     if (!built.ok) {
         m_host.codecRefused(false, built.message);
         return WinX_E_FAIL;

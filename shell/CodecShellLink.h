@@ -3,7 +3,9 @@
 // bytes of the shortcut loaded last and a pending new target; Save builds the retargeted image
 // from those bytes (Lnk_retarget reads it back and checks it before handing it out) and has the
 // host write it where it was loaded from. The shell-link and persist-file handles are one
-// reference-counted object, as in COM.
+// reference-counted object, as in COM. Paths are taken as the program holds them (the byte-path
+// entries): the codec works in the active code page, so a trip through UTF-16 would only be
+// undone.
 //
 // What differs per host is only how a Windows path is read and durably rewritten, what the file
 // system says about a new target, and the user's environment: WinX_CodecHost.
@@ -50,8 +52,14 @@ public:
     WinX_Status setWorkingDirectory(void* shellLink, const char* dir) override;
     WinX_Status getIconFile(void* shellLink, char* buf, int cap) override;
     WinX_Status setIconFile(void* shellLink, const char* file) override;
+    bool takesBytePaths() const override { return true; }
+    WinX_Status loadBytePath(void* persistFile, const char* path, int mode) override;
+    WinX_Status saveBytePath(void* persistFile, const char* path, bool remember) override;
 
 private:
+    WinX_Status loadFrom(void* persistFile, std::string path);
+    WinX_Status saveTo(void* persistFile, const std::string& path);
+
     WinX_CodecHost& m_host;
 };
 

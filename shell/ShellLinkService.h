@@ -37,6 +37,17 @@ struct WinX_ShellLinkService {
         return WinX_E_NOTIMPL;
     }
     virtual WinX_Status setIconFile(void* /*shellLink*/, const char* /*file*/) { return WinX_E_NOTIMPL; }
+    // Load and Save with the path as the program holds it (active code page), for a service that
+    // is no COM object and would only turn the UTF-16 path back into those bytes: its callers
+    // then skip that trip. A service that offers them says so in takesBytePaths; a path the
+    // UTF-16 entries could not take (one that does not convert, or does not fit 260 units) fails
+    // here as it fails there.
+    virtual bool takesBytePaths() const { return false; }
+    virtual WinX_Status loadBytePath(void* /*persistFile*/, const char* /*path*/, int /*mode*/) { return WinX_E_NOTIMPL; }
+    virtual WinX_Status saveBytePath(void* /*persistFile*/, const char* /*path*/, bool /*remember*/)
+    {
+        return WinX_E_NOTIMPL;
+    }
 
 protected:
     ~WinX_ShellLinkService() = default;

@@ -52,9 +52,22 @@ void releaseAll(Handles& h)
 
 void load(void* persistFile, const char* shortcutPath, char16_t (&wide)[WinX_PathCapacity])
 {
-    toWide(shortcutPath, wide);
-    if (g_service->load(persistFile, wide, WinX_STGM_READ) != 0)
+    WinX_Status st;
+    if (g_service->takesBytePaths()) {
+        st = g_service->loadBytePath(persistFile, shortcutPath, WinX_STGM_READ);
+    } else {
+        toWide(shortcutPath, wide);
+        st = g_service->load(persistFile, wide, WinX_STGM_READ);
+    }
+    if (st != 0)
         ERRORS_RAISE(WinX_Err_AccessDenied, WinX_Err_AccessDenied, "%s が開けません", shortcutPath);
+}
+
+// The save of the file just loaded; wide holds its path when the service takes UTF-16 paths.
+WinX_Status save(void* persistFile, const char* shortcutPath, const char16_t* wide)
+{
+    return g_service->takesBytePaths() ? g_service->saveBytePath(persistFile, shortcutPath, false)
+                                       : g_service->save(persistFile, wide, false);
 }
 
 void getPath(void* shellLink, char* target)
@@ -116,7 +129,7 @@ void WinX_setShortcutTargetWith(WinX_ShortcutLink* link, const char* shortcutPat
     // A field the service cannot set fails the save rather than leaving half of what was asked.
     bool fieldsSet = (!workingDir || g_service->setWorkingDirectory(link->shellLink, workingDir) == 0) &&
                      (!iconFile || g_service->setIconFile(link->shellLink, iconFile) == 0);
-    if (!fieldsSet || g_service->save(link->persistFile, wide, false) != 0)
+    if (!fieldsSet || save(link->persistFile, shortcutPath, wide) != 0)
         ERRORS_RAISE(WinX_Err_AccessDenied, WinX_Err_AccessDenied, "%s が開けません", shortcutPath);
 }
 

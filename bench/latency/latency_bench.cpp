@@ -8,7 +8,8 @@
 // latency by having several requests in flight). Rounds alternate the two sides; the median of
 // the per-round figures is printed. list and fix run as pathmend-cli child processes (their
 // start-up is a few milliseconds beside seconds of round trips). N is PM_BENCH_N (default 1,000),
-// in one folder and in 10 folders with --subfolders. Needs /dev/fuse and the right to mount.
+// in one folder and in 10 folders with --subfolders; PM_BENCH_ONLY=list or fix measures that side
+// alone (the other's figures print as 0). Needs /dev/fuse and the right to mount.
 #include "bench/RunProgram.h"
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixNewShortcut.h"
@@ -122,12 +123,54 @@ void rewriteOneAtATime(const std::string& dir)
     close(d);
 }
 
-int runCli(const std::vector<std::string>& args) { return RunProgram_wait(PATHMEND_CLI, args); }
+// PM_BENCH_CLI names another build of pathmend-cli to measure (an older one, for a before/after).
+int runCli(const std::vector<std::string>& args)
+{
+    const char* other = std::getenv("PM_BENCH_CLI");
+    return RunProgram_wait(other && *other ? other : PATHMEND_CLI, args);
+}
 
-double median(std::vector<double> v)
+double median(std::vector<double> v) // 0 for a side not measured
 {
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// One round of the listing beside its floor, and its figure.
+double listRound(const std::string& host, const std::string& folder, const std::vector<std::string>& sub,
+                 const char* what, double* ms)
+{
+    double t = now();
+    listOneAtATime(host);
+    const double floorList = now() - t;
+    std::vector<std::string> args = {"list"};
+    args.insert(args.end(), sub.begin(), sub.end());
+    args.push_back(folder);
+    t = now();
+    if (runCli(args) != 0)
+        std::fprintf(stderr, "%s: list did not list every shortcut\n", what);
+    const double ours = now() - t;
+    *ms = ours * 1e3;
+    return floorList / ours;
+}
+
+// One round of the fix beside its floor (round r fixes back what round r - 1 changed).
+double fixRound(const std::string& host, const std::string& folder, const std::vector<std::string>& sub,
+                const char* what, int r, double* ms)
+{
+    double t = now();
+    rewriteOneAtATime(host);
+    const double floorFix = now() - t;
+    const bool back = r % 2 == 1;
+    std::vector<std::string> args = {"fix", "--before", back ? "C:\\new" : "C:\\old", "--after", back ? "C:\\old" : "C:\\new"};
+    args.insert(args.end(), sub.begin(), sub.end());
+    args.push_back(folder);
+    t = now();
+    if (runCli(args) != 0)
+        std::fprintf(stderr, "%s: fix did not change every shortcut\n", what);
+    const double oursFix = now() - t;
+    *ms = oursFix * 1e3;
+    return floorFix / oursFix;
 }
 
 void measure(const char* what, const std::string& layout, int n, int rounds)
@@ -136,35 +179,15 @@ void measure(const char* what, const std::string& layout, int n, int rounds)
     std::vector<std::string> sub;
     if (layout != "flat")
         sub.push_back("--subfolders");
+    const char* only = std::getenv("PM_BENCH_ONLY");
+    const bool lists = !only || std::string(only) != "fix", fixes = !only || std::string(only) != "list";
     std::vector<double> listGain, fixGain;
     double listMs = 0, fixMs = 0;
     for (int r = 0; r < rounds; ++r) {
-        double t = now();
-        listOneAtATime(host);
-        const double floorList = now() - t;
-        std::vector<std::string> args = {"list"};
-        args.insert(args.end(), sub.begin(), sub.end());
-        args.push_back(folder);
-        t = now();
-        if (runCli(args) != 0)
-            std::fprintf(stderr, "%s: list did not list every shortcut\n", what);
-        const double ours = now() - t;
-        listGain.push_back(floorList / ours);
-        listMs = ours * 1e3;
-
-        t = now();
-        rewriteOneAtATime(host);
-        const double floorFix = now() - t;
-        const bool back = r % 2 == 1;
-        args = {"fix", "--before", back ? "C:\\new" : "C:\\old", "--after", back ? "C:\\old" : "C:\\new"};
-        args.insert(args.end(), sub.begin(), sub.end());
-        args.push_back(folder);
-        t = now();
-        if (runCli(args) != 0)
-            std::fprintf(stderr, "%s: fix did not change every shortcut\n", what);
-        const double oursFix = now() - t;
-        fixGain.push_back(floorFix / oursFix);
-        fixMs = oursFix * 1e3;
+        if (lists)
+            listGain.push_back(listRound(host, folder, sub, what, &listMs));
+        if (fixes)
+            fixGain.push_back(fixRound(host, folder, sub, what, r, &fixMs));
     }
     std::printf("%-24s N=%-6d list %8.0f ms, %5.2fx faster than one at a time; fix %8.0f ms, %5.2fx\n", what, n,
                 listMs, median(listGain), fixMs, median(fixGain));

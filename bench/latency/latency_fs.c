@@ -5,7 +5,8 @@
  *
  * Usage: latency_fs ROOT MOUNTPOINT [DELAY_US] [fuse options], e.g. -f to stay in the
  * foreground. Requests are served on FUSE's own threads, so requests that arrive together wait
- * out their delays together, as a server's would. Every other call passes straight through. */
+ * out their delays together, as a server's would. Every other call passes straight through; a
+ * folder's listing gives each entry's type, as a server's does. */
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
 
@@ -89,9 +90,16 @@ static int l_readdir(const char* p, void* buf, fuse_fill_dir_t fill, off_t at, s
     if (!d)
         return -errno;
     struct dirent* e;
-    while ((e = readdir(d)) != NULL)
-        if (fill(buf, e->d_name, NULL, 0, 0))
+    while ((e = readdir(d)) != NULL) {
+        /* Each entry's type, as a file server's listing gives it (SMB's and NFS's do) and as
+         * libfuse's own passthrough passes it on: the kernel hands it out as d_type. */
+        struct stat st;
+        memset(&st, 0, sizeof st);
+        st.st_ino = e->d_ino;
+        st.st_mode = (mode_t)e->d_type << 12;
+        if (fill(buf, e->d_name, &st, 0, 0))
             break;
+    }
     closedir(d);
     return 0;
 }

@@ -7,7 +7,8 @@
 // The listing is the CLI's own (CliListing_collect, then the dialog's sort order), without the
 // printing. The shortcuts are written once by our writer into a temporary drive (c: → a temp
 // folder): N in one folder, and N in 100 folders of N/100. N is PM_BENCH_N (default 10,000);
-// rounds PM_BENCH_ROUNDS (default 7); PM_BENCH_KEEP keeps the trees for strace. Memory is the peak of live heap bytes during one listing
+// rounds PM_BENCH_ROUNDS (default 7); PM_BENCH_DIR the file system to list on (default /tmp);
+// PM_BENCH_KEEP keeps the trees for strace. Memory is the peak of live heap bytes during one listing
 // and its sort, counted by bench/HeapCount, which wraps malloc itself (Qt and ICU allocate
 // with malloc, not with operator new), per shortcut and beyond the two texts every listing must hold: the shortcut's
 // path and its entry text. The system calls per shortcut are counted with strace by scripts.
@@ -124,7 +125,8 @@ void measure(const char* what, const std::string& layout, int n, int rounds)
 int main()
 {
     const int n = ShortcutTree_envInt("PM_BENCH_N", 10000), rounds = ShortcutTree_envInt("PM_BENCH_ROUNDS", 7);
-    g_root = ShortcutTree_drive("/tmp/pathmend-list-bench-XXXXXX");
+    const char* parent = std::getenv("PM_BENCH_DIR"); // the file system to list on (tmpfs, a disk)
+    g_root = ShortcutTree_drive(std::string(parent && *parent ? parent : "/tmp") + "/pathmend-list-bench-XXXXXX");
     setenv("LC_ALL", "C.UTF-8", 1);
     CliHost_start();
     ShortcutTree_make(g_root, "flat", n, 1);

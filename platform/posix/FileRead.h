@@ -20,7 +20,8 @@ PosixFile_Status PosixFile_readWhole(const char* hostPath, std::vector<uint8_t>*
                                      size_t cap = PosixFile_DefaultReadCap, PosixFile_Identity* identity = nullptr);
 // The same for name relative to the open folder folderFd (AT_FDCWD: the current folder). With
 // PosixFile_FoundRegular the caller's own look a moment ago (a folder search's stat of this very
-// entry) stands for the one before the open; the check after the open is made all the same.
+// entry, or the regular-file type its folder records) stands for the one before the open; the
+// check after the open is made all the same.
 enum PosixFile_ReadLook { PosixFile_LookFirst, PosixFile_FoundRegular };
 PosixFile_Status PosixFile_readWholeAt(int folderFd, const char* name, std::vector<uint8_t>* out,
                                        size_t cap = PosixFile_DefaultReadCap, PosixFile_Identity* identity = nullptr,

@@ -5,18 +5,33 @@
 //
 // A held folder stays the one that was opened even if its path is renamed meanwhile, as the
 // walk's own open folder does; it is released when the listing ends, so nothing outlives it.
+// Reads running ahead on other threads share the handle (PosixHeldFolder_Handle): it is closed
+// when the folder changes or is released and the last of those reads has ended, never under one.
 #pragma once
+#include <memory>
 #include <string>
 #include <string_view>
 
+struct PosixHeldFolder_Handle {
+    int fd;
+    int err;      // errno of the failed open, where fd is -1
+    bool distant; // on a network or FUSE file system, where each request waits a round trip (if asked)
+    PosixHeldFolder_Handle(int f, int e, bool d) : fd(f), err(e), distant(d) {}
+    ~PosixHeldFolder_Handle();
+    PosixHeldFolder_Handle(const PosixHeldFolder_Handle&) = delete;
+    PosixHeldFolder_Handle& operator=(const PosixHeldFolder_Handle&) = delete;
+};
+
 class PosixHeldFolder {
 public:
-    ~PosixHeldFolder() { release(); }
-    // An open handle of the host folder, or -1 when it cannot be opened.
-    int open(std::string_view folder);
+    // An open handle of the host folder, or -1 (errno set) when it cannot be opened. The handle
+    // tells whether the folder is distant only when asked (askDistant): one more system call.
+    int open(std::string_view folder, bool askDistant = false);
+    // The handle open() gave last, shared: null before the first open and after release.
+    std::shared_ptr<const PosixHeldFolder_Handle> shared() const { return m_handle; }
     void release();
 
 private:
     std::string m_path;
-    int m_fd = -1;
+    std::shared_ptr<const PosixHeldFolder_Handle> m_handle;
 };

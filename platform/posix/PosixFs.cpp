@@ -10,8 +10,11 @@
 // Each entry's status costs a system call with a name lookup, the dearest step of a walk: a search
 // for kinds only (the walk without limits, which keeps names and folder bits) takes them from the
 // type the folder records for each entry and asks only about links and unknown types. The entry
-// handed out last is remembered with whether its stat found a regular file, so that a flat
-// listing, which reads each shortcut right after the search looked at it, need not look again.
+// handed out last is remembered with whether it was a regular file (by its stat, or by the type
+// its folder records for it), so that a flat listing, which reads each shortcut right after the
+// search found it, need not look again: the read's fstat after its open without blocking still
+// refuses anything else, and whatever the folder records as a FIFO, device or socket is looked
+// at before any open, so it is never opened.
 #include "platform/posix/PosixFs.h"
 
 #include "pathfs/FileSys.h"
@@ -133,7 +136,7 @@ bool report(Search& s, const char* name, unsigned char type, FileSys_FindData* d
         return false;
     g_found.search = &s;
     g_found.name = name;
-    g_found.regular = !s.kindsOnly && S_ISREG(st.st_mode); // a type from the folder is no look at the file
+    g_found.regular = S_ISREG(st.st_mode); // by its stat, or the folder's record of a regular file
     fill(st, data);
     if (name[0] == '.' && std::strcmp(name, ".") && std::strcmp(name, ".."))
         data->attrib |= FileSys_AttrHidden; // as Wine shows Unix dot files

@@ -36,7 +36,8 @@ bool PosixFs_setCurrentFolder(const char* winPath);
 void PosixFs_reload();
 
 // Whether the entry a search handed out last is name in hostFolder and was a regular file when
-// the search looked at it: a listing that reads that very entry next need not look again.
+// the search looked at it (its stat, or the type its folder records): a listing that reads that
+// very entry next need not look again.
 bool PosixFs_lastFoundRegular(std::string_view hostFolder, std::string_view name);
 
 FileSys* PosixFs_fileSys();

@@ -10,6 +10,9 @@
 // first: the rewrite's checks hold the file to the identity of that first read, so bytes read
 // again could only differ where the rewrite is refused anyway.
 //
+// PATHMEND_TEST_READ_AHEAD, for the tests only, makes a listing read ahead on any file system, so
+// that the threads' reads are tested on the local disk the tests have.
+//
 // PATHMEND_TEST_REWRITE_PAUSE_US, for the tests of concurrent runs only, makes each rewrite wait
 // that many microseconds before its own read of the shortcut: the moment between a run's match
 // and its rewrite, in which another run can change the file, then lasts long enough to be met.
@@ -19,6 +22,7 @@
 #include "platform/posix/DurableGroup.h"
 #include "platform/posix/FileIdentity.h"
 #include "platform/posix/FileRead.h"
+#include "platform/posix/FileReadAhead.h"
 #include "platform/posix/HeldFolder.h"
 #include "platform/posix/PosixJournalFiles.h"
 #include "platform/posix/PosixFs.h"
@@ -94,6 +98,11 @@ struct PosixCodecHost final : WinX_CodecHost {
     bool again = false;
     bool holdFolders = false;
     PosixHeldFolder folder;
+    PosixFile_ReadAhead ahead{PosixShellLink_ReadAheadThreads};
+    PosixHeldFolder aheadFolder; // the folder of the last read queued
+    std::string aheadWinDir;     // its Windows path as written, and whether it is distant
+    bool aheadDistant = false;
+    bool readAheadEverywhere = false; // PATHMEND_TEST_READ_AHEAD
     // Grouped saves: the queue, the tickets of its members, and outcomes not yet taken.
     bool grouping = false;
     size_t limit = 1;
@@ -130,11 +139,16 @@ struct PosixCodecHost final : WinX_CodecHost {
     {
         char host[4096], mapped[4096];
         PosixFile_Identity identity;
+        bool asWritten = true;
         PosixFile_Status st;
-        const bool asWritten = PosixFs_toHostPathAsWritten(path.c_str(), host, sizeof host);
-        if (asWritten)
-            st = readAsWritten(host, bytes, &identity);
+        if (!takeReadAhead(path, bytes, &identity, &st)) {
+            asWritten = PosixFs_toHostPathAsWritten(path.c_str(), host, sizeof host);
+            if (asWritten)
+                st = readAsWritten(host, bytes, &identity);
+        }
         if (!asWritten || st.err == ENOENT || st.err == ENOTDIR) {
+            if (asWritten && !PosixFs_toHostPathAsWritten(path.c_str(), host, sizeof host))
+                asWritten = false; // the drive table changed since the read was queued
             if (!PosixFs_toHostPath(path.c_str(), mapped, sizeof mapped)) {
                 readPath.clear();
                 return remember(unmapped(path));
@@ -149,6 +163,19 @@ struct PosixCodecHost final : WinX_CodecHost {
         *found = identity;
         return remember(st);
     }
+    // The read of the path as written that was queued ahead for it, if one was: the same read
+    // readAsWritten makes, done on another thread.
+    bool takeReadAhead(const std::string& path, std::vector<uint8_t>* bytes, PosixFile_Identity* identity,
+                       PosixFile_Status* st)
+    {
+        PosixFile_ReadResult got;
+        if (!holdFolders || !ahead.take(path, &got))
+            return false;
+        *bytes = std::move(got.bytes);
+        *identity = got.identity;
+        *st = std::move(got.status);
+        return true;
+    }
     // Through the held folder during a listing; a name that is not there fails as the whole
     // path would (ENOENT, ENOTDIR), so that the mapping below still gets its turn.
     PosixFile_Status readAsWritten(const char* host, std::vector<uint8_t>* bytes, PosixFile_Identity* identity)
@@ -160,10 +187,42 @@ struct PosixCodecHost final : WinX_CodecHost {
         const int fd = folder.open(dir);
         if (fd < 0) // as the whole path's look would have failed
             return PosixFile_failure(errno, "stat");
-        // A flat listing reads each entry right after its search looked at it.
-        const PosixFile_ReadLook look = PosixFs_lastFoundRegular(dir, slash + 1) ? PosixFile_FoundRegular : PosixFile_LookFirst;
-        return PosixFile_readWholeAt(fd, slash + 1, bytes, PosixFile_DefaultReadCap, identity, look);
+        return PosixFile_readWholeAt(fd, slash + 1, bytes, PosixFile_DefaultReadCap, identity, lookAt(dir, slash + 1));
     }
+    // A flat listing reads each entry right after its search looked at it.
+    static PosixFile_ReadLook lookAt(std::string_view dir, const char* name)
+    {
+        return PosixFs_lastFoundRegular(dir, name) ? PosixFile_FoundRegular : PosixFile_LookFirst;
+    }
+    // Queues the read readAsWritten would make of path, in its folder held apart from the one
+    // the reads on this thread hold, where reading ahead pays: on a distant file system, whose
+    // round trips the threads overlap. On a local disk a read costs a few microseconds, less than
+    // handing it to a thread and back, so the shortcuts of a folder found local go unmapped here.
+    bool readAhead(const std::string& path)
+    {
+        const size_t sep = path.find_last_of("\\/");
+        if (!holdFolders || sep == std::string::npos)
+            return false;
+        const std::string_view winDir(path.data(), sep);
+        if (!aheadDistant && winDir == aheadWinDir)
+            return false;
+        aheadWinDir.assign(winDir);
+        aheadDistant = false;
+        char host[4096];
+        const char* slash = PosixFs_toHostPathAsWritten(path.c_str(), host, sizeof host) ? std::strrchr(host, '/') : nullptr;
+        if (!slash || !slash[1]) {
+            aheadWinDir.clear(); // decided again with the next shortcut
+            return false;
+        }
+        const std::string_view dir(host, size_t(slash == host ? 1 : slash - host));
+        aheadFolder.open(dir, true);
+        std::shared_ptr<const PosixHeldFolder_Handle> held = aheadFolder.shared();
+        aheadDistant = held->distant || readAheadEverywhere;
+        if (aheadDistant)
+            ahead.queue(path, std::move(held), slash + 1, lookAt(dir, slash + 1));
+        return aheadDistant;
+    }
+
     WinX_Status writeShortcut(const std::string& path, const std::vector<uint8_t>& bytes) override
     {
         char host[4096];
@@ -214,9 +273,16 @@ void PosixShellLink_setCheckOnly(bool checkOnly) { g_host.checkOnly = checkOnly;
 void PosixShellLink_holdFolders(bool hold)
 {
     g_host.holdFolders = hold;
-    if (!hold)
+    const char* everywhere = std::getenv("PATHMEND_TEST_READ_AHEAD");
+    g_host.readAheadEverywhere = hold && everywhere && *everywhere;
+    if (!hold) {
+        g_host.ahead.stop();
+        g_host.aheadFolder.release();
+        g_host.aheadWinDir.clear();
         g_host.folder.release();
+    }
 }
+bool PosixShellLink_readAhead(const char* path) { return g_host.readAhead(path); }
 PosixFile_Status PosixShellLink_takeLastStatus() { return std::exchange(g_host.last, PosixFile_Status()); }
 
 void PosixShellLink_beginGroup(size_t limit)

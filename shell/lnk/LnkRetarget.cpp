@@ -166,10 +166,13 @@ Lnk_Status Lnk_retarget(const uint8_t* data, size_t size, const Lnk_RetargetRequ
 {
     Lnk_Shortcut sc;
     Lnk_Status st = Lnk_read(data, size, &sc);
-    if (!st.ok)
-        return st;
+    return st.ok ? Lnk_retargetRead(sc, req, out) : st;
+}
+
+Lnk_Status Lnk_retargetRead(const Lnk_Shortcut& sc, const Lnk_RetargetRequest& req, std::vector<uint8_t>* out)
+{
     Lnk_Image image;
-    st = Lnk_buildRetarget(sc, req, &image);
+    Lnk_Status st = Lnk_buildRetarget(sc, req, &image);
     if (!st.ok)
         return st;
     std::vector<uint8_t> bytes = Lnk_write(image);

@@ -45,3 +45,6 @@ Lnk_Status Lnk_checkRetarget(const Lnk_Shortcut& old, const std::vector<uint8_t>
 // Read, build, write, check: the new bytes in *out only when every step succeeded.
 Lnk_Status Lnk_retarget(const uint8_t* data, size_t size, const Lnk_RetargetRequest& req,
                         std::vector<uint8_t>* out);
+// The same from a shortcut already read (Lnk_read of bytes that are still in place), for a
+// caller that holds it: build, write, check.
+Lnk_Status Lnk_retargetRead(const Lnk_Shortcut& sc, const Lnk_RetargetRequest& req, std::vector<uint8_t>* out);

@@ -6,6 +6,9 @@
 #include <fcntl.h>
 #include <sys/inotify.h>
 
+#include <functional>
+#include <sstream>
+
 
 TEST_F(CliTest, ListFlatAndWithSubfoldersReportsUnopenableAndGoesOn)
 {
@@ -95,6 +98,7 @@ TEST_F(CliTest, ListOrdersWithoutCaseAndReadsEachShortcutInItsOwnFolder)
 // open of it. (Opened, even without blocking, it could hold up a writer waiting for a reader.)
 TEST_F(CliTest, ListNeverOpensAFifoNamedLikeAShortcut)
 {
+    setenv("PATHMEND_TEST_READ_AHEAD", "1", 1); // reads ahead on this disk as on a file server
     scene();
     std::filesystem::remove(drive.c / "links/broken.lnk");
     const std::string fifo = (drive.c / "links/sub/pipe.lnk").string();
@@ -113,6 +117,56 @@ TEST_F(CliTest, ListNeverOpensAFifoNamedLikeAShortcut)
     close(open(fifo.c_str(), O_RDONLY | O_NONBLOCK)); // what the watch sees of an open
     EXPECT_GT(read(watch, events, sizeof events), 0);
     close(watch);
+    unsetenv("PATHMEND_TEST_READ_AHEAD");
+}
+
+// A listing longer than the reads it keeps in flight: every shortcut gets its own target, and the
+// unopenable ones are reported in the order the folder gives its names, flat and in subfolders,
+// with its reads ahead on threads (as on a file server) and without.
+TEST_F(CliTest, ListOfManyGivesEachShortcutItsOwnTargetAndReportsInTheFolderOrder)
+{
+    const int n = 150;
+    for (int i = 0; i < n; ++i) {
+        drive.file("t/f" + std::to_string(i) + ".txt");
+        const std::string sub = i % 3 ? "" : "d" + std::to_string(i % 2) + "/";
+        link("many/" + sub + "s" + std::to_string(i) + ".lnk", "C:\\t\\f" + std::to_string(i) + ".txt");
+        if (i % 20 == 0)
+            drive.file("many/" + sub + "bad" + std::to_string(i) + ".lnk", "not a shortcut");
+    }
+    // What each walk must report, in the order the folders give their names (a listing with
+    // subfolders enters a folder where the walk meets it).
+    std::function<void(const std::filesystem::path&, const std::string&, bool, std::string*)> expect;
+    expect = [&](const std::filesystem::path& dir, const std::string& win, bool deep, std::string* err) {
+        for (const auto& e : std::filesystem::directory_iterator(dir)) {
+            const std::string name = e.path().filename().string();
+            if (e.is_directory() && deep)
+                expect(e.path(), win + "\\" + name, deep, err);
+            else if (name.rfind("bad", 0) == 0)
+                *err += win + "\\" + name + " が開けません (not a shortcut)\n";
+        }
+    };
+    for (int pass = 0; pass < 4; ++pass) {
+        const bool deep = pass % 2, ahead = pass < 2;
+        if (ahead)
+            setenv("PATHMEND_TEST_READ_AHEAD", "1", 1);
+        else
+            unsetenv("PATHMEND_TEST_READ_AHEAD");
+        CliRun r = deep ? run({"list", "-s", "C:\\many"}, scratch) : run({"list", "C:\\many"}, scratch);
+        EXPECT_EQ(r.status, 1) << pass;
+        std::string err;
+        expect(drive.c / "many", "C:\\many", deep, &err);
+        EXPECT_EQ(r.err, err) << pass;
+        std::istringstream lines(r.out);
+        int listed = 0;
+        for (std::string line; std::getline(lines, line); ++listed) {
+            const size_t s = line.find('s'), dot = line.find(".lnk");
+            ASSERT_NE(dot, std::string::npos) << pass << ": " << line;
+            const std::string i = line.substr(s + 1, dot - s - 1);
+            EXPECT_EQ(line.substr(dot), ".lnk → C:\\t\\f" + i + ".txt") << pass << ": " << line;
+        }
+        EXPECT_EQ(listed, deep ? n : n - (n + 2) / 3) << pass;
+    }
+    unsetenv("PATHMEND_TEST_READ_AHEAD");
 }
 
 TEST_F(CliTest, FixDryRunWritesNothingThenFixRewritesWhatExists)

@@ -1,10 +1,12 @@
 // The whole-file read and the durable rewrite on a real folder: a rewrite replaces the content
 // and keeps the mode; a symlinked shortcut is rewritten where it points and stays a link; a
 // read-only file (even for root) and a file another process holds locked (flock or fcntl) are
-// refused and left byte-identical; no temporary file is ever left behind.
+// refused and left byte-identical; no temporary file is ever left behind; a read ahead on another
+// thread is the same read.
 #include "LnkTestSupport.h"
 #include "platform/posix/DurableWrite.h"
 #include "platform/posix/FileRead.h"
+#include "platform/posix/FileReadAhead.h"
 
 #include <gtest/gtest.h>
 
@@ -166,4 +168,58 @@ TEST_F(PosixFileTest, ReadNeverOpensWhatIsNoRegularFile)
     EXPECT_GT(read(watch, events, sizeof events), 0);
     close(watch);
     close(folder);
+}
+
+// A read ahead is the read itself, done on another thread: for every kind of file it gives the
+// status (result, reason, errno, message), the bytes and the identity a read of its own gives,
+// and it never opens a FIFO. Results go to the key they were queued under, whatever order they
+// are taken in; reads queued before the one taken are dropped, a key never queued finds nothing.
+TEST_F(PosixFileTest, ReadAheadGivesExactlyWhatTheReadGives)
+{
+    ASSERT_EQ(mkfifo((m_dir + "/pipe.lnk").c_str(), 0644), 0);
+    fs::create_directory(m_dir + "/folder.lnk");
+    writeBytes(m_dir + "/big.lnk", std::vector<uint8_t>(PosixFile_DefaultReadCap + 1, 7));
+    writeBytes(m_dir + "/b.lnk", m_new);
+    writeBytes(m_dir + "/locked.lnk", m_old);
+    LockHolder holder(m_dir + "/locked.lnk", false);
+    const int watch = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(inotify_add_watch(watch, (m_dir + "/pipe.lnk").c_str(), IN_OPEN), 0);
+    PosixHeldFolder folder;
+    ASSERT_GE(folder.open(m_dir), 0);
+    const std::vector<std::string> names = {"a.lnk", "pipe.lnk", "folder.lnk", "big.lnk", "locked.lnk", "none.lnk", "b.lnk"};
+    PosixFile_ReadAhead ahead(3);
+    for (const std::string& n : names)
+        ahead.queue("key " + n, folder.shared(), n, PosixFile_LookFirst);
+    for (size_t i : {0, 2, 1, 3, 4, 5, 6}) { // 1 was dropped when 2 was taken
+        PosixFile_ReadResult got;
+        const bool taken = ahead.take("key " + names[i], &got);
+        EXPECT_EQ(taken, i != 1) << names[i];
+        if (!taken)
+            continue;
+        std::vector<uint8_t> bytes;
+        PosixFile_Identity identity;
+        const PosixFile_Status own = PosixFile_readWholeAt(folder.open(m_dir), names[i].c_str(), &bytes,
+                                                           PosixFile_DefaultReadCap, &identity);
+        EXPECT_EQ(got.status.result, own.result) << names[i];
+        EXPECT_EQ(got.status.reason, own.reason) << names[i];
+        EXPECT_EQ(got.status.err, own.err) << names[i];
+        EXPECT_EQ(got.status.message, own.message) << names[i];
+        EXPECT_EQ(got.bytes, bytes) << names[i];
+        EXPECT_EQ(got.identity.known, identity.known) << names[i];
+        EXPECT_EQ(got.identity.ino, identity.ino) << names[i];
+    }
+    PosixFile_ReadResult again;
+    EXPECT_FALSE(ahead.take("key a.lnk", &again)) << "taken twice";
+    char events[4096];
+    EXPECT_LT(read(watch, events, sizeof events), 0) << "the FIFO was opened";
+    close(watch);
+
+    // A folder that could not be opened fails each read of it as the look would have.
+    PosixHeldFolder gone;
+    EXPECT_LT(gone.open(m_dir + "/gone"), 0);
+    ahead.queue("gone", gone.shared(), "a.lnk", PosixFile_LookFirst);
+    PosixFile_ReadResult got;
+    ASSERT_TRUE(ahead.take("gone", &got));
+    EXPECT_EQ(got.status.err, ENOENT);
+    EXPECT_EQ(got.status.message, PosixFile_failure(ENOENT, "stat").message);
 }

@@ -2,6 +2,8 @@
 // paths through a temporary drive table, rewrites on disk.
 #include "platform/posix/PosixShellLink.h"
 #include "platform/posix/PosixNewShortcut.h"
+#include "platform/posix/PosixTargetFacts.h"
+#include "shell/CodecShellLink.h"
 #include "shell/WINX-P.h"
 #include "tests/errors/Recorder.h"
 #include "tests/posix/TempDrive.h"
@@ -12,6 +14,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 
 namespace {
 
@@ -111,4 +114,108 @@ TEST_F(PosixShellLinkTest, RewriteMustFindTheFileItsTargetWasMatchedOn)
     EXPECT_EQ(caughtCode([&] { WinX_getShortcutTarget(&link, "C:\\links\\a.lnk", target); }), 0);
     EXPECT_EQ(caughtCode([&] { WinX_setShortcutTarget(&link, "C:\\links\\a.lnk", "C:\\new\\a.txt"); }), 0);
     WinX_closeShortcutLink(&link);
+}
+
+// Reads started ahead during a listing go to their own shortcut, whatever order the loads come
+// in: one queued but never loaded is passed over, one never queued is read on the spot, and one
+// whose folder was typed in another case still finds its file through the mapping.
+TEST_F(PosixShellLinkTest, ReadsAheadGoToTheirOwnShortcut)
+{
+    const int n = 60;
+    auto path = [](const char* folder, int i) { return std::string("C:\\") + folder + "\\s" + std::to_string(i) + ".lnk"; };
+    for (int i = 0; i < n; ++i) {
+        drive.file("t/f" + std::to_string(i) + ".txt");
+        makeShortcut("many/s" + std::to_string(i) + ".lnk", "C:\\t\\f" + std::to_string(i) + ".txt");
+    }
+    setenv("PATHMEND_TEST_READ_AHEAD", "1", 1); // the test's disk is no file server
+    PosixShellLink_holdFolders(true);
+    for (int i = 0; i < n; ++i)
+        PosixShellLink_readAhead(path(i < n / 2 ? "many" : "MANY", i).c_str());
+    std::vector<int> order = {1, 0, 3}; // 2 is passed over
+    for (int i = 4; i < n; ++i)
+        order.push_back(i);
+    order.push_back(2);
+    for (int i : order) {
+        char target[WinX_PathCapacity];
+        const std::string p = path(i < n / 2 ? "many" : "MANY", i);
+        ASSERT_EQ(caughtCode([&] { WinX_readShortcutTarget(p.c_str(), target); }), 0) << p;
+        EXPECT_EQ(std::string(target), "C:\\t\\f" + std::to_string(i) + ".txt") << p;
+    }
+    PosixShellLink_holdFolders(false);
+    unsetenv("PATHMEND_TEST_READ_AHEAD");
+}
+
+namespace {
+// Shortcuts in memory for the codec: what each path holds, and what was written.
+struct MemoryHost final : WinX_CodecHost {
+    std::map<std::string, std::vector<uint8_t>> files;
+    int reads = 0;
+    WinX_Status readShortcut(const std::string& path, std::vector<uint8_t>* bytes) override
+    {
+        ++reads;
+        auto it = files.find(path);
+        if (it == files.end())
+            return WinX_NotFound;
+        *bytes = it->second;
+        return 0;
+    }
+    WinX_Status writeShortcut(const std::string& path, const std::vector<uint8_t>& bytes) override
+    {
+        files[path] = bytes;
+        return 0;
+    }
+    Lnk_TargetFacts targetFacts(const std::string& target) override { return PosixTargetFacts_gather(target); }
+    const Lnk_Environment* environment() override { return PosixShellLink_environment(); }
+    void codecRefused(bool, const std::string& why) override { refused = why; }
+    std::string refused;
+};
+
+std::vector<uint8_t> imageOf(const std::string& path, const std::string& target)
+{
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(PosixNewShortcut_image(path, target, Lnk_NewStrings{}, &bytes).ok);
+    return bytes;
+}
+} // namespace
+
+// A load of the path loaded last keeps what it read only when it reads the same bytes again: a
+// file changed in between is read afresh, and its rewrite is built from what is there now. Paths
+// taken as bytes are refused exactly where their UTF-16 form would be.
+TEST(CodecShellLinkTest, LoadAgainKeepsItsReadOnlyForTheSameBytes)
+{
+    TempDrive drive; // where the images' targets are
+    for (const char* f : {"one/a.txt", "two/a.txt", "three/a.txt"})
+        drive.file(f);
+    MemoryHost host;
+    WinX_CodecShellLink codec(host);
+    host.files["C:\\a.lnk"] = imageOf("C:\\a.lnk", "C:\\one\\a.txt");
+    void *link, *file;
+    ASSERT_EQ(codec.createShellLink(&link), 0);
+    ASSERT_EQ(codec.queryPersistFile(link, &file), 0);
+    char target[260];
+    auto loadAndGet = [&](const char* p) {
+        target[0] = 0;
+        const WinX_Status st = codec.loadBytePath(file, p, WinX_STGM_READ);
+        return st ? st : codec.getPath(link, target, sizeof target, 0);
+    };
+    ASSERT_EQ(loadAndGet("C:\\a.lnk"), 0);
+    EXPECT_STREQ(target, "C:\\one\\a.txt");
+    host.files["C:\\a.lnk"] = imageOf("C:\\a.lnk", "C:\\two\\a.txt"); // another program's change
+    ASSERT_EQ(loadAndGet("C:\\a.lnk"), 0);
+    EXPECT_STREQ(target, "C:\\two\\a.txt");
+    ASSERT_EQ(codec.setPath(link, "C:\\three\\a.txt"), 0);
+    ASSERT_EQ(codec.saveBytePath(file, "C:\\a.lnk", false), 0) << host.refused;
+    ASSERT_EQ(loadAndGet("C:\\a.lnk"), 0);
+    EXPECT_STREQ(target, "C:\\three\\a.txt");
+    ASSERT_EQ(loadAndGet("C:\\a.lnk"), 0); // the same bytes again
+    EXPECT_STREQ(target, "C:\\three\\a.txt");
+
+    const int reads = host.reads;
+    EXPECT_EQ(codec.loadBytePath(file, "C:\\\xff.lnk", WinX_STGM_READ), WinX_NotFound); // no UTF-8
+    EXPECT_EQ(codec.loadBytePath(file, ("C:\\" + std::string(300, 'x')).c_str(), WinX_STGM_READ), WinX_NotFound);
+    EXPECT_EQ(codec.load(file, u"", WinX_STGM_READ), WinX_NotFound);
+    EXPECT_EQ(host.reads, reads) << "a refused path reached the host";
+    EXPECT_NE(codec.saveBytePath(file, "C:\\a.lnk", false), 0) << "saved what no load holds";
+    codec.release(file);
+    codec.release(link);
 }
