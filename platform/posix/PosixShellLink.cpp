@@ -16,11 +16,11 @@
 #include "platform/posix/PosixShellLink.h"
 
 #include "pathfs/CodePage.h"
-#include "platform/posix/DurableGroup.h"
 #include "platform/posix/FileIdentity.h"
 #include "platform/posix/FileRead.h"
 #include "platform/posix/HeldFolder.h"
 #include "platform/posix/PosixJournalFiles.h"
+#include "platform/posix/PosixJournalQueue.h"
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixTargetFacts.h"
 #include "shell/CodecShellLink.h"
@@ -97,7 +97,7 @@ struct PosixCodecHost final : WinX_CodecHost {
     // Grouped saves: the queue, the tickets of its members, and outcomes not yet taken.
     bool grouping = false;
     size_t limit = 1;
-    PosixFile_RewriteGroup group;
+    PosixJournal_Queue queue;
     std::vector<uint64_t> queued;
     uint64_t lastTicket = 0;
     std::vector<PosixShellLink_Settled> settled;
@@ -120,7 +120,7 @@ struct PosixCodecHost final : WinX_CodecHost {
         }
         PosixFile_Identity identity;
         WinX_Status st = readOnce(path, bytes, &identity);
-        if (st == 0 && !group.members.empty() && PosixFile_groupHolds(group, identity.dev, identity.ino)) {
+        if (st == 0 && queue.holds(identity.dev, identity.ino)) {
             commitGroup(); // another name of a file the queue holds: read what the queue wrote
             st = readOnce(path, bytes, &identity);
         }
@@ -170,21 +170,22 @@ struct PosixCodecHost final : WinX_CodecHost {
         if (!PosixFs_toHostPath(path.c_str(), host, sizeof host))
             return remember(unmapped(path));
         const PosixFile_Identity* expected = path == readPath ? &readIdentity : nullptr;
-        const bool queue = grouping && !checkOnly;
-        PosixFile_Status st = PosixJournal_rewrite(path, host, expected, bytes.data(), bytes.size(), checkOnly,
-                                                   queue ? &group : nullptr);
+        if (grouping && !checkOnly) { // its checks' refusal, if any, comes with the commit's outcomes
+            queue.add(path, host, expected, bytes);
+            readPath.clear();
+            queued.push_back(++lastTicket);
+            if (queue.size() >= limit)
+                commitGroup();
+            return remember({});
+        }
+        PosixFile_Status st = PosixJournal_rewrite(path, host, expected, bytes.data(), bytes.size(), checkOnly);
         if (!checkOnly)
             readPath.clear(); // a new file now, or one to be read afresh
-        if (queue && st.result == PosixFile_Ok) {
-            queued.push_back(++lastTicket);
-            if (group.members.size() >= limit)
-                commitGroup();
-        }
         return remember(st);
     }
     void commitGroup()
     {
-        std::vector<PosixFile_Status> outcomes = PosixJournal_commitGroup(&group);
+        std::vector<PosixFile_Status> outcomes = queue.commit();
         for (size_t i = 0; i < outcomes.size(); ++i)
             settled.push_back({queued[i], std::move(outcomes[i])});
         queued.clear();

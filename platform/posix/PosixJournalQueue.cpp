@@ -1,0 +1,86 @@
+// The worked-ahead queue. A worker's task touches only its own member (its rewrite, its old
+// image, its status) and makes system calls on host paths; the caller reads those only after
+// the task's future is ready, which orders every write of the task before the read.
+#include "platform/posix/PosixJournalQueue.h"
+
+#include "platform/posix/DurableGroup.h"
+#include "platform/posix/DurableWrite.h"
+#include "platform/posix/PosixJournalFiles.h"
+#include "platform/posix/WorkPool.h"
+
+#include <future>
+
+struct PosixJournal_Queue::Staged {
+    std::string winPath, hostPath;
+    bool expects = false;
+    PosixFile_Identity identity; // the expected one, else the one the checks found
+    std::vector<uint8_t> image, old;
+    std::unique_ptr<PosixFile_Rewrite> rw = std::make_unique<PosixFile_Rewrite>();
+    PosixFile_Status status;
+    std::future<void> staged;
+
+    void OnStage()
+    {
+        status = PosixJournal_prepareWithOld(hostPath.c_str(), expects ? &identity : nullptr, rw.get(), &old);
+        if (status.result == PosixFile_Ok)
+            status = PosixFile_writeBeside(rw.get(), image.data(), image.size());
+    }
+};
+
+PosixJournal_Queue::PosixJournal_Queue() = default;
+
+PosixJournal_Queue::~PosixJournal_Queue()
+{
+    for (const auto& s : m_staged)
+        s->staged.wait(); // a worker still at it must not outlive its member
+}
+
+void PosixJournal_Queue::add(const std::string& winPath, const std::string& hostPath,
+                             const PosixFile_Identity* expected, std::vector<uint8_t> image)
+{
+    auto s = std::make_unique<Staged>();
+    s->winPath = winPath;
+    s->hostPath = hostPath;
+    s->expects = expected != nullptr;
+    if (expected)
+        s->identity = *expected;
+    s->image = std::move(image);
+    Staged* member = s.get();
+    s->staged = PosixWorkPool_submit([member] { member->OnStage(); });
+    if (!expected) {
+        s->staged.wait();
+        s->identity = PosixFile_identityOf(s->rw->old);
+    }
+    m_staged.push_back(std::move(s));
+}
+
+bool PosixJournal_Queue::holds(dev_t dev, ino_t ino) const
+{
+    for (const auto& s : m_staged)
+        if (s->identity.dev == dev && s->identity.ino == ino)
+            return true;
+    return false;
+}
+
+std::vector<PosixFile_Status> PosixJournal_Queue::commit()
+{
+    std::vector<PosixFile_Status> out(m_staged.size());
+    PosixFile_RewriteGroup group;
+    std::vector<size_t> place; // each group member's index in out
+    for (size_t i = 0; i < m_staged.size(); ++i) {
+        Staged& s = *m_staged[i];
+        s.staged.get();
+        out[i] = s.status;
+        if (out[i].result == PosixFile_Ok)
+            out[i] = PosixJournal_note(s.winPath, s.old, s.image.data(), s.image.size(), true);
+        if (out[i].result != PosixFile_Ok)
+            continue;
+        group.members.push_back(std::move(s.rw));
+        place.push_back(i);
+    }
+    std::vector<PosixFile_Status> committed = PosixJournal_commitGroup(&group);
+    for (size_t k = 0; k < place.size(); ++k)
+        out[place[k]] = std::move(committed[k]);
+    m_staged.clear(); // every refused member's rewrite ends here: its temporary file and lock go
+    return out;
+}
