@@ -5,14 +5,16 @@
 
 #include "platform/posix/DurableGroup.h"
 #include "platform/posix/DurableWrite.h"
+#include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixJournalFiles.h"
 #include "platform/posix/WorkPool.h"
 
+#include <cerrno>
 #include <future>
 
 struct PosixJournal_Queue::Staged {
     std::string winPath, hostPath;
-    bool expects = false;
+    bool asWritten = false, expects = false;
     PosixFile_Identity identity; // the expected one, else the one the checks found
     std::vector<uint8_t> image, old;
     std::unique_ptr<PosixFile_Rewrite> rw = std::make_unique<PosixFile_Rewrite>();
@@ -27,7 +29,10 @@ struct PosixJournal_Queue::Staged {
     }
 };
 
-PosixJournal_Queue::PosixJournal_Queue() = default;
+PosixJournal_Queue::PosixJournal_Queue(std::function<PosixFile_Status(const std::string&)> unmapped)
+    : m_unmapped(std::move(unmapped))
+{
+}
 
 PosixJournal_Queue::~PosixJournal_Queue()
 {
@@ -36,11 +41,12 @@ PosixJournal_Queue::~PosixJournal_Queue()
 }
 
 void PosixJournal_Queue::add(const std::string& winPath, const std::string& hostPath,
-                             const PosixFile_Identity* expected, std::vector<uint8_t> image)
+                             const PosixFile_Identity* expected, std::vector<uint8_t> image, bool asWritten)
 {
     auto s = std::make_unique<Staged>();
     s->winPath = winPath;
     s->hostPath = hostPath;
+    s->asWritten = asWritten;
     s->expects = expected != nullptr;
     if (expected)
         s->identity = *expected;
@@ -49,6 +55,7 @@ void PosixJournal_Queue::add(const std::string& winPath, const std::string& host
     s->staged = PosixWorkPool_submit([member] { member->OnStage(); });
     if (!expected) {
         s->staged.wait();
+        remap(s.get());
         s->identity = PosixFile_identityOf(s->rw->old);
     }
     m_staged.push_back(std::move(s));
@@ -62,6 +69,27 @@ bool PosixJournal_Queue::holds(dev_t dev, ino_t ino) const
     return false;
 }
 
+// A member whose path was not there as written: mapped name by name, and checked again where
+// that finds another name; else its refusal stands, or is that the path maps onto nothing.
+void PosixJournal_Queue::remap(Staged* s)
+{
+    const int err = s->status.err;
+    if (!s->asWritten || s->status.result == PosixFile_Ok || (err != ENOENT && err != ENOTDIR))
+        return;
+    char mapped[4096];
+    s->asWritten = false;
+    if (!PosixFs_toHostPath(s->winPath.c_str(), mapped, sizeof mapped)) {
+        s->status = m_unmapped(s->winPath);
+        return;
+    }
+    if (s->hostPath == mapped)
+        return;
+    s->hostPath = mapped;
+    s->rw = std::make_unique<PosixFile_Rewrite>();
+    s->old.clear();
+    s->OnStage();
+}
+
 std::vector<PosixFile_Status> PosixJournal_Queue::commit()
 {
     std::vector<PosixFile_Status> out(m_staged.size());
@@ -70,6 +98,7 @@ std::vector<PosixFile_Status> PosixJournal_Queue::commit()
     for (size_t i = 0; i < m_staged.size(); ++i) {
         Staged& s = *m_staged[i];
         s.staged.get();
+        remap(&s);
         out[i] = s.status;
         if (out[i].result == PosixFile_Ok)
             out[i] = PosixJournal_note(s.winPath, s.old, s.image.data(), s.image.size(), true);

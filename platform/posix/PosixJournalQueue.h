@@ -16,22 +16,26 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class PosixJournal_Queue {
 public:
-    PosixJournal_Queue();
+    // unmapped: the refusal of a shortcut whose path maps onto no file.
+    explicit PosixJournal_Queue(std::function<PosixFile_Status(const std::string& winPath)> unmapped);
     ~PosixJournal_Queue();
     PosixJournal_Queue(const PosixJournal_Queue&) = delete;
     PosixJournal_Queue& operator=(const PosixJournal_Queue&) = delete;
 
-    // hostPath is mapped already. With expected (the identity the bytes were read with) the
-    // rewrite is left to a worker; without it, the caller waits for its checks, so that the
-    // queue always knows which file each member holds.
+    // hostPath is winPath mapped, by PosixFs_toHostPath or, with asWritten, as written: where
+    // nothing is there as written, the commit maps it name by name (on the caller's thread, as
+    // the mapping must be) and checks it again. With expected (the identity the bytes were read
+    // with) the rewrite is left to a worker; without it, the caller waits for its checks, so
+    // that the queue always knows which file each member holds.
     void add(const std::string& winPath, const std::string& hostPath, const PosixFile_Identity* expected,
-             std::vector<uint8_t> image);
+             std::vector<uint8_t> image, bool asWritten);
     // Whether a member holds (or, being checked, will hold only) the file with this identity.
     bool holds(dev_t dev, ino_t ino) const;
     size_t size() const { return m_staged.size(); }
@@ -40,5 +44,8 @@ public:
 
 private:
     struct Staged;
+    void remap(Staged* s);
+
+    std::function<PosixFile_Status(const std::string&)> m_unmapped;
     std::vector<std::unique_ptr<Staged>> m_staged;
 };

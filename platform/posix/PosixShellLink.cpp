@@ -97,7 +97,7 @@ struct PosixCodecHost final : WinX_CodecHost {
     // Grouped saves: the queue, the tickets of its members, and outcomes not yet taken.
     bool grouping = false;
     size_t limit = 1;
-    PosixJournal_Queue queue;
+    PosixJournal_Queue queue{unmapped};
     std::vector<uint64_t> queued;
     uint64_t lastTicket = 0;
     std::vector<PosixShellLink_Settled> settled;
@@ -164,14 +164,18 @@ struct PosixCodecHost final : WinX_CodecHost {
         const PosixFile_ReadLook look = PosixFs_lastFoundRegular(dir, slash + 1) ? PosixFile_FoundRegular : PosixFile_LookFirst;
         return PosixFile_readWholeAt(fd, slash + 1, bytes, PosixFile_DefaultReadCap, identity, look);
     }
+    // A queued save is mapped as written, without a look at the disk: its worker's first look
+    // finds it there whenever the read did (the read tries that path first too), and the
+    // queue maps it name by name only when it is not (PosixJournalQueue.h).
     WinX_Status writeShortcut(const std::string& path, const std::vector<uint8_t>& bytes) override
     {
         char host[4096];
-        if (!PosixFs_toHostPath(path.c_str(), host, sizeof host))
-            return remember(unmapped(path));
         const PosixFile_Identity* expected = path == readPath ? &readIdentity : nullptr;
-        if (grouping && !checkOnly) { // its checks' refusal, if any, comes with the commit's outcomes
-            queue.add(path, host, expected, bytes);
+        const bool asWritten = grouping && !checkOnly && PosixFs_toHostPathAsWritten(path.c_str(), host, sizeof host);
+        if (!asWritten && !PosixFs_toHostPath(path.c_str(), host, sizeof host))
+            return remember(unmapped(path));
+        if (grouping && !checkOnly) {
+            queue.add(path, host, expected, bytes, asWritten); // its refusal, if any, comes with the outcomes
             readPath.clear();
             queued.push_back(++lastTicket);
             if (queue.size() >= limit)
