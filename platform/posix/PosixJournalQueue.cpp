@@ -18,14 +18,20 @@ struct PosixJournal_Queue::Staged {
     PosixFile_Identity identity; // the expected one, else the one the checks found
     std::vector<uint8_t> image, old;
     std::unique_ptr<PosixFile_Rewrite> rw = std::make_unique<PosixFile_Rewrite>();
+    struct stat held = {}; // the file the checks found
     PosixFile_Status status;
     std::future<void> staged;
 
+    // A refused rewrite ends at once, as it would on one thread: its lock must not outlast its
+    // checks, or the read of another name of the file would find it held.
     void OnStage()
     {
         status = PosixJournal_prepareWithOld(hostPath.c_str(), expects ? &identity : nullptr, rw.get(), &old);
         if (status.result == PosixFile_Ok)
             status = PosixFile_writeBeside(rw.get(), image.data(), image.size());
+        held = rw->old;
+        if (status.result != PosixFile_Ok)
+            rw = std::make_unique<PosixFile_Rewrite>();
     }
 };
 
@@ -56,7 +62,7 @@ void PosixJournal_Queue::add(const std::string& winPath, const std::string& host
     if (!expected) {
         s->staged.wait();
         remap(s.get());
-        s->identity = PosixFile_identityOf(s->rw->old);
+        s->identity = PosixFile_identityOf(s->held);
     }
     m_staged.push_back(std::move(s));
 }
@@ -67,6 +73,13 @@ bool PosixJournal_Queue::holds(dev_t dev, ino_t ino) const
         if (s->identity.dev == dev && s->identity.ino == ino)
             return true;
     return false;
+}
+
+bool PosixJournal_Queue::settleChecks()
+{
+    for (const auto& s : m_staged)
+        s->staged.wait();
+    return !m_staged.empty();
 }
 
 // A member whose path was not there as written: mapped name by name, and checked again where

@@ -39,6 +39,9 @@ public:
     // Whether a member holds (or, being checked, will hold only) the file with this identity.
     bool holds(dev_t dev, ino_t ino) const;
     size_t size() const { return m_staged.size(); }
+    // Waits until every member's checks are done, so that a refused one holds no lock: true when
+    // there were members, whose checks may have held a file a read just found locked.
+    bool settleChecks();
     // Each member's outcome in the order added; the queue is empty afterwards, every lock dropped.
     std::vector<PosixFile_Status> commit();
 

@@ -120,6 +120,8 @@ struct PosixCodecHost final : WinX_CodecHost {
         }
         PosixFile_Identity identity;
         WinX_Status st = readOnce(path, bytes, &identity);
+        if (st != 0 && last.reason == PosixFile_Locked && queue.settleChecks()) // a worker's checks held it
+            st = readOnce(path, bytes, &identity);
         if (st == 0 && queue.holds(identity.dev, identity.ino)) {
             commitGroup(); // another name of a file the queue holds: read what the queue wrote
             st = readOnce(path, bytes, &identity);
