@@ -1,6 +1,11 @@
 // The worked-ahead queue. A worker's task touches only its own member (its rewrite, its old
 // image, its status) and makes system calls on host paths; the caller reads those only after
 // the task's future is ready, which orders every write of the task before the read.
+//
+// A shortcut on a file system with a block device of its own (a disk of this machine: a device
+// number whose major is not 0) is staged on the caller's thread: there a round trip is a few
+// microseconds, less than handing the work to a thread costs. Shares, FUSE and virtual file
+// systems have anonymous device numbers, and go to the workers.
 #include "platform/posix/PosixJournalQueue.h"
 
 #include "platform/posix/DurableGroup.h"
@@ -8,6 +13,8 @@
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixJournalFiles.h"
 #include "platform/posix/WorkPool.h"
+
+#include <sys/sysmacros.h>
 
 #include <cerrno>
 #include <future>
@@ -58,7 +65,14 @@ void PosixJournal_Queue::add(const std::string& winPath, const std::string& host
         s->identity = *expected;
     s->image = std::move(image);
     Staged* member = s.get();
-    s->staged = PosixWorkPool_submit([member] { member->OnStage(); });
+    if (expected && major(expected->dev) != 0) { // see onDisk
+        member->OnStage();
+        std::promise<void> done;
+        done.set_value();
+        s->staged = done.get_future();
+    } else {
+        s->staged = PosixWorkPool_submit([member] { member->OnStage(); });
+    }
     if (!expected) {
         s->staged.wait();
         remap(s.get());

@@ -92,8 +92,10 @@ struct DurableGroupTest : testing::Test {
     const std::string oldBytes = "old image", newBytes = "new image, longer";
     void SetUp() override
     {
-        char tmpl[] = "/tmp/pm-group-XXXXXX";
-        dir = mkdtemp(tmpl);
+        // On tmpfs (no block device of its own, as a share) the commit's steps run on the
+        // workers, as they do where every request is a round trip; a disk's run in turn.
+        std::string tmpl = std::string(fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp") + "/pm-group-XXXXXX";
+        dir = mkdtemp(tmpl.data());
         for (int i = 0; i < 3; ++i)
             std::ofstream(file(i), std::ios::binary) << oldBytes;
         g_events.clear();

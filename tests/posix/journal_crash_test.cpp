@@ -34,10 +34,12 @@ bool g_killAfter;
 struct Moment {
     bool killAfter; // the rename made before the kill
     bool grouped;   // the saves queued and committed together
+    bool workers;   // on tmpfs, without a block device: a group's steps run on the workers
 };
 void PrintTo(const Moment& m, std::ostream* os)
 {
-    *os << (m.killAfter ? "killed after" : "killed before") << " the rename, " << (m.grouped ? "grouped" : "one by one");
+    *os << (m.killAfter ? "killed after" : "killed before") << " the rename, " << (m.grouped ? "grouped" : "one by one")
+        << (m.workers ? ", on the workers" : "");
 }
 
 int renameThenMaybeDie(const char* from, const char* to)
@@ -53,7 +55,7 @@ int renameThenMaybeDie(const char* from, const char* to)
 
 struct JournalCrashTest : testing::TestWithParam<Moment> {
     Framework fw;
-    TempDrive drive;
+    TempDrive drive{GetParam().workers ? "/dev/shm" : "/tmp"};
     void SetUp() override
     {
         WinX_setShellLinkService(PosixShellLink_service());
@@ -130,7 +132,9 @@ TEST_P(JournalCrashTest, AFixKilledAroundARenameIsUndoneToEveryOriginalByte)
 }
 
 INSTANTIATE_TEST_SUITE_P(KilledBeforeAndAfterTheRename, JournalCrashTest,
-                         testing::Values(Moment{false, false}, Moment{true, false}, Moment{false, true}, Moment{true, true}),
+                         testing::Values(Moment{false, false, false}, Moment{true, false, false}, Moment{false, true, false},
+                                         Moment{true, true, false}, Moment{false, true, true}, Moment{true, true, true}),
                          [](const testing::TestParamInfo<Moment>& i) {
-                             return std::string(i.param.killAfter ? "After" : "Before") + (i.param.grouped ? "Grouped" : "OneByOne");
+                             return std::string(i.param.killAfter ? "After" : "Before") + (i.param.grouped ? "Grouped" : "OneByOne") +
+                                    (i.param.workers ? "OnWorkers" : "");
                          });
