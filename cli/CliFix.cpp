@@ -10,7 +10,8 @@
 // A real run's saves are grouped (PosixShellLink.h), and its lines wait for their outcomes
 // (CliFixLines.h). A group holds at most 1000 shortcuts, fewer where the limit of open files is
 // lower (each holds its old file and its new image open until the commit). The new targets of
-// the shortcuts just ahead are stat'ed on the host's workers while the fix goes on.
+// the shortcuts just ahead are stat'ed on the host's workers while the fix goes on, where the
+// folder lies on a share.
 #include "app/RetargetRule.h"
 #include "cli/CliCommands.h"
 #include "cli/CliFixLines.h"
@@ -28,6 +29,8 @@
 #include "platform/posix/TempFile.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -65,6 +68,15 @@ size_t groupLimit()
 // enough to keep the workers busy across a share's round trips, few enough that an answer is
 // at most that many shortcuts old when it is used.
 constexpr size_t kTargetsAhead = 64;
+
+// Whether the folder lies on a file system without a block device of its own (a share, FUSE),
+// where each stat waits for a round trip: only there is asking ahead worth a hand-off to a thread.
+bool onShare(const std::string& folder)
+{
+    char host[4096];
+    struct stat st;
+    return PosixFs_toHostPath(folder.c_str(), host, sizeof host) && stat(host, &st) == 0 && major(st.st_dev) == 0;
+}
 
 // The new target the retarget rule will ask about for entry i, from the target the listing read.
 void wantTargetAhead(const CliArgs& args, const CliListing& listing, size_t i)
@@ -164,9 +176,10 @@ int Cli_fix(const CliArgs& args)
     WinX_openShortcutLink(&link);
     {
         CliProgress progress("fixing", listing.entries.size());
+        const size_t ahead = onShare(folder) ? kTargetsAhead : 0;
         size_t asked = 0;
         for (size_t i = 0; i < listing.entries.size(); ++i) {
-            for (; asked < listing.entries.size() && asked < i + kTargetsAhead; ++asked)
+            for (; asked < listing.entries.size() && asked < i + ahead; ++asked)
                 wantTargetAhead(args, listing, asked);
             fixOne(args, &link, listing.entries[i], newTarget, &lines);
             progress.step();
