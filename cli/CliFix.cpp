@@ -9,7 +9,9 @@
 //
 // A real run's saves are grouped (PosixShellLink.h), and its lines wait for their outcomes
 // (CliFixLines.h). A group holds at most 1000 shortcuts, fewer where the limit of open files is
-// lower (each holds its old file and its new image open until the commit).
+// lower (each holds its old file and its new image open until the commit). The new targets of
+// the shortcuts just ahead are stat'ed on the host's workers while the fix goes on, where the
+// folder lies on a share.
 #include "app/RetargetRule.h"
 #include "cli/CliCommands.h"
 #include "cli/CliFixLines.h"
@@ -22,10 +24,13 @@
 #include "pathfs/strx.h"
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixShellLink.h"
+#include "platform/posix/PosixTargetAhead.h"
 #include "platform/posix/TempFile.h"
 #include "text/CodePage.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -36,16 +41,18 @@
 
 namespace {
 // Stale temporary files of a run that died, in each folder the fix may write into (those of
-// shortcuts that lead elsewhere through a link go when the rewrite gets there).
+// shortcuts that lead elsewhere through a link go when the rewrite gets there). Each folder is
+// mapped once: on a share every look the mapping makes at the disk is a round trip.
 void removeStaleTemps(const CliListing& listing)
 {
-    char host[4096];
+    char host[4096], folder[StrX_PathMax];
+    std::string last;
     for (const CliEntry& e : listing.entries) {
-        if (!PosixFs_toHostPath(e.path.c_str(), host, sizeof host))
+        if (e.path.size() >= sizeof folder || !*StrX_copyParentPath(folder, e.path.c_str()) || last == folder)
             continue;
-        std::string folder = host;
-        folder.erase(folder.rfind('/'));
-        PosixFile_removeStaleTempsOnce(folder.empty() ? "/" : folder);
+        last = folder;
+        if (PosixFs_toHostPath(folder, host, sizeof host))
+            PosixFile_removeStaleTempsOnce(host);
     }
 }
 
@@ -55,6 +62,34 @@ size_t groupLimit()
     struct rlimit r;
     rlim_t open = getrlimit(RLIMIT_NOFILE, &r) == 0 ? r.rlim_cur : 1024;
     return open == RLIM_INFINITY ? 1000 : std::clamp<size_t>(open > 128 ? (open - 128) / 2 : 1, 1, 1000);
+}
+
+// Shortcuts whose new targets are stat'ed ahead of the one being fixed (PosixTargetAhead.h):
+// enough to keep the workers busy across a share's round trips, few enough that an answer is
+// at most that many shortcuts old when it is used.
+constexpr size_t kTargetsAhead = 64;
+
+// Whether the folder lies on a file system without a block device of its own (a share, FUSE),
+// where each stat waits for a round trip: only there is asking ahead worth a hand-off to a thread.
+bool onShare(const std::string& folder)
+{
+    char host[4096];
+    struct stat st;
+    return PosixFs_toHostPath(folder.c_str(), host, sizeof host) && stat(host, &st) == 0 && major(st.st_dev) == 0;
+}
+
+// The new target the retarget rule will ask about for entry i, from the target the listing read.
+void wantTargetAhead(const CliArgs& args, const CliListing& listing, size_t i)
+{
+    const std::string_view old = listing.entries.target(i);
+    if (old.size() >= StrX_PathMax)
+        return;
+    const std::string oldTarget(old);
+    if (!Pathmend_beginsWith(oldTarget.c_str(), args.before.c_str(), int(args.before.size()), args.wholeNames))
+        return;
+    const std::string target = args.after + oldTarget.substr(args.before.size());
+    if (target.size() < StrX_PathMax && target.find("..") == std::string::npos) // as FileX_exists screens
+        PosixTargetAhead_want(target);
 }
 
 void fixOne(const CliArgs& args, WinX_ShortcutLink* link, const CliEntry& e, char* newTarget, CliFixLines* lines)
@@ -141,11 +176,16 @@ int Cli_fix(const CliArgs& args)
     WinX_openShortcutLink(&link);
     {
         CliProgress progress("fixing", listing.entries.size());
-        for (const CliEntry& e : listing.entries) {
-            fixOne(args, &link, e, newTarget, &lines);
+        const size_t ahead = onShare(folder) ? kTargetsAhead : 0;
+        size_t asked = 0;
+        for (size_t i = 0; i < listing.entries.size(); ++i) {
+            for (; asked < listing.entries.size() && asked < i + ahead; ++asked)
+                wantTargetAhead(args, listing, asked);
+            fixOne(args, &link, listing.entries[i], newTarget, &lines);
             progress.step();
         }
     }
+    PosixTargetAhead_clear();
     if (!args.dryRun)
         PosixShellLink_endGroup();
     lines.print();

@@ -7,6 +7,8 @@
 // the program's paths; the journal itself keeps them in UTF-8, so that a run in another code
 // page still reads them.
 #pragma once
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +23,15 @@ struct Journal_Store {
     virtual bool read(std::vector<uint8_t>* bytes, std::string* why) = 0;
     // Its size in bytes, 0 when there is none or it cannot be asked (the prune then reads it).
     virtual uint64_t size() = 0;
+    // Its bytes from offset to the end (empty past it): a store that cannot read part of its
+    // file reads it whole.
+    virtual bool readFrom(uint64_t offset, std::vector<uint8_t>* bytes, std::string* why)
+    {
+        if (!read(bytes, why))
+            return false;
+        bytes->erase(bytes->begin(), bytes->begin() + std::ptrdiff_t(std::min<uint64_t>(offset, bytes->size())));
+        return true;
+    }
     // Adds bytes at the end and returns only once they are on the disk (folder and file made
     // when missing).
     virtual bool append(const std::vector<uint8_t>& bytes, std::string* why) = 0;

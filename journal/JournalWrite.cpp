@@ -7,6 +7,7 @@
 #include "journal/JournalStore.h"
 #include "journal/JournalText.h"
 
+#include <algorithm>
 #include <ctime>
 #include <functional>
 
@@ -27,16 +28,33 @@ struct HeldNote {
 bool g_holding = false;
 std::vector<HeldNote> g_held;
 
-uint64_t highestId(const std::vector<uint8_t>& bytes)
+// The highest batch id in the journal. Ids only grow along the file: each batch takes one more
+// than the highest under the store's lock and appends its head in that same locked append, and
+// the prune keeps the order. So the last batch head holds the highest id, and only the journal's
+// tail is read: from the last 64 KiB back, twice as far each time, until a head is found (a
+// record cut at the tail's start is skipped as damaged, as a record cut by a crash is).
+bool highestId(Journal_Store* store, uint64_t* top, std::string* why)
 {
-    size_t damaged;
-    uint64_t top = 0;
-    for (const Journal_RawRecord& r : Journal_scan(bytes.data(), bytes.size(), &damaged)) {
-        uint64_t id;
-        if (r.type == Journal_BatchRecord && Journal_FieldReader(r).number(&id) && id > top)
-            top = id;
+    const uint64_t size = store->size();
+    uint64_t from = size;
+    for (uint64_t tail = 64 * 1024;; tail *= 2) {
+        from = size > tail ? size - tail : 0;
+        std::vector<uint8_t> bytes;
+        if (!(from > 0 ? store->readFrom(from, &bytes, why) : store->read(&bytes, why)))
+            return false;
+        size_t damaged;
+        *top = 0;
+        bool found = false;
+        for (const Journal_RawRecord& r : Journal_scan(bytes.data(), bytes.size(), &damaged)) {
+            uint64_t id;
+            if (r.type == Journal_BatchRecord && Journal_FieldReader(r).number(&id)) {
+                found = true;
+                *top = std::max(*top, id);
+            }
+        }
+        if (found || from == 0)
+            return true;
     }
-    return top;
 }
 
 bool headRecord(uint64_t id, std::vector<uint8_t>* out, std::string* why)
@@ -71,8 +89,8 @@ bool appendForBatch(const std::function<std::vector<uint8_t>(uint64_t id)>& reco
     bool ok = true;
     uint64_t id = g_batch.id;
     if (id == 0) {
-        std::vector<uint8_t> journal;
-        ok = store->read(&journal, why) && headRecord(id = highestId(journal) + 1, &bytes, why);
+        uint64_t top = 0;
+        ok = highestId(store, &top, why) && headRecord(id = top + 1, &bytes, why);
     }
     if (ok) {
         std::vector<uint8_t> r = record(id);

@@ -10,6 +10,8 @@
 // start-up is a few milliseconds beside seconds of round trips). N is PM_BENCH_N (default 1,000),
 // in one folder and in 10 folders with --subfolders; PM_BENCH_ONLY=list or fix measures that side
 // alone (the other's figures print as 0). Needs /dev/fuse and the right to mount.
+// Before the rounds, one fix and one one-at-a-time rewrite of each layout run on a mount without
+// delay that counts its requests (LATENCY_FS_COUNTS): the round trips per shortcut of each side.
 #include "bench/RunProgram.h"
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixNewShortcut.h"
@@ -154,19 +156,24 @@ double listRound(const std::string& host, const std::string& folder, const std::
     return floorList / ours;
 }
 
+std::vector<std::string> fixArgs(const std::string& layout, bool back)
+{
+    std::vector<std::string> args = {"fix", "--before", back ? "C:\\new" : "C:\\old", "--after", back ? "C:\\old" : "C:\\new"};
+    if (layout != "flat")
+        args.push_back("--subfolders");
+    args.push_back("C:\\" + layout);
+    return args;
+}
+
 // One round of the fix beside its floor (round r fixes back what round r - 1 changed).
-double fixRound(const std::string& host, const std::string& folder, const std::vector<std::string>& sub,
-                const char* what, int r, double* ms)
+double fixRound(const std::string& host, const std::string& layout, const char* what, int r, double* ms)
 {
     double t = now();
     rewriteOneAtATime(host);
     const double floorFix = now() - t;
     const bool back = r % 2 == 1;
-    std::vector<std::string> args = {"fix", "--before", back ? "C:\\new" : "C:\\old", "--after", back ? "C:\\old" : "C:\\new"};
-    args.insert(args.end(), sub.begin(), sub.end());
-    args.push_back(folder);
     t = now();
-    if (runCli(args) != 0)
+    if (runCli(fixArgs(layout, back)) != 0)
         std::fprintf(stderr, "%s: fix did not change every shortcut\n", what);
     const double oursFix = now() - t;
     *ms = oursFix * 1e3;
@@ -187,10 +194,50 @@ void measure(const char* what, const std::string& layout, int n, int rounds)
         if (lists)
             listGain.push_back(listRound(host, folder, sub, what, &listMs));
         if (fixes)
-            fixGain.push_back(fixRound(host, folder, sub, what, r, &fixMs));
+            fixGain.push_back(fixRound(host, layout, what, r, &fixMs));
     }
     std::printf("%-24s N=%-6d list %8.0f ms, %5.2fx faster than one at a time; fix %8.0f ms, %5.2fx\n", what, n,
                 listMs, median(listGain), fixMs, median(fixGain));
+}
+
+pid_t mountServed(long delayUs);
+void unmountServed(pid_t server);
+
+// The delayed requests of the mount's life, by kind, from the file latency_fs writes at its end.
+std::string countsOf(const fs::path& file, int n)
+{
+    std::ifstream in(file);
+    std::string kind, out;
+    long count = 0, total = 0;
+    while (in >> kind >> count) {
+        total += count;
+        out += " " + kind + " " + std::to_string(count / n);
+    }
+    return std::to_string(double(total) / n).substr(0, 5) + " (" + out.substr(1) + ")";
+}
+
+// One fix and one one-at-a-time rewrite, each on a mount of its own without delay that counts
+// its requests; the fix is then undone by a fix back, so that the rounds find the old targets.
+void countRoundTrips(const char* what, const std::string& layout, int n)
+{
+    const std::string host = (g_top / "mnt" / layout).string(), counts = (g_top / "counts").string();
+    setenv("LATENCY_FS_COUNTS", counts.c_str(), 1);
+    pid_t server = mountServed(0);
+    if (server < 0)
+        return;
+    if (runCli(fixArgs(layout, false)) != 0)
+        std::fprintf(stderr, "%s: fix did not change every shortcut\n", what);
+    unmountServed(server);
+    const std::string fix = countsOf(counts, n);
+    server = mountServed(0);
+    rewriteOneAtATime(host);
+    unmountServed(server);
+    const std::string floor = countsOf(counts, n);
+    unsetenv("LATENCY_FS_COUNTS");
+    server = mountServed(0);
+    runCli(fixArgs(layout, true));
+    unmountServed(server);
+    std::printf("%-24s round trips per shortcut: fix %s, one at a time %s\n", what, fix.c_str(), floor.c_str());
 }
 
 pid_t mountServed(long delayUs)
@@ -211,6 +258,14 @@ pid_t mountServed(long delayUs)
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
     return -1;
+}
+
+void unmountServed(pid_t server)
+{
+    const std::string unmount = "fusermount3 -u '" + (g_top / "mnt").string() + "'";
+    if (std::system(unmount.c_str()) != 0)
+        kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
 }
 } // namespace
 
@@ -235,6 +290,8 @@ int main()
     setenv("WINEPREFIX", (g_top / "prefix").c_str(), 1);
     setenv("XDG_STATE_HOME", (g_top / "state").c_str(), 1);
     setenv("LC_ALL", "C.UTF-8", 1);
+    countRoundTrips("one folder", "flat", n);
+    countRoundTrips("10 folders, subfolders", "tree", n);
     const pid_t server = mountServed(delay);
     if (server < 0) {
         std::printf("latency_bench: could not mount latency_fs (needs /dev/fuse and the right to mount)\n");
@@ -242,10 +299,7 @@ int main()
         std::printf("round trip %ld us on open, read and stat\n", delay);
         measure("one folder", "flat", n, rounds);
         measure("10 folders, subfolders", "tree", n, rounds);
-        const std::string unmount = "fusermount3 -u '" + (g_top / "mnt").string() + "'";
-        if (std::system(unmount.c_str()) != 0)
-            kill(server, SIGTERM);
-        waitpid(server, nullptr, 0);
+        unmountServed(server);
     }
     std::error_code ec;
     fs::remove_all(g_top, ec);

@@ -6,7 +6,11 @@
  * Usage: latency_fs ROOT MOUNTPOINT [DELAY_US] [fuse options], e.g. -f to stay in the
  * foreground. Requests are served on FUSE's own threads, so requests that arrive together wait
  * out their delays together, as a server's would. Every other call passes straight through; a
- * folder's listing gives each entry's type, as a server's does. */
+ * folder's listing gives each entry's type, as a server's does.
+ *
+ * With LATENCY_FS_COUNTS naming a file, the delayed requests are counted by kind (getattr, which
+ * also stands for each lookup of a name, open, read) and written there when the file system is
+ * unmounted: the round trips a run cost, for comparing what the program asks per shortcut. */
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
 
@@ -14,6 +18,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <stdatomic.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -26,8 +31,12 @@
 static char g_root[PATH_MAX];
 static long g_delayUs = 1000;
 
-static void pause_round_trip(void)
+enum { Getattr, Open, Read, Kinds };
+static atomic_long g_count[Kinds];
+
+static void pause_round_trip(int kind)
 {
+    atomic_fetch_add(&g_count[kind], 1);
     struct timespec t = {g_delayUs / 1000000, (g_delayUs % 1000000) * 1000};
     while (nanosleep(&t, &t) != 0 && errno == EINTR) {
     }
@@ -39,7 +48,7 @@ static int rc(int r) { return r < 0 ? -errno : r; }
 
 static int l_getattr(const char* p, struct stat* st, struct fuse_file_info* fi)
 {
-    pause_round_trip();
+    pause_round_trip(Getattr);
     if (fi)
         return rc(fstat((int)fi->fh, st));
     HOST(p);
@@ -47,7 +56,7 @@ static int l_getattr(const char* p, struct stat* st, struct fuse_file_info* fi)
 }
 static int l_open(const char* p, struct fuse_file_info* fi)
 {
-    pause_round_trip();
+    pause_round_trip(Open);
     HOST(p);
     int fd = open(h, fi->flags);
     if (fd < 0)
@@ -58,7 +67,7 @@ static int l_open(const char* p, struct fuse_file_info* fi)
 static int l_read(const char* p, char* buf, size_t n, off_t at, struct fuse_file_info* fi)
 {
     (void)p;
-    pause_round_trip();
+    pause_round_trip(Read);
     return rc((int)pread((int)fi->fh, buf, n, at));
 }
 static int l_create(const char* p, mode_t mode, struct fuse_file_info* fi)
@@ -176,8 +185,20 @@ static void* l_init(struct fuse_conn_info* conn, struct fuse_config* cfg)
     return NULL;
 }
 
+static void l_destroy(void* data)
+{
+    (void)data;
+    const char* to = getenv("LATENCY_FS_COUNTS");
+    FILE* f = to ? fopen(to, "w") : NULL;
+    if (!f)
+        return;
+    fprintf(f, "getattr %ld\nopen %ld\nread %ld\n", atomic_load(&g_count[Getattr]), atomic_load(&g_count[Open]),
+            atomic_load(&g_count[Read]));
+    fclose(f);
+}
+
 static const struct fuse_operations g_ops = {
-    .init = l_init, .getattr = l_getattr, .open = l_open, .read = l_read, .create = l_create,
+    .init = l_init, .destroy = l_destroy, .getattr = l_getattr, .open = l_open, .read = l_read, .create = l_create,
     .write = l_write, .release = l_release, .fsync = l_fsync, .readdir = l_readdir, .access = l_access,
     .readlink = l_readlink, .mkdir = l_mkdir, .unlink = l_unlink, .rmdir = l_rmdir, .rename = l_rename,
     .link = l_link, .chmod = l_chmod, .chown = l_chown, .truncate = l_truncate, .utimens = l_utimens,

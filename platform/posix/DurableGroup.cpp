@@ -7,8 +7,18 @@
 // whose device numbers are anonymous) get each member's fsync, which is sure to reach their
 // storage. Where syncfs fails, each member of that file system is fsync'd, so that the members
 // whose images did not reach the disk are the ones refused.
+//
+// Each step's requests are made together on the workers (WorkPool.h) where the members lie on a
+// share or another file system without a block device of its own: every member's fsync,
+// then, once all are done and the caller's step has returned, every member's last look and
+// rename, then every folder's flush. A share answers each of them after a round trip; made one
+// after another they cost the group its size in round trips per step, made together about one.
+// A member's last look and its rename stay in one task, one right after the other. Nothing of a
+// later step starts before every task of the one before it has ended, so the order that makes a
+// kill or a power cut harmless (images, notes, renames, folders) holds as it does on one thread.
 #include "platform/posix/DurableGroup.h"
 
+#include "platform/posix/WorkPool.h"
 #include "platform/posix/WriteSteps.h"
 
 #include <fcntl.h>
@@ -19,6 +29,21 @@
 #include <string>
 
 namespace {
+// Runs each(0) ... each(n - 1): on the workers where a member lies on a file system without a
+// block device of its own (a share, FUSE), where each request waits for a round trip; in turn
+// where all lie on disks of this machine, which answer in microseconds, less than a hand-off
+// to a thread costs.
+void forEachStep(const PosixFile_RewriteGroup& group, size_t n, const std::function<void(size_t)>& each)
+{
+    for (const auto& m : group.members)
+        if (major(m->old.st_dev) == 0) {
+            PosixWorkPool_forEach(n, each);
+            return;
+        }
+    for (size_t i = 0; i < n; ++i)
+        each(i);
+}
+
 // Each member's image on the disk, or its refusal.
 void flushImages(PosixFile_RewriteGroup* group, std::vector<PosixFile_Status>* out)
 {
@@ -31,11 +56,11 @@ void flushImages(PosixFile_RewriteGroup* group, std::vector<PosixFile_Status>* o
         if (major(dev) != 0 && !synced.count(dev))
             synced[dev] = PosixFile_writeSteps().syncfs(m->tempFd) == 0;
     }
-    for (size_t i = 0; i < out->size(); ++i) {
+    forEachStep(*group, out->size(), [&](size_t i) {
         auto it = synced.find(group->members[i]->old.st_dev);
         if (it == synced.end() || !it->second)
             (*out)[i] = PosixFile_flushBeside(group->members[i].get());
-    }
+    });
 }
 } // namespace
 
@@ -61,16 +86,16 @@ std::vector<PosixFile_Status> PosixFile_commitGroup(PosixFile_RewriteGroup* grou
             if (st.result == PosixFile_Ok && ahead.result != PosixFile_Ok)
                 st = ahead;
     }
-    std::set<std::string> folders;
-    for (size_t i = 0; i < out.size(); ++i) {
-        if (out[i].result != PosixFile_Ok)
-            continue;
-        out[i] = PosixFile_replaceByBeside(group->members[i].get());
+    forEachStep(*group, out.size(), [&](size_t i) {
         if (out[i].result == PosixFile_Ok)
-            folders.insert(group->members[i]->folder);
-    }
-    for (const std::string& f : folders)
-        PosixFile_flushFolder(f);
+            out[i] = PosixFile_replaceByBeside(group->members[i].get());
+    });
+    std::set<std::string> renamedInto;
+    for (size_t i = 0; i < out.size(); ++i)
+        if (out[i].result == PosixFile_Ok)
+            renamedInto.insert(group->members[i]->folder);
+    const std::vector<std::string> folders(renamedInto.begin(), renamedInto.end());
+    forEachStep(*group, folders.size(), [&](size_t i) { PosixFile_flushFolder(folders[i]); });
     group->members.clear(); // closes every file: our locks go
     return out;
 }

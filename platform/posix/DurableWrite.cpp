@@ -16,6 +16,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <unordered_map>
 
 namespace {
@@ -28,9 +29,12 @@ std::string folderOf(const std::string& path)
 // The path with every symlink resolved. A rewrite that knows which file it read may keep each
 // folder's resolution for the rest of the run while the file itself is no symlink (a fix writes
 // many shortcuts per folder, and realpath looks at every name of the path): a folder remade
-// meanwhile could only lead to another file, which the identity checks then refuse.
+// meanwhile could only lead to another file, which the identity checks then refuse. Grouped
+// rewrites are prepared on several threads at once: the kept folders are shared under a lock,
+// held only to look up and to keep, not across the realpath.
 bool resolve(const char* hostPath, bool mayKeep, std::string* out)
 {
+    static std::mutex lock;
     static std::unordered_map<std::string, std::string> folders;
     char resolved[PATH_MAX];
     struct stat st;
@@ -39,15 +43,23 @@ bool resolve(const char* hostPath, bool mayKeep, std::string* out)
     if (mayKeep && slash != std::string::npos && slash > 0 && path[0] == '/' && lstat(hostPath, &st) == 0 &&
         !S_ISLNK(st.st_mode)) {
         const std::string folder = path.substr(0, slash);
-        auto it = folders.find(folder);
-        if (it == folders.end()) {
+        std::string kept;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            auto it = folders.find(folder);
+            if (it != folders.end())
+                kept = it->second;
+        }
+        if (kept.empty()) {
             if (!realpath(folder.c_str(), resolved))
                 return false;
+            kept = resolved;
+            std::lock_guard<std::mutex> hold(lock);
             if (folders.size() > 4096)
                 folders.clear();
-            it = folders.emplace(folder, resolved).first;
+            folders.emplace(folder, kept);
         }
-        *out = (it->second == "/" ? "" : it->second) + path.substr(slash);
+        *out = (kept == "/" ? "" : kept) + path.substr(slash);
         return true;
     }
     if (!realpath(hostPath, resolved))

@@ -20,6 +20,7 @@
 #include "pathfs/FileSys.h"
 #include "platform/posix/PosixDrives.h"
 #include "platform/posix/PosixPathMap.h"
+#include "platform/posix/PosixTargetAhead.h"
 #include "text/CodePage.h"
 #include "text/TextAscii.h"
 
@@ -244,6 +245,8 @@ struct PosixFileSys final : FileSys {
 
     int access(const char* path) override
     {
+        if (PosixTargetAhead_found(path)) // a fix's new target, stat'ed ahead as written
+            return 0;
         std::string host;
         return mapToHost(path, host) && ::access(host.c_str(), F_OK) == 0 ? 0 : -1;
     }

@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -80,29 +79,37 @@ struct Files final : Journal_Files {
 Files g_files;
 } // namespace
 
-PosixFile_Status PosixJournal_rewrite(const std::string& winPath, const char* hostPath,
-                                      const PosixFile_Identity* expected, const uint8_t* data, size_t size,
-                                      bool checkOnly, PosixFile_RewriteGroup* group)
+PosixFile_Status PosixJournal_prepareWithOld(const char* hostPath, const PosixFile_Identity* expected,
+                                             PosixFile_Rewrite* rw, std::vector<uint8_t>* old)
 {
-    auto rw = std::make_unique<PosixFile_Rewrite>();
-    PosixFile_Status st = PosixFile_prepareRewrite(hostPath, expected, rw.get());
-    if (st.result != PosixFile_Ok || checkOnly)
-        return st;
-    std::vector<uint8_t> old;
-    std::string why;
-    if (!readHeld(*rw, &old))
+    PosixFile_Status st = PosixFile_prepareRewrite(hostPath, expected, rw);
+    if (st.result == PosixFile_Ok && !readHeld(*rw, old))
         return PosixFile_failure(errno ? errno : EIO, "read " + rw->target);
-    Journal_holdNotes(group != nullptr);
+    return st;
+}
+
+PosixFile_Status PosixJournal_note(const std::string& winPath, const std::vector<uint8_t>& old, const uint8_t* data,
+                                   size_t size, bool held)
+{
+    std::string why;
+    Journal_holdNotes(held);
     bool noted = Journal_noteRewrite(winPath, old, data, size, &why);
     Journal_holdNotes(false);
-    if (!noted)
-        return notJournaled(why);
-    if (!group)
-        return PosixFile_commitRewrite(rw.get(), data, size);
-    st = PosixFile_writeBeside(rw.get(), data, size);
+    return noted ? PosixFile_Status() : notJournaled(why);
+}
+
+PosixFile_Status PosixJournal_rewrite(const std::string& winPath, const char* hostPath,
+                                      const PosixFile_Identity* expected, const uint8_t* data, size_t size,
+                                      bool checkOnly)
+{
+    PosixFile_Rewrite rw;
+    if (checkOnly)
+        return PosixFile_prepareRewrite(hostPath, expected, &rw);
+    std::vector<uint8_t> old;
+    PosixFile_Status st = PosixJournal_prepareWithOld(hostPath, expected, &rw, &old);
     if (st.result == PosixFile_Ok)
-        group->members.push_back(std::move(rw));
-    return st;
+        st = PosixJournal_note(winPath, old, data, size, false);
+    return st.result == PosixFile_Ok ? PosixFile_commitRewrite(&rw, data, size) : st;
 }
 
 std::vector<PosixFile_Status> PosixJournal_commitGroup(PosixFile_RewriteGroup* group)

@@ -4,9 +4,10 @@
 // has passed and the old file is locked, and its old image is read from that locked file, so
 // the journal holds exactly the bytes the rename replaces.
 //
-// A rewrite made into a group (DurableGroup.h) stops once its new image is beside the old file
-// and its note is held in memory; the group's commit appends the notes of all its members in
-// one flush after their images are flushed and before the first rename.
+// A rewrite made into a group (PosixJournalQueue.h, DurableGroup.h) is taken step by step: its
+// checks and old image, its new image beside the old file, its note held in memory; the group's
+// commit appends the notes of all its members in one flush after their images are flushed and
+// before the first rename.
 #pragma once
 #include "journal/JournalStore.h"
 #include "platform/posix/DurableGroup.h"
@@ -16,12 +17,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // winPath names the shortcut in the journal; hostPath is where it is. With checkOnly the
-// rewrite stops after its checks: nothing is noted or written. With a group, Ok means queued.
+// rewrite stops after its checks: nothing is noted or written.
 PosixFile_Status PosixJournal_rewrite(const std::string& winPath, const char* hostPath,
                                       const PosixFile_Identity* expected, const uint8_t* data, size_t size,
-                                      bool checkOnly, PosixFile_RewriteGroup* group = nullptr);
+                                      bool checkOnly);
+// The rewrite's steps apart, for a group (PosixJournalQueue.h). prepareWithOld: every check,
+// then the old image read from the locked file; it makes system calls only, so that several can
+// run at once on other threads. note: the journal's note of it (held for the group's one append
+// when held), on the thread that owns the journal; a note refused refuses the rewrite.
+PosixFile_Status PosixJournal_prepareWithOld(const char* hostPath, const PosixFile_Identity* expected,
+                                             PosixFile_Rewrite* rw, std::vector<uint8_t>* old);
+PosixFile_Status PosixJournal_note(const std::string& winPath, const std::vector<uint8_t>& old, const uint8_t* data,
+                                   size_t size, bool held);
 // Commits the group, its notes written ahead of its renames: each member's outcome, in order.
 std::vector<PosixFile_Status> PosixJournal_commitGroup(PosixFile_RewriteGroup* group);
 

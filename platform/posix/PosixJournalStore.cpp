@@ -101,6 +101,36 @@ struct Store final : Journal_Store {
             *why = path + ": " + s.message;
         return s.result == PosixFile_Ok;
     }
+    bool readFrom(uint64_t offset, std::vector<uint8_t>* bytes, std::string* why) override
+    {
+        bytes->clear();
+        const std::string path = file();
+        int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == ENOENT)
+                return true;
+            *why = path + ": " + std::strerror(errno);
+            return false;
+        }
+        struct stat st;
+        bool ok = fstat(fd, &st) == 0;
+        if (ok && uint64_t(st.st_size) > offset) {
+            bytes->resize(size_t(uint64_t(st.st_size) - offset));
+            size_t done = 0;
+            while (ok && done < bytes->size()) {
+                ssize_t n = pread(fd, bytes->data() + done, bytes->size() - done, off_t(offset + done));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                ok = n > 0;
+                done += ok ? size_t(n) : 0;
+            }
+            bytes->resize(done);
+        }
+        if (!ok)
+            *why = path + ": " + std::strerror(errno ? errno : EIO);
+        close(fd);
+        return ok;
+    }
     uint64_t size() override
     {
         struct stat st;

@@ -19,12 +19,12 @@
 #include "platform/posix/PosixShellLink.h"
 
 #include "text/CodePage.h"
-#include "platform/posix/DurableGroup.h"
 #include "platform/posix/FileIdentity.h"
 #include "platform/posix/FileRead.h"
 #include "platform/posix/FileReadAhead.h"
 #include "platform/posix/HeldFolder.h"
 #include "platform/posix/PosixJournalFiles.h"
+#include "platform/posix/PosixJournalQueue.h"
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixTargetFacts.h"
 #include "shell/CodecShellLink.h"
@@ -106,7 +106,7 @@ struct PosixCodecHost final : WinX_CodecHost {
     // Grouped saves: the queue, the tickets of its members, and outcomes not yet taken.
     bool grouping = false;
     size_t limit = 1;
-    PosixFile_RewriteGroup group;
+    PosixJournal_Queue queue{unmapped};
     std::vector<uint64_t> queued;
     uint64_t lastTicket = 0;
     std::vector<PosixShellLink_Settled> settled;
@@ -129,7 +129,9 @@ struct PosixCodecHost final : WinX_CodecHost {
         }
         PosixFile_Identity identity;
         WinX_Status st = readOnce(path, bytes, &identity);
-        if (st == 0 && !group.members.empty() && PosixFile_groupHolds(group, identity.dev, identity.ino)) {
+        if (st != 0 && last.reason == PosixFile_Locked && queue.settleChecks()) // a worker's checks held it
+            st = readOnce(path, bytes, &identity);
+        if (st == 0 && queue.holds(identity.dev, identity.ino)) {
             commitGroup(); // another name of a file the queue holds: read what the queue wrote
             st = readOnce(path, bytes, &identity);
         }
@@ -223,27 +225,32 @@ struct PosixCodecHost final : WinX_CodecHost {
         return aheadDistant;
     }
 
+    // A queued save is mapped as written, without a look at the disk: its worker's first look
+    // finds it there whenever the read did (the read tries that path first too), and the
+    // queue maps it name by name only when it is not (PosixJournalQueue.h).
     WinX_Status writeShortcut(const std::string& path, const std::vector<uint8_t>& bytes) override
     {
         char host[4096];
-        if (!PosixFs_toHostPath(path.c_str(), host, sizeof host))
-            return remember(unmapped(path));
         const PosixFile_Identity* expected = path == readPath ? &readIdentity : nullptr;
-        const bool queue = grouping && !checkOnly;
-        PosixFile_Status st = PosixJournal_rewrite(path, host, expected, bytes.data(), bytes.size(), checkOnly,
-                                                   queue ? &group : nullptr);
+        const bool asWritten = grouping && !checkOnly && PosixFs_toHostPathAsWritten(path.c_str(), host, sizeof host);
+        if (!asWritten && !PosixFs_toHostPath(path.c_str(), host, sizeof host))
+            return remember(unmapped(path));
+        if (grouping && !checkOnly) {
+            queue.add(path, host, expected, bytes, asWritten); // its refusal, if any, comes with the outcomes
+            readPath.clear();
+            queued.push_back(++lastTicket);
+            if (queue.size() >= limit)
+                commitGroup();
+            return remember({});
+        }
+        PosixFile_Status st = PosixJournal_rewrite(path, host, expected, bytes.data(), bytes.size(), checkOnly);
         if (!checkOnly)
             readPath.clear(); // a new file now, or one to be read afresh
-        if (queue && st.result == PosixFile_Ok) {
-            queued.push_back(++lastTicket);
-            if (group.members.size() >= limit)
-                commitGroup();
-        }
         return remember(st);
     }
     void commitGroup()
     {
-        std::vector<PosixFile_Status> outcomes = PosixJournal_commitGroup(&group);
+        std::vector<PosixFile_Status> outcomes = queue.commit();
         for (size_t i = 0; i < outcomes.size(); ++i)
             settled.push_back({queued[i], std::move(outcomes[i])});
         queued.clear();

@@ -6,8 +6,10 @@
 // image and all the checks of the durable write in their order, and stops before the write.
 //
 // Grouped saves (a fix of many shortcuts): from PosixShellLink_beginGroup on, a save that passes
-// every check and the journal's note leaves its new image beside the old file, succeeds with a
-// ticket (PosixShellLink_lastTicket) and waits in a queue; the queue is committed
+// the codec's own checks succeeds with a ticket (PosixShellLink_lastTicket) and waits in a queue
+// (PosixJournalQueue.h), where its file's checks, its journal note and its new image beside the
+// old file are made, the file steps on worker threads while the next shortcuts are read; the
+// queue is committed
 // (DurableGroup.h: one flush pass, the journal's notes once, the renames, each folder once) when
 // it holds `limit` saves, when a load meets a file the queue holds (so that the load reads what
 // the queue wrote), and at PosixShellLink_endGroup. A queued save is done only

@@ -8,6 +8,7 @@
 #include "platform/posix/PosixTargetFacts.h"
 
 #include "platform/posix/PosixFs.h"
+#include "platform/posix/PosixTargetAhead.h"
 #include "platform/posix/PosixVolume.h"
 #include "text/CodePage.h"
 
@@ -32,7 +33,7 @@ uint64_t toFiletime(const struct statx_timestamp& t)
 bool statHost(const std::string& winPath, struct statx* st)
 {
     char host[4096], mapped[4096];
-    const unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
+    const unsigned mask = PosixTargetFacts_statxMask;
     const bool asWritten = PosixFs_toHostPathAsWritten(winPath.c_str(), host, sizeof host);
     if (asWritten && statx(AT_FDCWD, host, 0, mask, st) == 0)
         return true;
@@ -94,15 +95,25 @@ void volumeFacts(const std::string& target, Lnk_TargetFacts* facts)
 Lnk_TargetFacts PosixTargetFacts_gather(const std::string& target)
 {
     Lnk_TargetFacts facts;
+    PosixTargetAhead_Stats ahead;
+    if (PosixTargetAhead_take(target, &ahead)) {
+        facts.exists = true;
+        facts.isFolder = S_ISDIR(ahead.target.stx_mode);
+        facts.target = factsOf(ahead.target);
+        for (const struct statx& fst : ahead.folders)
+            facts.folders.push_back(factsOf(fst));
+        volumeFacts(target, &facts);
+        return facts;
+    }
     struct statx st;
     if (!statHost(target, &st))
         return facts;
     facts.exists = true;
     facts.isFolder = S_ISDIR(st.stx_mode);
     facts.target = factsOf(st);
-    for (size_t end : folderEnds(target)) {
+    for (const std::string& folder : PosixTargetFacts_folders(target)) {
         struct statx fst;
-        if (!statHost(target.substr(0, end), &fst)) {
+        if (!statHost(folder, &fst)) {
             facts.folders.clear();
             break;
         }
@@ -110,4 +121,12 @@ Lnk_TargetFacts PosixTargetFacts_gather(const std::string& target)
     }
     volumeFacts(target, &facts);
     return facts;
+}
+
+std::vector<std::string> PosixTargetFacts_folders(const std::string& target)
+{
+    std::vector<std::string> out;
+    for (size_t end : folderEnds(target))
+        out.push_back(target.substr(0, end));
+    return out;
 }

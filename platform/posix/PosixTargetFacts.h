@@ -3,7 +3,15 @@
 #pragma once
 #include "shell/lnk/LnkFacts.h"
 
-#include <string>
+#include <sys/stat.h>
 
-// target: a Windows path in the active code page, as the retarget will write it.
+#include <string>
+#include <vector>
+
+// target: a Windows path in the active code page, as the retarget will write it. The stats come
+// from PosixTargetAhead.h where they were asked ahead and found, else from the disk now.
 Lnk_TargetFacts PosixTargetFacts_gather(const std::string& target);
+// The folders above target whose facts go with it (not the root: X:\ or \\server\share\).
+std::vector<std::string> PosixTargetFacts_folders(const std::string& target);
+// What each stat asks for.
+constexpr unsigned PosixTargetFacts_statxMask = STATX_BASIC_STATS | STATX_BTIME;

@@ -314,6 +314,9 @@ TEST_F(CliSafetyTest, AShortcutChangedWhileItsGroupWaitsIsRefusedNotCounted)
     while (!queued() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(queued()) << "no save was queued";
+    // a's image is written beside it by a worker while b is read, so b's read may still be under
+    // way; its rewrite then waits out the pause: an edit made a moment later falls between them.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::map<std::string, std::string> edited;
     for (const char* f : {"a.lnk", "b.lnk"}) {
         std::ofstream(links / f, std::ios::binary | std::ios::app) << "their edit";

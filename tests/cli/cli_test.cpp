@@ -187,7 +187,9 @@ TEST_F(CliTest, FixDryRunWritesNothingThenFixRewritesWhatExists)
     CliRun list = run({"list", "-s", "C:\\links"}, scratch);
     EXPECT_EQ(list.out, "a.lnk → C:\\new\\app\\a.txt\ngone.lnk → C:\\old\\gone.txt\nsub\\b.lnk → C:\\new\\app\\b.txt\n");
 
-    CliRun again = run({"fix", "-s", "--before", "C:\\new\\", "--after", "C:\\old\\", "C:\\links"}, scratch);
+    // Typed in another case, neither the shortcuts nor their new targets are there as written:
+    // each is found through the mapping, none taken for missing or unopenable.
+    CliRun again = run({"fix", "-s", "--before", "C:\\new\\", "--after", "C:\\OLD\\", "C:\\LINKS"}, scratch);
     EXPECT_NE(again.out.find("2 changed, 0 missing, 1 unopenable\n"), std::string::npos) << again.out;
 }
 

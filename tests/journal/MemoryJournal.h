@@ -11,7 +11,7 @@
 
 struct MemoryStore final : Journal_Store {
     std::vector<uint8_t> bytes;
-    int replaces = 0, reads = 0;
+    int replaces = 0, reads = 0, partReads = 0; // reads: of the whole journal
     bool failAppends = false;
 
     std::string where() override { return "memory"; }
@@ -24,6 +24,12 @@ struct MemoryStore final : Journal_Store {
         return true;
     }
     uint64_t size() override { return bytes.size(); }
+    bool readFrom(uint64_t offset, std::vector<uint8_t>* out, std::string*) override
+    {
+        out->assign(bytes.begin() + std::ptrdiff_t(std::min<uint64_t>(offset, bytes.size())), bytes.end());
+        ++partReads;
+        return true;
+    }
     bool append(const std::vector<uint8_t>& b, std::string* why) override
     {
         if (failAppends) {

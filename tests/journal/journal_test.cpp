@@ -144,6 +144,33 @@ TEST_F(JournalTest, PruningDropsWholeBatchesOldestFirstAndNeverTheNewest)
     EXPECT_EQ(batch({{"C:\\links\\a.lnk", "a4"}}), 4u);
 }
 
+TEST_F(JournalTest, ANewBatchTakesItsIdFromTheJournalsTailWhereverTheLastHeadLies)
+{
+    // 200 KiB of batch 6, the heads of 7 and 8, then 150 KiB more of batch 7, which ran beside
+    // 8 and went on noting after 8's head: the highest id is neither the last record's nor in
+    // the last 64 KiB, and the whole journal need not be read to find it.
+    const std::vector<uint8_t> image(50 * 1024, 'x');
+    const Journal_Digest digest{};
+    auto head = [](uint64_t id) {
+        return Journal_Payload().number(id).number(0).number(Journal_Fix).number(0).text("C:\\links").text("C:\\")
+            .text("D:\\").text("test").frame(Journal_BatchRecord);
+    };
+    auto entry = [&](uint64_t id) {
+        return Journal_Payload().number(id).text("C:\\links\\a.lnk").bytes(image.data(), image.size()).number(1)
+            .bytes(digest.data(), digest.size()).frame(Journal_EntryRecord);
+    };
+    std::vector<std::vector<uint8_t>> records = {head(6), entry(6), entry(6), entry(6), entry(6), head(7), head(8)};
+    for (int i = 0; i < 3; ++i)
+        records.push_back(entry(7));
+    for (const auto& r : records)
+        store.bytes.insert(store.bytes.end(), r.begin(), r.end());
+    files.files["C:\\links\\a.lnk"] = bytesOf("a0");
+    EXPECT_EQ(batch({{"C:\\links\\a.lnk", "a1"}}), 9u);
+    EXPECT_EQ(store.reads, 0) << "the whole journal was read for the id";
+    EXPECT_GT(store.partReads, 0);
+    EXPECT_EQ(contents().batches.back().id, 9u);
+}
+
 TEST_F(JournalTest, UndoRestoresWhatItWroteLeavesOthersAndPassesBackThroughEachImage)
 {
     files.files = {{"C:\\a.lnk", bytesOf("a0")}, {"C:\\b.lnk", bytesOf("b0")}, {"C:\\c.lnk", bytesOf("c0")}};

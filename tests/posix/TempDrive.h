@@ -20,10 +20,12 @@ inline std::string slurp(const std::filesystem::path& p)
 struct TempDrive {
     std::filesystem::path root, c;
 
-    TempDrive()
+    // base: the folder to make it in, e.g. one on tmpfs, whose device number (major 0) makes the
+    // grouped rewrites use their workers as on a share.
+    explicit TempDrive(const std::string& base = "/tmp")
     {
-        char tmpl[] = "/tmp/pathmend-test-XXXXXX";
-        root = mkdtemp(tmpl);
+        std::string tmpl = base + "/pathmend-test-XXXXXX";
+        root = mkdtemp(tmpl.data());
         c = root / "c";
         std::filesystem::create_directories(root / "prefix" / "dosdevices");
         std::filesystem::create_directories(c);

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -28,19 +29,27 @@ std::string slurpFile(const fs::path& p)
 }
 
 // What the steps saw, in order: "file" for a flush of a regular file, "folder" for a folder's,
-// "syncfs" for a whole file system's, "rename", and "ahead" for the caller's step; and which of
-// the file flushes fails, and whether syncfs does.
+// "syncfs" for a whole file system's, "rename", and "ahead" for the caller's step; and which
+// image's flush fails (by its descriptor), and whether syncfs does. The commit makes a step's
+// calls on several threads at once, so the record is kept under a lock.
+std::mutex g_lock;
 std::vector<std::string> g_events;
-int g_fileFlushes = 0, g_failFlush = 0;
+int g_failFd = -1;
 bool g_failSyncfs = false;
+
+void record(const char* event)
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_events.push_back(event);
+}
 
 const PosixFile_WriteSteps g_steps = {
     ::write,
     [](int fd) {
         struct stat st;
         bool folder = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
-        g_events.push_back(folder ? "folder" : "file");
-        if (!folder && ++g_fileFlushes == g_failFlush) {
+        record(folder ? "folder" : "file");
+        if (!folder && fd == g_failFd) {
             errno = EIO;
             return -1;
         }
@@ -50,11 +59,11 @@ const PosixFile_WriteSteps g_steps = {
     ::fsetxattr,
     [](const char* p, struct stat* st) { return ::stat(p, st); },
     [](const char* from, const char* to) {
-        g_events.push_back("rename");
+        record("rename");
         return ::rename(from, to);
     },
     [](int fd) {
-        g_events.push_back("syncfs");
+        record("syncfs");
         if (g_failSyncfs) {
             errno = EIO;
             return -1;
@@ -83,12 +92,14 @@ struct DurableGroupTest : testing::Test {
     const std::string oldBytes = "old image", newBytes = "new image, longer";
     void SetUp() override
     {
-        char tmpl[] = "/tmp/pm-group-XXXXXX";
-        dir = mkdtemp(tmpl);
+        // On tmpfs (no block device of its own, as a share) the commit's steps run on the
+        // workers, as they do where every request is a round trip; a disk's run in turn.
+        std::string tmpl = std::string(fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp") + "/pm-group-XXXXXX";
+        dir = mkdtemp(tmpl.data());
         for (int i = 0; i < 3; ++i)
             std::ofstream(file(i), std::ios::binary) << oldBytes;
         g_events.clear();
-        g_fileFlushes = g_failFlush = 0;
+        g_failFd = -1;
         g_failSyncfs = false;
         PosixFile_setWriteSteps(&g_steps);
     }
@@ -149,9 +160,9 @@ TEST_F(DurableGroupTest, AFailureRefusesOnlyTheMembersItTouchesAndLeavesTheirOld
     for (const auto& c : cases) {
         TearDown(); // a fresh folder for each case
         SetUp();
-        g_failFlush = c.failFlush;
         g_failSyncfs = c.failFlush != 0;
         PosixFile_RewriteGroup g = queued();
+        g_failFd = c.failFlush ? g.members[size_t(c.failFlush - 1)]->tempFd : -1;
         std::vector<PosixFile_Status> out = PosixFile_commitGroup(&g, [&] {
             return c.ahead == PosixFile_NoReason ? PosixFile_Status() : PosixFile_refusal(c.ahead, "journal");
         });

@@ -4,7 +4,9 @@
 // way the undo must give back every original byte: a note made after the rename would miss the
 // fourth shortcut, and one made for a rename that never came must count as original, not as
 // changed by someone else. A group notes all its shortcuts before its first rename, so its
-// undo finds every one of them noted.
+// undo finds every one of them noted. A group renames on several threads at once, so when the
+// fourth rename kills it, others may have been made beside it: whichever they are, the undo
+// must give back exactly those and count the rest as original.
 #include "journal/JournalUndo.h"
 #include "journal/JournalWrite.h"
 #include "platform/posix/PosixJournalFiles.h"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <map>
@@ -25,16 +28,18 @@
 
 namespace {
 constexpr int kShortcuts = 6, kKillAt = 4;
-int g_renames;
+std::atomic<int> g_renames;
 bool g_killAfter;
 
 struct Moment {
     bool killAfter; // the rename made before the kill
     bool grouped;   // the saves queued and committed together
+    bool workers;   // on tmpfs, without a block device: a group's steps run on the workers
 };
 void PrintTo(const Moment& m, std::ostream* os)
 {
-    *os << (m.killAfter ? "killed after" : "killed before") << " the rename, " << (m.grouped ? "grouped" : "one by one");
+    *os << (m.killAfter ? "killed after" : "killed before") << " the rename, " << (m.grouped ? "grouped" : "one by one")
+        << (m.workers ? ", on the workers" : "");
 }
 
 int renameThenMaybeDie(const char* from, const char* to)
@@ -50,7 +55,7 @@ int renameThenMaybeDie(const char* from, const char* to)
 
 struct JournalCrashTest : testing::TestWithParam<Moment> {
     Framework fw;
-    TempDrive drive;
+    TempDrive drive{GetParam().workers ? "/dev/shm" : "/tmp"};
     void SetUp() override
     {
         WinX_setShellLinkService(PosixShellLink_service());
@@ -106,12 +111,17 @@ TEST_P(JournalCrashTest, AFixKilledAroundARenameIsUndoneToEveryOriginalByte)
     }
     const auto original = contents();
     killedFix();
-    const int renamed = GetParam().killAfter ? kKillAt : kKillAt - 1;
+    const int renamedFirst = GetParam().killAfter ? kKillAt : kKillAt - 1;
     const int noted = GetParam().grouped ? kShortcuts : kKillAt;
-    int changed = 0;
+    int renamed = 0;
     for (const auto& [i, bytes] : contents())
-        changed += bytes != original.at(i);
-    ASSERT_EQ(changed, renamed);
+        renamed += bytes != original.at(i);
+    if (GetParam().grouped) { // the renames beside the fatal one: up to all but a killed-before one's
+        ASSERT_GE(renamed, renamedFirst);
+        ASSERT_LE(renamed, GetParam().killAfter ? kShortcuts : kShortcuts - 1);
+    } else {
+        ASSERT_EQ(renamed, renamedFirst);
+    }
 
     Journal_UndoResult r = Journal_undo(0, "test");
     ASSERT_TRUE(r.found) << r.why;
@@ -122,7 +132,9 @@ TEST_P(JournalCrashTest, AFixKilledAroundARenameIsUndoneToEveryOriginalByte)
 }
 
 INSTANTIATE_TEST_SUITE_P(KilledBeforeAndAfterTheRename, JournalCrashTest,
-                         testing::Values(Moment{false, false}, Moment{true, false}, Moment{false, true}, Moment{true, true}),
+                         testing::Values(Moment{false, false, false}, Moment{true, false, false}, Moment{false, true, false},
+                                         Moment{true, true, false}, Moment{false, true, true}, Moment{true, true, true}),
                          [](const testing::TestParamInfo<Moment>& i) {
-                             return std::string(i.param.killAfter ? "After" : "Before") + (i.param.grouped ? "Grouped" : "OneByOne");
+                             return std::string(i.param.killAfter ? "After" : "Before") + (i.param.grouped ? "Grouped" : "OneByOne") +
+                                    (i.param.workers ? "OnWorkers" : "");
                          });

@@ -1,0 +1,142 @@
+// The worked-ahead queue. A worker's task touches only its own member (its rewrite, its old
+// image, its status) and makes system calls on host paths; the caller reads those only after
+// the task's future is ready, which orders every write of the task before the read.
+//
+// A shortcut on a file system with a block device of its own (a disk of this machine: a device
+// number whose major is not 0) is staged on the caller's thread: there a round trip is a few
+// microseconds, less than handing the work to a thread costs. Shares, FUSE and virtual file
+// systems have anonymous device numbers, and go to the workers.
+#include "platform/posix/PosixJournalQueue.h"
+
+#include "platform/posix/DurableGroup.h"
+#include "platform/posix/DurableWrite.h"
+#include "platform/posix/PosixFs.h"
+#include "platform/posix/PosixJournalFiles.h"
+#include "platform/posix/WorkPool.h"
+
+#include <sys/sysmacros.h>
+
+#include <cerrno>
+#include <future>
+
+struct PosixJournal_Queue::Staged {
+    std::string winPath, hostPath;
+    bool asWritten = false, expects = false;
+    PosixFile_Identity identity; // the expected one, else the one the checks found
+    std::vector<uint8_t> image, old;
+    std::unique_ptr<PosixFile_Rewrite> rw = std::make_unique<PosixFile_Rewrite>();
+    struct stat held = {}; // the file the checks found
+    PosixFile_Status status;
+    std::future<void> staged;
+
+    // A refused rewrite ends at once, as it would on one thread: its lock must not outlast its
+    // checks, or the read of another name of the file would find it held.
+    void OnStage()
+    {
+        status = PosixJournal_prepareWithOld(hostPath.c_str(), expects ? &identity : nullptr, rw.get(), &old);
+        if (status.result == PosixFile_Ok)
+            status = PosixFile_writeBeside(rw.get(), image.data(), image.size());
+        held = rw->old;
+        if (status.result != PosixFile_Ok)
+            rw = std::make_unique<PosixFile_Rewrite>();
+    }
+};
+
+PosixJournal_Queue::PosixJournal_Queue(std::function<PosixFile_Status(const std::string&)> unmapped)
+    : m_unmapped(std::move(unmapped))
+{
+}
+
+PosixJournal_Queue::~PosixJournal_Queue()
+{
+    for (const auto& s : m_staged)
+        s->staged.wait(); // a worker still at it must not outlive its member
+}
+
+void PosixJournal_Queue::add(const std::string& winPath, const std::string& hostPath,
+                             const PosixFile_Identity* expected, std::vector<uint8_t> image, bool asWritten)
+{
+    auto s = std::make_unique<Staged>();
+    s->winPath = winPath;
+    s->hostPath = hostPath;
+    s->asWritten = asWritten;
+    s->expects = expected != nullptr;
+    if (expected)
+        s->identity = *expected;
+    s->image = std::move(image);
+    Staged* member = s.get();
+    if (expected && major(expected->dev) != 0) { // see onDisk
+        member->OnStage();
+        std::promise<void> done;
+        done.set_value();
+        s->staged = done.get_future();
+    } else {
+        s->staged = PosixWorkPool_submit([member] { member->OnStage(); });
+    }
+    if (!expected) {
+        s->staged.wait();
+        remap(s.get());
+        s->identity = PosixFile_identityOf(s->held);
+    }
+    m_staged.push_back(std::move(s));
+}
+
+bool PosixJournal_Queue::holds(dev_t dev, ino_t ino) const
+{
+    for (const auto& s : m_staged)
+        if (s->identity.dev == dev && s->identity.ino == ino)
+            return true;
+    return false;
+}
+
+bool PosixJournal_Queue::settleChecks()
+{
+    for (const auto& s : m_staged)
+        s->staged.wait();
+    return !m_staged.empty();
+}
+
+// A member whose path was not there as written: mapped name by name, and checked again where
+// that finds another name; else its refusal stands, or is that the path maps onto nothing.
+void PosixJournal_Queue::remap(Staged* s)
+{
+    const int err = s->status.err;
+    if (!s->asWritten || s->status.result == PosixFile_Ok || (err != ENOENT && err != ENOTDIR))
+        return;
+    char mapped[4096];
+    s->asWritten = false;
+    if (!PosixFs_toHostPath(s->winPath.c_str(), mapped, sizeof mapped)) {
+        s->status = m_unmapped(s->winPath);
+        return;
+    }
+    if (s->hostPath == mapped)
+        return;
+    s->hostPath = mapped;
+    s->rw = std::make_unique<PosixFile_Rewrite>();
+    s->old.clear();
+    s->OnStage();
+}
+
+std::vector<PosixFile_Status> PosixJournal_Queue::commit()
+{
+    std::vector<PosixFile_Status> out(m_staged.size());
+    PosixFile_RewriteGroup group;
+    std::vector<size_t> place; // each group member's index in out
+    for (size_t i = 0; i < m_staged.size(); ++i) {
+        Staged& s = *m_staged[i];
+        s.staged.get();
+        remap(&s);
+        out[i] = s.status;
+        if (out[i].result == PosixFile_Ok)
+            out[i] = PosixJournal_note(s.winPath, s.old, s.image.data(), s.image.size(), true);
+        if (out[i].result != PosixFile_Ok)
+            continue;
+        group.members.push_back(std::move(s.rw));
+        place.push_back(i);
+    }
+    std::vector<PosixFile_Status> committed = PosixJournal_commitGroup(&group);
+    for (size_t k = 0; k < place.size(); ++k)
+        out[place[k]] = std::move(committed[k]);
+    m_staged.clear(); // every refused member's rewrite ends here: its temporary file and lock go
+    return out;
+}
