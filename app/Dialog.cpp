@@ -5,7 +5,7 @@
 
 #include "app/Messages.h"
 #include "app/WinApp.h"
-#include "res/resource.h"
+#include "res/Resource.h"
 
 const CMessageMapEntry* CMessageMap_find(const CMessageMap& map, unsigned message, unsigned code, int id)
 {

@@ -3,7 +3,7 @@
 // is no message loop left to run and the process ends.
 #include "app/PathmendApp.h"
 
-#include "app/pathmendDlg.h"
+#include "app/PathmendDlg.h"
 
 CPathmendApp theApp;
 

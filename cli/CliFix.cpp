@@ -12,20 +12,20 @@
 // lower (each holds its old file and its new image open until the commit). The new targets of
 // the shortcuts just ahead are stat'ed on the host's workers while the fix goes on, where the
 // folder lies on a share.
-#include "app/RetargetRule.h"
+#include "app/PathmendRule.h"
 #include "cli/CliCommands.h"
 #include "cli/CliFixLines.h"
 #include "cli/CliHost.h"
 #include "cli/CliListing.h"
 #include "cli/JsonLine.h"
 
-#include "errors/EXCEPT3.h"
+#include "errors/TryStack.h"
 #include "journal/JournalWrite.h"
-#include "pathfs/strx.h"
+#include "pathfs/StrX.h"
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixShellLink.h"
 #include "platform/posix/PosixTargetAhead.h"
-#include "platform/posix/TempFile.h"
+#include "platform/posix/PosixFileTemp.h"
 #include "text/CodePage.h"
 
 #include <sys/resource.h>

@@ -7,7 +7,7 @@
 #include "errors/ErrorsSetUp.h"
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixHost.h"
-#include "platform/posix/PosixMapNotes.h"
+#include "platform/posix/PosixFsMapNotes.h"
 
 #include <unistd.h>
 

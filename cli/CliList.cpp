@@ -4,7 +4,7 @@
 #include "cli/CliListing.h"
 #include "cli/JsonLine.h"
 
-#include "pathfs/filex.h"
+#include "pathfs/FileX.h"
 #include "text/CodePage.h"
 
 #include <cstdio>

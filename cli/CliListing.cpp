@@ -3,13 +3,13 @@
 #include "cli/CliListing.h"
 
 #include "app/EntryOrder.h"
-#include "app/ShortcutScan.h"
+#include "app/PathmendScan.h"
 #include "cli/CliHost.h"
 #include "cli/CliListingWindow.h"
 #include "cli/JsonLine.h"
 #include "platform/posix/PosixEntryOrder.h"
 #include "platform/posix/PosixShellLink.h"
-#include "shell/WINX-P.h"
+#include "shell/WinXShortcut.h"
 #include "text/CodePage.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "cli/CliHost.h"
 #include "cli/JsonLine.h"
 
-#include "platform/posix/FileRead.h"
+#include "platform/posix/PosixFileRead.h"
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixShellLink.h"
 #include "shell/lnk/LnkIdListPath.h"

@@ -11,8 +11,8 @@
 
 #include "pathfs/FileSys.h"
 #include "pathfs/TreeWalk.h"
-#include "pathfs/filex.h"
-#include "platform/posix/FileRead.h"
+#include "pathfs/FileX.h"
+#include "platform/posix/PosixFileRead.h"
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixPlaceProbe.h"
 #include "shell/lnk/LnkReader.h"

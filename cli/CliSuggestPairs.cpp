@@ -3,7 +3,7 @@
 // is the best one left and the others need not be recounted.
 #include "cli/CliSuggestPairs.h"
 
-#include "app/RetargetRule.h"
+#include "app/PathmendRule.h"
 #include "cli/CliPaths.h"
 #include "text/CodePage.h"
 

@@ -1,5 +1,5 @@
 # The layers as the compiler sees them. Every header is named from the top of the tree
-# ("pathfs/strx.h"), so one include path at the top would let any file reach any other. Instead
+# ("pathfs/StrX.h"), so one include path at the top would let any file reach any other. Instead
 # each library gets a folder of its own in the build tree holding a link to its source folder
 # only, and that folder is the library's public include path: a source reaches a header of
 # another folder only through a library it links, PUBLIC or PRIVATE as its own headers need it,

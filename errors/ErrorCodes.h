@@ -9,7 +9,7 @@
 // is the lowest layer that all of them include. The values are fixed; tests check them against
 // numbers of their own.
 //
-// Resource and control IDs live in res/resource.h, which the resource compiler reads as well.
+// Resource and control IDs live in res/Resource.h, which the resource compiler reads as well.
 #pragma once
 
 enum {

@@ -4,12 +4,12 @@
 // an error ID and a printf-style message. The composed line goes into the single current record
 // Errors_curMsg; an earlier record still being handled is first saved into Errors_MsgPool, and
 // the installed callback then decides (the dialog's throws the record into the innermost try
-// frame, see EXCEPT3.h). Diagnostics go to the fixed in-memory log Errors_MsgLog; the fatal end
+// frame, see TryStack.h). Diagnostics go to the fixed in-memory log Errors_MsgLog; the fatal end
 // shows the captured part of it and exits with code 14.
 //
 // All state is global, fixed-size and used by one thread: the framework allocates nothing.
 #pragma once
-#include "errors/Arrx.h"
+#include "errors/ArrX.h"
 #include "errors/ErrorCodes.h"
 #include "text/CodePage.h"
 

@@ -5,7 +5,7 @@
 // every error into the innermost frame, as TryStack_throwingCallback does; none for a suite
 // that watches the raise itself). The storage is the caller's and must outlive its use.
 #pragma once
-#include "errors/EXCEPT3.h"
+#include "errors/TryStack.h"
 
 enum { Errors_PoolSlots = 5, Errors_TryFrames = 10 };
 

@@ -4,7 +4,7 @@
 // heap string, so it is released even when StrX_Err_NoMoreParentDir unwinds past it.
 #include "pathfs/FileSys.h"
 #include "pathfs/StrXScan.h"
-#include "pathfs/strx.h"
+#include "pathfs/StrX.h"
 
 #include "errors/Errors.h"
 

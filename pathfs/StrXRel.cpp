@@ -5,7 +5,7 @@
 // yields ../ steps. The result is assembled in a heap string and copied back, since it is built
 // from the path it replaces.
 #include "pathfs/StrXScan.h"
-#include "pathfs/strx.h"
+#include "pathfs/StrX.h"
 
 #include <cstring>
 #include <string>

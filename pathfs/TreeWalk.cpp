@@ -4,7 +4,7 @@
 #include "pathfs/TreeWalk.h"
 
 #include "pathfs/FileSys.h"
-#include "pathfs/strx.h"
+#include "pathfs/StrX.h"
 
 #include <cstring>
 #include <string>

@@ -7,7 +7,7 @@
 // digits is shown whole: at 126 units it was cut after "見つかりまし" from four digits on.
 #include "res/Dialog102.h"
 
-#include "res/resource.h"
+#include "res/Resource.h"
 
 namespace {
 constexpr unsigned long kChild = Res_WS_CHILD | Res_WS_VISIBLE;

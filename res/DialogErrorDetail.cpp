@@ -3,7 +3,7 @@
 // the whole text before the program ends.
 #include "res/DialogErrorDetail.h"
 
-#include "res/resource.h"
+#include "res/Resource.h"
 
 namespace {
 const Res_DialogItem kItems[] = {

@@ -1,6 +1,6 @@
 // Look-up of the dialog templates kept as resources, by ID, as a host loads them.
 #include "res/Dialog102.h"
-#include "res/resource.h"
+#include "res/Resource.h"
 
 const Res_DialogTemplate* Res_findDialog(int id)
 {

@@ -6,7 +6,7 @@
 // The shortcuts are written once by our own writer into a temporary drive (c: → a temp folder).
 // In the nested tree the folders share their 1,000 images, which changes nothing for a reader.
 #include "app/PathmendApp.h"
-#include "app/pathmendDlg.h"
+#include "app/PathmendDlg.h"
 #include "bench/RatioReporter.h"
 #include "errors/Errors.h"
 #include "text/CodePage.h"
@@ -16,8 +16,8 @@
 #include "platform/qt/QtDialogHost.h"
 #include "platform/qt/QtMessageBox.h"
 #include "platform/qt/QtShellPlatform.h"
-#include "shell/WINX-P.h"
-#include "shell/Winx.h"
+#include "shell/WinXShortcut.h"
+#include "shell/WinX.h"
 
 #include <QApplication>
 

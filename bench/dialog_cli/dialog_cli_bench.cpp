@@ -18,17 +18,17 @@
 // branch in a pool of 3000 entries, so a folder layout whose branch would not fit is left out,
 // with a line saying so. The locale is the caller's LC_ALL, else C.UTF-8.
 #include "app/PathmendApp.h"
-#include "app/pathmendDlg.h"
+#include "app/PathmendDlg.h"
 #include "bench/HeapCount.h"
 #include "bench/ShortcutTree.h"
 #include "cli/CliHost.h"
 #include "cli/CliListing.h"
-#include "pathfs/NESTFIND.h"
+#include "pathfs/NestFind.h"
 #include "platform/qt/QtDialogHost.h"
 #include "platform/qt/QtMessageBox.h"
 #include "platform/qt/QtShellPlatform.h"
 #include "platform/qt/QtText.h"
-#include "shell/WINX-P.h"
+#include "shell/WinXShortcut.h"
 
 #include <QApplication>
 

@@ -7,12 +7,12 @@
 #include "bench/RatioReporter.h"
 #include "errors/ErrorsSetUp.h"
 #include "journal/JournalWrite.h"
-#include "platform/posix/DurableWrite.h"
+#include "platform/posix/PosixFileRewrite.h"
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixJournalFiles.h"
 #include "platform/posix/PosixShellLink.h"
 #include "platform/posix/PosixNewShortcut.h"
-#include "shell/WINX-P.h"
+#include "shell/WinXShortcut.h"
 
 #include <fcntl.h>
 #include <unistd.h>

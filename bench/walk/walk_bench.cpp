@@ -9,9 +9,9 @@
 // both must stay flat as the tree grows, since the walk's pool is fixed (TreeWalk's heap follows
 // the entries of the widest branch instead, the same in both trees here).
 #include "bench/RatioReporter.h"
-#include "pathfs/NESTFIND.h"
+#include "pathfs/NestFind.h"
 #include "pathfs/TreeWalk.h"
-#include "pathfs/filex.h"
+#include "pathfs/FileX.h"
 #include "platform/posix/PosixFs.h"
 
 #include <benchmark/benchmark.h>

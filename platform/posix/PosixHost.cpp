@@ -5,7 +5,7 @@
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixJournalFiles.h"
 #include "platform/posix/PosixShellLink.h"
-#include "shell/WINX-P.h"
+#include "shell/WinXShortcut.h"
 
 void PosixHost_compose()
 {

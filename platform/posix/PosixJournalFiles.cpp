@@ -4,8 +4,8 @@
 #include "platform/posix/PosixJournalFiles.h"
 
 #include "journal/JournalWrite.h"
-#include "platform/posix/DurableWrite.h"
-#include "platform/posix/FileRead.h"
+#include "platform/posix/PosixFileRewrite.h"
+#include "platform/posix/PosixFileRead.h"
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixJournalStore.h"
 

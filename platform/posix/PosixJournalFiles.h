@@ -4,14 +4,14 @@
 // has passed and the old file is locked, and its old image is read from that locked file, so
 // the journal holds exactly the bytes the rename replaces.
 //
-// A rewrite made into a group (PosixJournalQueue.h, DurableGroup.h) is taken step by step: its
+// A rewrite made into a group (PosixJournalQueue.h, PosixFileRewriteGroup.h) is taken step by step: its
 // checks and old image, its new image beside the old file, its note held in memory; the group's
 // commit appends the notes of all its members in one flush after their images are flushed and
 // before the first rename.
 #pragma once
 #include "journal/JournalStore.h"
-#include "platform/posix/DurableGroup.h"
-#include "platform/posix/FileIdentity.h"
+#include "platform/posix/PosixFileRewriteGroup.h"
+#include "platform/posix/PosixFileIdentity.h"
 #include "platform/posix/PosixFileStatus.h"
 
 #include <cstddef>

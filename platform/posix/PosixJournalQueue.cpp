@@ -8,11 +8,11 @@
 // systems have anonymous device numbers, and go to the workers.
 #include "platform/posix/PosixJournalQueue.h"
 
-#include "platform/posix/DurableGroup.h"
-#include "platform/posix/DurableWrite.h"
+#include "platform/posix/PosixFileRewriteGroup.h"
+#include "platform/posix/PosixFileRewrite.h"
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixJournalFiles.h"
-#include "platform/posix/WorkPool.h"
+#include "platform/posix/PosixWorkPool.h"
 
 #include <sys/sysmacros.h>
 

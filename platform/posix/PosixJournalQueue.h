@@ -1,16 +1,16 @@
 // The queue of a group of journaled rewrites (a fix of many shortcuts), worked ahead on other
 // threads. A rewrite added is checked, its old image read from the locked file and its new image
-// written beside it on a worker (WorkPool.h), while the caller reads and matches the next
+// written beside it on a worker (PosixWorkPool.h), while the caller reads and matches the next
 // shortcuts: on a share each of those steps is a round trip, and a group's are made together.
 //
 // What must keep one order stays on the caller's thread, at the commit: each member's journal
 // note, in the order the rewrites were added (the journal is the caller's), then the group's
-// commit (DurableGroup.h: images flushed, the notes appended once and flushed, every last look
+// commit (PosixFileRewriteGroup.h: images flushed, the notes appended once and flushed, every last look
 // and rename, each folder flushed). A member refused by a check is told at the commit, with the
 // reason the check gave, in its place among the outcomes; no outcome is told before the commit,
 // so nothing can be reported changed before its new image and its rename are durable.
 #pragma once
-#include "platform/posix/FileIdentity.h"
+#include "platform/posix/PosixFileIdentity.h"
 #include "platform/posix/PosixFileStatus.h"
 
 #include <sys/types.h>

@@ -3,8 +3,8 @@
 // needed the note is better refused with that reason than left waiting for ever.
 #include "platform/posix/PosixJournalStore.h"
 
-#include "platform/posix/DurableWrite.h"
-#include "platform/posix/FileRead.h"
+#include "platform/posix/PosixFileRewrite.h"
+#include "platform/posix/PosixFileRead.h"
 
 #include <cerrno>
 #include <chrono>

@@ -6,7 +6,7 @@
 // replaced by a rename when it is pruned, and a lock on the old inode would no longer keep
 // anyone from the new one. Appends are write and fdatasync on a descriptor opened for the
 // append alone, so each lands in whichever journal the name holds at that moment; the prune's
-// replace is the durable rewrite (DurableWrite.h).
+// replace is the durable rewrite (PosixFileRewrite.h).
 #pragma once
 #include "journal/JournalStore.h"
 

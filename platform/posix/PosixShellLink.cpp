@@ -19,15 +19,15 @@
 #include "platform/posix/PosixShellLink.h"
 
 #include "text/CodePage.h"
-#include "platform/posix/FileIdentity.h"
-#include "platform/posix/FileRead.h"
-#include "platform/posix/FileReadAhead.h"
-#include "platform/posix/HeldFolder.h"
+#include "platform/posix/PosixFileIdentity.h"
+#include "platform/posix/PosixFileRead.h"
+#include "platform/posix/PosixFileReadAhead.h"
+#include "platform/posix/PosixHeldFolder.h"
 #include "platform/posix/PosixJournalFiles.h"
 #include "platform/posix/PosixJournalQueue.h"
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixTargetFacts.h"
-#include "shell/CodecShellLink.h"
+#include "shell/WinXCodecShellLink.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -10,7 +10,7 @@
 // (PosixJournalQueue.h), where its file's checks, its journal note and its new image beside the
 // old file are made, the file steps on worker threads while the next shortcuts are read; the
 // queue is committed
-// (DurableGroup.h: one flush pass, the journal's notes once, the renames, each folder once) when
+// (PosixFileRewriteGroup.h: one flush pass, the journal's notes once, the renames, each folder once) when
 // it holds `limit` saves, when a load meets a file the queue holds (so that the load reads what
 // the queue wrote), and at PosixShellLink_endGroup. A queued save is done only
 // once PosixShellLink_takeSettled has given its ticket an outcome of Ok; any other outcome is
@@ -30,7 +30,7 @@ WinX_ShellLinkService* PosixShellLink_service();
 const Lnk_Environment* PosixShellLink_environment();
 
 void PosixShellLink_setCheckOnly(bool checkOnly);
-// While held, a read keeps its shortcut's folder open for the next read (HeldFolder.h): for a
+// While held, a read keeps its shortcut's folder open for the next read (PosixHeldFolder.h): for a
 // listing, which reads a folder's shortcuts in a row. Releasing closes it.
 void PosixShellLink_holdFolders(bool hold);
 // While folders are held, starts the read of the shortcut at path (a Windows path) on a thread of

@@ -4,7 +4,7 @@
 
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixTargetFacts.h"
-#include "platform/posix/WorkPool.h"
+#include "platform/posix/PosixWorkPool.h"
 
 #include <fcntl.h>
 

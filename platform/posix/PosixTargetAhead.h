@@ -1,7 +1,7 @@
 // New targets stat'ed ahead: a fix knows from its listing where each shortcut will lead, so the
 // stats its retarget makes of each new target (whether it is there, PosixFs's access, and its
 // facts and its folders', PosixTargetFacts.h) are asked a few shortcuts early, on the workers
-// (WorkPool.h), many at once, while the shortcuts before it are read and rewritten. On a share
+// (PosixWorkPool.h), many at once, while the shortcuts before it are read and rewritten. On a share
 // each stat is a round trip; asked one shortcut after another they cost the fix their sum.
 //
 // The path is mapped as written on the caller's thread (no look at the disk); an answer is used

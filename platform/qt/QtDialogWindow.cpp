@@ -8,7 +8,7 @@
 #include "app/Messages.h"
 #include "platform/qt/QtListBox.h"
 #include "platform/qt/QtText.h"
-#include "res/resource.h"
+#include "res/Resource.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -4,12 +4,12 @@
 #include "platform/qt/QtHost.h"
 
 #include "app/PathmendApp.h"
-#include "errors/ReportUi.h"
+#include "errors/ErrorsReportUi.h"
 #include "platform/posix/PosixHost.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/QtTranslations.h"
 #include "res/Version.h"
-#include "shell/ShellPlatform.h"
+#include "shell/WinXShellPlatform.h"
 
 #include <QApplication>
 

@@ -3,7 +3,7 @@
 #include "platform/qt/QtIcon.h"
 
 #include "res/Icon.h"
-#include "res/resource.h"
+#include "res/Resource.h"
 
 #include <QBuffer>
 #include <QImageReader>

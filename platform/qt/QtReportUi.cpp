@@ -6,7 +6,7 @@
 #include "platform/qt/QtMessageBox.h"
 #include "platform/qt/QtText.h"
 #include "res/DialogErrorDetail.h"
-#include "res/resource.h"
+#include "res/Resource.h"
 
 #include <QAbstractButton>
 #include <QDialog>

@@ -4,7 +4,7 @@
 // QtReportUi_detailHook, when set, receives the built detail window instead of running it, so a
 // test can look at it; the window is closed afterwards either way.
 #pragma once
-#include "errors/ReportUi.h"
+#include "errors/ErrorsReportUi.h"
 
 class QDialog;
 

@@ -6,7 +6,7 @@
 // Tests replace the two interactive parts through the hooks: the chooser's answer and the
 // folder handed to the opener are then recorded, and nothing is shown or started.
 #pragma once
-#include "shell/ShellPlatform.h"
+#include "shell/WinXShellPlatform.h"
 
 #include <functional>
 #include <string>

@@ -13,7 +13,7 @@
 #include "platform/win32/Win32FileIo.h"
 #include "platform/win32/Win32Journal.h"
 #include "platform/win32/Win32TargetFacts.h"
-#include "shell/CodecShellLink.h"
+#include "shell/WinXCodecShellLink.h"
 
 #include <windows.h>
 

@@ -9,8 +9,8 @@
 #include "platform/win32/CodecShellLink.h"
 #include "platform/win32/Win32FileIo.h"
 #include "platform/win32/Win32Text.h"
-#include "platform/win32/WineDetect.h"
-#include "shell/ShellLinkService.h"
+#include "platform/win32/Win32Wine.h"
+#include "shell/WinXShellLinkService.h"
 #include "journal/JournalWrite.h"
 
 #include <windows.h>

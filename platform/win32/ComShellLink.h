@@ -6,5 +6,5 @@
 struct WinX_ShellLinkService;
 
 WinX_ShellLinkService* ComShellLink_service();
-// The host's choice: our codec under Wine (WineDetect.h), the shell's object elsewhere.
+// The host's choice: our codec under Wine (Win32Wine.h), the shell's object elsewhere.
 WinX_ShellLinkService* Win32ShellLink_forHost();

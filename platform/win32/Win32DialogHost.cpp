@@ -8,10 +8,10 @@
 #include "app/Dialog.h"
 #include "app/Messages.h"
 #include "app/WinApp.h"
-#include "platform/win32/DialogTemplateBuilder.h"
+#include "platform/win32/Win32DlgTemplate.h"
 #include "platform/win32/Win32Text.h"
 #include "res/DialogTemplate.h"
-#include "res/resource.h"
+#include "res/Resource.h"
 
 #include <shellapi.h>
 

@@ -13,7 +13,7 @@
 // can pass for a separator.
 #include "platform/win32/Win32FileIo.h"
 
-#include "platform/win32/Win32TempFile.h"
+#include "platform/win32/Win32FileTemp.h"
 #include "platform/win32/Win32Text.h"
 
 #include <mutex>

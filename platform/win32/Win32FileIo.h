@@ -5,7 +5,7 @@
 // refused for writing with ERROR_ACCESS_DENIED and stays untouched.
 //
 // The rewrite writes a temporary file beside the old one (same folder, same volume, so the
-// replace is a rename; Win32TempFile.h), flushes it (FlushFileBuffers), and puts it in the old
+// replace is a rename; Win32FileTemp.h), flushes it (FlushFileBuffers), and puts it in the old
 // file's place with ReplaceFile, which keeps the old file's security descriptor, attributes and
 // alternate data streams. A shortcut with other hard links is refused (ERROR_TOO_MANY_LINKS). A
 // shortcut that is no longer the file its bytes were read from (another program wrote it or put

@@ -5,14 +5,14 @@
 #include "platform/win32/Win32Host.h"
 
 #include "app/PathmendApp.h"
-#include "errors/ReportUi.h"
+#include "errors/ErrorsReportUi.h"
 #include "platform/win32/ComShellLink.h"
 #include "platform/win32/Win32CodePage.h"
 #include "platform/win32/Win32FileSys.h"
 #include "platform/win32/Win32Journal.h"
 #include "platform/win32/Win32Text.h"
-#include "shell/ShellLinkService.h"
-#include "shell/ShellPlatform.h"
+#include "shell/WinXShellLinkService.h"
+#include "shell/WinXShellPlatform.h"
 
 #include <windows.h>
 #include <commctrl.h>

@@ -4,10 +4,10 @@
 // the boxes as UTF-16 (Win32Text.h), whatever the system's ANSI code page.
 #include "platform/win32/Win32ReportUi.h"
 
-#include "platform/win32/DialogTemplateBuilder.h"
+#include "platform/win32/Win32DlgTemplate.h"
 #include "platform/win32/Win32Text.h"
 #include "res/DialogErrorDetail.h"
-#include "res/resource.h"
+#include "res/Resource.h"
 
 #include <windows.h>
 

@@ -2,7 +2,7 @@
 // "エラーの詳細" as a modeless dialog without parent built from an in-memory template
 // (res/DialogErrorDetail.h), with its own message loop until OK or Esc ends it.
 #pragma once
-#include "errors/ReportUi.h"
+#include "errors/ErrorsReportUi.h"
 
 class CWin32ReportUi final : public Errors_ReportUi {
 public:

@@ -4,7 +4,7 @@
 // startHook, when set, receives Explorer's command line in place of the start, so that tests see
 // exactly what would be started without starting it.
 #pragma once
-#include "shell/ShellPlatform.h"
+#include "shell/WinXShellPlatform.h"
 
 #include <functional>
 

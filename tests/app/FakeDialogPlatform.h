@@ -7,7 +7,7 @@
 #include "app/Dialog.h"
 #include "app/Messages.h"
 #include "res/Dialog102.h"
-#include "res/resource.h"
+#include "res/Resource.h"
 
 #include <algorithm>
 #include <cctype>

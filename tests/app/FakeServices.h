@@ -3,8 +3,8 @@
 // cancelled and the file manager is never started.
 #pragma once
 #include "pathfs/FileSys.h"
-#include "shell/ShellPlatform.h"
-#include "shell/WINX-P.h"
+#include "shell/WinXShellPlatform.h"
+#include "shell/WinXShortcut.h"
 #include "tests/shell/FakeShellLink.h"
 
 #include <cstdio>

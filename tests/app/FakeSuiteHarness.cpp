@@ -5,7 +5,7 @@
 // before its notification, Enter presses a focused push button and otherwise the default one.
 #include "FakeDialogPlatform.h"
 #include "FakeServices.h"
-#include "app/pathmendDlg.h"
+#include "app/PathmendDlg.h"
 #include "errors/Errors.h"
 #include "platform/posix/PosixJournalFiles.h"
 #include "platform/posix/PosixShellLink.h"

@@ -1,7 +1,7 @@
 // The application object: its title from the executable's name and its one run of the dialog.
 #include "FakeDialogPlatform.h"
 #include "app/PathmendApp.h"
-#include "app/pathmendDlg.h"
+#include "app/PathmendDlg.h"
 #include "errors/Errors.h"
 
 #include <gtest/gtest.h>

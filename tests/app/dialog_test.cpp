@@ -7,8 +7,8 @@
 #include "FakeDialogPlatform.h"
 #include "FakeServices.h"
 #include "app/PathmendApp.h"
-#include "app/pathmendDlg.h"
-#include "errors/EXCEPT3.h"
+#include "app/PathmendDlg.h"
+#include "errors/TryStack.h"
 
 #include <gtest/gtest.h>
 #include <cstdio>

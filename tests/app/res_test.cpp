@@ -4,7 +4,7 @@
 #include "res/DialogErrorDetail.h"
 #include "res/Icon.h"
 #include "res/Version.h"
-#include "res/resource.h"
+#include "res/Resource.h"
 
 #include <gtest/gtest.h>
 #include <array>

@@ -2,9 +2,9 @@
 // CP932 double-byte characters whose trail byte is an ASCII letter's, and the 259-byte limit of
 // a new target (one byte more can never be written, and the shortcut stays as it was).
 #include "FakeServices.h"
-#include "app/RetargetRule.h"
+#include "app/PathmendRule.h"
 #include "errors/Errors.h"
-#include "pathfs/strx.h"
+#include "pathfs/StrX.h"
 
 #include <gtest/gtest.h>
 

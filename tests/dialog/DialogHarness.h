@@ -10,7 +10,7 @@
 // particular to a host (layout, painting, its file dialog, drops, Wine) stays in that host's
 // own suites.
 #pragma once
-#include "res/resource.h"
+#include "res/Resource.h"
 
 #include <memory>
 #include <string>

@@ -10,8 +10,8 @@
 // (lower-case ASCII letters and digits), so the expected order is written out once for all.
 #include "tests/dialog/DialogHarness.h"
 
-#include "app/pathmendDlg.h"
-#include "res/resource.h"
+#include "app/PathmendDlg.h"
+#include "res/Resource.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // through the installed shell-link service, as the dialog reads them. Each host's harness
 // derives from it and gives the drive and the dialog's side.
 #pragma once
-#include "errors/EXCEPT3.h"
+#include "errors/TryStack.h"
 #include "platform/posix/PosixNewShortcut.h"
-#include "shell/WINX-P.h"
+#include "shell/WinXShortcut.h"
 #include "tests/dialog/DialogHarness.h"
 #include "tests/posix/TempDrive.h"
 

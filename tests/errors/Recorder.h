@@ -1,9 +1,9 @@
 // A report UI that records every box and window, answers as told, and can print what it saw to
 // standard error so that a death test in a child process can match it.
 #pragma once
-#include "errors/EXCEPT3.h"
+#include "errors/TryStack.h"
 #include "errors/ErrorsSetUp.h"
-#include "errors/ReportUi.h"
+#include "errors/ErrorsReportUi.h"
 
 #include <cstdio>
 #include <string>

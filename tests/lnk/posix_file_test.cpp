@@ -4,9 +4,9 @@
 // refused and left byte-identical; no temporary file is ever left behind; a read ahead on another
 // thread is the same read.
 #include "LnkTestSupport.h"
-#include "platform/posix/DurableWrite.h"
-#include "platform/posix/FileRead.h"
-#include "platform/posix/FileReadAhead.h"
+#include "platform/posix/PosixFileRewrite.h"
+#include "platform/posix/PosixFileRead.h"
+#include "platform/posix/PosixFileReadAhead.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // File and folder queries over the POSIX file system on temporary folders.
 #include "tests/pathfs/TempDrives.h"
 
-#include "pathfs/filex.h"
+#include "pathfs/FileX.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // real temporary folders.
 #include "tests/pathfs/TempDrives.h"
 
-#include "pathfs/NESTFIND.h"
+#include "pathfs/NestFind.h"
 #include "pathfs/TreeWalk.h"
 
 #include <algorithm>

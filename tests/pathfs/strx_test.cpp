@@ -3,7 +3,7 @@
 // every operation's cases; a case that must raise StrX_Err_NoMoreParentDir expects kRaises.
 #include "tests/errors/Recorder.h"
 
-#include "pathfs/strx.h"
+#include "pathfs/StrX.h"
 #include "platform/posix/PosixCodePage.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // once), and a failure at any of
 // them refusing only the members it touches, each old file left as it was and no temporary
 // file left behind.
-#include "platform/posix/DurableGroup.h"
-#include "platform/posix/WriteSteps.h"
+#include "platform/posix/PosixFileRewriteGroup.h"
+#include "platform/posix/PosixFileWriteSteps.h"
 
 #include <gtest/gtest.h>
 

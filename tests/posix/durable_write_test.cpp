@@ -4,10 +4,10 @@
 // checks, the temporary files a dead run leaves, and another program changing the file between
 // our read and our rename. Tests that need root, or a file system with extended attributes,
 // say so and skip elsewhere.
-#include "platform/posix/DurableWrite.h"
-#include "platform/posix/FileRead.h"
-#include "platform/posix/TempFile.h"
-#include "platform/posix/WriteSteps.h"
+#include "platform/posix/PosixFileRewrite.h"
+#include "platform/posix/PosixFileRead.h"
+#include "platform/posix/PosixFileTemp.h"
+#include "platform/posix/PosixFileWriteSteps.h"
 
 #include <gtest/gtest.h>
 

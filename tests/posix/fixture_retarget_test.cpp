@@ -3,7 +3,7 @@
 // drive, or on a share for every third one), then read back with its new target. What the
 // codec alone refuses must be refused here too, with error 998 and the file left as it was.
 #include "platform/posix/PosixShellLink.h"
-#include "shell/WINX-P.h"
+#include "shell/WinXShortcut.h"
 #include "shell/lnk/LnkRetarget.h"
 #include "tests/errors/Recorder.h"
 #include "tests/lnk/LnkTestSupport.h"

@@ -12,8 +12,8 @@
 #include "platform/posix/PosixJournalFiles.h"
 #include "platform/posix/PosixNewShortcut.h"
 #include "platform/posix/PosixShellLink.h"
-#include "platform/posix/WriteSteps.h"
-#include "shell/WINX-P.h"
+#include "platform/posix/PosixFileWriteSteps.h"
+#include "shell/WinXShortcut.h"
 #include "tests/errors/Recorder.h"
 #include "tests/posix/TempDrive.h"
 

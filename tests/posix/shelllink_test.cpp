@@ -3,8 +3,8 @@
 #include "platform/posix/PosixShellLink.h"
 #include "platform/posix/PosixNewShortcut.h"
 #include "platform/posix/PosixTargetFacts.h"
-#include "shell/CodecShellLink.h"
-#include "shell/WINX-P.h"
+#include "shell/WinXCodecShellLink.h"
+#include "shell/WinXShortcut.h"
 #include "tests/errors/Recorder.h"
 #include "tests/posix/TempDrive.h"
 

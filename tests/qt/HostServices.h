@@ -13,8 +13,8 @@
 #include "platform/posix/PosixShellLink.h"
 #include "platform/posix/PosixNewShortcut.h"
 #include "platform/qt/QtShellPlatform.h"
-#include "shell/WINX-P.h"
-#include "shell/Winx.h"
+#include "shell/WinXShortcut.h"
+#include "shell/WinX.h"
 #include "tests/posix/TempDrive.h"
 
 #include <cstdlib>

@@ -6,8 +6,8 @@
 #include "HostServices.h"
 #include "QtTestSupport.h"
 #include "app/PathmendApp.h"
-#include "app/pathmendDlg.h"
-#include "errors/EXCEPT3.h"
+#include "app/PathmendDlg.h"
+#include "errors/TryStack.h"
 #include "errors/Errors.h"
 #include "platform/qt/QtListBox.h"
 

@@ -6,7 +6,7 @@
 #include "app/Messages.h"
 #include "platform/qt/QtDialogHost.h"
 #include "platform/qt/QtMessageBox.h"
-#include "res/resource.h"
+#include "res/Resource.h"
 
 #include <QString>
 #include <string>

@@ -7,7 +7,7 @@
 #include "HostServices.h"
 #include "QtTestSupport.h"
 #include "app/PathmendApp.h"
-#include "app/pathmendDlg.h"
+#include "app/PathmendDlg.h"
 #include "errors/Errors.h"
 #include "platform/posix/PosixCodePage.h"
 #include "platform/qt/DialogUnits.h"

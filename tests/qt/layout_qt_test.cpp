@@ -7,7 +7,7 @@
 #include "HostServices.h"
 #include "QtTestSupport.h"
 #include "app/PathmendApp.h"
-#include "app/pathmendDlg.h"
+#include "app/PathmendDlg.h"
 #include "platform/qt/DialogBuilder.h"
 #include "platform/qt/DialogUnits.h"
 #include "res/Dialog102.h"

@@ -1,7 +1,7 @@
 // A shell-link service over an in-memory table of shortcut files, recording every call, with
 // switches to make each step fail. Handles are small integers: 1 the link, 2 its persist-file.
 #pragma once
-#include "shell/ShellLinkService.h"
+#include "shell/WinXShellLinkService.h"
 
 #include <map>
 #include <string>

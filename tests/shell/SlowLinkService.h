@@ -2,7 +2,7 @@
 // few shortcuts make a listing long enough to see what happens while it runs. onLoad runs before
 // each load; the load numbered failAt (counting from 1) fails, as a file that cannot be opened.
 #pragma once
-#include "shell/ShellLinkService.h"
+#include "shell/WinXShellLinkService.h"
 
 #include <chrono>
 #include <functional>

@@ -1,6 +1,6 @@
 // Shell helpers: the Explorer command line, the API-error text, the documents folder's failure
 // path and the browser's pass-through, over a recording platform.
-#include "shell/Winx.h"
+#include "shell/WinX.h"
 #include "tests/errors/Recorder.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Shortcut access over a fake service: the calls and their order, what each failure raises,
 // and that exactly what was acquired is released.
-#include "shell/WINX-P.h"
+#include "shell/WinXShortcut.h"
 #include "tests/errors/Recorder.h"
 #include "tests/shell/FakeShellLink.h"
 

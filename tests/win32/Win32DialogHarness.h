@@ -7,7 +7,7 @@
 // answered by the host's hook, which records each with the list as it stood at that moment.
 #pragma once
 #include "app/PathmendApp.h"
-#include "app/pathmendDlg.h"
+#include "app/PathmendDlg.h"
 #include "errors/Errors.h"
 #include "platform/win32/CodecShellLink.h"
 #include "platform/win32/ComShellLink.h"
@@ -16,8 +16,8 @@
 #include "platform/win32/Win32FileSys.h"
 #include "platform/win32/Win32ShellPlatform.h"
 #include "platform/win32/Win32TargetFacts.h"
-#include "platform/win32/WineDetect.h"
-#include "shell/ShellLinkService.h"
+#include "platform/win32/Win32Wine.h"
+#include "shell/WinXShellLinkService.h"
 #include "shell/lnk/LnkCreate.h"
 #include "tests/errors/Recorder.h"
 #include "tests/win32/TempFolder.h"

@@ -1,8 +1,8 @@
 // The file steps around the codec: a whole read, and a rewrite that replaces the file whole and
 // leaves nothing beside it; read-only and locked files are refused and stay byte-identical.
 #include "platform/win32/Win32FileIo.h"
-#include "platform/win32/Win32TempFile.h"
-#include "platform/win32/WineDetect.h"
+#include "platform/win32/Win32FileTemp.h"
+#include "platform/win32/Win32Wine.h"
 #include "tests/win32/TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // trail byte 0x5C, the byte of `\` (表, ソ, 能, 予定表, 十, 一覧表), or 0x7C, the byte of `|` (ポ):
 // each such folder is a folder with or without a separator after it, a file in it exists and is
 // no folder, and the flat search and the nested walk find that file under its own name.
-#include "pathfs/NESTFIND.h"
-#include "pathfs/filex.h"
+#include "pathfs/NestFind.h"
+#include "pathfs/FileX.h"
 #include "platform/win32/Win32CodePage.h"
 #include "platform/win32/Win32FileSys.h"
 #include "tests/errors/Recorder.h"

@@ -3,10 +3,10 @@
 // scripts/wine-env.sh). A static text wraps at its width and is clipped at its height, so it must
 // fit both as DrawText breaks it; a check box's text gets the width beside its box, a push
 // button's the width inside its edges. The count label is tried with a six-digit count.
-#include "platform/win32/DialogTemplateBuilder.h"
+#include "platform/win32/Win32DlgTemplate.h"
 #include "res/Dialog102.h"
 #include "res/DialogErrorDetail.h"
-#include "res/resource.h"
+#include "res/Resource.h"
 
 #include <windows.h>
 

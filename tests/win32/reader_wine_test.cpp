@@ -9,8 +9,8 @@
 // in the system's ANSI code page wherever that code page can spell it.
 #include "platform/win32/CodecShellLink.h"
 #include "platform/win32/Win32CodePage.h"
-#include "platform/win32/WineDetect.h"
-#include "shell/ShellLinkService.h"
+#include "platform/win32/Win32Wine.h"
+#include "shell/WinXShellLinkService.h"
 #include "tests/lnk/LnkTestSupport.h"
 #include "tests/win32/TempFolder.h"
 #include "text/CodePage.h"

@@ -2,11 +2,11 @@
 // own message texts behind an API error, the documents folder from the registry value
 // "Personal" of the current user and error 991 when it is gone, and Explorer's command line
 // (caught by the platform's hook, never started).
-#include "errors/EXCEPT3.h"
+#include "errors/TryStack.h"
 #include "platform/win32/Win32CodePage.h"
 #include "platform/win32/Win32ShellPlatform.h"
 #include "platform/win32/Win32Text.h"
-#include "shell/Winx.h"
+#include "shell/WinX.h"
 #include "tests/errors/Recorder.h"
 #include "text/CodePage.h"
 

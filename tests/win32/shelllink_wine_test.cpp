@@ -6,8 +6,8 @@
 #include "platform/win32/ComShellLink.h"
 #include "platform/win32/Win32CodePage.h"
 #include "platform/win32/Win32FileIo.h"
-#include "platform/win32/WineDetect.h"
-#include "shell/ShellLinkService.h"
+#include "platform/win32/Win32Wine.h"
+#include "shell/WinXShellLinkService.h"
 #include "tests/win32/TempFolder.h"
 #include "text/CodePage.h"
 

@@ -1,9 +1,9 @@
 // The in-memory templates: the header and item layout Windows reads, and real windows created
 // from them with the controls, IDs, styles and texts of res/.
-#include "platform/win32/DialogTemplateBuilder.h"
+#include "platform/win32/Win32DlgTemplate.h"
 #include "res/Dialog102.h"
 #include "res/DialogErrorDetail.h"
-#include "res/resource.h"
+#include "res/Resource.h"
 #include "text/CodePage.h"
 
 #include <windows.h>

@@ -7,7 +7,7 @@
 // gives it.
 #include "tests/qt/HostServices.h"
 #include "app/PathmendApp.h"
-#include "app/pathmendDlg.h"
+#include "app/PathmendDlg.h"
 #include "errors/Errors.h"
 #include "platform/qt/QtDialogHost.h"
 #include "platform/qt/QtMessageBox.h"

@@ -1,0 +1,208 @@
+// The shortcut listing: the stored paths and the list entries that stand for them. Each entry's
+// item data holds the index of its stored path, because the list sorts its entries while the
+// stored paths keep the order in which the search found the shortcuts; the placeholder's is -1.
+//
+// Which files are candidates, and how an entry's text is built, are the listing rules shared
+// with pathmend-cli (PathmendScan.h). A shortcut that cannot be opened stops the listing with
+// its message. So does a subtree the walk's fixed pool cannot hold (too many entries on one
+// branch, too deep, or a folder that leads back into itself): the message names the folder and
+// the reason, the list keeps what was found, and the dialog goes on, since such trees are
+// ordinary on users' disks. Every other error travels on, out of the dialog, to the report. A
+// shortcut whose path is too long for any Windows call to open is no reason to stop: the listing
+// goes on, counts only what it listed, and then names the first such shortcut whole in the same
+// message as one that cannot be opened.
+//
+// The entries go into the list in one fill (CListBox::BeginFill), which places them all in its
+// sort order at the end, so that each costs the same however many there are; entries added one
+// by one, each at its sorted place, would move the list for every one of them. A listing stopped
+// by an error ends the fill before it reports, so the list holds what was found up to there.
+// While a long listing runs, the count label shows the shortcuts found so far, painted every
+// tenth of a second; painting only that label serves no input, so the handler still runs to its
+// end before any other. The final texts are those of a listing without it: the count when the
+// listing ends, and for a shortcut that cannot be opened the label's text from before.
+#define ERRORS_UNIT "pathmendDlg"
+#include "app/PathmendDlg.h"
+
+#include "app/EntryOrder.h"
+#include "app/PathmendScan.h"
+#include "shell/WinXShortcut.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+enum { kPlaceholderData = -1 };
+constexpr std::chrono::milliseconds kCountEvery{100};
+
+// The reason a walk stopped, for the codes of its limits; null for any other code.
+const char* walkLimitText(int code)
+{
+    switch (code) {
+    case NestFind_Err_OverBuf:
+        return CP_TEXT("%s でサブフォルダの一覧を打ち切りました。一つの枝のファイルとフォルダが 3000 個を超えています。");
+    case NestFind_Err_OverNest:
+        return CP_TEXT("%s でサブフォルダの一覧を打ち切りました。フォルダの階層が 49 段を超えています。");
+    case NestFind_Err_Loop:
+        return CP_TEXT("%s でサブフォルダの一覧を打ち切りました。このフォルダは上のフォルダへ戻るループになっています。");
+    default:
+        return nullptr;
+    }
+}
+
+void setCountText(CStatic& label, int n)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, CP_TEXT("%d個のショートカットが見つかりました。"), n);
+    label.SetText(text);
+}
+
+// The count label during a listing: the running count, painted at most every kCountEvery, and
+// the text from before the listing given back when the listing ends without its own count.
+class CRunningCount {
+public:
+    CRunningCount(CStatic& label, CListBox& list) : m_label(label), m_list(list), m_before(label.GetText()) {}
+
+    void Found(int n)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (now < m_next)
+            return;
+        setCountText(m_label, n);
+        m_label.UpdateWindow();
+        if (!m_shown)
+            m_list.UpdateWindow(); // emptied by ClearList, still showing the last listing
+        m_shown = true;
+        m_next = now + kCountEvery;
+    }
+    void Restore()
+    {
+        if (m_shown)
+            m_label.SetText(m_before.c_str());
+    }
+
+private:
+    CStatic& m_label;
+    CListBox& m_list;
+    const std::string m_before;
+    bool m_shown = false;
+    std::chrono::steady_clock::time_point m_next = std::chrono::steady_clock::now() + kCountEvery;
+};
+} // namespace
+
+void CPathmendDlg::ClearList()
+{
+    m_shortcutPaths.clear();
+    m_shortcutCount = 0;
+    m_shortcutList.ResetContent();
+}
+
+void CPathmendDlg::ListShortcuts()
+{
+    const std::string typed = m_folderEdit.GetText();
+    m_folderPath = typed;
+    const bool subtree = m_subfoldersCheck.GetCheck() == 1;
+    ClearList();
+    // A host path is listed by its Windows form, which the field then shows, so that entries
+    // read relative to it as they do on Windows.
+    if (!m_platform->toWindowsFolder(&m_folderPath))
+        return;
+    if (m_folderPath != typed)
+        m_folderEdit.SetText(m_folderPath.c_str());
+    if (!FileX_isFolder(m_folderPath.c_str())) {
+        MessageBox(CP_TEXT("指定のフォルダが見つかりません。"), "Pathmender", MB_Ok);
+        return;
+    }
+    BeginWaitCursor();
+    std::string tooLong; // the first shortcut whose path is too long to open, named whole
+    CRunningCount running(m_countLabel, m_shortcutList);
+    auto onCandidate = [&](const char* path) {
+        AddListEntry(path);
+        running.Found(m_shortcutCount);
+    };
+    m_shortcutList.BeginFill();
+    TryStack_guardCatch(
+        &Errors_tryStack, Errors_AtListing.unit, Errors_AtListing.line,
+        [&] {
+            Pathmend_forEachCandidate(m_folderPath.c_str(), subtree, onCandidate, [&](const char* whole) {
+                if (tooLong.empty())
+                    tooLong = whole;
+            });
+            m_shortcutList.EndFill();
+            const int n = m_shortcutList.GetCount();
+            if (n == 0) {
+                int at = m_shortcutList.AddString(CP_TEXT("ショートカットは見つかりません"));
+                m_shortcutList.SetItemData(at, kPlaceholderData);
+            } else if (m_updateOnListCheck.GetCheck() == 1) {
+                m_shortcutList.SetCurSel(0);
+                OnSelchangeShortcutList();
+            }
+            setCountText(m_countLabel, n);
+            if (!tooLong.empty()) {
+                const std::string message = tooLong + CP_TEXT(" が開けません");
+                MessageBox(message.c_str(), nullptr, MB_Ok);
+            }
+        },
+        [&](Errors_Msg& m) {
+            m_shortcutList.EndFill();
+            if (const char* limit = walkLimitText(m.code)) {
+                char message[600];
+                std::snprintf(message, sizeof message, limit, NestFind_stoppedAt());
+                MessageBox(message, nullptr, MB_Ok);
+                setCountText(m_countLabel, m_shortcutList.GetCount());
+                return;
+            }
+            if (m.code != WinX_Err_AccessDenied)
+                TryStack_throw(&Errors_tryStack, &m);
+            running.Restore();
+            const std::string message = m.body;
+            MessageBox(message.c_str(), nullptr, MB_Ok);
+        });
+    EndWaitCursor();
+}
+
+void CPathmendDlg::AddListEntry(const char* shortcutPath)
+{
+    char entry[Pathmend_EntryMax];
+    char* target = Pathmend_beginEntry(entry, shortcutPath, m_folderPath.c_str());
+    WinX_readShortcutTarget(shortcutPath, target);
+    if (!EntryOrder_isListed(target))
+        return;
+    m_shortcutList.AddToFill(entry, static_cast<std::intptr_t>(m_shortcutPaths.size()));
+    const size_t len = std::strlen(shortcutPath);
+    auto copy = std::make_unique<char[]>(len + 1);
+    std::memcpy(copy.get(), shortcutPath, len + 1);
+    m_shortcutPaths.push_back(std::move(copy));
+    m_shortcutCount = static_cast<int>(m_shortcutPaths.size()); // the list's count once the fill ends
+}
+
+void CPathmendDlg::OnSelchangeShortcutList()
+{
+    TryStack_guardCatch(
+        &Errors_tryStack, Errors_AtSelection.unit, Errors_AtSelection.line,
+        [&] {
+            const int sel = m_shortcutList.GetCurSel();
+            if (sel < 0) {
+                m_beforeEdit.SetText("");
+                return;
+            }
+            const std::intptr_t index = m_shortcutList.GetItemData(sel);
+            if (index < 0 || index >= static_cast<std::intptr_t>(m_shortcutPaths.size()))
+                return; // the placeholder has no shortcut: the fields keep their texts
+            char folder[StrX_PathMax];
+            WinX_readShortcutTarget(m_shortcutPaths[size_t(index)].get(), folder);
+            StrX_copyParentPath(folder, folder);
+            m_beforeEdit.SetText(folder);
+            m_afterEdit.SetText(folder);
+            m_afterEdit.SetSel(0, -1);
+            m_afterEdit.ScrollCaret();
+            m_afterEdit.SetFocus();
+        },
+        [&](Errors_Msg& m) {
+            if (m.code != WinX_Err_AccessDenied)
+                TryStack_throw(&Errors_tryStack, &m);
+            const std::string message = m.body;
+            MessageBox(message.c_str(), nullptr, MB_Ok);
+        });
+}

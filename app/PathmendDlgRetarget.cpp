@@ -1,0 +1,93 @@
+// The batch retarget behind the fix button (IDOK). It never calls the framework's OnOK: the fix
+// button must not close the dialog.
+//
+// One link object serves every stored shortcut; each goes through the retarget rule shared
+// with pathmend-cli (PathmendRule.h) in a guarded block of its own, where error 998 counts the
+// shortcut as unopenable and every other error travels on. The counts are then reported in up
+// to three boxes, after the list was rebuilt when anything changed. The loop is one batch of the
+// journal: the host's rewrite notes each shortcut into it before writing (JournalWrite.h), so
+// the list's context menu can undo the fix.
+#define ERRORS_UNIT "pathmendDlg"
+#include "app/PathmendDlg.h"
+
+#include "app/PathmendRule.h"
+#include "errors/TryStack.h"
+#include "journal/JournalWrite.h"
+#include "pathfs/StrX.h"
+
+#include <cstdio>
+
+namespace {
+struct FixCounts {
+    int changed = 0, missing = 0, unopenable = 0;
+    char missingName[StrX_PathMax] = "";
+    char unopenableText[256] = "";
+};
+} // namespace
+
+void CPathmendDlg::OnOK()
+{
+    BeginWaitCursor();
+    const std::string before = m_beforeEdit.GetText();
+    const std::string after = m_afterEdit.GetText();
+    const int beforeLen = static_cast<int>(before.size());
+    const int afterLen = static_cast<int>(after.size());
+    if (Pathmend_sameTexts(before.c_str(), after.c_str())) {
+        MessageBox(CP_TEXT("変更前と変更後が同じです。"), CP_TEXT("エラー"), MB_Ok);
+        EndWaitCursor();
+        return;
+    }
+    FixCounts n;
+    char newTarget[StrX_PathMax];
+    char oldTarget[StrX_PathMax];
+    // An after text that cannot hold a path leaves no room for any rest: every match is missing.
+    StrX_copy(newTarget, after.c_str(), sizeof newTarget);
+    Journal_BatchInfo batch{Journal_Fix, 0, m_folderPath, before, after,
+                            m_subfoldersCheck.GetCheck() ? "dialog, subfolders" : "dialog"};
+    Journal_beginBatch(batch);
+    WinX_ShortcutLink link;
+    WinX_openShortcutLink(&link);
+    for (int i = 0; i < m_shortcutCount; ++i) {
+        const char* path = m_shortcutPaths[size_t(i)].get();
+        TryStack_guardCatch(
+            &Errors_tryStack, Errors_AtFixOne.unit, Errors_AtFixOne.line,
+            [&] {
+                switch (Pathmend_retargetOne(&link, path, before.c_str(), beforeLen, newTarget, afterLen, oldTarget, true)) {
+                case Pathmend_Changed: ++n.changed; break;
+                case Pathmend_Missing:
+                    ++n.missing;
+                    StrX_copy(n.missingName, path, sizeof n.missingName);
+                    break;
+                case Pathmend_NoMatch: break;
+                }
+            },
+            [&](Errors_Msg& m) {
+                if (m.code != WinX_Err_AccessDenied)
+                    TryStack_throw(&Errors_tryStack, &m);
+                ++n.unopenable;
+                StrX_copyWhole(n.unopenableText, m.body, sizeof n.unopenableText);
+            });
+    }
+    WinX_closeShortcutLink(&link);
+    Journal_endBatch();
+
+    char message[512];
+    if (n.changed == 0) {
+        MessageBox(CP_TEXT("変更するショートカットは、ありませんでした。"), "Pathmender", MB_Ok);
+    } else {
+        ListShortcuts();
+        std::snprintf(oldTarget, sizeof oldTarget, CP_TEXT("%d 個のショートカットを変更しました。"), n.changed);
+        MessageBox(oldTarget, "Pathmender", MB_Ok);
+    }
+    if (n.missing > 0) {
+        std::snprintf(message, sizeof message, CP_TEXT("%d 個のショートカットはリンク先が見つからないために変更しませんでした。\r\n%s など"),
+                      n.missing, n.missingName);
+        MessageBox(message, "Pathmender", MB_Ok);
+    }
+    if (n.unopenable > 0) {
+        std::snprintf(message, sizeof message, CP_TEXT("%d 個のショートカットは共有違反により変更できませんでした。\r\n%s"),
+                      n.unopenable, n.unopenableText);
+        MessageBox(message, "Pathmender", MB_Ok);
+    }
+    EndWaitCursor();
+}

@@ -1,0 +1,71 @@
+// Whole-file read: refuse what is not a regular file before opening it, open without blocking,
+// refuse what is too large or exclusively locked, then read until the size fstat reported (a
+// file that grows meanwhile is cut at the cap check). The fstat after the open also refuses a
+// file that became something else between the look and the open. A read relative to an open
+// folder looks up only the file's name, for the look and for the open, not its whole path.
+#include "platform/posix/PosixFileRead.h"
+
+#include "platform/posix/PosixFileLockCheck.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+PosixFile_Status readAll(int fd, size_t size, std::vector<uint8_t>* out)
+{
+    out->resize(size);
+    size_t got = 0;
+    while (got < size) {
+        ssize_t n = read(fd, out->data() + got, size - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return PosixFile_failure(errno, "read");
+        if (n == 0)
+            break;
+        got += size_t(n);
+    }
+    out->resize(got);
+    return {};
+}
+
+PosixFile_Status readOpen(int fd, size_t cap, std::vector<uint8_t>* out, PosixFile_Identity* identity)
+{
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        return PosixFile_failure(errno, "stat");
+    if (!S_ISREG(st.st_mode))
+        return PosixFile_refusal(PosixFile_NotRegular, "not a regular file");
+    if (size_t(st.st_size) > cap)
+        return PosixFile_refusal(PosixFile_TooLarge, "file too large for a shortcut");
+    if (PosixFile_lockedByOther(fd, PosixFile_ForRead))
+        return PosixFile_refusal(PosixFile_Locked, "locked by another process");
+    if (identity)
+        *identity = PosixFile_identityOf(st);
+    return readAll(fd, size_t(st.st_size), out);
+}
+} // namespace
+
+PosixFile_Status PosixFile_readWhole(const char* hostPath, std::vector<uint8_t>* out, size_t cap,
+                                     PosixFile_Identity* identity)
+{
+    return PosixFile_readWholeAt(AT_FDCWD, hostPath, out, cap, identity);
+}
+
+PosixFile_Status PosixFile_readWholeAt(int folderFd, const char* name, std::vector<uint8_t>* out, size_t cap,
+                                       PosixFile_Identity* identity, PosixFile_ReadLook look)
+{
+    struct stat st;
+    if (look == PosixFile_LookFirst && fstatat(folderFd, name, &st, 0) != 0)
+        return PosixFile_failure(errno, "stat");
+    if (look == PosixFile_LookFirst && !S_ISREG(st.st_mode))
+        return PosixFile_refusal(PosixFile_NotRegular, "not a regular file");
+    int fd = openat(folderFd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return PosixFile_failure(errno, "open");
+    PosixFile_Status result = readOpen(fd, cap, out, identity);
+    close(fd);
+    return result;
+}

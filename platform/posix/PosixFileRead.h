@@ -1,0 +1,28 @@
+// Reading a whole file into memory on a host path: the thin step before the portable codec,
+// which works on bytes only. The cap keeps a stray huge file from being pulled in; 1 MiB is the
+// codec's own limit (a 64 KiB IDList, five strings of 65,535 UTF-16 units and blocks fit well
+// below it; real shortcuts are a few KiB). A file locked exclusively by another process is
+// refused, as Windows refuses to load a shortcut held without read sharing. Only a regular file
+// is ever opened, and without blocking: opening a FIFO would wait for a writer for ever, and
+// opening a device can have effects of its own.
+#pragma once
+#include "platform/posix/PosixFileIdentity.h"
+#include "platform/posix/PosixFileStatus.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+inline constexpr size_t PosixFile_DefaultReadCap = 1u << 20;
+
+// identity, when given, receives which file was read (for the lost-update check of a rewrite).
+PosixFile_Status PosixFile_readWhole(const char* hostPath, std::vector<uint8_t>* out,
+                                     size_t cap = PosixFile_DefaultReadCap, PosixFile_Identity* identity = nullptr);
+// The same for name relative to the open folder folderFd (AT_FDCWD: the current folder). With
+// PosixFile_FoundRegular the caller's own look a moment ago (a folder search's stat of this very
+// entry, or the regular-file type its folder records) stands for the one before the open; the
+// check after the open is made all the same.
+enum PosixFile_ReadLook { PosixFile_LookFirst, PosixFile_FoundRegular };
+PosixFile_Status PosixFile_readWholeAt(int folderFd, const char* name, std::vector<uint8_t>* out,
+                                       size_t cap = PosixFile_DefaultReadCap, PosixFile_Identity* identity = nullptr,
+                                       PosixFile_ReadLook look = PosixFile_LookFirst);

@@ -1,0 +1,247 @@
+// The durable rewrite, step by step. Our flock on the old file is held from the first check to
+// the end of the rewrite, so another run of ours cannot pass its checks on the same file until
+// the rename is done, and then finds a different file than the one it read.
+#include "platform/posix/PosixFileRewrite.h"
+
+#include "platform/posix/PosixFileLockCheck.h"
+#include "platform/posix/PosixFileMetadata.h"
+#include "platform/posix/PosixFileTemp.h"
+#include "platform/posix/PosixFileWriteSteps.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <unordered_map>
+
+namespace {
+std::string folderOf(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The path with every symlink resolved. A rewrite that knows which file it read may keep each
+// folder's resolution for the rest of the run while the file itself is no symlink (a fix writes
+// many shortcuts per folder, and realpath looks at every name of the path): a folder remade
+// meanwhile could only lead to another file, which the identity checks then refuse. Grouped
+// rewrites are prepared on several threads at once: the kept folders are shared under a lock,
+// held only to look up and to keep, not across the realpath.
+bool resolve(const char* hostPath, bool mayKeep, std::string* out)
+{
+    static std::mutex lock;
+    static std::unordered_map<std::string, std::string> folders;
+    char resolved[PATH_MAX];
+    struct stat st;
+    const std::string path = hostPath;
+    const size_t slash = path.rfind('/');
+    if (mayKeep && slash != std::string::npos && slash > 0 && path[0] == '/' && lstat(hostPath, &st) == 0 &&
+        !S_ISLNK(st.st_mode)) {
+        const std::string folder = path.substr(0, slash);
+        std::string kept;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            auto it = folders.find(folder);
+            if (it != folders.end())
+                kept = it->second;
+        }
+        if (kept.empty()) {
+            if (!realpath(folder.c_str(), resolved))
+                return false;
+            kept = resolved;
+            std::lock_guard<std::mutex> hold(lock);
+            if (folders.size() > 4096)
+                folders.clear();
+            folders.emplace(folder, kept);
+        }
+        *out = (kept == "/" ? "" : kept) + path.substr(slash);
+        return true;
+    }
+    if (!realpath(hostPath, resolved))
+        return false;
+    *out = resolved;
+    return true;
+}
+
+bool immutable(int fd)
+{
+    int flags = 0;
+    return ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL));
+}
+
+PosixFile_Status writable(const PosixFile_Rewrite& rw)
+{
+    const std::string& t = rw.target;
+    if ((rw.old.st_mode & 0222) == 0)
+        return PosixFile_refusal(PosixFile_ReadOnly, t + " is read-only");
+    if (immutable(rw.fd))
+        return PosixFile_refusal(PosixFile_Immutable, t + " is immutable or append-only");
+    if (faccessat(AT_FDCWD, t.c_str(), W_OK, AT_EACCESS) != 0) {
+        PosixFile_Status st = PosixFile_failure(errno, "write " + t);
+        st.result = PosixFile_Refused;
+        return st;
+    }
+    if (faccessat(AT_FDCWD, rw.folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        PosixFile_Status st = PosixFile_failure(errno, "create files in " + rw.folder);
+        st.result = PosixFile_Refused;
+        return st;
+    }
+    return PosixFile_metadataKeepable(rw.fd, rw.old);
+}
+
+PosixFile_Status checks(const PosixFile_Identity* expected, PosixFile_Rewrite* rw)
+{
+    const std::string& t = rw->target;
+    struct stat named;
+    if (stat(t.c_str(), &named) != 0)
+        return PosixFile_failure(errno, "stat " + t);
+    if (!S_ISREG(named.st_mode))
+        return PosixFile_refusal(PosixFile_NotRegular, t + " is not a regular file");
+    rw->fd = open(t.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (rw->fd < 0)
+        return errno == ELOOP ? PosixFile_refusal(PosixFile_Changed, t + " was changed by another program")
+                              : PosixFile_failure(errno, "open " + t);
+    if (fstat(rw->fd, &rw->old) != 0)
+        return PosixFile_failure(errno, "stat " + t);
+    if (!S_ISREG(rw->old.st_mode))
+        return PosixFile_refusal(PosixFile_NotRegular, t + " is not a regular file");
+    if (PosixFile_lockedByOther(rw->fd, PosixFile_ForWrite))
+        return PosixFile_refusal(PosixFile_Locked, t + " is locked by another process");
+    // Locked now: only a program that ignores locks can still change what the path names.
+    PosixFile_Identity held = PosixFile_identityOf(rw->old);
+    if (stat(t.c_str(), &named) != 0 || !PosixFile_sameIdentity(PosixFile_identityOf(named), held) ||
+        (expected && !PosixFile_sameIdentity(*expected, held)))
+        return PosixFile_refusal(PosixFile_Changed, t + " was changed by another program");
+    if (rw->old.st_nlink > 1)
+        return PosixFile_refusal(PosixFile_HardLinked, t + " has " + std::to_string(rw->old.st_nlink - 1) +
+                                                           " other hard link(s)");
+    return writable(*rw);
+}
+
+bool writeAll(int fd, const uint8_t* data, size_t size)
+{
+    while (size > 0) {
+        ssize_t n = PosixFile_writeSteps().write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+PosixFile_Status stillTheFileRead(const PosixFile_Rewrite& rw)
+{
+    struct stat now;
+    if (PosixFile_writeSteps().recheck(rw.target.c_str(), &now) != 0) {
+        if (errno != ENOENT)
+            return PosixFile_failure(errno, "stat " + rw.target);
+    } else if (PosixFile_sameIdentity(PosixFile_identityOf(now), PosixFile_identityOf(rw.old))) {
+        return {};
+    }
+    return PosixFile_refusal(PosixFile_Changed, rw.target + " was changed by another program");
+}
+
+// Removes the temporary file while it is still ours: our lock on it kept every other run away.
+void dropBeside(PosixFile_Rewrite* rw)
+{
+    if (rw->tempFd < 0)
+        return;
+    unlink(rw->temp.c_str());
+    close(rw->tempFd);
+    rw->tempFd = -1;
+}
+} // namespace
+
+PosixFile_Rewrite::~PosixFile_Rewrite()
+{
+    dropBeside(this);
+    if (fd >= 0)
+        close(fd); // drops our flock
+}
+
+PosixFile_Status PosixFile_prepareRewrite(const char* hostPath, const PosixFile_Identity* expected,
+                                          PosixFile_Rewrite* rw)
+{
+    if (!resolve(hostPath, expected != nullptr, &rw->target))
+        return PosixFile_failure(errno, std::string("resolve ") + hostPath);
+    rw->folder = folderOf(rw->target);
+    return checks(expected, rw);
+}
+
+PosixFile_Status PosixFile_writeBeside(PosixFile_Rewrite* rw, const uint8_t* data, size_t size)
+{
+    PosixFile_removeStaleTempsOnce(rw->folder);
+    PosixFile_Status st = PosixFile_createTemp(rw->folder, &rw->tempFd, &rw->temp);
+    if (st.result != PosixFile_Ok)
+        return st;
+    if (!writeAll(rw->tempFd, data, size))
+        st = PosixFile_failure(errno, "write " + rw->temp);
+    else
+        st = PosixFile_copyMetadata(rw->fd, rw->old, rw->tempFd);
+    if (st.result != PosixFile_Ok)
+        dropBeside(rw);
+    return st;
+}
+
+PosixFile_Status PosixFile_flushBeside(PosixFile_Rewrite* rw)
+{
+    if (PosixFile_writeSteps().fsync(rw->tempFd) == 0)
+        return {};
+    PosixFile_Status st = PosixFile_failure(errno, "flush " + rw->temp);
+    dropBeside(rw);
+    return st;
+}
+
+PosixFile_Status PosixFile_replaceByBeside(PosixFile_Rewrite* rw)
+{
+    PosixFile_Status st = stillTheFileRead(*rw);
+    if (st.result == PosixFile_Ok && PosixFile_writeSteps().rename(rw->temp.c_str(), rw->target.c_str()) != 0)
+        st = PosixFile_failure(errno, "rename over " + rw->target);
+    if (st.result != PosixFile_Ok) {
+        dropBeside(rw);
+        return st;
+    }
+    close(rw->tempFd); // renamed: the name is the shortcut's now
+    rw->tempFd = -1;
+    return st;
+}
+
+void PosixFile_flushFolder(const std::string& folder)
+{
+    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        PosixFile_writeSteps().fsync(dir);
+        close(dir);
+    }
+}
+
+PosixFile_Status PosixFile_commitRewrite(PosixFile_Rewrite* rw, const uint8_t* data, size_t size)
+{
+    PosixFile_Status st = PosixFile_writeBeside(rw, data, size);
+    if (st.result == PosixFile_Ok)
+        st = PosixFile_flushBeside(rw);
+    if (st.result == PosixFile_Ok)
+        st = PosixFile_replaceByBeside(rw);
+    if (st.result == PosixFile_Ok)
+        PosixFile_flushFolder(rw->folder);
+    return st;
+}
+
+PosixFile_Status PosixFile_writeDurably(const char* hostPath, const uint8_t* data, size_t size,
+                                        const PosixFile_Identity* expected)
+{
+    PosixFile_Rewrite rw;
+    PosixFile_Status st = PosixFile_prepareRewrite(hostPath, expected, &rw);
+    return st.result == PosixFile_Ok ? PosixFile_commitRewrite(&rw, data, size) : st;
+}

@@ -1,0 +1,68 @@
+// Rewriting a file on a host path so that it reaches the disk whole or not at all: the new
+// bytes go to a temporary file beside the old one (same folder, so the rename cannot cross
+// file systems, see PosixFileTemp.h), which gets the old file's owner, group, extended attributes
+// and mode (PosixFileMetadata.h) and is flushed; then, if the old file is still the one that was
+// read, it is renamed over it and the folder is flushed so that the rename itself is durable.
+// Its modification time is the time of the rewrite, as on Windows; nothing else changes.
+//
+// A rewrite is made in two steps so that a dry run, and anything that must see a rewrite before
+// it happens, stands where the real one stands:
+//   prepare: every check, in this order: the path resolves (a symlink is resolved and its target
+//     rewritten; the link stays a link), names a regular file (FIFOs, devices and sockets are
+//     never opened), which we lock without blocking (flock or fcntl locks of others are
+//     respected, see PosixFileLockCheck.h), which is still the file that was read (expected), has no
+//     other hard link (a replace would split them: the other names would keep the old bytes),
+//     has a write bit (no write bit means read-only, even for root), is neither immutable nor
+//     append-only, is writable for the running user as access(W_OK) sees it (ACLs, read-only
+//     mounts), in a folder the user may create files in, with an owner, group and attributes
+//     the user can carry over;
+//   commit: the write itself, and a last look that the file is still the one that was read.
+// Refusals and failures leave the old file byte-identical and no temporary file behind.
+//
+// The commit is itself made of steps (write beside, flush it, last look and rename, flush the
+// folder), so that a group of rewrites can share its flushes (PosixFileRewriteGroup.h): each step keeps
+// its own checks; only the moments of the flushes move.
+#pragma once
+#include "platform/posix/PosixFileIdentity.h"
+#include "platform/posix/PosixFileStatus.h"
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// A prepared rewrite: the old file open and locked by us until it ends.
+struct PosixFile_Rewrite {
+    std::string target; // the resolved host path
+    std::string folder;
+    int fd = -1;
+    struct stat old = {};
+    // The new image beside the old file, ours (locked) until it is renamed or removed.
+    int tempFd = -1;
+    std::string temp;
+
+    PosixFile_Rewrite() = default;
+    PosixFile_Rewrite(const PosixFile_Rewrite&) = delete;
+    PosixFile_Rewrite& operator=(const PosixFile_Rewrite&) = delete;
+    ~PosixFile_Rewrite();
+};
+
+// expected: the identity of the file when its bytes were read (PosixFile_readWhole), or null.
+PosixFile_Status PosixFile_prepareRewrite(const char* hostPath, const PosixFile_Identity* expected,
+                                          PosixFile_Rewrite* rw);
+PosixFile_Status PosixFile_commitRewrite(PosixFile_Rewrite* rw, const uint8_t* data, size_t size);
+
+// The commit step by step. writeBeside: the temporary file, complete, with the old file's
+// metadata, not yet flushed; flushBeside: its flush; replaceByBeside: the last look at the old
+// file and the rename (the temporary file removed when either fails). A failing step leaves the
+// old file as it was and, once the rewrite ends, no temporary file.
+PosixFile_Status PosixFile_writeBeside(PosixFile_Rewrite* rw, const uint8_t* data, size_t size);
+PosixFile_Status PosixFile_flushBeside(PosixFile_Rewrite* rw);
+PosixFile_Status PosixFile_replaceByBeside(PosixFile_Rewrite* rw);
+// Makes the renames into folder durable; a failure cannot undo a rename made, so it is not told.
+void PosixFile_flushFolder(const std::string& folder);
+
+// Both steps.
+PosixFile_Status PosixFile_writeDurably(const char* hostPath, const uint8_t* data, size_t size,
+                                        const PosixFile_Identity* expected = nullptr);

@@ -1,0 +1,101 @@
+// The grouped commit's flush. sync_file_range writes every image out and waits for it, as a hint
+// that lets the device take them all at once; it promises nothing. The promise is syncfs (Linux
+// 5.8 and later report through it every writeback error of the file system), once per file
+// system: an fsync per file would make the device flush its cache once per file, which is what
+// a group is there to avoid. syncfs is used only on file systems with a block device of their
+// own (a device number whose major is not 0); network, FUSE and virtual file systems (and btrfs,
+// whose device numbers are anonymous) get each member's fsync, which is sure to reach their
+// storage. Where syncfs fails, each member of that file system is fsync'd, so that the members
+// whose images did not reach the disk are the ones refused.
+//
+// Each step's requests are made together on the workers (PosixWorkPool.h) where the members lie on a
+// share or another file system without a block device of its own: every member's fsync,
+// then, once all are done and the caller's step has returned, every member's last look and
+// rename, then every folder's flush. A share answers each of them after a round trip; made one
+// after another they cost the group its size in round trips per step, made together about one.
+// A member's last look and its rename stay in one task, one right after the other. Nothing of a
+// later step starts before every task of the one before it has ended, so the order that makes a
+// kill or a power cut harmless (images, notes, renames, folders) holds as it does on one thread.
+#include "platform/posix/PosixFileRewriteGroup.h"
+
+#include "platform/posix/PosixWorkPool.h"
+#include "platform/posix/PosixFileWriteSteps.h"
+
+#include <fcntl.h>
+#include <sys/sysmacros.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+namespace {
+// Runs each(0) ... each(n - 1): on the workers where a member lies on a file system without a
+// block device of its own (a share, FUSE), where each request waits for a round trip; in turn
+// where all lie on disks of this machine, which answer in microseconds, less than a hand-off
+// to a thread costs.
+void forEachStep(const PosixFile_RewriteGroup& group, size_t n, const std::function<void(size_t)>& each)
+{
+    for (const auto& m : group.members)
+        if (major(m->old.st_dev) == 0) {
+            PosixWorkPool_forEach(n, each);
+            return;
+        }
+    for (size_t i = 0; i < n; ++i)
+        each(i);
+}
+
+// Each member's image on the disk, or its refusal.
+void flushImages(PosixFile_RewriteGroup* group, std::vector<PosixFile_Status>* out)
+{
+    for (const auto& m : group->members)
+        sync_file_range(m->tempFd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    std::map<dev_t, bool> synced; // file system -> flushed whole by syncfs
+    for (const auto& m : group->members) {
+        sync_file_range(m->tempFd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        const dev_t dev = m->old.st_dev;
+        if (major(dev) != 0 && !synced.count(dev))
+            synced[dev] = PosixFile_writeSteps().syncfs(m->tempFd) == 0;
+    }
+    forEachStep(*group, out->size(), [&](size_t i) {
+        auto it = synced.find(group->members[i]->old.st_dev);
+        if (it == synced.end() || !it->second)
+            (*out)[i] = PosixFile_flushBeside(group->members[i].get());
+    });
+}
+} // namespace
+
+bool PosixFile_groupHolds(const PosixFile_RewriteGroup& group, dev_t dev, ino_t ino)
+{
+    for (const auto& m : group.members)
+        if (m->old.st_dev == dev && m->old.st_ino == ino)
+            return true;
+    return false;
+}
+
+std::vector<PosixFile_Status> PosixFile_commitGroup(PosixFile_RewriteGroup* group,
+                                                    const std::function<PosixFile_Status()>& beforeRenames)
+{
+    std::vector<PosixFile_Status> out(group->members.size());
+    flushImages(group, &out);
+    bool anyFlushed = false;
+    for (const PosixFile_Status& st : out)
+        anyFlushed = anyFlushed || st.result == PosixFile_Ok;
+    if (anyFlushed) {
+        PosixFile_Status ahead = beforeRenames();
+        for (PosixFile_Status& st : out)
+            if (st.result == PosixFile_Ok && ahead.result != PosixFile_Ok)
+                st = ahead;
+    }
+    forEachStep(*group, out.size(), [&](size_t i) {
+        if (out[i].result == PosixFile_Ok)
+            out[i] = PosixFile_replaceByBeside(group->members[i].get());
+    });
+    std::set<std::string> renamedInto;
+    for (size_t i = 0; i < out.size(); ++i)
+        if (out[i].result == PosixFile_Ok)
+            renamedInto.insert(group->members[i]->folder);
+    const std::vector<std::string> folders(renamedInto.begin(), renamedInto.end());
+    forEachStep(*group, folders.size(), [&](size_t i) { PosixFile_flushFolder(folders[i]); });
+    group->members.clear(); // closes every file: our locks go
+    return out;
+}

@@ -1,0 +1,23 @@
+// The system calls of the durable write that a sound program can still see fail (a full disk, a
+// failing device, a file system without xattrs, another program racing us), gathered in one
+// table so that tests can make each fail in turn, or watch the order in which they run, without
+// interposing on the C library. The program itself never replaces them.
+#pragma once
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+
+struct PosixFile_WriteSteps {
+    ssize_t (*write)(int fd, const void* data, size_t size);
+    int (*fsync)(int fd); // the new file, then its folder
+    int (*fchown)(int fd, uid_t uid, gid_t gid);
+    int (*fsetxattr)(int fd, const char* name, const void* value, size_t size, int flags);
+    int (*recheck)(const char* path, struct stat* st); // the last look at the old file before the rename
+    int (*rename)(const char* from, const char* to);
+    int (*syncfs)(int fd); // a group's new files, all of one file system at once (PosixFileRewriteGroup.h)
+};
+
+const PosixFile_WriteSteps& PosixFile_writeSteps();
+// Replaces the steps for the whole process; null restores the system's own.
+void PosixFile_setWriteSteps(const PosixFile_WriteSteps* steps);

@@ -1,0 +1,32 @@
+// Shortcut access: a shortcut's target read once, or through a link object that serves many
+// reads and rewrites. All paths are path buffers in the active code page: the shortcut's own
+// path of at most 259 bytes, a target buffer of at least 260.
+//
+// Failures are raised: 102 Errors_Unofficial when the service cannot be set up, 998
+// WinX_Err_AccessDenied "%s が開けません" when a shortcut cannot be loaded or saved.
+#pragma once
+#include "shell/WinXShellLinkService.h"
+
+struct WinX_ShortcutLink {
+    void* shellLink;
+    void* persistFile;
+    bool comInitialised;
+    bool linkCreated;
+    bool persistFileAcquired;
+};
+
+enum { WinX_PathCapacity = 260 };
+
+void WinX_readShortcutTarget(const char* shortcutPath, char* target);
+void WinX_openShortcutLink(WinX_ShortcutLink* link);
+void WinX_getShortcutTarget(WinX_ShortcutLink* link, const char* shortcutPath, char* target);
+void WinX_setShortcutTarget(WinX_ShortcutLink* link, const char* shortcutPath, const char* newTarget);
+void WinX_closeShortcutLink(WinX_ShortcutLink* link);
+// The working folder and the icon file of the shortcut the link loaded last (read right after
+// WinX_getShortcutTarget), each into a buffer of 260 bytes; empty when the shortcut has none or
+// the service does not tell.
+void WinX_getShortcutFolders(WinX_ShortcutLink* link, char* workingDir, char* iconFile);
+// WinX_setShortcutTarget that also gives the working folder and the icon file these paths,
+// each only where it is not null.
+void WinX_setShortcutTargetWith(WinX_ShortcutLink* link, const char* shortcutPath, const char* newTarget,
+                                const char* workingDir, const char* iconFile);
