@@ -11,7 +11,8 @@
 // (CliFixLines.h). A group holds at most 1000 shortcuts, fewer where the limit of open files is
 // lower (each holds its old file and its new image open until the commit). The new targets of
 // the shortcuts just ahead are stat'ed on the host's workers while the fix goes on, where the
-// folder lies on a share.
+// folder lies on a share, and so are the shortcuts' own reads for their loads (PosixShellLink.h:
+// each load of a shortcut there costs several round trips, which would otherwise wait in turn).
 #include "app/PathmendRule.h"
 #include "cli/CliCommands.h"
 #include "cli/CliFixLines.h"
@@ -68,6 +69,8 @@ size_t groupLimit()
 // enough to keep the workers busy across a share's round trips, few enough that an answer is
 // at most that many shortcuts old when it is used.
 constexpr size_t kTargetsAhead = 64;
+// Loads read ahead of the one being fixed: two in flight per reading thread.
+constexpr size_t kReadsAhead = 2 * PosixShellLink_ReadAheadThreads;
 
 // Whether the folder lies on a file system without a block device of its own (a share, FUSE),
 // where each stat waits for a round trip: only there is asking ahead worth a hand-off to a thread.
@@ -177,10 +180,13 @@ int Cli_fix(const CliArgs& args)
     {
         CliProgress progress("fixing", listing.entries.size());
         const size_t ahead = onShare(folder) ? kTargetsAhead : 0;
-        size_t asked = 0;
+        PosixShellLink_FolderHold hold;
+        size_t asked = 0, read = 0;
         for (size_t i = 0; i < listing.entries.size(); ++i) {
             for (; asked < listing.entries.size() && asked < i + ahead; ++asked)
                 wantTargetAhead(args, listing, asked);
+            for (; read < listing.entries.size() && read < i + kReadsAhead; ++read) // each folder decides whether it pays
+                PosixShellLink_readAhead(std::string(listing.entries.path(read)).c_str());
             fixOne(args, &link, listing.entries[i], newTarget, &lines);
             progress.step();
         }

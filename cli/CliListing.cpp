@@ -103,18 +103,11 @@ CliEntry CliEntries::operator[](size_t i) const
     return {std::string(path(i)), std::string(entry(i)), std::string(rel(i)), std::string(target(i))};
 }
 
-namespace {
-// A listing reads the shortcuts of one folder in a row: each read finds its name in the folder
-// the one before it opened. Released however the listing ends.
-struct FolderHold {
-    FolderHold() { PosixShellLink_holdFolders(true); }
-    ~FolderHold() { PosixShellLink_holdFolders(false); }
-};
-} // namespace
-
 void CliListing_collect(const std::string& folder, bool subtree, CliListing* out)
 {
-    FolderHold hold;
+    // A listing reads the shortcuts of one folder in a row: each read finds its name in the
+    // folder the one before it opened.
+    PosixShellLink_FolderHold hold;
     CliProgress progress("reading", 0);
     auto visit = [&](const char* path) {
         addEntry(path, folder, out);

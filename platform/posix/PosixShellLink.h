@@ -33,10 +33,17 @@ void PosixShellLink_setCheckOnly(bool checkOnly);
 // While held, a read keeps its shortcut's folder open for the next read (PosixHeldFolder.h): for a
 // listing, which reads a folder's shortcuts in a row. Releasing closes it.
 void PosixShellLink_holdFolders(bool hold);
+// Holds folders for as long as it lives, released however its scope ends.
+struct PosixShellLink_FolderHold {
+    PosixShellLink_FolderHold() { PosixShellLink_holdFolders(true); }
+    ~PosixShellLink_FolderHold() { PosixShellLink_holdFolders(false); }
+    PosixShellLink_FolderHold(const PosixShellLink_FolderHold&) = delete;
+    PosixShellLink_FolderHold& operator=(const PosixShellLink_FolderHold&) = delete;
+};
 // While folders are held, starts the read of the shortcut at path (a Windows path) on a thread of
 // its own, where its folder is on a network or FUSE file system; its load then takes those bytes
-// in place of a read. A listing names each shortcut here some loads before it loads it, in the
-// order it will load them, so that the round trips of many reads overlap. A read not taken is
+// in place of a read. A listing (and a fix, which loads each shortcut again) names each shortcut
+// here some loads before it loads it, in the order it will load them, so that the round trips of many reads overlap. A read not taken is
 // dropped when a later one is taken or the hold ends. False when no read was started.
 bool PosixShellLink_readAhead(const char* path);
 // How many reads run at once: a listing that names this many shortcuts ahead keeps them all busy.
