@@ -23,6 +23,7 @@ struct Answer {
     PosixTargetAhead_Stats stats;
     bool found = false;
     uint64_t asked = 0; // its place in the order asked
+    int wanted = 0;     // shortcuts ahead that will take it: many lead to one target
     std::future<void> done;
 
     ~Answer()
@@ -69,9 +70,13 @@ Answer* answered(const std::string& target)
 
 void PosixTargetAhead_want(const std::string& target)
 {
-    if (g_answers.count(target))
+    auto known = g_answers.find(target);
+    if (known != g_answers.end()) {
+        ++known->second->wanted; // asked once: a second request would wait behind the queue
         return;
+    }
     auto a = std::make_unique<Answer>();
+    a->wanted = 1;
     if (!mapped(target, &a->host))
         return;
     for (const std::string& folder : PosixTargetFacts_folders(target)) {
@@ -98,8 +103,12 @@ bool PosixTargetAhead_take(const std::string& target, PosixTargetAhead_Stats* ou
 {
     Answer* a = answered(target);
     if (a)
-        *out = std::move(a->stats);
-    g_answers.erase(target); // a refused or missing answer is asked afresh by the caller too
+        *out = a->stats;
+    auto it = g_answers.find(target);
+    // A refused or missing answer is asked afresh by the caller too; a found one stays for the
+    // other shortcuts ahead that lead to the same target.
+    if (it != g_answers.end() && (!a || --it->second->wanted <= 0))
+        g_answers.erase(it);
     return a != nullptr;
 }
 

@@ -6,9 +6,10 @@
 //
 // The path is mapped as written on the caller's thread (no look at the disk); an answer is used
 // only when every name was found as written, exactly what the mapping would have chosen, else
-// the caller stats as before. Each answer is taken once, by the facts that follow the existence
-// check, and a window of the last few hundred asked is kept: an answer is never older than the
-// work of those few shortcuts.
+// the caller stats as before. An answer is asked once however many shortcuts ahead lead to that
+// target (asked again it would wait behind the whole queue), taken by the facts that follow each
+// one's existence check, and forgotten once the last of them has taken it; a window of the last
+// few hundred asked is kept: an answer is never older than the work of those few shortcuts.
 #pragma once
 #include <sys/stat.h>
 
@@ -20,11 +21,13 @@ struct PosixTargetAhead_Stats {
     std::vector<struct statx> folders; // the target's folders, as PosixTargetFacts_folders names them
 };
 
-// Asks for target's stats (a Windows path in the active code page), unless already asked.
+// Asks for target's stats (a Windows path in the active code page), unless already asked; each
+// call is one shortcut that will take the answer.
 void PosixTargetAhead_want(const std::string& target);
 // Whether target was asked for and found, every name as written (waits for the answer).
 bool PosixTargetAhead_found(const std::string& target);
-// The stats of a target found, taken: a second take asks the disk again.
+// The stats of a target found, taken by one of the shortcuts that asked for it: once all have,
+// a further take asks the disk again.
 bool PosixTargetAhead_take(const std::string& target, PosixTargetAhead_Stats* out);
 // Forgets every answer (waiting for those still being asked).
 void PosixTargetAhead_clear();
