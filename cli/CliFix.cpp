@@ -185,7 +185,8 @@ int Cli_fix(const CliArgs& args)
         for (size_t i = 0; i < listing.entries.size(); ++i) {
             for (; asked < listing.entries.size() && asked < i + ahead; ++asked)
                 wantTargetAhead(args, listing, asked);
-            for (; read < listing.entries.size() && read < i + kReadsAhead; ++read) // each folder decides whether it pays
+            // Each folder decides whether reading ahead pays (a share does, a local disk does not).
+            for (; read < listing.entries.size() && read < i + kReadsAhead; ++read)
                 PosixShellLink_readAhead(std::string(listing.entries.path(read)).c_str());
             fixOne(args, &link, listing.entries[i], newTarget, &lines);
             progress.step();

@@ -43,8 +43,9 @@ struct PosixShellLink_FolderHold {
 // While folders are held, starts the read of the shortcut at path (a Windows path) on a thread of
 // its own, where its folder is on a network or FUSE file system; its load then takes those bytes
 // in place of a read. A listing (and a fix, which loads each shortcut again) names each shortcut
-// here some loads before it loads it, in the order it will load them, so that the round trips of many reads overlap. A read not taken is
-// dropped when a later one is taken or the hold ends. False when no read was started.
+// here some loads before it loads it, in the order it will load them, so that the round trips of
+// many reads overlap. A read not taken is dropped when a later one is taken or the hold ends.
+// False when no read was started.
 bool PosixShellLink_readAhead(const char* path);
 // How many reads run at once: a listing that names this many shortcuts ahead keeps them all busy.
 inline constexpr int PosixShellLink_ReadAheadThreads = 24;
