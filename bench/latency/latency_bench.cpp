@@ -267,6 +267,23 @@ void unmountServed(pid_t server)
         kill(server, SIGTERM);
     waitpid(server, nullptr, 0);
 }
+// PM_BENCH_SERVE: the trees stay mounted with their delay until Enter, for strace, perf or gdb
+// on a run of one's own; the lines printed say how to start one.
+int serveByHand(long delayUs)
+{
+    const pid_t server = mountServed(delayUs);
+    if (server < 0)
+        return 1;
+    std::printf("mounted at %s with %ld us; run e.g.\n  WINEPREFIX=%s XDG_STATE_HOME=%s LC_ALL=C.UTF-8 %s fix "
+                "--before 'C:\\old' --after 'C:\\new' 'C:\\flat'\nEnter unmounts.\n",
+                (g_top / "mnt").c_str(), delayUs, (g_top / "prefix").c_str(), (g_top / "state").c_str(), PATHMEND_CLI);
+    std::fflush(stdout);
+    std::getchar();
+    unmountServed(server);
+    std::error_code ec;
+    fs::remove_all(g_top, ec);
+    return 0;
+}
 } // namespace
 
 int main()
@@ -290,6 +307,8 @@ int main()
     setenv("WINEPREFIX", (g_top / "prefix").c_str(), 1);
     setenv("XDG_STATE_HOME", (g_top / "state").c_str(), 1);
     setenv("LC_ALL", "C.UTF-8", 1);
+    if (std::getenv("PM_BENCH_SERVE")) // to look at a run by hand: serve until Enter
+        return serveByHand(delay);
     countRoundTrips("one folder", "flat", n);
     countRoundTrips("10 folders, subfolders", "tree", n);
     const pid_t server = mountServed(delay);
