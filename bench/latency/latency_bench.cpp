@@ -246,7 +246,12 @@ pid_t mountServed(long delayUs)
     pid_t pid = fork();
     if (pid == 0) {
         const std::string root = (g_top / "root").string(), mnt = (g_top / "mnt").string(), delay = std::to_string(delayUs);
-        execl(LATENCY_FS, LATENCY_FS, root.c_str(), mnt.c_str(), delay.c_str(), "-f", "-o", "max_threads=64",
+        // Its threads stay once started, as a server's workers do: libfuse 3.14 takes no default
+        // for the idle ones ("Ignoring invalid max threads value"), ends every thread that falls
+        // idle and starts another for the next request, which held the mount to about 8,000
+        // round trips a second however many were asked at once (and 21,000 with them kept).
+        execl(LATENCY_FS, LATENCY_FS, root.c_str(), mnt.c_str(), delay.c_str(), "-f", "-o",
+              "max_threads=64,max_idle_threads=64",
               static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -116,12 +116,10 @@ PosixFile_Status PosixFile_metadataKeepable(int oldFd, const struct stat& old)
     return {};
 }
 
-PosixFile_Status PosixFile_copyMetadata(int oldFd, const struct stat& old, int newFd)
+PosixFile_Status PosixFile_copyMetadata(int oldFd, const struct stat& old, int newFd, const struct stat& made)
 {
     struct stat now;
-    if (fstat(newFd, &now) != 0)
-        return PosixFile_failure(errno, "stat the new file");
-    if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
+    if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
         PosixFile_writeSteps().fchown(newFd, old.st_uid, old.st_gid) != 0) {
         PosixFile_Status st = PosixFile_failure(errno, "give the new file owner " + std::to_string(old.st_uid) +
                                                            " and group " + std::to_string(old.st_gid));

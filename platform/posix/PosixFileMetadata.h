@@ -15,4 +15,5 @@
 #include <sys/stat.h>
 
 PosixFile_Status PosixFile_metadataKeepable(int oldFd, const struct stat& old);
-PosixFile_Status PosixFile_copyMetadata(int oldFd, const struct stat& old, int newFd);
+// made: the new file's stat as it was created (its owner and group, which writing leaves).
+PosixFile_Status PosixFile_copyMetadata(int oldFd, const struct stat& old, int newFd, const struct stat& made);

@@ -31,13 +31,16 @@ std::string folderOf(const std::string& path)
 // many shortcuts per folder, and realpath looks at every name of the path): a folder remade
 // meanwhile could only lead to another file, which the identity checks then refuse. Grouped
 // rewrites are prepared on several threads at once: the kept folders are shared under a lock,
-// held only to look up and to keep, not across the realpath.
-bool resolve(const char* hostPath, bool mayKeep, std::string* out)
+// held only to look up and to keep, not across the realpath. Where the path turns out to be its
+// own resolution, *seen is the lstat it was looked at with (else st_mode 0): on a share every
+// look at a path is a round trip per name in it, and the checks need not look again.
+bool resolve(const char* hostPath, bool mayKeep, std::string* out, struct stat* seen)
 {
     static std::mutex lock;
     static std::unordered_map<std::string, std::string> folders;
     char resolved[PATH_MAX];
-    struct stat st;
+    struct stat& st = *seen;
+    st.st_mode = 0;
     const std::string path = hostPath;
     const size_t slash = path.rfind('/');
     if (mayKeep && slash != std::string::npos && slash > 0 && path[0] == '/' && lstat(hostPath, &st) == 0 &&
@@ -60,8 +63,11 @@ bool resolve(const char* hostPath, bool mayKeep, std::string* out)
             folders.emplace(folder, kept);
         }
         *out = (kept == "/" ? "" : kept) + path.substr(slash);
+        if (*out != path)
+            st.st_mode = 0;
         return true;
     }
+    st.st_mode = 0;
     if (!realpath(hostPath, resolved))
         return false;
     *out = resolved;
@@ -94,11 +100,12 @@ PosixFile_Status writable(const PosixFile_Rewrite& rw)
     return PosixFile_metadataKeepable(rw.fd, rw.old);
 }
 
-PosixFile_Status checks(const PosixFile_Identity* expected, PosixFile_Rewrite* rw)
+// named: the target's lstat when resolve made one (st_mode 0 when not): a file that is no symlink
+// stats the same either way.
+PosixFile_Status checks(const PosixFile_Identity* expected, PosixFile_Rewrite* rw, struct stat named)
 {
     const std::string& t = rw->target;
-    struct stat named;
-    if (stat(t.c_str(), &named) != 0)
+    if (named.st_mode == 0 && stat(t.c_str(), &named) != 0)
         return PosixFile_failure(errno, "stat " + t);
     if (!S_ISREG(named.st_mode))
         return PosixFile_refusal(PosixFile_NotRegular, t + " is not a regular file");
@@ -173,25 +180,35 @@ PosixFile_Rewrite::~PosixFile_Rewrite()
 PosixFile_Status PosixFile_prepareRewrite(const char* hostPath, const PosixFile_Identity* expected,
                                           PosixFile_Rewrite* rw)
 {
-    if (!resolve(hostPath, expected != nullptr, &rw->target))
+    struct stat seen;
+    if (!resolve(hostPath, expected != nullptr, &rw->target, &seen))
         return PosixFile_failure(errno, std::string("resolve ") + hostPath);
     rw->folder = folderOf(rw->target);
-    return checks(expected, rw);
+    return checks(expected, rw, seen);
+}
+
+PosixFile_Status PosixFile_createBeside(PosixFile_Rewrite* rw)
+{
+    PosixFile_removeStaleTempsOnce(rw->folder);
+    return PosixFile_createTemp(rw->folder, &rw->tempFd, &rw->temp, &rw->tempMade);
+}
+
+PosixFile_Status PosixFile_fillBeside(PosixFile_Rewrite* rw, const uint8_t* data, size_t size)
+{
+    PosixFile_Status st;
+    if (!writeAll(rw->tempFd, data, size))
+        st = PosixFile_failure(errno, "write " + rw->temp);
+    else
+        st = PosixFile_copyMetadata(rw->fd, rw->old, rw->tempFd, rw->tempMade);
+    if (st.result != PosixFile_Ok)
+        dropBeside(rw);
+    return st;
 }
 
 PosixFile_Status PosixFile_writeBeside(PosixFile_Rewrite* rw, const uint8_t* data, size_t size)
 {
-    PosixFile_removeStaleTempsOnce(rw->folder);
-    PosixFile_Status st = PosixFile_createTemp(rw->folder, &rw->tempFd, &rw->temp);
-    if (st.result != PosixFile_Ok)
-        return st;
-    if (!writeAll(rw->tempFd, data, size))
-        st = PosixFile_failure(errno, "write " + rw->temp);
-    else
-        st = PosixFile_copyMetadata(rw->fd, rw->old, rw->tempFd);
-    if (st.result != PosixFile_Ok)
-        dropBeside(rw);
-    return st;
+    PosixFile_Status st = PosixFile_createBeside(rw);
+    return st.result == PosixFile_Ok ? PosixFile_fillBeside(rw, data, size) : st;
 }
 
 PosixFile_Status PosixFile_flushBeside(PosixFile_Rewrite* rw)

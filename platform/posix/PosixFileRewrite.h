@@ -41,6 +41,7 @@ struct PosixFile_Rewrite {
     // The new image beside the old file, ours (locked) until it is renamed or removed.
     int tempFd = -1;
     std::string temp;
+    struct stat tempMade = {}; // as created
 
     PosixFile_Rewrite() = default;
     PosixFile_Rewrite(const PosixFile_Rewrite&) = delete;
@@ -58,6 +59,10 @@ PosixFile_Status PosixFile_commitRewrite(PosixFile_Rewrite* rw, const uint8_t* d
 // file and the rename (the temporary file removed when either fails). A failing step leaves the
 // old file as it was and, once the rewrite ends, no temporary file.
 PosixFile_Status PosixFile_writeBeside(PosixFile_Rewrite* rw, const uint8_t* data, size_t size);
+// writeBeside in its two parts: the temporary file's creation, the one step that needs the
+// folder itself (see PosixWorkPool.h), and its bytes and metadata.
+PosixFile_Status PosixFile_createBeside(PosixFile_Rewrite* rw);
+PosixFile_Status PosixFile_fillBeside(PosixFile_Rewrite* rw, const uint8_t* data, size_t size);
 PosixFile_Status PosixFile_flushBeside(PosixFile_Rewrite* rw);
 PosixFile_Status PosixFile_replaceByBeside(PosixFile_Rewrite* rw);
 // Makes the renames into folder durable; a failure cannot undo a rename made, so it is not told.

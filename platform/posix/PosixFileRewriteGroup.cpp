@@ -32,12 +32,15 @@ namespace {
 // Runs each(0) ... each(n - 1): on the workers where a member lies on a file system without a
 // block device of its own (a share, FUSE), where each request waits for a round trip; in turn
 // where all lie on disks of this machine, which answer in microseconds, less than a hand-off
-// to a thread costs.
-void forEachStep(const PosixFile_RewriteGroup& group, size_t n, const std::function<void(size_t)>& each)
+// to a thread costs. With folderOf, each(i) is naming work in that folder (PosixWorkPool.h): a
+// rename holds its folder while the server answers, so the renames of one folder follow one
+// another while those of other folders go on beside them.
+void forEachStep(const PosixFile_RewriteGroup& group, size_t n, const std::function<void(size_t)>& each,
+                 const std::function<std::string(size_t)>& folderOf)
 {
     for (const auto& m : group.members)
         if (major(m->old.st_dev) == 0) {
-            PosixWorkPool_forEach(n, each);
+            PosixWorkPool_forEach(n, each, folderOf);
             return;
         }
     for (size_t i = 0; i < n; ++i)
@@ -60,7 +63,7 @@ void flushImages(PosixFile_RewriteGroup* group, std::vector<PosixFile_Status>* o
         auto it = synced.find(group->members[i]->old.st_dev);
         if (it == synced.end() || !it->second)
             (*out)[i] = PosixFile_flushBeside(group->members[i].get());
-    });
+    }, {});
 }
 } // namespace
 
@@ -89,13 +92,13 @@ std::vector<PosixFile_Status> PosixFile_commitGroup(PosixFile_RewriteGroup* grou
     forEachStep(*group, out.size(), [&](size_t i) {
         if (out[i].result == PosixFile_Ok)
             out[i] = PosixFile_replaceByBeside(group->members[i].get());
-    });
+    }, [&](size_t i) { return group->members[i]->folder; });
     std::set<std::string> renamedInto;
     for (size_t i = 0; i < out.size(); ++i)
         if (out[i].result == PosixFile_Ok)
             renamedInto.insert(group->members[i]->folder);
     const std::vector<std::string> folders(renamedInto.begin(), renamedInto.end());
-    forEachStep(*group, folders.size(), [&](size_t i) { PosixFile_flushFolder(folders[i]); });
+    forEachStep(*group, folders.size(), [&](size_t i) { PosixFile_flushFolder(folders[i]); }, {});
     group->members.clear(); // closes every file: our locks go
     return out;
 }

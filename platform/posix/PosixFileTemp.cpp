@@ -42,7 +42,7 @@ bool PosixFile_isTempName(const char* name)
     return true;
 }
 
-PosixFile_Status PosixFile_createTemp(const std::string& folder, int* fd, std::string* path)
+PosixFile_Status PosixFile_createTemp(const std::string& folder, int* fd, std::string* path, struct stat* made)
 {
     for (int attempt = 0; attempt < 8; ++attempt) {
         std::string name = folder + "/" + kPrefix + std::string(kRandomLen, 'X');
@@ -53,6 +53,7 @@ PosixFile_Status PosixFile_createTemp(const std::string& folder, int* fd, std::s
         if (flock(f, LOCK_EX) == 0 && fstat(f, &held) == 0 && stat(name.c_str(), &named) == 0 && sameFile(held, named)) {
             *fd = f;
             *path = name;
+            *made = held;
             return {};
         }
         close(f); // removed by another run before we held it: its name is free again

@@ -10,10 +10,12 @@
 #pragma once
 #include "platform/posix/PosixFileStatus.h"
 
+#include <sys/stat.h>
+
 #include <string>
 
-// Creates the locked, empty file (mode 0600) in folder: its descriptor and path.
-PosixFile_Status PosixFile_createTemp(const std::string& folder, int* fd, std::string* path);
+// Creates the locked, empty file (mode 0600) in folder: its descriptor, path and stat as made.
+PosixFile_Status PosixFile_createTemp(const std::string& folder, int* fd, std::string* path, struct stat* made);
 bool PosixFile_isTempName(const char* name);
 // Removes the stale temporary files in folder (a host path).
 void PosixFile_removeStaleTemps(const std::string& folder);

@@ -28,17 +28,60 @@ struct PosixJournal_Queue::Staged {
     struct stat held = {}; // the file the checks found
     PosixFile_Status status;
     std::future<void> staged;
+    std::promise<void> written; // on the workers: set once a step has failed or the image is beside
 
-    // A refused rewrite ends at once, as it would on one thread: its lock must not outlast its
-    // checks, or the read of another name of the file would find it held.
+    // Keeps a step's outcome. A refused rewrite ends at once, as it would on one thread: its lock
+    // must not outlast its checks, or the read of another name of the file would find it held.
+    bool OnStep(PosixFile_Status st)
+    {
+        status = st;
+        if (status.result == PosixFile_Ok)
+            return true;
+        rw = std::make_unique<PosixFile_Rewrite>();
+        return false;
+    }
+    bool OnCheck()
+    {
+        PosixFile_Status st = PosixJournal_prepareWithOld(hostPath.c_str(), expects ? &identity : nullptr, rw.get(), &old);
+        held = rw->old;
+        return OnStep(st);
+    }
     void OnStage()
     {
-        status = PosixJournal_prepareWithOld(hostPath.c_str(), expects ? &identity : nullptr, rw.get(), &old);
-        if (status.result == PosixFile_Ok)
-            status = PosixFile_writeBeside(rw.get(), image.data(), image.size());
-        held = rw->old;
-        if (status.result != PosixFile_Ok)
-            rw = std::make_unique<PosixFile_Rewrite>();
+        if (OnCheck())
+            OnStep(PosixFile_writeBeside(rw.get(), image.data(), image.size()));
+    }
+
+    // The same on the workers, in three tasks: the checks and the old image; the temporary file's
+    // creation, as naming work of its folder (PosixWorkPool.h: it waits for the folder, the rest
+    // need not); its bytes and metadata, ahead of work not yet begun. A step that fails, or throws,
+    // ends the chain and settles `written`.
+    void OnCheckThenWrite()
+    {
+        guarded([this] {
+            if (!OnCheck())
+                return written.set_value();
+            PosixWorkPool_submitNaming(rw->folder, [this] { guarded([this] { OnCreateThenFill(); }); });
+        });
+    }
+    void OnCreateThenFill()
+    {
+        if (!OnStep(PosixFile_createBeside(rw.get())))
+            return written.set_value();
+        PosixWorkPool_submitUrgent([this] {
+            guarded([this] {
+                OnStep(PosixFile_fillBeside(rw.get(), image.data(), image.size()));
+                written.set_value();
+            });
+        });
+    }
+    template <class Step> void guarded(Step step)
+    {
+        try {
+            step();
+        } catch (...) {
+            written.set_exception(std::current_exception());
+        }
     }
 };
 
@@ -71,7 +114,8 @@ void PosixJournal_Queue::add(const std::string& winPath, const std::string& host
         done.set_value();
         s->staged = done.get_future();
     } else {
-        s->staged = PosixWorkPool_submit([member] { member->OnStage(); });
+        s->staged = member->written.get_future();
+        PosixWorkPool_submit([member] { member->OnCheckThenWrite(); });
     }
     if (!expected) {
         s->staged.wait();

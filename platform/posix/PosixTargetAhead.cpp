@@ -17,10 +17,26 @@
 namespace {
 constexpr size_t kWindow = 512;
 
+// The stat of one folder above the targets asked: many targets lie in one folder, and each
+// answer that needs it shares the one asked while any of them is kept.
+struct FolderAnswer {
+    std::string host;
+    uint64_t asked = 0; // g_lastAsked when it was asked
+    struct statx stats = {};
+    bool found = false;
+    std::future<void> done;
+
+    ~FolderAnswer()
+    {
+        if (done.valid())
+            done.wait();
+    }
+};
+
 struct Answer {
     std::string host;
-    std::vector<std::string> folderHosts;
-    PosixTargetAhead_Stats stats;
+    std::vector<std::shared_ptr<FolderAnswer>> folders;
+    struct statx target = {};
     bool found = false;
     uint64_t asked = 0; // its place in the order asked
     int wanted = 0;     // shortcuts ahead that will take it: many lead to one target
@@ -32,19 +48,20 @@ struct Answer {
             done.wait(); // the worker writes into it until then
     }
 
-    void OnAsk()
+    // Found once the target and every folder above it are.
+    bool complete()
     {
-        const unsigned mask = PosixTargetFacts_statxMask;
-        if (statx(AT_FDCWD, host.c_str(), 0, mask, &stats.target) != 0)
-            return;
-        stats.folders.resize(folderHosts.size());
-        for (size_t i = 0; i < folderHosts.size(); ++i)
-            if (statx(AT_FDCWD, folderHosts[i].c_str(), 0, mask, &stats.folders[i]) != 0)
-                return;
-        found = true;
+        done.wait();
+        for (const auto& f : folders) {
+            f->done.wait();
+            if (!f->found)
+                return false;
+        }
+        return found;
     }
 };
 
+std::unordered_map<std::string, std::weak_ptr<FolderAnswer>> g_folders; // by host path
 std::unordered_map<std::string, std::unique_ptr<Answer>> g_answers;
 std::deque<std::pair<uint64_t, std::string>> g_asked; // oldest first
 uint64_t g_lastAsked = 0;
@@ -61,10 +78,32 @@ bool mapped(const std::string& winPath, std::string* host)
 Answer* answered(const std::string& target)
 {
     auto it = g_answers.find(target);
-    if (it == g_answers.end())
-        return nullptr;
-    it->second->done.wait();
-    return it->second->found ? it->second.get() : nullptr;
+    return it != g_answers.end() && it->second->complete() ? it->second.get() : nullptr;
+}
+
+void OnStat(const std::string& host, struct statx* out, bool* found)
+{
+    *found = statx(AT_FDCWD, host.c_str(), 0, PosixTargetFacts_statxMask, out) == 0;
+}
+
+// The folder's answer, asked unless an answer still kept has asked it within the window: no
+// answer is older than the asking of the last few hundred targets.
+std::shared_ptr<FolderAnswer> folderAnswer(const std::string& host)
+{
+    std::weak_ptr<FolderAnswer>& slot = g_folders[host];
+    std::shared_ptr<FolderAnswer> f = slot.lock();
+    if (f && g_lastAsked - f->asked < kWindow)
+        return f;
+    f = std::make_shared<FolderAnswer>();
+    f->host = host;
+    f->asked = g_lastAsked;
+    FolderAnswer* asked = f.get();
+    f->done = PosixWorkPool_submitUrgent([asked] { OnStat(asked->host, &asked->stats, &asked->found); });
+    slot = f;
+    if (g_folders.size() > 4 * kWindow) // forget the slots of folders no answer holds
+        for (auto it = g_folders.begin(); it != g_folders.end();)
+            it = it->second.expired() ? g_folders.erase(it) : std::next(it);
+    return f;
 }
 } // namespace
 
@@ -79,14 +118,17 @@ void PosixTargetAhead_want(const std::string& target)
     a->wanted = 1;
     if (!mapped(target, &a->host))
         return;
+    std::vector<std::string> folderHosts;
     for (const std::string& folder : PosixTargetFacts_folders(target)) {
-        a->folderHosts.emplace_back();
-        if (!mapped(folder, &a->folderHosts.back()))
+        folderHosts.emplace_back();
+        if (!mapped(folder, &folderHosts.back()))
             return;
     }
+    for (const std::string& host : folderHosts)
+        a->folders.push_back(folderAnswer(host));
     Answer* asked = a.get();
     a->asked = ++g_lastAsked;
-    a->done = PosixWorkPool_submit([asked] { asked->OnAsk(); });
+    a->done = PosixWorkPool_submitUrgent([asked] { OnStat(asked->host, &asked->target, &asked->found); });
     g_answers.emplace(target, std::move(a));
     g_asked.emplace_back(g_lastAsked, target);
     while (g_asked.size() > kWindow) {
@@ -102,8 +144,12 @@ bool PosixTargetAhead_found(const std::string& target) { return answered(target)
 bool PosixTargetAhead_take(const std::string& target, PosixTargetAhead_Stats* out)
 {
     Answer* a = answered(target);
-    if (a)
-        *out = a->stats;
+    if (a) {
+        out->target = a->target;
+        out->folders.clear();
+        for (const auto& f : a->folders)
+            out->folders.push_back(f->stats);
+    }
     auto it = g_answers.find(target);
     // A refused or missing answer is asked afresh by the caller too; a found one stays for the
     // other shortcuts ahead that lead to the same target.
@@ -116,4 +162,5 @@ void PosixTargetAhead_clear()
 {
     g_answers.clear();
     g_asked.clear();
+    g_folders.clear();
 }

@@ -9,7 +9,8 @@
 // the caller stats as before. An answer is asked once however many shortcuts ahead lead to that
 // target (asked again it would wait behind the whole queue), taken by the facts that follow each
 // one's existence check, and forgotten once the last of them has taken it; a window of the last
-// few hundred asked is kept: an answer is never older than the work of those few shortcuts.
+// few hundred asked is kept: an answer is never older than the work of those few shortcuts. The
+// folders above the targets are asked once for all the targets of that window that lie in them.
 #pragma once
 #include <sys/stat.h>
 

@@ -10,8 +10,17 @@
 #include <cstddef>
 #include <functional>
 #include <future>
+#include <string>
 
-// Runs work on a worker; the future is ready once it has run.
+// Runs work on a worker, after the work submitted before it; the future is ready once it has run.
 std::future<void> PosixWorkPool_submit(std::function<void()> work);
-// Runs each(0) ... each(n - 1) on the workers and returns once all have run.
-void PosixWorkPool_forEach(size_t n, const std::function<void(size_t)>& each);
+// The same, taken before any other work: for an answer the caller will soon wait for, which
+// would otherwise wait behind every queued rewrite.
+std::future<void> PosixWorkPool_submitUrgent(std::function<void()> work);
+// Work that creates, renames or removes a name in folder (a host path): the folders' naming work
+// is taken in turn, at most two of a folder's at once, before work submitted in order.
+std::future<void> PosixWorkPool_submitNaming(const std::string& folder, std::function<void()> work);
+// Runs each(0) ... each(n - 1) on the workers and returns once all have run; with folderOf, each
+// is naming work in the folder it names.
+void PosixWorkPool_forEach(size_t n, const std::function<void(size_t)>& each,
+                           const std::function<std::string(size_t)>& folderOf = {});
