@@ -34,3 +34,31 @@ TEST(TargetAhead, EachShortcutLeadingToOneTargetGetsItsAnswerUntilTheLastHasTake
     EXPECT_FALSE(PosixTargetAhead_take("C:\\new\\a.txt", &st));
     PosixTargetAhead_clear();
 }
+
+// Targets in one folder share its answer; each target still gets the folders above it, not
+// those of another target asked just before.
+TEST(TargetAhead, EachAnswerHoldsTheFoldersAboveItsOwnTarget)
+{
+    CodePage_select(CodePage_UTF8);
+    TempDrive drive;
+    drive.file("new/x/a.txt", "a");
+    drive.file("new/x/b.txt", "b");
+    drive.file("new/y/c.txt", "c");
+    for (const char* t : {"C:\\new\\x\\a.txt", "C:\\new\\x\\b.txt", "C:\\new\\y\\c.txt"})
+        PosixTargetAhead_want(t);
+    const struct {
+        const char* target;
+        const char* folder;
+    } cases[] = {{"C:\\new\\x\\a.txt", "new/x"}, {"C:\\new\\x\\b.txt", "new/x"}, {"C:\\new\\y\\c.txt", "new/y"}};
+    for (const auto& c : cases) {
+        PosixTargetAhead_Stats st;
+        ASSERT_TRUE(PosixTargetAhead_take(c.target, &st)) << c.target;
+        ASSERT_EQ(st.folders.size(), 2u) << c.target; // C:\new and its own folder
+        struct stat folder, top;
+        ASSERT_EQ(stat((drive.c / c.folder).c_str(), &folder), 0);
+        ASSERT_EQ(stat((drive.c / "new").c_str(), &top), 0);
+        EXPECT_EQ(st.folders[0].stx_ino, top.st_ino) << c.target;
+        EXPECT_EQ(st.folders[1].stx_ino, folder.st_ino) << c.target;
+    }
+    PosixTargetAhead_clear();
+}
