@@ -185,9 +185,10 @@ int Cli_fix(const CliArgs& args)
         for (size_t i = 0; i < listing.entries.size(); ++i) {
             for (; asked < listing.entries.size() && asked < i + ahead; ++asked)
                 wantTargetAhead(args, listing, asked);
-            // Each folder decides whether reading ahead pays (a share does, a local disk does not).
+            // Each folder decides whether reading ahead pays (a share does, a local disk does not);
+            // the listing found each entry a regular file, so its read opens it at once.
             for (; read < listing.entries.size() && read < i + kReadsAhead; ++read)
-                PosixShellLink_readAhead(std::string(listing.entries.path(read)).c_str());
+                PosixShellLink_readAhead(std::string(listing.entries.path(read)).c_str(), true);
             fixOne(args, &link, listing.entries[i], newTarget, &lines);
             progress.step();
         }

@@ -200,7 +200,7 @@ struct PosixCodecHost final : WinX_CodecHost {
     // the reads on this thread hold, where reading ahead pays: on a distant file system, whose
     // round trips the threads overlap. On a local disk a read costs a few microseconds, less than
     // handing it to a thread and back, so the shortcuts of a folder found local go unmapped here.
-    bool readAhead(const std::string& path)
+    bool readAhead(const std::string& path, bool foundRegular)
     {
         const size_t sep = path.find_last_of("\\/");
         if (!holdFolders || sep == std::string::npos)
@@ -221,7 +221,8 @@ struct PosixCodecHost final : WinX_CodecHost {
         std::shared_ptr<const PosixHeldFolder_Handle> held = aheadFolder.shared();
         aheadDistant = held->distant || readAheadEverywhere;
         if (aheadDistant)
-            ahead.queue(path, std::move(held), slash + 1, lookAt(dir, slash + 1));
+            ahead.queue(path, std::move(held), slash + 1,
+                        foundRegular ? PosixFile_FoundRegular : lookAt(dir, slash + 1));
         return aheadDistant;
     }
 
@@ -289,7 +290,7 @@ void PosixShellLink_holdFolders(bool hold)
         g_host.folder.release();
     }
 }
-bool PosixShellLink_readAhead(const char* path) { return g_host.readAhead(path); }
+bool PosixShellLink_readAhead(const char* path, bool foundRegular) { return g_host.readAhead(path, foundRegular); }
 PosixFile_Status PosixShellLink_takeLastStatus() { return std::exchange(g_host.last, PosixFile_Status()); }
 
 void PosixShellLink_beginGroup(size_t limit)

@@ -45,8 +45,10 @@ struct PosixShellLink_FolderHold {
 // in place of a read. A listing (and a fix, which loads each shortcut again) names each shortcut
 // here some loads before it loads it, in the order it will load them, so that the round trips of
 // many reads overlap. A read not taken is dropped when a later one is taken or the hold ends.
-// False when no read was started.
-bool PosixShellLink_readAhead(const char* path);
+// False when no read was started. foundRegular: a listing of this run found the shortcut a
+// regular file, so its read opens it at once, as the listing's own read did, without a look
+// first (on a share each look is a round trip; the read's fstat still refuses what is not one).
+bool PosixShellLink_readAhead(const char* path, bool foundRegular = false);
 // How many reads run at once: a listing that names this many shortcuts ahead keeps them all busy.
 inline constexpr int PosixShellLink_ReadAheadThreads = 24;
 // Why the last load or save failed (the service's callers see only error 998), and forgets it:
