@@ -31,6 +31,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 using namespace posixfs;
 
@@ -46,11 +47,51 @@ bool toUtf8(const char* winPath, std::string& out)
     return true;
 }
 
-bool mapToHost(const char* winPath, std::string& host, bool asWritten = false)
+bool mapToHost(const char* winPath, std::string& host)
 {
     std::string utf8;
     WinPath p;
-    return toUtf8(winPath, utf8) && parseWindows(utf8, p) && (asWritten ? toHostAsWritten(p, host) : toHost(p, host));
+    return toUtf8(winPath, utf8) && parseWindows(utf8, p) && toHost(p, host);
+}
+
+// The folder of the last drive path mapped as written, and its host folder: a listing or a fix
+// maps every shortcut of a folder in a row, and only the last name differs. Kept for absolute
+// drive paths alone, whose mapping is the drive's folder and the names as written, nothing the
+// current folder or the disk could change; a share's is looked up on each use (PosixDrives.h).
+// Checked against the drive's folder, so a drive table read again is never mapped stale.
+struct AsWrittenFolder {
+    std::string win;  // UTF-8, up to and with its last separator
+    std::string root; // the drive's folder it was mapped through
+    std::string host;
+} g_asWritten;
+
+bool isDriveFolder(const std::string& utf8, size_t sep)
+{
+    return sep >= 2 && utf8.size() > 2 && TextAscii_isLetter(utf8[0]) && utf8[1] == ':' &&
+           (utf8[2] == '\\' || utf8[2] == '/');
+}
+
+bool mapAsWritten(const char* winPath, std::string& host)
+{
+    std::string utf8;
+    WinPath p;
+    if (!toUtf8(winPath, utf8))
+        return false;
+    const size_t sep = utf8.find_last_of("\\/");
+    const std::string_view name = sep == std::string::npos ? std::string_view() : std::string_view(utf8).substr(sep + 1);
+    if (!isDriveFolder(utf8, sep) || name.empty() || name == "." || name == "..")
+        return parseWindows(utf8, p) && toHostAsWritten(p, host);
+    const std::string_view win = std::string_view(utf8).substr(0, sep + 1);
+    const std::string& root = driveFolder(utf8[0]);
+    if (g_asWritten.win != win || g_asWritten.root != root) {
+        g_asWritten.win.clear();
+        if (!parseWindows(std::string(win), p) || !toHostAsWritten(p, g_asWritten.host))
+            return false;
+        g_asWritten.win.assign(win);
+        g_asWritten.root = root;
+    }
+    host = joinHost(g_asWritten.host, std::string(name));
+    return true;
 }
 
 bool copyHost(const std::string& host, char* hostPath, int cap)
@@ -280,7 +321,7 @@ bool PosixFs_toHostPath(const char* winPath, char* hostPath, int cap)
 bool PosixFs_toHostPathAsWritten(const char* winPath, char* hostPath, int cap)
 {
     std::string host;
-    return mapToHost(winPath, host, true) && copyHost(host, hostPath, cap);
+    return mapAsWritten(winPath, host) && copyHost(host, hostPath, cap);
 }
 
 bool PosixFs_toWindowsPath(const char* hostPath, char* winPath, int cap)

@@ -86,6 +86,43 @@ TEST_F(PosixFs, MapsDrivesSharesAndRelativePaths)
     EXPECT_FALSE(PosixFs_toHostPath("C:\\a\\f.txt", small, sizeof small));
 }
 
+// Mapped as written, the shortcuts of a folder in a row share their folder's mapping: each path
+// must still map as a whole would, whatever came before it, and a drive table read again
+// (another prefix, a drive re-pointed) must not leave a folder mapped through the old one.
+TEST_F(PosixFs, PathsMappedAsWrittenFollowEachFolderAndTheDriveTable)
+{
+    mkdir("c/a");
+    mkdir("t/a");
+    ASSERT_TRUE(PosixFs_setCurrentFolder("T:\\a"));
+    auto asWritten = [](const char* win) {
+        char host[PATH_MAX];
+        return PosixFs_toHostPathAsWritten(win, host, sizeof host) ? std::string(host) : std::string("-");
+    };
+    const std::string c = fs::canonical(root / "c").string(), t = fs::canonical(root / "t").string();
+    struct {
+        const char* win;
+        std::string host; // "-": maps nowhere
+    } cases[] = {
+        {"C:\\a\\x.lnk", c + "/a/x.lnk"},
+        {"C:\\a\\Y.LNK", c + "/a/Y.LNK"},      // the same folder, the name as written
+        {"c:/a/z.lnk", c + "/a/z.lnk"},           // the same folder spelt otherwise
+        {"C:\\a\\..", c},                       // a last name that moves up
+        {"C:\\a\\.", c + "/a"},
+        {"C:\\a\\", c + "/a"},
+        {"C:\\a\\x.lnk", c + "/a/x.lnk"},
+        {"C:x.lnk", c + "/x.lnk"},                // relative to C:'s root, the current folder being on T:
+        {"x.lnk", t + "/a/x.lnk"},                // relative to the current folder
+        {"Q:\\a\\x.lnk", "-"},
+        {"C:\\a\\x.lnk", c + "/a/x.lnk"},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(asWritten(k.win), k.host) << k.win;
+    fs::remove(root / "prefix/dosdevices/c:");
+    fs::create_directory_symlink(root / "t", root / "prefix/dosdevices/c:");
+    PosixFs_reload();
+    EXPECT_EQ(asWritten("C:\\a\\x.lnk"), t + "/a/x.lnk");
+}
+
 TEST_F(PosixFs, NamesMatchWithoutRegardToAsciiCaseUnlessAmbiguous)
 {
     touch("c/Folder/File.TXT");
