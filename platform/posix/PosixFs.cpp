@@ -12,7 +12,8 @@
 // type the folder records for each entry and asks only about links and unknown types. The entry
 // handed out last is remembered with whether it was a regular file (by its stat, or by the type
 // its folder records for it), so that a flat listing, which reads each shortcut right after the
-// search found it, need not look again: the read's fstat after its open without blocking still
+// search found it, need not look again; so is a file the walk without limits hands out from the
+// folder it read whole a moment before. The read's fstat after its open without blocking still
 // refuses anything else, and whatever the folder records as a FIFO, device or socket is looked
 // at before any open, so it is never opened.
 #include "platform/posix/PosixFs.h"
@@ -137,9 +138,12 @@ struct Search {
 };
 Search g_searches[SearchSlots];
 
-// The entry handed out last, by any search.
+// The entry handed out last, by any search, or by a walk that read its folder before
+// (FileSys::handOut): then its host folder is kept here, as the search that found it is gone.
 struct Found {
     const Search* search = nullptr;
+    bool handedOut = false;
+    std::string host; // of an entry handed out
     std::string name;
     bool regular = false;
 } g_found;
@@ -177,6 +181,7 @@ bool report(Search& s, const char* name, unsigned char type, FileSys_FindData* d
     if (CodePage_fromUtf8(name, data->name, sizeof data->name) == 0)
         return false;
     g_found.search = &s;
+    g_found.handedOut = false;
     g_found.name = name;
     g_found.regular = S_ISREG(st.st_mode); // by its stat, or the folder's record of a regular file
     fill(st, data);
@@ -258,6 +263,23 @@ struct PosixFileSys final : FileSys {
     {
         Search* s = slot(handle);
         return s && !s->ended && advance(*s, data) ? 0 : -1;
+    }
+
+    bool foundRegular() override { return g_found.search && g_found.regular; }
+
+    // The folder mapped as written, as the read that follows maps it; one whose mapping differs
+    // from the search's (its case) is not found there by the read's look, which then looks again.
+    void handOut(const char* path, bool regular) override
+    {
+        std::string host;
+        const size_t slash = mapAsWritten(path, host) ? host.find_last_of('/') : std::string::npos;
+        g_found.search = nullptr;
+        g_found.handedOut = slash != std::string::npos;
+        if (!g_found.handedOut)
+            return;
+        g_found.host.assign(host, 0, slash == 0 ? 1 : slash);
+        g_found.name.assign(host, slash + 1);
+        g_found.regular = regular;
     }
 
     int findClose(int32_t handle) override
@@ -350,7 +372,9 @@ void PosixFs_reload()
 
 bool PosixFs_lastFoundRegular(std::string_view hostFolder, std::string_view name)
 {
-    return g_found.search && g_found.regular && g_found.name == name && g_found.search->host == hostFolder;
+    if (!g_found.regular || g_found.name != name)
+        return false;
+    return g_found.search ? g_found.search->host == hostFolder : g_found.handedOut && g_found.host == hostFolder;
 }
 
 FileSys* PosixFs_fileSys() { return &g_fileSys; }

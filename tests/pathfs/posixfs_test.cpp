@@ -3,8 +3,11 @@
 // as UTF-8 on the host, and the run-time's search conventions.
 #include "tests/pathfs/TempDrives.h"
 
+#include "pathfs/TreeWalk.h"
+
 #include <algorithm>
 #include <climits>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -278,6 +281,31 @@ TEST_F(PosixFs, SearchForKindsOnlyGivesTheSameNamesAndFolders)
     const std::vector<std::string> full = kindsOf("C:\\k\\*.*", false);
     EXPECT_EQ(full, (std::vector<std::string>{"..\\", ".\\", "dir.lnk\\", "file.lnk", "pipe.lnk", "to-dir.lnk\\", "to-file.lnk"}));
     EXPECT_EQ(kindsOf("C:\\k\\*.*", true), full);
+}
+
+// The walk without limits hands each file to the read that follows it as found last, regular
+// only where its search knew it regular (a plain file, a link to one): a FIFO, whatever comes
+// before it, is still looked at before any open.
+TEST_F(PosixFs, TheUnboundedWalkHandsOutEachFileAsFoundLast)
+{
+    touch("c/k/file.lnk");
+    touch("c/k/sub/deep.lnk");
+    touch("c/other/f");
+    fs::create_symlink(root / "c/other/f", root / "c/k/to-file.lnk");
+    ASSERT_EQ(mkfifo((root / "c/k/pipe.lnk").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((root / "c/k/sub/pipe2.lnk").c_str(), 0644), 0);
+    const std::string k = fs::canonical(root / "c/k").string();
+    std::map<std::string, bool> seen;
+    TreeWalk_files("C:\\k", [&](const char* path) {
+        const std::string p = path, name = p.substr(p.rfind('\\') + 1);
+        const std::string folder = p.find("\\sub\\") != std::string::npos ? k + "/sub" : k;
+        seen[p] = PosixFs_lastFoundRegular(folder, name);
+        EXPECT_FALSE(PosixFs_lastFoundRegular(folder, "other.lnk")) << p;
+        EXPECT_FALSE(PosixFs_lastFoundRegular(k + "/other", name)) << p;
+    }, [](const char*) {});
+    EXPECT_EQ(seen, (std::map<std::string, bool>{{"C:\\k\\file.lnk", true}, {"C:\\k\\pipe.lnk", false},
+                                                  {"C:\\k\\to-file.lnk", true}, {"C:\\k\\sub\\deep.lnk", true},
+                                                  {"C:\\k\\sub\\pipe2.lnk", false}}));
 }
 
 TEST_F(PosixFs, PathsOfRunTimeLengthOrMoreDoNotExist)
