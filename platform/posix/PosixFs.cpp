@@ -66,23 +66,35 @@ struct AsWrittenFolder {
     std::string host;
 } g_asWritten;
 
-bool isDriveFolder(const std::string& utf8, size_t sep)
+bool copyHost(const std::string& host, char* hostPath, int cap)
 {
-    return sep >= 2 && utf8.size() > 2 && TextAscii_isLetter(utf8[0]) && utf8[1] == ':' &&
+    if (host.size() + 1 > size_t(cap))
+        return false;
+    std::memcpy(hostPath, host.c_str(), host.size() + 1);
+    return true;
+}
+
+bool isDriveFolder(std::string_view utf8, size_t sep)
+{
+    return sep >= 2 && sep != std::string_view::npos && TextAscii_isLetter(utf8[0]) && utf8[1] == ':' &&
            (utf8[2] == '\\' || utf8[2] == '/');
 }
 
-bool mapAsWritten(const char* winPath, std::string& host)
+// Into hostPath (cap bytes) without a heap block once the folder is known: a listing maps each
+// shortcut once for its read.
+bool mapAsWritten(const char* winPath, char* hostPath, int cap)
 {
-    std::string utf8;
-    WinPath p;
-    if (!toUtf8(winPath, utf8))
+    char buf[Utf8Max];
+    if (std::strlen(winPath) >= WinPathMax || CodePage_toUtf8(winPath, buf, sizeof buf) == 0)
         return false;
+    const std::string_view utf8(buf);
     const size_t sep = utf8.find_last_of("\\/");
-    const std::string_view name = sep == std::string::npos ? std::string_view() : std::string_view(utf8).substr(sep + 1);
+    const std::string_view name = sep == std::string_view::npos ? std::string_view() : utf8.substr(sep + 1);
+    std::string host;
+    WinPath p;
     if (!isDriveFolder(utf8, sep) || name.empty() || name == "." || name == "..")
-        return parseWindows(utf8, p) && toHostAsWritten(p, host);
-    const std::string_view win = std::string_view(utf8).substr(0, sep + 1);
+        return parseWindows(std::string(utf8), p) && toHostAsWritten(p, host) && copyHost(host, hostPath, cap);
+    const std::string_view win = utf8.substr(0, sep + 1);
     const std::string& root = driveFolder(utf8[0]);
     if (g_asWritten.win != win || g_asWritten.root != root) {
         g_asWritten.win.clear();
@@ -91,15 +103,14 @@ bool mapAsWritten(const char* winPath, std::string& host)
         g_asWritten.win.assign(win);
         g_asWritten.root = root;
     }
-    host = joinHost(g_asWritten.host, std::string(name));
-    return true;
-}
-
-bool copyHost(const std::string& host, char* hostPath, int cap)
-{
-    if (host.size() + 1 > size_t(cap))
+    const std::string& dir = g_asWritten.host; // joined as joinHost joins
+    const size_t slash = !dir.empty() && dir.back() == '/' ? 0 : 1;
+    if (dir.size() + slash + name.size() + 1 > size_t(cap))
         return false;
-    std::memcpy(hostPath, host.c_str(), host.size() + 1);
+    std::memcpy(hostPath, dir.data(), dir.size());
+    hostPath[dir.size()] = '/';
+    std::memcpy(hostPath + dir.size() + slash, name.data(), name.size());
+    hostPath[dir.size() + slash + name.size()] = 0;
     return true;
 }
 
@@ -271,14 +282,14 @@ struct PosixFileSys final : FileSys {
     // from the search's (its case) is not found there by the read's look, which then looks again.
     void handOut(const char* path, bool regular) override
     {
-        std::string host;
-        const size_t slash = mapAsWritten(path, host) ? host.find_last_of('/') : std::string::npos;
+        char host[4096];
+        const char* slash = mapAsWritten(path, host, sizeof host) ? std::strrchr(host, '/') : nullptr;
         g_found.search = nullptr;
-        g_found.handedOut = slash != std::string::npos;
+        g_found.handedOut = slash != nullptr;
         if (!g_found.handedOut)
             return;
-        g_found.host.assign(host, 0, slash == 0 ? 1 : slash);
-        g_found.name.assign(host, slash + 1);
+        g_found.host.assign(host, size_t(slash == host ? 1 : slash - host));
+        g_found.name.assign(slash + 1);
         g_found.regular = regular;
     }
 
@@ -342,8 +353,7 @@ bool PosixFs_toHostPath(const char* winPath, char* hostPath, int cap)
 
 bool PosixFs_toHostPathAsWritten(const char* winPath, char* hostPath, int cap)
 {
-    std::string host;
-    return mapAsWritten(winPath, host) && copyHost(host, hostPath, cap);
+    return mapAsWritten(winPath, hostPath, cap);
 }
 
 bool PosixFs_toWindowsPath(const char* hostPath, char* winPath, int cap)
