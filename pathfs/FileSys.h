@@ -50,6 +50,13 @@ struct FileSys {
     virtual int32_t findFirstKinds(const char* pattern, FileSys_FindData* data) { return findFirst(pattern, data); }
     // 0 and the next entry, or -1 at the end.
     virtual int findNext(int32_t handle, FileSys_FindData* data) = 0;
+    // Whether the entry the last findFirst or findNext gave is known to be a plain file (no
+    // folder, FIFO, device or socket), by its status or the type its folder records for it.
+    virtual bool foundRegular() { return false; }
+    // A walk that reads a folder whole before it hands out the entries hands out path now,
+    // with foundRegular as its search gave it: a host that keeps the entry found last for the
+    // read that follows it (PosixFs.h) keeps this one in its place.
+    virtual void handOut(const char* path, bool regular) { (void)path, (void)regular; }
     virtual int findClose(int32_t handle) = 0;
     // 0 and the status of the path, or -1.
     virtual int stat(const char* path, FileSys_Stat* st) = 0;

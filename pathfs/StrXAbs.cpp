@@ -1,7 +1,8 @@
 // Resolving parent and current-folder steps and making paths absolute. The step patterns are
 // searched as bytes, which is safe in CP932 because `.` is never a trail byte; only the search
-// for the folder a parent step removes must step over trail bytes. The joined text lives in a
-// heap string, so it is released even when StrX_Err_NoMoreParentDir unwinds past it.
+// for the folder a parent step removes must step over trail bytes. The joined text lives on the
+// stack, or in a heap string when it is longer than any path, so it is released even when
+// StrX_Err_NoMoreParentDir unwinds past it.
 #include "pathfs/FileSys.h"
 #include "pathfs/StrXScan.h"
 #include "pathfs/StrX.h"
@@ -65,13 +66,18 @@ char* StrX_toAbsPath(char* path, int size, const char* base)
 {
     if (!path[0] || countsAsAbsolute(path))
         return path;
-    std::string joined(std::strlen(base) + std::strlen(path) + 2, '\0');
-    std::strcpy(joined.data(), base);
+    // A walk makes every found name absolute: no heap block for one that fits.
+    const size_t need = std::strlen(base) + std::strlen(path) + 2;
+    char small[1024];
+    std::string large(need > sizeof small ? need : 0, '\0');
+    char* joined = need > sizeof small ? large.data() : small;
+    std::memset(joined, 0, need);
+    std::strcpy(joined, base);
     if (StrX_getLast(base) != '/')
-        StrX_addLastChar(joined.data(), '\\');
-    std::strcat(joined.data(), path);
-    StrX_resolveDots(joined.data());
-    StrX_copy(path, joined.c_str(), size);
+        StrX_addLastChar(joined, '\\');
+    std::strcat(joined, path);
+    StrX_resolveDots(joined);
+    StrX_copy(path, joined, size);
     size_t n = std::strlen(path);
     // "C:\a\." names the folder itself; the separator stays so the result reads as a folder.
     if (n >= 2 && path[n - 1] == '.' && strx_scan::isSep(path[n - 2]))

@@ -1,6 +1,9 @@
 // The unbounded nested walk. One level per entered folder holds that folder's entries and the
 // position of the walk among them; a level is read in full and its search closed before any of
-// its entries is handed out, so a callback that raises leaves no handle open.
+// its entries is handed out, so a callback that raises leaves no handle open. Each file keeps
+// whether its search knew it regular and hands that to the host with it (FileSys::handOut), so
+// that its read, which follows, need not look at it again: the only look at each entry is the
+// walk's, as in a flat search.
 #include "pathfs/TreeWalk.h"
 
 #include "pathfs/FileSys.h"
@@ -13,7 +16,7 @@
 namespace {
 struct Entry {
     std::string name;
-    bool folder;
+    bool folder, regular;
 };
 
 struct Level {
@@ -35,7 +38,7 @@ void readLevel(FileSys* fs, Level& level)
         return;
     do {
         if (!isDots(data.name))
-            level.entries.push_back({data.name, (data.attrib & FileSys_AttrSubdir) != 0});
+            level.entries.push_back({data.name, (data.attrib & FileSys_AttrSubdir) != 0, fs->foundRegular()});
     } while (fs->findNext(handle, &data) == 0);
     fs->findClose(handle);
 }
@@ -74,6 +77,7 @@ void TreeWalk_files(const char* folder, const std::function<void(const char* pat
         const Entry& e = level.entries[level.next++];
         const std::string path = level.path + e.name;
         if (!e.folder) {
+            fs->handOut(path.c_str(), e.regular);
             onFile(path.c_str());
             continue;
         }

@@ -12,7 +12,8 @@
 // type the folder records for each entry and asks only about links and unknown types. The entry
 // handed out last is remembered with whether it was a regular file (by its stat, or by the type
 // its folder records for it), so that a flat listing, which reads each shortcut right after the
-// search found it, need not look again: the read's fstat after its open without blocking still
+// search found it, need not look again; so is a file the walk without limits hands out from the
+// folder it read whole a moment before. The read's fstat after its open without blocking still
 // refuses anything else, and whatever the folder records as a FIFO, device or socket is looked
 // at before any open, so it is never opened.
 #include "platform/posix/PosixFs.h"
@@ -31,6 +32,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 using namespace posixfs;
 
@@ -46,18 +48,69 @@ bool toUtf8(const char* winPath, std::string& out)
     return true;
 }
 
-bool mapToHost(const char* winPath, std::string& host, bool asWritten = false)
+bool mapToHost(const char* winPath, std::string& host)
 {
     std::string utf8;
     WinPath p;
-    return toUtf8(winPath, utf8) && parseWindows(utf8, p) && (asWritten ? toHostAsWritten(p, host) : toHost(p, host));
+    return toUtf8(winPath, utf8) && parseWindows(utf8, p) && toHost(p, host);
 }
+
+// The folder of the last drive path mapped as written, and its host folder: a listing or a fix
+// maps every shortcut of a folder in a row, and only the last name differs. Kept for absolute
+// drive paths alone, whose mapping is the drive's folder and the names as written, nothing the
+// current folder or the disk could change; a share's is looked up on each use (PosixDrives.h).
+// Checked against the drive's folder, so a drive table read again is never mapped stale.
+struct AsWrittenFolder {
+    std::string win;  // UTF-8, up to and with its last separator
+    std::string root; // the drive's folder it was mapped through
+    std::string host;
+} g_asWritten;
 
 bool copyHost(const std::string& host, char* hostPath, int cap)
 {
     if (host.size() + 1 > size_t(cap))
         return false;
     std::memcpy(hostPath, host.c_str(), host.size() + 1);
+    return true;
+}
+
+bool isDriveFolder(std::string_view utf8, size_t sep)
+{
+    return sep >= 2 && sep != std::string_view::npos && TextAscii_isLetter(utf8[0]) && utf8[1] == ':' &&
+           (utf8[2] == '\\' || utf8[2] == '/');
+}
+
+// Into hostPath (cap bytes) without a heap block once the folder is known: a listing maps each
+// shortcut once for its read.
+bool mapAsWritten(const char* winPath, char* hostPath, int cap)
+{
+    char buf[Utf8Max];
+    if (std::strlen(winPath) >= WinPathMax || CodePage_toUtf8(winPath, buf, sizeof buf) == 0)
+        return false;
+    const std::string_view utf8(buf);
+    const size_t sep = utf8.find_last_of("\\/");
+    const std::string_view name = sep == std::string_view::npos ? std::string_view() : utf8.substr(sep + 1);
+    std::string host;
+    WinPath p;
+    if (!isDriveFolder(utf8, sep) || name.empty() || name == "." || name == "..")
+        return parseWindows(std::string(utf8), p) && toHostAsWritten(p, host) && copyHost(host, hostPath, cap);
+    const std::string_view win = utf8.substr(0, sep + 1);
+    const std::string& root = driveFolder(utf8[0]);
+    if (g_asWritten.win != win || g_asWritten.root != root) {
+        g_asWritten.win.clear();
+        if (!parseWindows(std::string(win), p) || !toHostAsWritten(p, g_asWritten.host))
+            return false;
+        g_asWritten.win.assign(win);
+        g_asWritten.root = root;
+    }
+    const std::string& dir = g_asWritten.host; // joined as joinHost joins
+    const size_t slash = !dir.empty() && dir.back() == '/' ? 0 : 1;
+    if (dir.size() + slash + name.size() + 1 > size_t(cap))
+        return false;
+    std::memcpy(hostPath, dir.data(), dir.size());
+    hostPath[dir.size()] = '/';
+    std::memcpy(hostPath + dir.size() + slash, name.data(), name.size());
+    hostPath[dir.size() + slash + name.size()] = 0;
     return true;
 }
 
@@ -96,9 +149,12 @@ struct Search {
 };
 Search g_searches[SearchSlots];
 
-// The entry handed out last, by any search.
+// The entry handed out last, by any search, or by a walk that read its folder before
+// (FileSys::handOut): then its host folder is kept here, as the search that found it is gone.
 struct Found {
     const Search* search = nullptr;
+    bool handedOut = false;
+    std::string host; // of an entry handed out
     std::string name;
     bool regular = false;
 } g_found;
@@ -136,6 +192,7 @@ bool report(Search& s, const char* name, unsigned char type, FileSys_FindData* d
     if (CodePage_fromUtf8(name, data->name, sizeof data->name) == 0)
         return false;
     g_found.search = &s;
+    g_found.handedOut = false;
     g_found.name = name;
     g_found.regular = S_ISREG(st.st_mode); // by its stat, or the folder's record of a regular file
     fill(st, data);
@@ -219,6 +276,23 @@ struct PosixFileSys final : FileSys {
         return s && !s->ended && advance(*s, data) ? 0 : -1;
     }
 
+    bool foundRegular() override { return g_found.search && g_found.regular; }
+
+    // The folder mapped as written, as the read that follows maps it; one whose mapping differs
+    // from the search's (its case) is not found there by the read's look, which then looks again.
+    void handOut(const char* path, bool regular) override
+    {
+        char host[4096];
+        const char* slash = mapAsWritten(path, host, sizeof host) ? std::strrchr(host, '/') : nullptr;
+        g_found.search = nullptr;
+        g_found.handedOut = slash != nullptr;
+        if (!g_found.handedOut)
+            return;
+        g_found.host.assign(host, size_t(slash == host ? 1 : slash - host));
+        g_found.name.assign(slash + 1);
+        g_found.regular = regular;
+    }
+
     int findClose(int32_t handle) override
     {
         Search* s = slot(handle);
@@ -279,8 +353,7 @@ bool PosixFs_toHostPath(const char* winPath, char* hostPath, int cap)
 
 bool PosixFs_toHostPathAsWritten(const char* winPath, char* hostPath, int cap)
 {
-    std::string host;
-    return mapToHost(winPath, host, true) && copyHost(host, hostPath, cap);
+    return mapAsWritten(winPath, hostPath, cap);
 }
 
 bool PosixFs_toWindowsPath(const char* hostPath, char* winPath, int cap)
@@ -309,7 +382,9 @@ void PosixFs_reload()
 
 bool PosixFs_lastFoundRegular(std::string_view hostFolder, std::string_view name)
 {
-    return g_found.search && g_found.regular && g_found.name == name && g_found.search->host == hostFolder;
+    if (!g_found.regular || g_found.name != name)
+        return false;
+    return g_found.search ? g_found.search->host == hostFolder : g_found.handedOut && g_found.host == hostFolder;
 }
 
 FileSys* PosixFs_fileSys() { return &g_fileSys; }

@@ -35,9 +35,9 @@ bool PosixFs_setCurrentFolder(const char* winPath);
 // from the process's folder mapped back, else the root of the first mapped drive.
 void PosixFs_reload();
 
-// Whether the entry a search handed out last is name in hostFolder and was a regular file when
-// the search looked at it (its stat, or the type its folder records): a listing that reads that
-// very entry next need not look again.
+// Whether the entry a search or a walk (FileSys::handOut) handed out last is name in hostFolder
+// and was a regular file when the search looked at it (its stat, or the type its folder
+// records): a listing that reads that very entry next need not look again.
 bool PosixFs_lastFoundRegular(std::string_view hostFolder, std::string_view name);
 
 FileSys* PosixFs_fileSys();

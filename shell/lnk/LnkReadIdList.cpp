@@ -166,9 +166,25 @@ void decodeItem(const Cursor& item, Lnk_Item* out)
         decodeDelegate(item, out);
 }
 
+namespace {
+// How many items the list's sizes frame before its terminal or its first bad size, so that the
+// items are stored once at their number instead of moved as the vector grows.
+size_t countItems(Cursor list)
+{
+    size_t n = 0;
+    for (uint16_t itemSize = list.u16(); list.ok() && itemSize >= 2 && size_t(itemSize) - 2 <= list.left();
+         itemSize = list.u16()) {
+        list.skip(itemSize - 2);
+        ++n;
+    }
+    return n;
+}
+} // namespace
+
 Lnk_Status readItems(Cursor list, size_t base, Lnk_IdList* out)
 {
     out->present = true;
+    out->items.reserve(out->items.size() + countItems(list));
     for (;;) {
         size_t at = list.pos();
         uint16_t itemSize = list.u16();

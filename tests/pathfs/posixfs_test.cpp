@@ -3,8 +3,11 @@
 // as UTF-8 on the host, and the run-time's search conventions.
 #include "tests/pathfs/TempDrives.h"
 
+#include "pathfs/TreeWalk.h"
+
 #include <algorithm>
 #include <climits>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -84,6 +87,43 @@ TEST_F(PosixFs, MapsDrivesSharesAndRelativePaths)
     }
     char small[8];
     EXPECT_FALSE(PosixFs_toHostPath("C:\\a\\f.txt", small, sizeof small));
+}
+
+// Mapped as written, the shortcuts of a folder in a row share their folder's mapping: each path
+// must still map as a whole would, whatever came before it, and a drive table read again
+// (another prefix, a drive re-pointed) must not leave a folder mapped through the old one.
+TEST_F(PosixFs, PathsMappedAsWrittenFollowEachFolderAndTheDriveTable)
+{
+    mkdir("c/a");
+    mkdir("t/a");
+    ASSERT_TRUE(PosixFs_setCurrentFolder("T:\\a"));
+    auto asWritten = [](const char* win) {
+        char host[PATH_MAX];
+        return PosixFs_toHostPathAsWritten(win, host, sizeof host) ? std::string(host) : std::string("-");
+    };
+    const std::string c = fs::canonical(root / "c").string(), t = fs::canonical(root / "t").string();
+    struct {
+        const char* win;
+        std::string host; // "-": maps nowhere
+    } cases[] = {
+        {"C:\\a\\x.lnk", c + "/a/x.lnk"},
+        {"C:\\a\\Y.LNK", c + "/a/Y.LNK"},      // the same folder, the name as written
+        {"c:/a/z.lnk", c + "/a/z.lnk"},           // the same folder spelt otherwise
+        {"C:\\a\\..", c},                       // a last name that moves up
+        {"C:\\a\\.", c + "/a"},
+        {"C:\\a\\", c + "/a"},
+        {"C:\\a\\x.lnk", c + "/a/x.lnk"},
+        {"C:x.lnk", c + "/x.lnk"},                // relative to C:'s root, the current folder being on T:
+        {"x.lnk", t + "/a/x.lnk"},                // relative to the current folder
+        {"Q:\\a\\x.lnk", "-"},
+        {"C:\\a\\x.lnk", c + "/a/x.lnk"},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(asWritten(k.win), k.host) << k.win;
+    fs::remove(root / "prefix/dosdevices/c:");
+    fs::create_directory_symlink(root / "t", root / "prefix/dosdevices/c:");
+    PosixFs_reload();
+    EXPECT_EQ(asWritten("C:\\a\\x.lnk"), t + "/a/x.lnk");
 }
 
 TEST_F(PosixFs, NamesMatchWithoutRegardToAsciiCaseUnlessAmbiguous)
@@ -241,6 +281,31 @@ TEST_F(PosixFs, SearchForKindsOnlyGivesTheSameNamesAndFolders)
     const std::vector<std::string> full = kindsOf("C:\\k\\*.*", false);
     EXPECT_EQ(full, (std::vector<std::string>{"..\\", ".\\", "dir.lnk\\", "file.lnk", "pipe.lnk", "to-dir.lnk\\", "to-file.lnk"}));
     EXPECT_EQ(kindsOf("C:\\k\\*.*", true), full);
+}
+
+// The walk without limits hands each file to the read that follows it as found last, regular
+// only where its search knew it regular (a plain file, a link to one): a FIFO, whatever comes
+// before it, is still looked at before any open.
+TEST_F(PosixFs, TheUnboundedWalkHandsOutEachFileAsFoundLast)
+{
+    touch("c/k/file.lnk");
+    touch("c/k/sub/deep.lnk");
+    touch("c/other/f");
+    fs::create_symlink(root / "c/other/f", root / "c/k/to-file.lnk");
+    ASSERT_EQ(mkfifo((root / "c/k/pipe.lnk").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((root / "c/k/sub/pipe2.lnk").c_str(), 0644), 0);
+    const std::string k = fs::canonical(root / "c/k").string();
+    std::map<std::string, bool> seen;
+    TreeWalk_files("C:\\k", [&](const char* path) {
+        const std::string p = path, name = p.substr(p.rfind('\\') + 1);
+        const std::string folder = p.find("\\sub\\") != std::string::npos ? k + "/sub" : k;
+        seen[p] = PosixFs_lastFoundRegular(folder, name);
+        EXPECT_FALSE(PosixFs_lastFoundRegular(folder, "other.lnk")) << p;
+        EXPECT_FALSE(PosixFs_lastFoundRegular(k + "/other", name)) << p;
+    }, [](const char*) {});
+    EXPECT_EQ(seen, (std::map<std::string, bool>{{"C:\\k\\file.lnk", true}, {"C:\\k\\pipe.lnk", false},
+                                                  {"C:\\k\\to-file.lnk", true}, {"C:\\k\\sub\\deep.lnk", true},
+                                                  {"C:\\k\\sub\\pipe2.lnk", false}}));
 }
 
 TEST_F(PosixFs, PathsOfRunTimeLengthOrMoreDoNotExist)
