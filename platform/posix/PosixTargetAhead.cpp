@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <future>
@@ -17,51 +18,52 @@
 namespace {
 constexpr size_t kWindow = 512;
 
-// The stat of one folder above the targets asked: many targets lie in one folder, and each
-// answer that needs it shares the one asked while any of them is kept.
-struct FolderAnswer {
+// One stat asked on the workers, urgent (PosixWorkPool.h): the caller waits for it soon.
+struct StatAsked {
     std::string host;
-    uint64_t asked = 0; // g_lastAsked when it was asked
     struct statx stats = {};
     bool found = false;
     std::future<void> done;
 
-    ~FolderAnswer()
-    {
-        if (done.valid())
-            done.wait();
-    }
-};
-
-struct Answer {
-    std::string host;
-    std::vector<std::shared_ptr<FolderAnswer>> folders;
-    struct statx target = {};
-    bool found = false;
-    uint64_t asked = 0; // its place in the order asked
-    int wanted = 0;     // shortcuts ahead that will take it: many lead to one target
-    std::future<void> done;
-
-    ~Answer()
+    ~StatAsked()
     {
         if (done.valid())
             done.wait(); // the worker writes into it until then
     }
-
-    // Found once the target and every folder above it are.
-    bool complete()
+    void ask() { done = PosixWorkPool_submitUrgent([this] { OnAsk(); }); }
+    void OnAsk() { found = statx(AT_FDCWD, host.c_str(), 0, PosixTargetFacts_statxMask, &stats) == 0; }
+    bool foundOnceAnswered()
     {
         done.wait();
-        for (const auto& f : folders) {
-            f->done.wait();
-            if (!f->found)
-                return false;
-        }
         return found;
     }
 };
 
+// The stat of one folder above the targets asked: many targets lie in one folder, and each
+// answer that needs it shares the one asked while any of them is kept.
+struct FolderAnswer {
+    StatAsked stat;
+    uint64_t asked = 0; // g_lastAsked when it was asked
+};
+
+struct Answer {
+    StatAsked target;
+    std::vector<std::shared_ptr<FolderAnswer>> folders;
+    uint64_t asked = 0; // its place in the order asked
+    int wanted = 0;     // shortcuts ahead that will take it: many lead to one target
+
+    // Found once the target and every folder above it are.
+    bool complete()
+    {
+        bool all = target.foundOnceAnswered();
+        for (const auto& f : folders)
+            all = f->stat.foundOnceAnswered() && all;
+        return all;
+    }
+};
+
 std::unordered_map<std::string, std::weak_ptr<FolderAnswer>> g_folders; // by host path
+size_t g_foldersSwept = 0;                                               // its size after the last sweep
 std::unordered_map<std::string, std::unique_ptr<Answer>> g_answers;
 std::deque<std::pair<uint64_t, std::string>> g_asked; // oldest first
 uint64_t g_lastAsked = 0;
@@ -81,13 +83,9 @@ Answer* answered(const std::string& target)
     return it != g_answers.end() && it->second->complete() ? it->second.get() : nullptr;
 }
 
-void OnStat(const std::string& host, struct statx* out, bool* found)
-{
-    *found = statx(AT_FDCWD, host.c_str(), 0, PosixTargetFacts_statxMask, out) == 0;
-}
-
 // The folder's answer, asked unless an answer still kept has asked it within the window: no
-// answer is older than the asking of the last few hundred targets.
+// answer is older than the asking of the last few hundred targets. The slots of folders no
+// answer holds any more are swept whenever the table has doubled since the last sweep.
 std::shared_ptr<FolderAnswer> folderAnswer(const std::string& host)
 {
     std::weak_ptr<FolderAnswer>& slot = g_folders[host];
@@ -95,14 +93,15 @@ std::shared_ptr<FolderAnswer> folderAnswer(const std::string& host)
     if (f && g_lastAsked - f->asked < kWindow)
         return f;
     f = std::make_shared<FolderAnswer>();
-    f->host = host;
+    f->stat.host = host;
     f->asked = g_lastAsked;
-    FolderAnswer* asked = f.get();
-    f->done = PosixWorkPool_submitUrgent([asked] { OnStat(asked->host, &asked->stats, &asked->found); });
+    f->stat.ask();
     slot = f;
-    if (g_folders.size() > 4 * kWindow) // forget the slots of folders no answer holds
+    if (g_folders.size() > std::max<size_t>(kWindow, 2 * g_foldersSwept)) {
         for (auto it = g_folders.begin(); it != g_folders.end();)
             it = it->second.expired() ? g_folders.erase(it) : std::next(it);
+        g_foldersSwept = g_folders.size();
+    }
     return f;
 }
 } // namespace
@@ -116,7 +115,7 @@ void PosixTargetAhead_want(const std::string& target)
     }
     auto a = std::make_unique<Answer>();
     a->wanted = 1;
-    if (!mapped(target, &a->host))
+    if (!mapped(target, &a->target.host))
         return;
     std::vector<std::string> folderHosts;
     for (const std::string& folder : PosixTargetFacts_folders(target)) {
@@ -126,9 +125,8 @@ void PosixTargetAhead_want(const std::string& target)
     }
     for (const std::string& host : folderHosts)
         a->folders.push_back(folderAnswer(host));
-    Answer* asked = a.get();
     a->asked = ++g_lastAsked;
-    a->done = PosixWorkPool_submitUrgent([asked] { OnStat(asked->host, &asked->target, &asked->found); });
+    a->target.ask();
     g_answers.emplace(target, std::move(a));
     g_asked.emplace_back(g_lastAsked, target);
     while (g_asked.size() > kWindow) {
@@ -145,10 +143,10 @@ bool PosixTargetAhead_take(const std::string& target, PosixTargetAhead_Stats* ou
 {
     Answer* a = answered(target);
     if (a) {
-        out->target = a->target;
+        out->target = a->target.stats;
         out->folders.clear();
         for (const auto& f : a->folders)
-            out->folders.push_back(f->stats);
+            out->folders.push_back(f->stat.stats);
     }
     auto it = g_answers.find(target);
     // A refused or missing answer is asked afresh by the caller too; a found one stays for the
@@ -163,4 +161,5 @@ void PosixTargetAhead_clear()
     g_answers.clear();
     g_asked.clear();
     g_folders.clear();
+    g_foldersSwept = 0;
 }
