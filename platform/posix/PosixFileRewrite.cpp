@@ -16,9 +16,6 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <mutex>
-#include <unordered_map>
-
 namespace {
 std::string folderOf(const std::string& path)
 {
@@ -26,52 +23,39 @@ std::string folderOf(const std::string& path)
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The path with every symlink resolved. A rewrite that knows which file it read may keep each
-// folder's resolution for the rest of the run while the file itself is no symlink (a fix writes
-// many shortcuts per folder, and realpath looks at every name of the path): a folder remade
-// meanwhile could only lead to another file, which the identity checks then refuse. Grouped
-// rewrites are prepared on several threads at once: the kept folders are shared under a lock,
-// held only to look up and to keep, not across the realpath. Where the path turns out to be its
-// own resolution, *seen is the lstat it was looked at with (else st_mode 0): on a share every
-// look at a path is a round trip per name in it, and the checks need not look again.
-bool resolve(const char* hostPath, bool mayKeep, std::string* out, struct stat* seen)
+// The path with every symlink resolved, its folder held (PosixFileFolder.h) and its name in it.
+// A rewrite that knows which file it read keeps each folder's resolution and handle for the rest
+// of the run while the file itself is no symlink (a fix writes many shortcuts per folder, and
+// realpath looks at every name of the path). Where the file is no symlink, *seen is the lstat it
+// was looked at with in its held folder (else st_mode 0): on a share every look is a round trip,
+// and the checks need not look again.
+bool resolve(const char* hostPath, bool mayKeep, PosixFile_Rewrite* rw, struct stat* seen)
 {
-    static std::mutex lock;
-    static std::unordered_map<std::string, std::string> folders;
-    char resolved[PATH_MAX];
-    struct stat& st = *seen;
-    st.st_mode = 0;
+    seen->st_mode = 0;
     const std::string path = hostPath;
     const size_t slash = path.rfind('/');
-    if (mayKeep && slash != std::string::npos && slash > 0 && path[0] == '/' && lstat(hostPath, &st) == 0 &&
-        !S_ISLNK(st.st_mode)) {
-        const std::string folder = path.substr(0, slash);
-        std::string kept;
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            auto it = folders.find(folder);
-            if (it != folders.end())
-                kept = it->second;
+    if (mayKeep && slash != std::string::npos && slash > 0 && path[0] == '/') {
+        std::shared_ptr<const PosixFile_Folder> folder = PosixFile_holdFolder(path.substr(0, slash), true);
+        if (!folder)
+            return false;
+        const std::string name = path.substr(slash + 1);
+        if (fstatat(folder->fd, name.c_str(), seen, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(seen->st_mode)) {
+            rw->target = (folder->path == "/" ? "" : folder->path) + "/" + name;
+            rw->folder = folder->path;
+            rw->dir = std::move(folder);
+            rw->name = name;
+            return true;
         }
-        if (kept.empty()) {
-            if (!realpath(folder.c_str(), resolved))
-                return false;
-            kept = resolved;
-            std::lock_guard<std::mutex> hold(lock);
-            if (folders.size() > 4096)
-                folders.clear();
-            folders.emplace(folder, kept);
-        }
-        *out = (kept == "/" ? "" : kept) + path.substr(slash);
-        if (*out != path)
-            st.st_mode = 0;
-        return true;
+        seen->st_mode = 0;
     }
-    st.st_mode = 0;
+    char resolved[PATH_MAX];
     if (!realpath(hostPath, resolved))
         return false;
-    *out = resolved;
-    return true;
+    rw->target = resolved;
+    rw->folder = folderOf(rw->target);
+    rw->name = rw->target.substr(rw->target.rfind('/') + 1);
+    rw->dir = PosixFile_holdFolder(rw->folder, mayKeep);
+    return rw->dir != nullptr;
 }
 
 bool immutable(int fd)
@@ -87,12 +71,12 @@ PosixFile_Status writable(const PosixFile_Rewrite& rw)
         return PosixFile_refusal(PosixFile_ReadOnly, t + " is read-only");
     if (immutable(rw.fd))
         return PosixFile_refusal(PosixFile_Immutable, t + " is immutable or append-only");
-    if (faccessat(AT_FDCWD, t.c_str(), W_OK, AT_EACCESS) != 0) {
+    if (faccessat(rw.dir->fd, rw.name.c_str(), W_OK, AT_EACCESS) != 0) {
         PosixFile_Status st = PosixFile_failure(errno, "write " + t);
         st.result = PosixFile_Refused;
         return st;
     }
-    if (faccessat(AT_FDCWD, rw.folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    if (faccessat(rw.dir->fd, ".", W_OK | X_OK, AT_EACCESS) != 0) {
         PosixFile_Status st = PosixFile_failure(errno, "create files in " + rw.folder);
         st.result = PosixFile_Refused;
         return st;
@@ -105,11 +89,13 @@ PosixFile_Status writable(const PosixFile_Rewrite& rw)
 PosixFile_Status checks(const PosixFile_Identity* expected, PosixFile_Rewrite* rw, struct stat named)
 {
     const std::string& t = rw->target;
-    if (named.st_mode == 0 && stat(t.c_str(), &named) != 0)
+    const int dir = rw->dir->fd;
+    const char* name = rw->name.c_str();
+    if (named.st_mode == 0 && fstatat(dir, name, &named, 0) != 0)
         return PosixFile_failure(errno, "stat " + t);
     if (!S_ISREG(named.st_mode))
         return PosixFile_refusal(PosixFile_NotRegular, t + " is not a regular file");
-    rw->fd = open(t.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    rw->fd = openat(dir, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (rw->fd < 0)
         return errno == ELOOP ? PosixFile_refusal(PosixFile_Changed, t + " was changed by another program")
                               : PosixFile_failure(errno, "open " + t);
@@ -121,7 +107,7 @@ PosixFile_Status checks(const PosixFile_Identity* expected, PosixFile_Rewrite* r
         return PosixFile_refusal(PosixFile_Locked, t + " is locked by another process");
     // Locked now: only a program that ignores locks can still change what the path names.
     PosixFile_Identity held = PosixFile_identityOf(rw->old);
-    if (stat(t.c_str(), &named) != 0 || !PosixFile_sameIdentity(PosixFile_identityOf(named), held) ||
+    if (fstatat(dir, name, &named, 0) != 0 || !PosixFile_sameIdentity(PosixFile_identityOf(named), held) ||
         (expected && !PosixFile_sameIdentity(*expected, held)))
         return PosixFile_refusal(PosixFile_Changed, t + " was changed by another program");
     if (rw->old.st_nlink > 1)
@@ -150,7 +136,7 @@ bool writeAll(int fd, const uint8_t* data, size_t size)
 PosixFile_Status stillTheFileRead(const PosixFile_Rewrite& rw)
 {
     struct stat now;
-    if (PosixFile_writeSteps().recheck(rw.target.c_str(), &now) != 0) {
+    if (PosixFile_writeSteps().recheck(rw.dir->fd, rw.name.c_str(), &now) != 0) {
         if (errno != ENOENT)
             return PosixFile_failure(errno, "stat " + rw.target);
     } else if (PosixFile_sameIdentity(PosixFile_identityOf(now), PosixFile_identityOf(rw.old))) {
@@ -164,7 +150,7 @@ void dropBeside(PosixFile_Rewrite* rw)
 {
     if (rw->tempFd < 0)
         return;
-    unlink(rw->temp.c_str());
+    unlinkat(rw->dir->fd, rw->tempName.c_str(), 0);
     close(rw->tempFd);
     rw->tempFd = -1;
 }
@@ -181,16 +167,18 @@ PosixFile_Status PosixFile_prepareRewrite(const char* hostPath, const PosixFile_
                                           PosixFile_Rewrite* rw)
 {
     struct stat seen;
-    if (!resolve(hostPath, expected != nullptr, &rw->target, &seen))
+    if (!resolve(hostPath, expected != nullptr, rw, &seen))
         return PosixFile_failure(errno, std::string("resolve ") + hostPath);
-    rw->folder = folderOf(rw->target);
     return checks(expected, rw, seen);
 }
 
 PosixFile_Status PosixFile_createBeside(PosixFile_Rewrite* rw)
 {
     PosixFile_removeStaleTempsOnce(rw->folder);
-    return PosixFile_createTemp(rw->folder, &rw->tempFd, &rw->temp, &rw->tempMade);
+    PosixFile_Status st = PosixFile_createTemp(*rw->dir, &rw->tempFd, &rw->tempName, &rw->tempMade);
+    if (st.result == PosixFile_Ok)
+        rw->temp = (rw->folder == "/" ? "" : rw->folder) + "/" + rw->tempName;
+    return st;
 }
 
 PosixFile_Status PosixFile_fillBeside(PosixFile_Rewrite* rw, const uint8_t* data, size_t size)
@@ -223,7 +211,7 @@ PosixFile_Status PosixFile_flushBeside(PosixFile_Rewrite* rw)
 PosixFile_Status PosixFile_replaceByBeside(PosixFile_Rewrite* rw)
 {
     PosixFile_Status st = stillTheFileRead(*rw);
-    if (st.result == PosixFile_Ok && PosixFile_writeSteps().rename(rw->temp.c_str(), rw->target.c_str()) != 0)
+    if (st.result == PosixFile_Ok && PosixFile_writeSteps().rename(rw->dir->fd, rw->tempName.c_str(), rw->name.c_str()) != 0)
         st = PosixFile_failure(errno, "rename over " + rw->target);
     if (st.result != PosixFile_Ok) {
         dropBeside(rw);
@@ -234,13 +222,10 @@ PosixFile_Status PosixFile_replaceByBeside(PosixFile_Rewrite* rw)
     return st;
 }
 
-void PosixFile_flushFolder(const std::string& folder)
+void PosixFile_flushFolder(const PosixFile_Rewrite& rw)
 {
-    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        PosixFile_writeSteps().fsync(dir);
-        close(dir);
-    }
+    if (rw.dir->readable)
+        PosixFile_writeSteps().fsync(rw.dir->fd);
 }
 
 PosixFile_Status PosixFile_commitRewrite(PosixFile_Rewrite* rw, const uint8_t* data, size_t size)
@@ -251,7 +236,7 @@ PosixFile_Status PosixFile_commitRewrite(PosixFile_Rewrite* rw, const uint8_t* d
     if (st.result == PosixFile_Ok)
         st = PosixFile_replaceByBeside(rw);
     if (st.result == PosixFile_Ok)
-        PosixFile_flushFolder(rw->folder);
+        PosixFile_flushFolder(*rw);
     return st;
 }
 

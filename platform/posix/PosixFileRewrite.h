@@ -17,12 +17,15 @@
 //     mounts), in a folder the user may create files in, with an owner, group and attributes
 //     the user can carry over;
 //   commit: the write itself, and a last look that the file is still the one that was read.
-// Refusals and failures leave the old file byte-identical and no temporary file behind.
+// Refusals and failures leave the old file byte-identical and no temporary file behind. Every
+// look, the creation beside and the rename name their file in its folder, held open
+// (PosixFileFolder.h), not by its whole path.
 //
 // The commit is itself made of steps (write beside, flush it, last look and rename, flush the
 // folder), so that a group of rewrites can share its flushes (PosixFileRewriteGroup.h): each step keeps
 // its own checks; only the moments of the flushes move.
 #pragma once
+#include "platform/posix/PosixFileFolder.h"
 #include "platform/posix/PosixFileIdentity.h"
 #include "platform/posix/PosixFileStatus.h"
 
@@ -30,17 +33,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // A prepared rewrite: the old file open and locked by us until it ends.
 struct PosixFile_Rewrite {
     std::string target; // the resolved host path
     std::string folder;
+    std::shared_ptr<const PosixFile_Folder> dir; // folder, held (PosixFileFolder.h)
+    std::string name;                            // target's name in it
     int fd = -1;
     struct stat old = {};
     // The new image beside the old file, ours (locked) until it is renamed or removed.
     int tempFd = -1;
-    std::string temp;
+    std::string temp, tempName; // its host path (for messages), and its name in dir
     struct stat tempMade = {}; // as created
 
     PosixFile_Rewrite() = default;
@@ -65,8 +71,9 @@ PosixFile_Status PosixFile_createBeside(PosixFile_Rewrite* rw);
 PosixFile_Status PosixFile_fillBeside(PosixFile_Rewrite* rw, const uint8_t* data, size_t size);
 PosixFile_Status PosixFile_flushBeside(PosixFile_Rewrite* rw);
 PosixFile_Status PosixFile_replaceByBeside(PosixFile_Rewrite* rw);
-// Makes the renames into folder durable; a failure cannot undo a rename made, so it is not told.
-void PosixFile_flushFolder(const std::string& folder);
+// Makes the renames into the rewrite's folder durable; a failure cannot undo a rename made, so it
+// is not told.
+void PosixFile_flushFolder(const PosixFile_Rewrite& rw);
 
 // Both steps.
 PosixFile_Status PosixFile_writeDurably(const char* hostPath, const uint8_t* data, size_t size,

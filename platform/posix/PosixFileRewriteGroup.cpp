@@ -25,7 +25,6 @@
 #include <sys/sysmacros.h>
 
 #include <map>
-#include <set>
 #include <string>
 
 namespace {
@@ -93,12 +92,14 @@ std::vector<PosixFile_Status> PosixFile_commitGroup(PosixFile_RewriteGroup* grou
         if (out[i].result == PosixFile_Ok)
             out[i] = PosixFile_replaceByBeside(group->members[i].get());
     }, [&](size_t i) { return group->members[i]->folder; });
-    std::set<std::string> renamedInto;
+    std::map<std::string, const PosixFile_Rewrite*> renamedInto; // a member of each folder
     for (size_t i = 0; i < out.size(); ++i)
         if (out[i].result == PosixFile_Ok)
-            renamedInto.insert(group->members[i]->folder);
-    const std::vector<std::string> folders(renamedInto.begin(), renamedInto.end());
-    forEachStep(*group, folders.size(), [&](size_t i) { PosixFile_flushFolder(folders[i]); }, {});
+            renamedInto.emplace(group->members[i]->folder, group->members[i].get());
+    std::vector<const PosixFile_Rewrite*> folders;
+    for (const auto& f : renamedInto)
+        folders.push_back(f.second);
+    forEachStep(*group, folders.size(), [&](size_t i) { PosixFile_flushFolder(*folders[i]); }, {});
     group->members.clear(); // closes every file: our locks go
     return out;
 }

@@ -4,18 +4,35 @@
 #include "text/TextAscii.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <set>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 constexpr char kPrefix[] = ".pathmend-";
 constexpr size_t kPrefixLen = sizeof kPrefix - 1, kRandomLen = 6;
+
+// A name of our form with six letters or digits from the kernel's random source (the 62^6 names
+// make a clash with a live file of another run rare; a clash only costs another try).
+std::string randomName()
+{
+    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char bits[kRandomLen] = {};
+    if (getrandom(bits, sizeof bits, 0) != ssize_t(sizeof bits))
+        for (size_t i = 0; i < kRandomLen; ++i)
+            bits[i] = static_cast<unsigned char>(std::rand());
+    std::string name = kPrefix;
+    for (unsigned char b : bits)
+        name += kAlphabet[b % 62];
+    return name;
+}
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
@@ -42,23 +59,26 @@ bool PosixFile_isTempName(const char* name)
     return true;
 }
 
-PosixFile_Status PosixFile_createTemp(const std::string& folder, int* fd, std::string* path, struct stat* made)
+PosixFile_Status PosixFile_createTemp(const PosixFile_Folder& folder, int* fd, std::string* name, struct stat* made)
 {
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        std::string name = folder + "/" + kPrefix + std::string(kRandomLen, 'X');
-        int f = mkostemp(name.data(), O_CLOEXEC);
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        std::string n = randomName();
+        int f = openat(folder.fd, n.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (f < 0 && errno == EEXIST)
+            continue;
         if (f < 0)
-            return PosixFile_failure(errno, "create a temporary file in " + folder);
+            return PosixFile_failure(errno, "create a temporary file in " + folder.path);
         struct stat held, named;
-        if (flock(f, LOCK_EX) == 0 && fstat(f, &held) == 0 && stat(name.c_str(), &named) == 0 && sameFile(held, named)) {
+        if (flock(f, LOCK_EX) == 0 && fstat(f, &held) == 0 &&
+            fstatat(folder.fd, n.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(held, named)) {
             *fd = f;
-            *path = name;
+            *name = n;
             *made = held;
             return {};
         }
         close(f); // removed by another run before we held it: its name is free again
     }
-    return PosixFile_failure(EAGAIN, "create a temporary file in " + folder);
+    return PosixFile_failure(EAGAIN, "create a temporary file in " + folder.path);
 }
 
 void PosixFile_removeStaleTemps(const std::string& folder)

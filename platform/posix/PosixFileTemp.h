@@ -8,14 +8,15 @@
 // writing. A writer checks, once locked, that its name still names its file, since a remover may
 // have taken the new file for a stale one in the moment between its creation and its lock.
 #pragma once
+#include "platform/posix/PosixFileFolder.h"
 #include "platform/posix/PosixFileStatus.h"
 
 #include <sys/stat.h>
 
 #include <string>
 
-// Creates the locked, empty file (mode 0600) in folder: its descriptor, path and stat as made.
-PosixFile_Status PosixFile_createTemp(const std::string& folder, int* fd, std::string* path, struct stat* made);
+// Creates the locked, empty file (mode 0600) in folder: its descriptor, name and stat as made.
+PosixFile_Status PosixFile_createTemp(const PosixFile_Folder& folder, int* fd, std::string* name, struct stat* made);
 bool PosixFile_isTempName(const char* name);
 // Removes the stale temporary files in folder (a host path).
 void PosixFile_removeStaleTemps(const std::string& folder);

@@ -2,6 +2,7 @@
 #include "platform/posix/PosixFileWriteSteps.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -11,8 +12,8 @@ const PosixFile_WriteSteps g_system = {
     ::fsync,
     ::fchown,
     ::fsetxattr,
-    [](const char* path, struct stat* st) { return ::stat(path, st); },
-    ::rename,
+    [](int dir, const char* name, struct stat* st) { return ::fstatat(dir, name, st, 0); },
+    [](int dir, const char* from, const char* to) { return ::renameat(dir, from, dir, to); },
     ::syncfs,
 };
 const PosixFile_WriteSteps* g_steps = &g_system;

@@ -13,8 +13,10 @@ struct PosixFile_WriteSteps {
     int (*fsync)(int fd); // the new file, then its folder
     int (*fchown)(int fd, uid_t uid, gid_t gid);
     int (*fsetxattr)(int fd, const char* name, const void* value, size_t size, int flags);
-    int (*recheck)(const char* path, struct stat* st); // the last look at the old file before the rename
-    int (*rename)(const char* from, const char* to);
+    // The last look at the old file before the rename, and the rename, both by name in the
+    // rewrite's folder (dir, a descriptor of it).
+    int (*recheck)(int dir, const char* name, struct stat* st);
+    int (*rename)(int dir, const char* from, const char* to);
     int (*syncfs)(int fd); // a group's new files, all of one file system at once (PosixFileRewriteGroup.h)
 };
 

@@ -57,10 +57,10 @@ const PosixFile_WriteSteps g_steps = {
     },
     ::fchown,
     ::fsetxattr,
-    [](const char* p, struct stat* st) { return ::stat(p, st); },
-    [](const char* from, const char* to) {
+    [](int dir, const char* name, struct stat* st) { return ::fstatat(dir, name, st, 0); },
+    [](int dir, const char* from, const char* to) {
         record("rename");
-        return ::rename(from, to);
+        return ::renameat(dir, from, dir, to);
     },
     [](int fd) {
         record("syncfs");

@@ -107,13 +107,13 @@ const PosixFile_WriteSteps g_faulty = {
     [](int fd) { return failing("fsync") ? -1 : ::fsync(fd); },
     [](int fd, uid_t u, gid_t g) { return failing("fchown") ? -1 : ::fchown(fd, u, g); },
     [](int fd, const char* n, const void* v, size_t s, int f) { return failing("fsetxattr") ? -1 : ::fsetxattr(fd, n, v, s, f); },
-    [](const char* p, struct stat* st) {
-        int r = ::stat(p, st);
+    [](int dir, const char* name, struct stat* st) {
+        int r = ::fstatat(dir, name, st, 0);
         if (std::strcmp(g_failing, "recheck") == 0)
             ++st->st_ctim.tv_nsec; // as if another program had touched the file
         return r;
     },
-    [](const char* from, const char* to) { return failing("rename") ? -1 : ::rename(from, to); },
+    [](int dir, const char* from, const char* to) { return failing("rename") ? -1 : ::renameat(dir, from, dir, to); },
     ::syncfs,
 };
 } // namespace
@@ -174,15 +174,15 @@ const PosixFile_WriteSteps g_watching = {
     },
     ::fchown,
     ::fsetxattr,
-    [](const char* p, struct stat* st) { return ::stat(p, st); },
-    [](const char* from, const char* to) {
+    [](int dir, const char* name, struct stat* st) { return ::fstatat(dir, name, st, 0); },
+    [](int dir, const char* from, const char* to) {
         struct stat st;
-        ::stat(from, &st);
+        ::fstatat(dir, from, &st, 0);
         g_watch.renamedFlushed = st.st_ino == g_watch.flushed && !g_watch.writtenSinceFlush;
         g_watch.renamedWithMetadata = st.st_uid == g_watch.old.st_uid && st.st_gid == g_watch.old.st_gid &&
                                       (st.st_mode & 07777) == (g_watch.old.st_mode & 07777) &&
-                                      attrs(from) == g_watch.oldAttrs;
-        return ::rename(from, to);
+                                      attrs("/proc/self/fd/" + std::to_string(dir) + "/" + from) == g_watch.oldAttrs;
+        return ::renameat(dir, from, dir, to);
     },
     ::syncfs,
 };

@@ -42,12 +42,12 @@ void PrintTo(const Moment& m, std::ostream* os)
         << (m.workers ? ", on the workers" : "");
 }
 
-int renameThenMaybeDie(const char* from, const char* to)
+int renameThenMaybeDie(int dir, const char* from, const char* to)
 {
     bool last = ++g_renames == kKillAt;
     if (last && !g_killAfter)
         raise(SIGKILL);
-    int r = std::rename(from, to);
+    int r = renameat(dir, from, dir, to);
     if (last)
         raise(SIGKILL);
     return r;
