@@ -2,6 +2,7 @@
 // that can fail (fchown, fsetxattr), so each failure can be tested.
 #include "platform/posix/PosixFileMetadata.h"
 
+#include "platform/posix/PosixFileCachedStat.h"
 #include "platform/posix/PosixFileWriteSteps.h"
 
 #include <cerrno>
@@ -130,7 +131,7 @@ PosixFile_Status PosixFile_copyMetadata(int oldFd, const struct stat& old, int n
     PosixFile_Status st = copyAttributes(oldFd, newFd);
     if (st.result != PosixFile_Ok)
         return st;
-    if (fchmod(newFd, old.st_mode & 07777) != 0 || fstat(newFd, &now) != 0)
+    if (fchmod(newFd, old.st_mode & 07777) != 0 || PosixFile_cachedStat(newFd, &now) != 0) // as the chmod left it
         return attrFailure(errno, "give the new file the mode");
     if ((now.st_mode & 07777) != (old.st_mode & 07777))
         return PosixFile_refusal(PosixFile_AttrNotKept, "the new file could not keep the mode");

@@ -3,6 +3,7 @@
 // the rename is done, and then finds a different file than the one it read.
 #include "platform/posix/PosixFileRewrite.h"
 
+#include "platform/posix/PosixFileCachedStat.h"
 #include "platform/posix/PosixFileLockCheck.h"
 #include "platform/posix/PosixFileMetadata.h"
 #include "platform/posix/PosixFileTemp.h"
@@ -99,7 +100,7 @@ PosixFile_Status checks(const PosixFile_Identity* expected, PosixFile_Rewrite* r
     if (rw->fd < 0)
         return errno == ELOOP ? PosixFile_refusal(PosixFile_Changed, t + " was changed by another program")
                               : PosixFile_failure(errno, "open " + t);
-    if (fstat(rw->fd, &rw->old) != 0)
+    if (PosixFile_cachedStat(rw->fd, &rw->old) != 0) // the looks by name below are made afresh
         return PosixFile_failure(errno, "stat " + t);
     if (!S_ISREG(rw->old.st_mode))
         return PosixFile_refusal(PosixFile_NotRegular, t + " is not a regular file");

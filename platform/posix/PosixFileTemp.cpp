@@ -1,6 +1,8 @@
 // Creation and removal of our temporary files, with the lock that tells a live one.
 #include "platform/posix/PosixFileTemp.h"
 
+#include "platform/posix/PosixFileCachedStat.h"
+
 #include "text/TextAscii.h"
 
 #include <cerrno>
@@ -69,8 +71,8 @@ PosixFile_Status PosixFile_createTemp(const PosixFile_Folder& folder, int* fd, s
         if (f < 0)
             return PosixFile_failure(errno, "create a temporary file in " + folder.path);
         struct stat held, named;
-        if (flock(f, LOCK_EX) == 0 && fstat(f, &held) == 0 &&
-            fstatat(folder.fd, n.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(held, named)) {
+        if (flock(f, LOCK_EX) == 0 && PosixFile_cachedStat(f, &held) == 0 &&
+            PosixFile_cachedStatAt(folder.fd, n.c_str(), AT_SYMLINK_NOFOLLOW, &named) == 0 && sameFile(held, named)) {
             *fd = f;
             *name = n;
             *made = held;

@@ -7,6 +7,7 @@
 #include "platform/posix/PosixFileRewrite.h"
 #include "platform/posix/PosixFileRead.h"
 #include "platform/posix/PosixFileTemp.h"
+#include "platform/posix/PosixFileCachedStat.h"
 #include "platform/posix/PosixFileWriteSteps.h"
 
 #include <gtest/gtest.h>
@@ -300,6 +301,46 @@ TEST_F(DurableWriteTest, AnotherProgramsChangeAfterOurReadIsNotOverwritten)
     EXPECT_EQ(st.reason, PosixFile_Changed) << st.message;
     EXPECT_EQ(slurpFile(file), "their edit and more");
     EXPECT_EQ(names(), std::vector<std::string>{"a.lnk"});
+}
+
+TEST_F(DurableWriteTest, AFolderReplacedDuringARunLeadsOnlyToTheFileRead)
+{
+    const std::string sub = dir + "/sub", moved = dir + "/sub-moved", inSub = sub + "/a.lnk";
+    ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+    put(inSub, oldBytes);
+    std::vector<uint8_t> read;
+    PosixFile_Identity identity;
+    ASSERT_EQ(PosixFile_readWhole(inSub.c_str(), &read, PosixFile_DefaultReadCap, &identity).result, PosixFile_Ok);
+    const auto bytes = reinterpret_cast<const uint8_t*>(newBytes.data());
+    ASSERT_EQ(PosixFile_writeDurably(inSub.c_str(), bytes, newBytes.size(), &identity).result, PosixFile_Ok);
+    // The run holds the folder now; another program moves it away and puts a new one in its place.
+    ASSERT_EQ(rename(sub.c_str(), moved.c_str()), 0);
+    ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+    put(inSub, "theirs");
+    ASSERT_EQ(PosixFile_readWhole(inSub.c_str(), &read, PosixFile_DefaultReadCap, &identity).result, PosixFile_Ok);
+    const std::string fromTheirs = "an image made from theirs";
+    EXPECT_EQ(PosixFile_writeDurably(inSub.c_str(), reinterpret_cast<const uint8_t*>(fromTheirs.data()),
+                                     fromTheirs.size(), &identity).reason, PosixFile_Changed);
+    EXPECT_EQ(slurpFile(inSub), "theirs");
+    EXPECT_EQ(slurpFile(moved + "/a.lnk"), newBytes);
+    EXPECT_EQ(std::distance(fs::directory_iterator(sub), fs::directory_iterator()), 1); // nothing beside it
+}
+
+TEST_F(DurableWriteTest, TheCachedStatIsTheStatOfAFileAFolderAndALink)
+{
+    ASSERT_EQ(symlink("a.lnk", (dir + "/link").c_str()), 0);
+    for (const char* name : {"a.lnk", ".", "link"}) {
+        struct stat want, got;
+        ASSERT_EQ(fstatat(AT_FDCWD, (dir + "/" + name).c_str(), &want, AT_SYMLINK_NOFOLLOW), 0);
+        const int folder = open(dir.c_str(), O_PATH | O_DIRECTORY);
+        ASSERT_EQ(PosixFile_cachedStatAt(folder, name, AT_SYMLINK_NOFOLLOW, &got), 0) << name;
+        close(folder);
+        EXPECT_TRUE(PosixFile_sameIdentity(PosixFile_identityOf(got), PosixFile_identityOf(want))) << name;
+        EXPECT_EQ(got.st_mode, want.st_mode) << name;
+        EXPECT_EQ(got.st_nlink, want.st_nlink) << name;
+        EXPECT_EQ(got.st_uid, want.st_uid) << name;
+        EXPECT_EQ(got.st_gid, want.st_gid) << name;
+    }
 }
 
 TEST_F(DurableWriteTest, StaleTemporaryFilesGoLiveOnesAndOthersStay)
