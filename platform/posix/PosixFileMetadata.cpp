@@ -13,20 +13,24 @@
 #include <vector>
 
 namespace {
-// The attribute names of fd; a file system without attributes has none.
+// The attribute names of fd; a file system without attributes has none. Asked first with room
+// for a usual list, so that one request answers (on a share each is a round trip); only a longer
+// list asks its size.
 bool names(int fd, std::vector<std::string>* out, int* err)
 {
     out->clear();
+    std::string buf(1024, '\0');
     for (;;) {
-        ssize_t n = flistxattr(fd, nullptr, 0);
+        ssize_t n = flistxattr(fd, buf.data(), buf.size());
         if (n < 0 && (errno == ENOTSUP || errno == ENOSYS))
             return true;
-        if (n < 0)
-            return *err = errno, false;
-        std::string buf(size_t(n), '\0');
-        n = flistxattr(fd, buf.data(), buf.size());
-        if (n < 0 && errno == ERANGE)
-            continue; // grew meanwhile
+        if (n < 0 && errno == ERANGE) {
+            n = flistxattr(fd, nullptr, 0);
+            if (n >= 0) {
+                buf.assign(size_t(n) + 1, '\0'); // + 1: never 0, which would ask the size again
+                continue;                         // and it may grow meanwhile
+            }
+        }
         if (n < 0)
             return *err = errno, false;
         for (size_t at = 0; at < size_t(n); at += std::strlen(buf.c_str() + at) + 1)

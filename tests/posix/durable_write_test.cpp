@@ -219,6 +219,8 @@ TEST_F(DurableWriteTest, OwnerModeAttributesAndAclsAreKeptAndTheTimeIsTheFixTime
     // A default ACL on the folder gives every new file an ACL; a file without one must stay so.
     std::string plain = dir + "/plain.lnk";
     put(plain, oldBytes);
+    for (int i = 0; i < 30; ++i) // names longer than the first ask's room
+        ASSERT_EQ(setxattr(plain.c_str(), ("user.long-attribute-name-to-fill-the-list-" + std::to_string(i)).c_str(), "v", 1, 0), 0);
     ASSERT_EQ(std::system(("setfacl -d -m u:1001:r-- '" + dir + "'").c_str()), 0);
     struct stat before, beforePlain, after;
     ASSERT_EQ(stat(file.c_str(), &before), 0);
