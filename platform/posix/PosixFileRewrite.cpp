@@ -24,29 +24,35 @@ std::string folderOf(const std::string& path)
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The path with every symlink resolved, its folder held (PosixFileFolder.h) and its name in it.
-// A rewrite that knows which file it read keeps each folder's resolution and handle for the rest
-// of the run while the file itself is no symlink (a fix writes many shortcuts per folder, and
-// realpath looks at every name of the path). Where the file is no symlink, *seen is the lstat it
-// was looked at with in its held folder (else st_mode 0): on a share every look is a round trip,
-// and the checks need not look again.
+// The file in its kept folder (PosixFileFolder.h), as the path names it: a rewrite that knows
+// which file it read keeps each folder's resolution and handle for the rest of the run (a fix
+// writes many shortcuts per folder, and realpath looks at every name of the path). False where
+// the path is not absolute or its folder cannot be resolved and opened.
+bool inKeptFolder(const char* hostPath, PosixFile_Rewrite* rw)
+{
+    const std::string path = hostPath;
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0 || path[0] != '/')
+        return false;
+    std::shared_ptr<const PosixFile_Folder> folder = PosixFile_holdFolder(path.substr(0, slash), true);
+    if (!folder)
+        return false;
+    rw->name = path.substr(slash + 1);
+    rw->target = (folder->path == "/" ? "" : folder->path) + "/" + rw->name;
+    rw->folder = folder->path;
+    rw->dir = std::move(folder);
+    return true;
+}
+
+// The path with every symlink resolved, its folder held and its name in it. Where the file is
+// no symlink in a kept folder, *seen is the lstat it was looked at with (else st_mode 0): on a
+// share every look is a round trip, and the checks need not look again.
 bool resolve(const char* hostPath, bool mayKeep, PosixFile_Rewrite* rw, struct stat* seen)
 {
     seen->st_mode = 0;
-    const std::string path = hostPath;
-    const size_t slash = path.rfind('/');
-    if (mayKeep && slash != std::string::npos && slash > 0 && path[0] == '/') {
-        std::shared_ptr<const PosixFile_Folder> folder = PosixFile_holdFolder(path.substr(0, slash), true);
-        if (!folder)
-            return false;
-        const std::string name = path.substr(slash + 1);
-        if (fstatat(folder->fd, name.c_str(), seen, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(seen->st_mode)) {
-            rw->target = (folder->path == "/" ? "" : folder->path) + "/" + name;
-            rw->folder = folder->path;
-            rw->dir = std::move(folder);
-            rw->name = name;
+    if (mayKeep && inKeptFolder(hostPath, rw)) {
+        if (fstatat(rw->dir->fd, rw->name.c_str(), seen, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(seen->st_mode))
             return true;
-        }
         seen->st_mode = 0;
     }
     char resolved[PATH_MAX];
@@ -59,10 +65,31 @@ bool resolve(const char* hostPath, bool mayKeep, PosixFile_Rewrite* rw, struct s
     return rw->dir != nullptr;
 }
 
+// A rewrite that knows which file it read opens it at once, as its read did, without a look
+// first: it was a regular file a moment ago, the open neither follows a symlink nor blocks, and
+// the stat after the open refuses what is not a regular file. False where it does not open so
+// (a symlink, a file gone): the way with a look first then resolves it, or tells why not.
+bool openedAsRead(const char* hostPath, PosixFile_Rewrite* rw)
+{
+    if (!inKeptFolder(hostPath, rw))
+        return false;
+    rw->fd = openat(rw->dir->fd, rw->name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    return rw->fd >= 0;
+}
+
 bool immutable(int fd)
 {
     int flags = 0;
     return ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL));
+}
+
+// access(W_OK) of the open file itself, where the kernel can ask it of a descriptor (Linux 5.8
+// and later: no look at its name again); else of its name.
+bool writableByUs(const PosixFile_Rewrite& rw)
+{
+    if (faccessat(rw.fd, "", W_OK, AT_EACCESS | AT_EMPTY_PATH) == 0)
+        return true;
+    return (errno == EINVAL || errno == ENOSYS) && faccessat(rw.dir->fd, rw.name.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 PosixFile_Status writable(const PosixFile_Rewrite& rw)
@@ -72,7 +99,7 @@ PosixFile_Status writable(const PosixFile_Rewrite& rw)
         return PosixFile_refusal(PosixFile_ReadOnly, t + " is read-only");
     if (immutable(rw.fd))
         return PosixFile_refusal(PosixFile_Immutable, t + " is immutable or append-only");
-    if (faccessat(rw.dir->fd, rw.name.c_str(), W_OK, AT_EACCESS) != 0) {
+    if (!writableByUs(rw)) {
         PosixFile_Status st = PosixFile_failure(errno, "write " + t);
         st.result = PosixFile_Refused;
         return st;
@@ -85,21 +112,10 @@ PosixFile_Status writable(const PosixFile_Rewrite& rw)
     return PosixFile_metadataKeepable(rw.fd, rw.old);
 }
 
-// named: the target's lstat when resolve made one (st_mode 0 when not): a file that is no symlink
-// stats the same either way.
-PosixFile_Status checks(const PosixFile_Identity* expected, PosixFile_Rewrite* rw, struct stat named)
+// Every check from the open on, the old file open in rw->fd.
+PosixFile_Status opened(const PosixFile_Identity* expected, PosixFile_Rewrite* rw)
 {
     const std::string& t = rw->target;
-    const int dir = rw->dir->fd;
-    const char* name = rw->name.c_str();
-    if (named.st_mode == 0 && fstatat(dir, name, &named, 0) != 0)
-        return PosixFile_failure(errno, "stat " + t);
-    if (!S_ISREG(named.st_mode))
-        return PosixFile_refusal(PosixFile_NotRegular, t + " is not a regular file");
-    rw->fd = openat(dir, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (rw->fd < 0)
-        return errno == ELOOP ? PosixFile_refusal(PosixFile_Changed, t + " was changed by another program")
-                              : PosixFile_failure(errno, "open " + t);
     if (PosixFile_cachedStat(rw->fd, &rw->old) != 0) // the looks by name below are made afresh
         return PosixFile_failure(errno, "stat " + t);
     if (!S_ISREG(rw->old.st_mode))
@@ -108,13 +124,31 @@ PosixFile_Status checks(const PosixFile_Identity* expected, PosixFile_Rewrite* r
         return PosixFile_refusal(PosixFile_Locked, t + " is locked by another process");
     // Locked now: only a program that ignores locks can still change what the path names.
     PosixFile_Identity held = PosixFile_identityOf(rw->old);
-    if (fstatat(dir, name, &named, 0) != 0 || !PosixFile_sameIdentity(PosixFile_identityOf(named), held) ||
+    struct stat named;
+    if (fstatat(rw->dir->fd, rw->name.c_str(), &named, 0) != 0 ||
+        !PosixFile_sameIdentity(PosixFile_identityOf(named), held) ||
         (expected && !PosixFile_sameIdentity(*expected, held)))
         return PosixFile_refusal(PosixFile_Changed, t + " was changed by another program");
     if (rw->old.st_nlink > 1)
         return PosixFile_refusal(PosixFile_HardLinked, t + " has " + std::to_string(rw->old.st_nlink - 1) +
                                                            " other hard link(s)");
     return writable(*rw);
+}
+
+// named: the target's lstat when resolve made one (st_mode 0 when not): a file that is no symlink
+// stats the same either way. FIFOs, devices and sockets are refused before they are opened.
+PosixFile_Status checks(const PosixFile_Identity* expected, PosixFile_Rewrite* rw, struct stat named)
+{
+    const std::string& t = rw->target;
+    if (named.st_mode == 0 && fstatat(rw->dir->fd, rw->name.c_str(), &named, 0) != 0)
+        return PosixFile_failure(errno, "stat " + t);
+    if (!S_ISREG(named.st_mode))
+        return PosixFile_refusal(PosixFile_NotRegular, t + " is not a regular file");
+    rw->fd = openat(rw->dir->fd, rw->name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (rw->fd < 0)
+        return errno == ELOOP ? PosixFile_refusal(PosixFile_Changed, t + " was changed by another program")
+                              : PosixFile_failure(errno, "open " + t);
+    return opened(expected, rw);
 }
 
 bool writeAll(int fd, const uint8_t* data, size_t size)
@@ -167,6 +201,8 @@ PosixFile_Rewrite::~PosixFile_Rewrite()
 PosixFile_Status PosixFile_prepareRewrite(const char* hostPath, const PosixFile_Identity* expected,
                                           PosixFile_Rewrite* rw)
 {
+    if (expected && openedAsRead(hostPath, rw))
+        return opened(expected, rw);
     struct stat seen;
     if (!resolve(hostPath, expected != nullptr, rw, &seen))
         return PosixFile_failure(errno, std::string("resolve ") + hostPath);

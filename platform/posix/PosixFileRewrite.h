@@ -9,7 +9,8 @@
 // it happens, stands where the real one stands:
 //   prepare: every check, in this order: the path resolves (a symlink is resolved and its target
 //     rewritten; the link stays a link), names a regular file (FIFOs, devices and sockets are
-//     never opened), which we lock without blocking (flock or fcntl locks of others are
+//     not opened; a rewrite that knows its read opens the file at once, as the read did, without
+//     following a symlink or blocking, and refuses what the open finds), which we lock without blocking (flock or fcntl locks of others are
 //     respected, see PosixFileLockCheck.h), which is still the file that was read (expected), has no
 //     other hard link (a replace would split them: the other names would keep the old bytes),
 //     has a write bit (no write bit means read-only, even for root), is neither immutable nor

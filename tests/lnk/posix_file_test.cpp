@@ -102,6 +102,16 @@ TEST_F(PosixFileTest, SymlinkIsRewrittenWhereItPointsAndStays)
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(readBytes(m_file), m_new);
     EXPECT_EQ(entries(), 2u);
+
+    // And so when the rewrite knows its read, which opens the file at once where it can.
+    std::vector<uint8_t> read, again = {'L', 0, 0, 0};
+    PosixFile_Identity identity;
+    ASSERT_EQ(PosixFile_readWhole(link.c_str(), &read, PosixFile_DefaultReadCap, &identity).result, PosixFile_Ok);
+    st = PosixFile_writeDurably(link.c_str(), again.data(), again.size(), &identity);
+    ASSERT_EQ(st.result, PosixFile_Ok) << st.message;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(readBytes(m_file), again);
+    EXPECT_EQ(entries(), 2u);
 }
 
 TEST_F(PosixFileTest, ReadOnlyAndLockedFilesAreLeftUntouched)

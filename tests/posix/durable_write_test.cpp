@@ -294,6 +294,18 @@ TEST_F(DurableWriteTest, AnotherProgramsChangeAfterOurReadIsNotOverwritten)
     EXPECT_EQ(st.reason, PosixFile_Changed) << st.message;
     EXPECT_EQ(slurpFile(file), "their edit");
 
+    // Between our read and our write: a FIFO in its place. Never waited on, never written.
+    ASSERT_EQ(PosixFile_readWhole(file.c_str(), &read, PosixFile_DefaultReadCap, &identity).result, PosixFile_Ok);
+    ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
+    ASSERT_EQ(rename((dir + "/fifo").c_str(), file.c_str()), 0);
+    st = PosixFile_writeDurably(file.c_str(), reinterpret_cast<const uint8_t*>(newBytes.data()), newBytes.size(),
+                                &identity);
+    EXPECT_EQ(st.reason, PosixFile_NotRegular) << st.message;
+    struct stat fifo;
+    EXPECT_TRUE(lstat(file.c_str(), &fifo) == 0 && S_ISFIFO(fifo.st_mode));
+    put(dir + "/edited", "their edit");
+    ASSERT_EQ(rename((dir + "/edited").c_str(), file.c_str()), 0);
+
     // Between our checks and our rename: one that writes in place and ignores our lock.
     ASSERT_EQ(PosixFile_readWhole(file.c_str(), &read, PosixFile_DefaultReadCap, &identity).result, PosixFile_Ok);
     PosixFile_Rewrite rw;
