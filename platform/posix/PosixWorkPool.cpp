@@ -22,7 +22,7 @@
 #include <vector>
 
 namespace {
-constexpr size_t kWorkers = 32, kPerFolder = 4;
+constexpr size_t kWorkers = 32, kPerFolder = PosixWorkPool_PerFolder;
 
 using Task = std::packaged_task<void()>;
 

@@ -17,8 +17,11 @@ std::future<void> PosixWorkPool_submit(std::function<void()> work);
 // The same, taken before any other work: for an answer the caller will soon wait for, which
 // would otherwise wait behind every queued rewrite.
 std::future<void> PosixWorkPool_submitUrgent(std::function<void()> work);
+// How many of one folder's naming tasks run at once.
+inline constexpr size_t PosixWorkPool_PerFolder = 4;
 // Work that creates, renames or removes a name in folder (a host path): the folders' naming work
-// is taken in turn, at most two of a folder's at once, before work submitted in order.
+// is taken in turn, at most PosixWorkPool_PerFolder of a folder's at once, before work submitted
+// in order.
 std::future<void> PosixWorkPool_submitNaming(const std::string& folder, std::function<void()> work);
 // Runs each(0) ... each(n - 1) on the workers and returns once all have run; with folderOf, each
 // is naming work in the folder it names.

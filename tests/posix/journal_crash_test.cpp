@@ -13,6 +13,7 @@
 #include "platform/posix/PosixNewShortcut.h"
 #include "platform/posix/PosixShellLink.h"
 #include "platform/posix/PosixFileWriteSteps.h"
+#include "platform/posix/PosixWorkPool.h"
 #include "shell/WinXShortcut.h"
 #include "tests/errors/Recorder.h"
 #include "tests/posix/TempDrive.h"
@@ -117,7 +118,10 @@ TEST_P(JournalCrashTest, AFixKilledAroundARenameIsUndoneToEveryOriginalByte)
     for (const auto& [i, bytes] : contents())
         renamed += bytes != original.at(i);
     if (GetParam().grouped) { // the renames beside the fatal one: up to all but a killed-before one's
-        ASSERT_GE(renamed, renamedFirst);
+        // On the workers a folder's renames run a few at once: one counted before the fatal one
+        // may still be on its way to the disk when the kill comes.
+        const int inFlight = GetParam().workers ? int(PosixWorkPool_PerFolder) - 1 : 0;
+        ASSERT_GE(renamed, renamedFirst - inFlight);
         ASSERT_LE(renamed, GetParam().killAfter ? kShortcuts : kShortcuts - 1);
     } else {
         ASSERT_EQ(renamed, renamedFirst);
