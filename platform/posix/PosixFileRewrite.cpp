@@ -18,6 +18,12 @@
 #include <unistd.h>
 
 namespace {
+// How the old file is opened: never through a symlink, never waiting on a FIFO.
+constexpr int kOldFileOpen = O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
+
+// The host path of name in folder (a resolved host path).
+std::string inFolder(const std::string& folder, const std::string& name) { return (folder == "/" ? "" : folder) + "/" + name; }
+
 std::string folderOf(const std::string& path)
 {
     size_t slash = path.rfind('/');
@@ -38,7 +44,7 @@ bool inKeptFolder(const char* hostPath, PosixFile_Rewrite* rw)
     if (!folder)
         return false;
     rw->name = path.substr(slash + 1);
-    rw->target = (folder->path == "/" ? "" : folder->path) + "/" + rw->name;
+    rw->target = inFolder(folder->path, rw->name);
     rw->folder = folder->path;
     rw->dir = std::move(folder);
     return true;
@@ -73,7 +79,7 @@ bool openedAsRead(const char* hostPath, PosixFile_Rewrite* rw)
 {
     if (!inKeptFolder(hostPath, rw))
         return false;
-    rw->fd = openat(rw->dir->fd, rw->name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    rw->fd = openat(rw->dir->fd, rw->name.c_str(), kOldFileOpen);
     return rw->fd >= 0;
 }
 
@@ -144,7 +150,7 @@ PosixFile_Status checks(const PosixFile_Identity* expected, PosixFile_Rewrite* r
         return PosixFile_failure(errno, "stat " + t);
     if (!S_ISREG(named.st_mode))
         return PosixFile_refusal(PosixFile_NotRegular, t + " is not a regular file");
-    rw->fd = openat(rw->dir->fd, rw->name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    rw->fd = openat(rw->dir->fd, rw->name.c_str(), kOldFileOpen);
     if (rw->fd < 0)
         return errno == ELOOP ? PosixFile_refusal(PosixFile_Changed, t + " was changed by another program")
                               : PosixFile_failure(errno, "open " + t);
@@ -214,7 +220,7 @@ PosixFile_Status PosixFile_createBeside(PosixFile_Rewrite* rw)
     PosixFile_removeStaleTempsOnce(rw->folder);
     PosixFile_Status st = PosixFile_createTemp(*rw->dir, &rw->tempFd, &rw->tempName, &rw->tempMade);
     if (st.result == PosixFile_Ok)
-        rw->temp = (rw->folder == "/" ? "" : rw->folder) + "/" + rw->tempName;
+        rw->temp = inFolder(rw->folder, rw->tempName);
     return st;
 }
 
