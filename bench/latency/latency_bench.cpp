@@ -188,16 +188,20 @@ void measure(const char* what, const std::string& layout, int n, int rounds)
         sub.push_back("--subfolders");
     const char* only = std::getenv("PM_BENCH_ONLY");
     const bool lists = !only || std::string(only) != "fix", fixes = !only || std::string(only) != "list";
-    std::vector<double> listGain, fixGain;
-    double listMs = 0, fixMs = 0;
+    std::vector<double> listGain, fixGain, listMs, fixMs;
     for (int r = 0; r < rounds; ++r) {
-        if (lists)
-            listGain.push_back(listRound(host, folder, sub, what, &listMs));
-        if (fixes)
-            fixGain.push_back(fixRound(host, layout, what, r, &fixMs));
+        double ms = 0;
+        if (lists) {
+            listGain.push_back(listRound(host, folder, sub, what, &ms));
+            listMs.push_back(ms);
+        }
+        if (fixes) {
+            fixGain.push_back(fixRound(host, layout, what, r, &ms));
+            fixMs.push_back(ms);
+        }
     }
     std::printf("%-24s N=%-6d list %8.0f ms, %5.2fx faster than one at a time; fix %8.0f ms, %5.2fx\n", what, n,
-                listMs, median(listGain), fixMs, median(fixGain));
+                median(listMs), median(listGain), median(fixMs), median(fixGain));
 }
 
 pid_t mountServed(long delayUs);
@@ -246,12 +250,12 @@ pid_t mountServed(long delayUs)
     pid_t pid = fork();
     if (pid == 0) {
         const std::string root = (g_top / "root").string(), mnt = (g_top / "mnt").string(), delay = std::to_string(delayUs);
-        // Its threads stay once started, as a server's workers do: libfuse 3.14 takes no default
-        // for the idle ones ("Ignoring invalid max threads value"), ends every thread that falls
-        // idle and starts another for the next request, which held the mount to about 8,000
-        // round trips a second however many were asked at once (and 21,000 with them kept).
+        // A few threads, kept once started: they only do the host's side of each request, and
+        // its answer waits out the delay on the server's timer. libfuse 3.14 takes no default
+        // for the idle ones ("Ignoring invalid max threads value") and would end every thread
+        // that falls idle, starting another for the next request.
         execl(LATENCY_FS, LATENCY_FS, root.c_str(), mnt.c_str(), delay.c_str(), "-f", "-o",
-              "max_threads=64,max_idle_threads=64",
+              "max_threads=16,max_idle_threads=16",
               static_cast<char*>(nullptr));
         _exit(127);
     }
