@@ -2,11 +2,12 @@
 // every open, read and stat after a delay (PM_BENCH_DELAY_US, default 1,000 µs, about one round
 // trip to a file server), beside the same work done one file at a time through the same mount —
 // the floor a program that waits for each answer in turn cannot go below:
-//   list: stat, open, read, close of each shortcut, in the folder's order;
+//   list: open, stat, read, close of each shortcut, in the folder's order (its type from the
+//         folder's listing, as a share gives it);
 //   fix:  per shortcut read, write beside, flush, rename, and one folder flush at the end.
 // The figure is how many times faster than that floor the program is (above 1 means it hides
 // latency by having several requests in flight). Rounds alternate the two sides; the median of
-// the per-round figures is printed. list and fix run as pathmend-cli child processes (their
+// the per-round figures is printed, beside the median of the program's times. list and fix run as pathmend-cli child processes (their
 // start-up is a few milliseconds beside seconds of round trips). N is PM_BENCH_N (default 1,000),
 // in one folder and in 10 folders with --subfolders; PM_BENCH_ONLY=list or fix measures that side
 // alone (the other's figures print as 0). Needs /dev/fuse and the right to mount.
@@ -74,9 +75,10 @@ void shortcutsIn(const std::string& dir, std::vector<std::string>* out)
     while (dirent* e = d ? readdir(d) : nullptr) {
         if (e->d_name[0] == '.')
             continue;
+        // The listing's entry type, as a share gives it, spares a look at each name.
         const std::string p = dir + "/" + e->d_name;
         struct stat st;
-        if (stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        if (e->d_type == DT_DIR || (e->d_type == DT_UNKNOWN && stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
             shortcutsIn(p, out);
         else
             out->push_back(p);
@@ -89,8 +91,8 @@ std::vector<uint8_t> readOne(const std::string& p)
 {
     std::vector<uint8_t> bytes(65536);
     struct stat st;
-    int fd = stat(p.c_str(), &st) == 0 ? open(p.c_str(), O_RDONLY) : -1;
-    ssize_t n = fd >= 0 ? read(fd, bytes.data(), bytes.size()) : -1;
+    int fd = open(p.c_str(), O_RDONLY);
+    ssize_t n = fd >= 0 && fstat(fd, &st) == 0 ? read(fd, bytes.data(), bytes.size()) : -1;
     if (fd >= 0)
         close(fd);
     bytes.resize(n > 0 ? size_t(n) : 0);
