@@ -45,7 +45,6 @@ bool inKeptFolder(const char* hostPath, PosixFile_Rewrite* rw)
         return false;
     rw->name = path.substr(slash + 1);
     rw->target = inFolder(folder->path, rw->name);
-    rw->folder = folder->path;
     rw->dir = std::move(folder);
     return true;
 }
@@ -65,9 +64,8 @@ bool resolve(const char* hostPath, bool mayKeep, PosixFile_Rewrite* rw, struct s
     if (!realpath(hostPath, resolved))
         return false;
     rw->target = resolved;
-    rw->folder = folderOf(rw->target);
     rw->name = rw->target.substr(rw->target.rfind('/') + 1);
-    rw->dir = PosixFile_holdFolder(rw->folder, mayKeep);
+    rw->dir = PosixFile_holdFolder(folderOf(rw->target), mayKeep);
     return rw->dir != nullptr;
 }
 
@@ -111,7 +109,7 @@ PosixFile_Status writable(const PosixFile_Rewrite& rw)
         return st;
     }
     if (faccessat(rw.dir->fd, ".", W_OK | X_OK, AT_EACCESS) != 0) {
-        PosixFile_Status st = PosixFile_failure(errno, "create files in " + rw.folder);
+        PosixFile_Status st = PosixFile_failure(errno, "create files in " + rw.folder());
         st.result = PosixFile_Refused;
         return st;
     }
@@ -217,10 +215,10 @@ PosixFile_Status PosixFile_prepareRewrite(const char* hostPath, const PosixFile_
 
 PosixFile_Status PosixFile_createBeside(PosixFile_Rewrite* rw)
 {
-    PosixFile_removeStaleTempsOnce(rw->folder);
+    PosixFile_removeStaleTempsOnce(rw->folder());
     PosixFile_Status st = PosixFile_createTemp(*rw->dir, &rw->tempFd, &rw->tempName, &rw->tempMade);
     if (st.result == PosixFile_Ok)
-        rw->temp = inFolder(rw->folder, rw->tempName);
+        rw->temp = inFolder(rw->folder(), rw->tempName);
     return st;
 }
 

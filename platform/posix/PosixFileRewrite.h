@@ -39,9 +39,8 @@
 
 // A prepared rewrite: the old file open and locked by us until it ends.
 struct PosixFile_Rewrite {
-    std::string target; // the resolved host path
-    std::string folder;
-    std::shared_ptr<const PosixFile_Folder> dir; // folder, held (PosixFileFolder.h)
+    std::string target;                          // the resolved host path
+    std::shared_ptr<const PosixFile_Folder> dir; // its folder, held (PosixFileFolder.h)
     std::string name;                            // target's name in it
     int fd = -1;
     struct stat old = {};
@@ -49,6 +48,10 @@ struct PosixFile_Rewrite {
     int tempFd = -1;
     std::string temp, tempName; // its host path (for messages), and its name in dir
     struct stat tempMade = {}; // as created
+
+    // The folder's resolved host path: the key of its naming lane and of its flush. Asked only
+    // of a rewrite prepared without failure, whose folder is held.
+    const std::string& folder() const { return dir->path; }
 
     PosixFile_Rewrite() = default;
     PosixFile_Rewrite(const PosixFile_Rewrite&) = delete;

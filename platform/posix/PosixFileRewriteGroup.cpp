@@ -91,11 +91,11 @@ std::vector<PosixFile_Status> PosixFile_commitGroup(PosixFile_RewriteGroup* grou
     forEachStep(*group, out.size(), [&](size_t i) {
         if (out[i].result == PosixFile_Ok)
             out[i] = PosixFile_replaceByBeside(group->members[i].get());
-    }, [&](size_t i) { return group->members[i]->folder; });
+    }, [&](size_t i) { return group->members[i]->folder(); });
     std::map<std::string, const PosixFile_Rewrite*> renamedInto; // a member of each folder
     for (size_t i = 0; i < out.size(); ++i)
         if (out[i].result == PosixFile_Ok)
-            renamedInto.emplace(group->members[i]->folder, group->members[i].get());
+            renamedInto.emplace(group->members[i]->folder(), group->members[i].get());
     std::vector<const PosixFile_Rewrite*> folders;
     for (const auto& f : renamedInto)
         folders.push_back(f.second);

@@ -61,7 +61,7 @@ struct PosixJournal_Queue::Staged {
         guarded([this] {
             if (!OnCheck())
                 return written.set_value();
-            PosixWorkPool_submitNaming(rw->folder, [this] { guarded([this] { OnCreateThenFill(); }); });
+            PosixWorkPool_submitNaming(rw->folder(), [this] { guarded([this] { OnCreateThenFill(); }); });
         });
     }
     void OnCreateThenFill()
