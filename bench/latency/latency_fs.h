@@ -42,8 +42,8 @@ long lfs_replies_count(enum lfs_kind kind);
  * the same way. lfs_answer_buf takes `buf`, which it frees once sent. */
 void lfs_answer_err(fuse_req_t req, enum lfs_kind kind, int err);
 void lfs_answer_attr(fuse_req_t req, const struct stat* st);
-void lfs_answer_entry(fuse_req_t req, const struct fuse_entry_param* e);
-void lfs_answer_create(fuse_req_t req, const struct fuse_entry_param* e, const struct fuse_file_info* fi);
+/* The entry of a name looked up or made; `created` is the file a create opened, or null. */
+void lfs_answer_entry(fuse_req_t req, const struct fuse_entry_param* e, const struct fuse_file_info* created);
 void lfs_answer_open(fuse_req_t req, const struct fuse_file_info* fi);
 void lfs_answer_buf(fuse_req_t req, char* buf, size_t n);
 

@@ -51,7 +51,7 @@ static void answer_entry_of(fuse_req_t req, struct lfs_inode* dir, const char* n
     if (err)
         lfs_answer_err(req, Lfs_Getattr, err);
     else
-        lfs_answer_entry(req, &e);
+        lfs_answer_entry(req, &e, NULL);
 }
 
 static void l_init(void* data, struct fuse_conn_info* conn)
@@ -207,7 +207,7 @@ static void l_create(fuse_req_t req, fuse_ino_t parent, const char* name, mode_t
         return;
     }
     fi->fh = (uint64_t)fd;
-    lfs_answer_create(req, &e, fi);
+    lfs_answer_entry(req, &e, fi);
 }
 
 static void l_read(fuse_req_t req, fuse_ino_t ino, size_t size, off_t at, struct fuse_file_info* fi)

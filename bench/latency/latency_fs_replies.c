@@ -171,18 +171,12 @@ void lfs_answer_attr(fuse_req_t req, const struct stat* st)
     queue(p);
 }
 
-void lfs_answer_entry(fuse_req_t req, const struct fuse_entry_param* e)
+void lfs_answer_entry(fuse_req_t req, const struct fuse_entry_param* e, const struct fuse_file_info* created)
 {
-    struct lfs_pending* p = pending(req, Lfs_Getattr, Entry);
+    struct lfs_pending* p = pending(req, Lfs_Getattr, created ? Create : Entry);
     p->e = *e;
-    queue(p);
-}
-
-void lfs_answer_create(fuse_req_t req, const struct fuse_entry_param* e, const struct fuse_file_info* fi)
-{
-    struct lfs_pending* p = pending(req, Lfs_Getattr, Create);
-    p->e = *e;
-    p->fi = *fi;
+    if (created)
+        p->fi = *created;
     queue(p);
 }
 
