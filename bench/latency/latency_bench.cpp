@@ -7,8 +7,9 @@
 //   fix:  per shortcut read, write beside, flush, rename, and one folder flush at the end.
 // The figure is how many times faster than that floor the program is (above 1 means it hides
 // latency by having several requests in flight). Rounds alternate the two sides; the median of
-// the per-round figures is printed, beside the median of the program's times. list and fix run as pathmend-cli child processes (their
-// start-up is a few milliseconds beside seconds of round trips). N is PM_BENCH_N (default 1,000),
+// the per-round figures is printed, beside the median of the program's times. list and fix run
+// as pathmend-cli child processes (their start-up is a few milliseconds beside seconds of round
+// trips). N is PM_BENCH_N (default 1,000),
 // in one folder and in 10 folders with --subfolders; PM_BENCH_ONLY=list or fix measures that side
 // alone (the other's figures print as 0). Needs /dev/fuse and the right to mount.
 // Before the rounds, one fix and one one-at-a-time rewrite of each layout run on a mount without

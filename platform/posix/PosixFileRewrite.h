@@ -8,15 +8,15 @@
 // A rewrite is made in two steps so that a dry run, and anything that must see a rewrite before
 // it happens, stands where the real one stands:
 //   prepare: every check, in this order: the path resolves (a symlink is resolved and its target
-//     rewritten; the link stays a link), names a regular file (FIFOs, devices and sockets are
-//     not opened; a rewrite that knows its read opens the file at once, as the read did, without
-//     following a symlink or blocking, and refuses what the open finds), which we lock without blocking (flock or fcntl locks of others are
-//     respected, see PosixFileLockCheck.h), which is still the file that was read (expected), has no
-//     other hard link (a replace would split them: the other names would keep the old bytes),
-//     has a write bit (no write bit means read-only, even for root), is neither immutable nor
-//     append-only, is writable for the running user as access(W_OK) sees it (ACLs, read-only
-//     mounts), in a folder the user may create files in, with an owner, group and attributes
-//     the user can carry over;
+//     rewritten; the link stays a link), names a regular file (FIFOs, devices and sockets are not
+//     opened; a rewrite that knows its read opens the file at once, as the read did, without
+//     following a symlink or blocking, and refuses what the open finds), which we lock without
+//     blocking (flock or fcntl locks of others are respected, see PosixFileLockCheck.h), which is
+//     still the file that was read (expected), has no other hard link (a replace would split them:
+//     the other names would keep the old bytes), has a write bit (no write bit means read-only,
+//     even for root), is neither immutable nor append-only, is writable for the running user as
+//     access(W_OK) sees it (ACLs, read-only mounts), in a folder the user may create files in, with
+//     an owner, group and attributes the user can carry over;
 //   commit: the write itself, and a last look that the file is still the one that was read.
 // Refusals and failures leave the old file byte-identical and no temporary file behind. Every
 // look, the creation beside and the rename name their file in its folder, held open

@@ -22,7 +22,7 @@
 #include <vector>
 
 namespace {
-constexpr size_t kWorkers = 32, kPerFolder = PosixWorkPool_PerFolder;
+constexpr size_t kWorkers = 32;
 
 using Task = std::packaged_task<void()>;
 
@@ -70,7 +70,7 @@ private:
         for (size_t n = 0; n < m_lanes.size(); ++n, ++it) {
             if (it == m_lanes.end())
                 it = m_lanes.begin();
-            if (!it->second.waiting.empty() && it->second.running < kPerFolder)
+            if (!it->second.waiting.empty() && it->second.running < PosixWorkPool_PerFolder)
                 return it;
         }
         return m_lanes.end();
