@@ -297,7 +297,7 @@ TEST_F(CliSafetyTest, KilledFixesLeaveOldOrNewImagesAndTheNextRunFinishes)
 TEST_F(CliSafetyTest, AShortcutChangedWhileItsGroupWaitsIsRefusedNotCounted)
 {
     struct Pause {
-        Pause() { setenv("PATHMEND_TEST_REWRITE_PAUSE_US", "400000", 1); }
+        Pause() { setenv("PATHMEND_TEST_REWRITE_PAUSE_US", "1500000", 1); }
         ~Pause() { unsetenv("PATHMEND_TEST_REWRITE_PAUSE_US"); }
     } pause;
     shortcut("links/a.lnk");
@@ -314,9 +314,11 @@ TEST_F(CliSafetyTest, AShortcutChangedWhileItsGroupWaitsIsRefusedNotCounted)
     while (!queued() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(queued()) << "no save was queued";
-    // a's image is written beside it by a worker while b is read, so b's read may still be under
-    // way; its rewrite then waits out the pause: an edit made a moment later falls between them.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The first shortcut's image (in the folder's order, which may be b first) is written beside
+    // it by a worker while the second is read, and that read may still be to come: on a loaded
+    // machine under ASan it came 250 ms after the image. The second's rewrite then waits out the
+    // pause, so an edit made well within it falls between its read and its rewrite.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
     std::map<std::string, std::string> edited;
     for (const char* f : {"a.lnk", "b.lnk"}) {
         std::ofstream(links / f, std::ios::binary | std::ios::app) << "their edit";
