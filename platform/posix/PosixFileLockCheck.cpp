@@ -1,5 +1,6 @@
-// Lock checks by probing: a non-blocking flock of the kind the use needs, and F_GETLK for a
-// record lock of another process over the whole file. A writer retries its flock for up to 100 ms.
+// Lock checks by probing: for a write a non-blocking exclusive flock, retried for up to 100 ms,
+// then F_GETLK for any record lock of another process over the whole file; for a read F_GETLK
+// alone, for an exclusive one. F_GETLK never reports a lock of this process.
 #include "platform/posix/PosixFileLockCheck.h"
 
 #include <cerrno>
@@ -8,14 +9,14 @@
 #include <unistd.h>
 
 namespace {
-// A writer waits out the moment another run of ours holds the file for its read (a shared lock
-// taken and dropped at once) instead of refusing a file nobody really holds; a lock held for
-// longer than that is a lock.
-bool flockBriefly(int fd, int kind)
+// A writer waits out a lock held for a moment only (a reader that locks the file around its
+// read, as our own reads once did) instead of refusing a file nobody really holds; a lock held
+// for longer than that is a lock.
+bool flockBriefly(int fd)
 {
-    int tries = kind == LOCK_EX ? 20 : 1;
+    const int tries = 20;
     for (int i = 0; i < tries; ++i) {
-        if (flock(fd, kind | LOCK_NB) == 0 || errno != EWOULDBLOCK)
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)
             return true;
         if (i + 1 < tries)
             usleep(5000);
@@ -26,8 +27,7 @@ bool flockBriefly(int fd, int kind)
 
 bool PosixFile_lockedByOther(int fd, PosixFile_LockUse use)
 {
-    int kind = use == PosixFile_ForWrite ? LOCK_EX : LOCK_SH;
-    if (!flockBriefly(fd, kind))
+    if (use == PosixFile_ForWrite && !flockBriefly(fd))
         return true;
     struct flock probe = {};
     probe.l_type = use == PosixFile_ForWrite ? F_WRLCK : F_RDLCK;

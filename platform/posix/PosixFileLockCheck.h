@@ -1,12 +1,19 @@
 // Whether another process holds a lock on an open file that a read or a rewrite must respect.
-// Both lock families of POSIX are honoured, because the programs that share these folders use
-// either: flock (BSD locks, used by many desktop tools) and fcntl record locks (used by Samba
-// and Wine for Windows share modes). A write respects any lock; a read only exclusive ones.
+// A rewrite honours both lock families of POSIX, because the programs that share these folders
+// use either: flock (BSD locks, used by many desktop tools and by our own rewrite) and fcntl
+// record locks (Samba's posix locking of a client's byte ranges, Wine's LockFile, an NFS
+// server's locks). A write respects any lock of either family.
+//
+// A read respects only an exclusive record lock: that is the lock Windows itself enforces, where
+// a locked range fails ReadFile, and the one a Windows program on Samba or Wine leaves. A read
+// never changes the file, and Windows knows no counterpart to flock, so a read does not probe it:
+// the probe cost a lock taken and dropped on every shortcut listed, and made a listing call a
+// shortcut that another run of ours was rewriting, whole all the while, unopenable.
 #pragma once
 
 enum PosixFile_LockUse { PosixFile_ForRead, PosixFile_ForWrite };
 
-// True when a conflicting lock is held. On return fd holds our own flock: for writes so that the
-// check and the rewrite that follows are not raced by another cooperating writer; for reads a
-// shared one, which the read's close drops (one system call fewer than unlocking at once).
+// True when a conflicting lock is held. For a write, fd holds our own exclusive flock on return,
+// so that the check and the rewrite that follows are not raced by another cooperating writer;
+// a read takes no lock.
 bool PosixFile_lockedByOther(int fd, PosixFile_LockUse use);

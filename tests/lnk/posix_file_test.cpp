@@ -1,8 +1,8 @@
 // The whole-file read and the durable rewrite on a real folder: a rewrite replaces the content
 // and keeps the mode; a symlinked shortcut is rewritten where it points and stays a link; a
 // read-only file (even for root) and a file another process holds locked (flock or fcntl) are
-// refused and left byte-identical; no temporary file is ever left behind; a read ahead on another
-// thread is the same read.
+// refused and left byte-identical, where a read refuses only the record lock; no temporary file
+// is ever left behind; a read ahead on another thread is the same read.
 #include "LnkTestSupport.h"
 #include "platform/posix/PosixFileRewrite.h"
 #include "platform/posix/PosixFileRead.h"
@@ -152,9 +152,16 @@ TEST_F(PosixFileTest, ReadHonoursCapAndExclusiveLocks)
     EXPECT_EQ(got, m_old);
     EXPECT_EQ(PosixFile_readWhole(m_file.c_str(), &got, 4).reason, PosixFile_TooLarge);
     EXPECT_EQ(PosixFile_readWhole((m_dir + "/none").c_str(), &got).result, PosixFile_Failed);
-    for (bool useFcntl : {false, true}) {
-        LockHolder holder(m_file, useFcntl);
-        EXPECT_EQ(PosixFile_readWhole(m_file.c_str(), &got).result, PosixFile_Refused) << useFcntl;
+    // A write record lock is the one Windows enforces on a read; a flock only keeps writers out.
+    {
+        LockHolder holder(m_file, true);
+        EXPECT_EQ(PosixFile_readWhole(m_file.c_str(), &got).reason, PosixFile_Locked);
+    }
+    {
+        LockHolder holder(m_file, false);
+        got.clear();
+        EXPECT_EQ(PosixFile_readWhole(m_file.c_str(), &got).result, PosixFile_Ok);
+        EXPECT_EQ(got, m_old);
     }
 }
 
