@@ -84,6 +84,12 @@ int CodePage_utf8ToUtf16(const char* s, int n, char16_t* out, int cap)
     const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
     int w = 0;
     for (int i = 0; i < n;) {
+        if (p[i] < 0x80) { // nearly every path is ASCII
+            if (w + 1 > cap)
+                return -1;
+            out[w++] = p[i++];
+            continue;
+        }
         char32_t cp;
         int len = decodeUtf8(p + i, n - i, &cp);
         if (len < 0)

@@ -200,18 +200,19 @@ struct PosixCodecHost final : WinX_CodecHost {
     // the reads on this thread hold, where reading ahead pays: on a distant file system, whose
     // round trips the threads overlap. On a local disk a read costs a few microseconds, less than
     // handing it to a thread and back, so the shortcuts of a folder found local go unmapped here.
-    bool readAhead(const std::string& path, bool foundRegular)
+    bool readAhead(const char* path, bool foundRegular)
     {
-        const size_t sep = path.find_last_of("\\/");
-        if (!holdFolders || sep == std::string::npos)
+        const std::string_view whole(path);
+        const size_t sep = whole.find_last_of("\\/");
+        if (!holdFolders || sep == std::string_view::npos)
             return false;
-        const std::string_view winDir(path.data(), sep);
+        const std::string_view winDir(path, sep);
         if (!aheadDistant && winDir == aheadWinDir)
             return false;
         aheadWinDir.assign(winDir);
         aheadDistant = false;
         char host[4096];
-        const char* slash = PosixFs_toHostPathAsWritten(path.c_str(), host, sizeof host) ? std::strrchr(host, '/') : nullptr;
+        const char* slash = PosixFs_toHostPathAsWritten(path, host, sizeof host) ? std::strrchr(host, '/') : nullptr;
         if (!slash || !slash[1]) {
             aheadWinDir.clear(); // decided again with the next shortcut
             return false;
