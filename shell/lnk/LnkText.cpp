@@ -38,11 +38,17 @@ bool cpToWide(const std::string& s, std::u16string* out)
 }
 
 // Converted and back, to refuse a text the code page cannot hold exactly; the way back is
-// compared in place, as cpToWide would give it.
+// compared in place, as cpToWide would give it. ASCII is the same in each code page the codec
+// runs in (UTF-8 and 932) and needs neither way: most targets are ASCII.
 bool wideToCp(const std::u16string& w, std::string* out)
 {
     if (w.find(u'\0') != std::u16string::npos)
         return false;
+    if (std::all_of(w.begin(), w.end(), [](char16_t c) { return c < 0x80; })) {
+        out->resize(w.size());
+        std::transform(w.begin(), w.end(), out->begin(), [](char16_t c) { return char(c); });
+        return true;
+    }
     Scratch<char, 2048> room;
     char* buf = room.get(w.size() * 4 + 1);
     int n = CodePage_fromUtf16(w.c_str(), buf, int(w.size() * 4 + 1));
