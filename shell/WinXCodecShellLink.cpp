@@ -9,9 +9,23 @@
 #include "text/CodePage.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 struct LinkObject {
+    // As a new object is: what the entries test before they read anything else. The bytes and
+    // the decoded shortcut stay as they are until the next load replaces them, and no entry
+    // looks at them while nothing is loaded.
+    void reset()
+    {
+        refs = 1;
+        loaded = targetSet = workingDirSet = iconSet = false;
+        loadedPath.clear();
+        newTarget.clear();
+        workingDir.clear();
+        iconFile.clear();
+    }
+
     int refs = 1;
     bool loaded = false;
     std::vector<uint8_t> bytes;
@@ -43,9 +57,12 @@ bool takesAsUtf16(const char* path)
 }
 } // namespace
 
+WinX_CodecShellLink::~WinX_CodecShellLink() { delete object(m_spare); }
+
 WinX_Status WinX_CodecShellLink::createShellLink(void** out)
 {
-    *out = new LinkObject;
+    void* spare = std::exchange(m_spare, nullptr);
+    *out = spare ? spare : new LinkObject;
     return 0;
 }
 
@@ -58,8 +75,15 @@ WinX_Status WinX_CodecShellLink::queryPersistFile(void* link, void** out)
 
 void WinX_CodecShellLink::release(void* iface)
 {
-    if (--object(iface)->refs == 0)
-        delete object(iface);
+    LinkObject* o = object(iface);
+    if (--o->refs > 0)
+        return;
+    if (m_spare) {
+        delete o;
+        return;
+    }
+    o->reset();
+    m_spare = o;
 }
 
 WinX_Status WinX_CodecShellLink::load(void* iface, const char16_t* path, int)

@@ -38,6 +38,9 @@ protected:
 class WinX_CodecShellLink final : public WinX_ShellLinkService {
 public:
     explicit WinX_CodecShellLink(WinX_CodecHost& host) : m_host(host) {}
+    ~WinX_CodecShellLink();
+    WinX_CodecShellLink(const WinX_CodecShellLink&) = delete;
+    WinX_CodecShellLink& operator=(const WinX_CodecShellLink&) = delete;
 
     void coInitialize() override {}
     void coUninitialize() override {}
@@ -61,6 +64,9 @@ private:
     WinX_Status saveTo(void* persistFile, const std::string& path);
 
     WinX_CodecHost& m_host;
+    // The last link object released, kept for the next one created: a listing creates and
+    // releases one per shortcut.
+    void* m_spare = nullptr;
 };
 
 // Status values the codec object gives.

@@ -2,6 +2,7 @@
 // through the host's converter. The lead-byte ranges are those of the Windows CP932 table.
 #include "text/CodePage.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -84,7 +85,15 @@ int CodePage_utf8ToUtf16(const char* s, int n, char16_t* out, int cap)
     const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
     int w = 0;
     for (int i = 0; i < n;) {
-        if (p[i] < 0x80) { // nearly every path is ASCII
+        // Nearly every path is ASCII: eight bytes at a time while they are.
+        uint64_t eight;
+        if (i + 8 <= n && w + 8 <= cap && (std::memcpy(&eight, p + i, 8), (eight & 0x8080808080808080ull) == 0)) {
+            for (int k = 0; k < 8; ++k)
+                out[w + k] = p[i + k];
+            i += 8, w += 8;
+            continue;
+        }
+        if (p[i] < 0x80) {
             if (w + 1 > cap)
                 return -1;
             out[w++] = p[i++];

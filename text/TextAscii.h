@@ -17,6 +17,7 @@ inline bool TextAscii_isLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || 
 inline char TextAscii_toUpper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 inline char TextAscii_toLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 inline char16_t TextAscii_toUpper(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c; }
+inline char16_t TextAscii_toLower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; }
 
 // The same length and the same units once A-Z and a-z are folded.
 bool TextAscii_equalFolded(std::string_view a, std::string_view b);

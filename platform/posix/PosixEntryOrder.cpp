@@ -10,14 +10,12 @@
 // so Qt's answer for the rest is its answer for the whole.
 #include "platform/posix/PosixEntryOrder.h"
 
+#include "text/TextAscii.h"
+
 #include <QCollator>
 #include <QStringView>
 
 #include <algorithm>
-
-namespace {
-int foldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c; }
-} // namespace
 
 struct CPosixEntryOrder::Collator {
     QCollator collator;
@@ -38,7 +36,7 @@ int CPosixEntryOrder::compare(std::u16string_view a, std::u16string_view b) cons
         const size_t common = std::min(a.size(), b.size());
         size_t i = 0;
         for (; i < common && a[i] < 0x80 && b[i] < 0x80; ++i)
-            if (int d = foldAscii(a[i]) - foldAscii(b[i]))
+            if (int d = int(TextAscii_toLower(a[i])) - int(TextAscii_toLower(b[i])))
                 return d;
         a.remove_prefix(i);
         b.remove_prefix(i);

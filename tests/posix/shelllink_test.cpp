@@ -167,7 +167,9 @@ struct MemoryHost final : WinX_CodecHost {
     Lnk_TargetFacts targetFacts(const std::string& target) override { return PosixTargetFacts_gather(target); }
     const Lnk_Environment* environment() override { return PosixShellLink_environment(); }
     void codecRefused(bool, const std::string& why) override { refused = why; }
+    void readingAgain(bool again) override { lastAgain = again; }
     std::string refused;
+    bool lastAgain = false;
 };
 
 std::vector<uint8_t> imageOf(const std::string& path, const std::string& target)
@@ -218,4 +220,37 @@ TEST(CodecShellLinkTest, LoadAgainKeepsItsReadOnlyForTheSameBytes)
     EXPECT_NE(codec.saveBytePath(file, "C:\\a.lnk", false), 0) << "saved what no load holds";
     codec.release(file);
     codec.release(link);
+}
+
+// A link object made after another was released is a new one, though the service may hand out
+// the same memory again: nothing loaded, no target pending, and its first load of the path the
+// other loaded last is a first read, not the rewrite's second one.
+TEST(CodecShellLinkTest, ALinkMadeAfterAReleaseStartsAfresh)
+{
+    TempDrive drive;
+    for (const char* f : {"one/a.txt", "two/a.txt"})
+        drive.file(f);
+    MemoryHost host;
+    WinX_CodecShellLink codec(host);
+    host.files["C:\\a.lnk"] = imageOf("C:\\a.lnk", "C:\\one\\a.txt");
+    const std::vector<uint8_t> original = host.files["C:\\a.lnk"];
+    char target[260];
+    for (int round = 0; round < 2; ++round) {
+        void* link;
+        ASSERT_EQ(codec.createShellLink(&link), 0);
+        EXPECT_EQ(codec.getPath(link, target, sizeof target, 0), WinX_E_FAIL) << round << ": loaded before any load";
+        EXPECT_NE(codec.saveBytePath(link, "C:\\a.lnk", false), 0) << round << ": saved before any load";
+        host.lastAgain = true;
+        ASSERT_EQ(codec.loadBytePath(link, "C:\\a.lnk", WinX_STGM_READ), 0);
+        EXPECT_FALSE(host.lastAgain) << round << ": a first load taken for a second read";
+        ASSERT_EQ(codec.getPath(link, target, sizeof target, 0), 0);
+        EXPECT_STREQ(target, "C:\\one\\a.txt");
+        if (round == 0) { // left pending: the next object must not save it
+            ASSERT_EQ(codec.setPath(link, "C:\\two\\a.txt"), 0);
+        } else {
+            ASSERT_EQ(codec.saveBytePath(link, "C:\\a.lnk", false), 0);
+            EXPECT_EQ(host.files["C:\\a.lnk"], original) << "the released object's target was saved";
+        }
+        codec.release(link);
+    }
 }

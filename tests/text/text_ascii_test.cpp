@@ -36,6 +36,7 @@ TEST(TextAscii, EveryByteFoldsOnlyWhenItIsAnAsciiLetter)
         EXPECT_EQ(TextAscii_toLower(c), expectedLower(c)) << v;
         EXPECT_EQ(TextAscii_isLetter(char16_t(v)), letter) << v;
         EXPECT_EQ(TextAscii_toUpper(char16_t(v)), char16_t(static_cast<unsigned char>(expectedUpper(c)))) << v;
+        EXPECT_EQ(TextAscii_toLower(char16_t(v)), char16_t(static_cast<unsigned char>(expectedLower(c)))) << v;
     }
 }
 
@@ -46,6 +47,7 @@ TEST(TextAscii, WideUnitsBeyondAsciiKeepTheirCase)
     const char16_t units[] = {0x00E1, 0x0161, 0x0171, 0x0141, 0x0441, 0xFF41, 0xFF21, 0x3042, 0xD83D};
     for (char16_t c : units) {
         EXPECT_EQ(TextAscii_toUpper(c), c) << int(c);
+        EXPECT_EQ(TextAscii_toLower(c), c) << int(c);
         EXPECT_FALSE(TextAscii_isLetter(c)) << int(c);
     }
 }
