@@ -11,6 +11,7 @@
 #include "text/TextAscii.h"
 
 #include <cstring>
+#include <utility>
 
 namespace lnk {
 namespace {
@@ -67,7 +68,7 @@ void decodeBeef(const Cursor& item, size_t off, Lnk_Item* out)
     Cursor back = block.at(size - 2, 2);
     if (back.u16() != off)
         return;
-    out->longName = name;
+    out->longName = std::move(name);
     out->hasLongName = true;
 }
 

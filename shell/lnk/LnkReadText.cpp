@@ -4,6 +4,7 @@
 #include "shell/lnk/LnkReadParts.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace lnk {
 
@@ -11,15 +12,12 @@ bool cString(const Cursor& c, size_t off, std::string* out)
 {
     if (!c.ok() || off >= c.size())
         return false;
-    const uint8_t* p = c.data() + off;
-    size_t n = c.size() - off;
-    for (size_t i = 0; i < n; ++i) {
-        if (p[i] == 0) {
-            out->assign(reinterpret_cast<const char*>(p), i);
-            return true;
-        }
-    }
-    return false;
+    const char* p = reinterpret_cast<const char*>(c.data() + off);
+    const void* end = std::memchr(p, 0, c.size() - off);
+    if (!end)
+        return false;
+    out->assign(p, size_t(static_cast<const char*>(end) - p));
+    return true;
 }
 
 bool wString(const Cursor& c, size_t off, std::u16string* out)
