@@ -50,13 +50,14 @@ void addTooLong(const char* whole, CliListing* out)
     out->unopenable.push_back(u);
 }
 
-// The entry texts in UTF-16 for the collator, all in one array: text i from at[i] to at[i + 1] - 1
-// (each ends in a NUL). A text of the code page never needs more UTF-16 units than it has bytes.
+// The entry texts' sort keys (CPosixEntryOrder::foldKey of their UTF-16), all in one array: key
+// i from at[i] to at[i + 1] - 1 (each ends in a NUL). A text of the code page never needs more
+// UTF-16 units than it has bytes.
 struct SortKeys {
     std::u16string units;
     std::vector<size_t> at;
 
-    explicit SortKeys(const CliEntries& entries)
+    SortKeys(const CliEntries& entries, const CPosixEntryOrder& order)
     {
         size_t bytes = 0;
         for (size_t i = 0; i < entries.size(); ++i)
@@ -64,8 +65,10 @@ struct SortKeys {
         units.resize(bytes);
         at.reserve(entries.size() + 1);
         at.push_back(0);
-        for (size_t i = 0; i < entries.size(); ++i) // each entry text is stored with its NUL
+        for (size_t i = 0; i < entries.size(); ++i) { // each entry text is stored with its NUL
             at.push_back(at.back() + convert(entries.entry(i), &units[at.back()]));
+            order.foldKey(&units[at[i]], at[i + 1] - at[i] - 1);
+        }
     }
     std::u16string_view operator[](size_t i) const { return {units.data() + at[i], at[i + 1] - at[i] - 1}; }
 
@@ -79,6 +82,13 @@ struct SortKeys {
         out[s.size()] = 0;
         return s.size() + 1;
     }
+};
+
+// The entries' order over their keys.
+struct KeyOrder final : EntryOrder_Collation {
+    const CPosixEntryOrder& order;
+    explicit KeyOrder(const CPosixEntryOrder& o) : order(o) {}
+    int compare(std::u16string_view a, std::u16string_view b) const override { return order.compareKeys(a, b); }
 };
 } // namespace
 
@@ -144,10 +154,11 @@ std::string CliListing_unopenableJson(const CliUnopenable& u)
 
 std::vector<size_t> CliListing_sorted(const CliListing& listing)
 {
-    const SortKeys keys(listing.entries);
+    const CPosixEntryOrder collation;
+    const SortKeys keys(listing.entries, collation);
     std::vector<size_t> order(listing.entries.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    EntryOrder_sort(&order, CPosixEntryOrder(), [&](size_t i) { return keys[i]; });
+    EntryOrder_sort(&order, KeyOrder(collation), [&](size_t i) { return keys[i]; });
     return order;
 }

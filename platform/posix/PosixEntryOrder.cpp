@@ -8,6 +8,12 @@
 // a-z, as Unicode's case folding does within ASCII), and only what follows is handed to Qt. The
 // units before the first non-ASCII one hold no surrogate whose pair Qt would have to fold whole,
 // so Qt's answer for the rest is its answer for the whole.
+//
+// A sort of many texts folds each text once instead (foldKey): every unit but a surrogate
+// becomes what Qt's compare would subtract for it. Two keys are then compared unit by unit; only
+// where they differ at a surrogate is Qt's fold of the pair asked for, with the unit before it,
+// which both keys share, and two cases of one character beyond the BMP go on to the next unit. Case folding keeps every character of the BMP there and never makes a
+// surrogate, so a folded unit stands for exactly one of Qt's values.
 #include "platform/posix/PosixEntryOrder.h"
 
 #include "text/TextAscii.h"
@@ -16,6 +22,20 @@
 #include <QStringView>
 
 #include <algorithm>
+
+namespace {
+// What Qt's C-locale compare subtracts for unit i of a key: a folded unit is that already; a
+// surrogate is folded as Qt folds it, as the whole character where it ends a pair.
+char32_t qtValue(std::u16string_view key, size_t i)
+{
+    char32_t c = key[i];
+    if (!QChar::isSurrogate(c))
+        return c;
+    if (QChar::isLowSurrogate(c) && i > 0 && QChar::isHighSurrogate(key[i - 1]))
+        c = QChar::surrogateToUcs4(key[i - 1], char16_t(c));
+    return QChar::toCaseFolded(c);
+}
+} // namespace
 
 struct CPosixEntryOrder::Collator {
     QCollator collator;
@@ -43,4 +63,32 @@ int CPosixEntryOrder::compare(std::u16string_view a, std::u16string_view b) cons
     }
     return m_collator->collator.compare(QStringView(a.data(), qsizetype(a.size())),
                                         QStringView(b.data(), qsizetype(b.size())));
+}
+
+void CPosixEntryOrder::foldKey(char16_t* units, size_t n) const
+{
+    if (!m_collator->byCodePoint)
+        return;
+    for (size_t i = 0; i < n; ++i) {
+        if (units[i] < 0x80)
+            units[i] = TextAscii_toLower(units[i]);
+        else if (!QChar::isSurrogate(units[i]))
+            units[i] = char16_t(QChar::toCaseFolded(char32_t(units[i])));
+    }
+}
+
+int CPosixEntryOrder::compareKeys(std::u16string_view a, std::u16string_view b) const
+{
+    if (!m_collator->byCodePoint)
+        return compare(a, b);
+    const size_t common = std::min(a.size(), b.size());
+    for (size_t i = 0; i < common; ++i) {
+        if (a[i] == b[i])
+            continue;
+        if (!QChar::isSurrogate(a[i]) && !QChar::isSurrogate(b[i]))
+            return int(a[i]) - int(b[i]);
+        if (int d = int(qtValue(a, i)) - int(qtValue(b, i))) // two cases of one character, or not
+            return d;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }

@@ -16,6 +16,13 @@ public:
     ~CPosixEntryOrder() override;
     int compare(std::u16string_view a, std::u16string_view b) const override;
 
+    // Keys for a sort of many texts, made once per text: foldKey turns a text's units into its
+    // key in place, and compareKeys orders two keys as compare orders their texts. In the C
+    // locale a key is its text with every unit but a surrogate case-folded as Qt folds it, so
+    // that a pair is decided without Qt; in any other locale a key is its text.
+    void foldKey(char16_t* units, size_t n) const;
+    int compareKeys(std::u16string_view a, std::u16string_view b) const;
+
 private:
     struct Collator;
     std::unique_ptr<Collator> m_collator;
