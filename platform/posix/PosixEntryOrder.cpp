@@ -1,19 +1,20 @@
 // The entries' order over QCollator: built once per list or listing, compare per pair of texts.
-// Compared with QCollator::compare, not with sort keys: in the C locale Qt compares by code
-// point but still builds ICU keys, so keys and compare disagree there.
+// Not over Qt's own sort keys: in the C locale Qt compares by code point but still builds ICU
+// keys, so its keys and its compare disagree there.
 //
-// In the C locale Qt's compare folds each UTF-16 unit's case and subtracts, unit by unit. Most
-// entries begin alike ("C:\..." beside "C:\..."), and a sort compares each of them some twenty
-// times, so the ASCII units two texts begin with are compared here, folded the same way (A-Z to
-// a-z, as Unicode's case folding does within ASCII), and only what follows is handed to Qt. The
-// units before the first non-ASCII one hold no surrogate whose pair Qt would have to fold whole,
-// so Qt's answer for the rest is its answer for the whole.
+// In the C locale Qt's compare folds each UTF-16 unit's case and subtracts, unit by unit. Entry
+// texts are mostly ASCII, and a sort compares each of them some twenty times, so the ASCII units
+// two texts begin with are compared here, folded the same way (A-Z to a-z, as Unicode's case
+// folding does within ASCII), and only what follows is handed to Qt. The units before the first
+// non-ASCII one hold no surrogate whose pair Qt would have to fold whole, so Qt's answer for the
+// rest is its answer for the whole.
 //
 // A sort of many texts folds each text once instead (foldKey): every unit but a surrogate
-// becomes what Qt's compare would subtract for it. Two keys are then compared unit by unit; only
-// where they differ at a surrogate is Qt's fold of the pair asked for, with the unit before it,
-// which both keys share, and two cases of one character beyond the BMP go on to the next unit. Case folding keeps every character of the BMP there and never makes a
-// surrogate, so a folded unit stands for exactly one of Qt's values.
+// becomes what Qt's compare would subtract for it. Case folding keeps every character of the BMP
+// in the BMP and never makes a surrogate, so a folded unit stands for exactly one of Qt's values.
+// Two keys are then compared unit by unit. Only where they differ at a surrogate is Qt's fold of
+// the pair asked for, with the unit before it, which both keys share; two cases of one character
+// beyond the BMP go on to the next unit.
 #include "platform/posix/PosixEntryOrder.h"
 
 #include "text/TextAscii.h"

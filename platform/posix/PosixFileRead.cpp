@@ -1,8 +1,9 @@
 // Whole-file read: refuse what is not a regular file before opening it, open without blocking,
 // refuse what is too large or under another's exclusive record lock, then read until the size
 // fstat reported (a file that grows meanwhile is cut at the cap check). The fstat after the open
-// also refuses a file that became something else between the look and the open. A read relative to an open
-// folder looks up only the file's name, for the look and for the open, not its whole path.
+// also refuses a file that became something else between the look and the open. A read relative
+// to an open folder looks up only the file's name, for the look and for the open, not its whole
+// path.
 #include "platform/posix/PosixFileRead.h"
 
 #include "platform/posix/PosixFileLockCheck.h"

@@ -99,9 +99,10 @@ TEST(PosixEntryOrder, KeysOfRandomTextsOrderAsQtOrdersTheTexts)
 {
     const QCollator qt = qtCollator();
     const CPosixEntryOrder order;
-    const char16_t alphabet[] = {u'a', u'A', u'k', u'K', u'\u212A', u's', u'S', u'\u017F', u'\u03C3', u'\u03A3', u'\u03C2',
-                                 u'i', u'I', u'\u0130', u'\u0131', u'_', u'[', u'\u00E9', u'\u00C9', u'\u00DF', u'\u3042',
-                                 0xD801, 0xDC00, 0xDC28, 0xD83D};
+    const char16_t alphabet[] = {u'a',      u'A',      u'k',      u'K',      u'\u212A', u's',      u'S',
+                                 u'\u017F', u'\u03C3', u'\u03A3', u'\u03C2', u'i',      u'I',      u'\u0130',
+                                 u'\u0131', u'_',      u'[',      u'\u00E9', u'\u00C9', u'\u00DF', u'\u3042',
+                                 0xD801,   0xDC00,   0xDC28,   0xD83D};
     uint32_t seed = 12345;
     auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
     auto text = [&] {
