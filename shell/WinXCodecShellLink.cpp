@@ -91,29 +91,30 @@ WinX_Status WinX_CodecShellLink::load(void* iface, const char16_t* path, int)
     std::string winPath;
     if (!toCodePage(path, &winPath))
         winPath.clear();
-    return loadFrom(object(iface), std::move(winPath));
+    return loadFrom(object(iface), winPath);
 }
 
 WinX_Status WinX_CodecShellLink::loadBytePath(void* iface, const char* path, int)
 {
-    return loadFrom(object(iface), takesAsUtf16(path) ? std::string(path) : std::string());
+    return loadFrom(object(iface), takesAsUtf16(path) ? std::string_view(path) : std::string_view());
 }
 
 // A load of the path just loaded whose host hands back the very bytes read then (the rewrite's
 // second read of the shortcut whose target was just matched) keeps the shortcut read from them:
 // a rewrite then reads its old image once, not once per load and once more to build the new one.
-WinX_Status WinX_CodecShellLink::loadFrom(void* iface, std::string path)
+WinX_Status WinX_CodecShellLink::loadFrom(void* iface, std::string_view path)
 {
     LinkObject* o = object(iface);
     const bool again = o->loaded && !path.empty() && path == o->loadedPath;
     o->loaded = o->targetSet = o->workingDirSet = o->iconSet = false;
-    o->loadedPath = std::move(path);
+    o->loadedPath.assign(path);
     if (o->loadedPath.empty()) {
         o->bytes.clear();
         return WinX_NotFound;
     }
     m_host.readingAgain(again);
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t>& bytes = m_scratch;
+    bytes.clear();
     if (WinX_Status status = m_host.readShortcut(o->loadedPath, &bytes)) {
         o->bytes.clear();
         return status;
@@ -122,7 +123,7 @@ WinX_Status WinX_CodecShellLink::loadFrom(void* iface, std::string path)
         o->loaded = true;
         return 0;
     }
-    o->bytes = std::move(bytes);
+    o->bytes.swap(bytes);
     Lnk_Status read = Lnk_read(o->bytes.data(), o->bytes.size(), &o->shortcut);
     if (!read.ok) {
         m_host.codecRefused(true, read.message);

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct WinX_CodecHost {
@@ -60,13 +61,16 @@ public:
     WinX_Status saveBytePath(void* persistFile, const char* path, bool remember) override;
 
 private:
-    WinX_Status loadFrom(void* persistFile, std::string path);
+    WinX_Status loadFrom(void* persistFile, std::string_view path);
     WinX_Status saveTo(void* persistFile, const std::string& path);
 
     WinX_CodecHost& m_host;
     // The last link object released, kept for the next one created: a listing creates and
     // releases one per shortcut.
     void* m_spare = nullptr;
+    // Room for the next load's bytes: each load reads into it and trades it for its object's
+    // old bytes, so that a listing reads shortcut after shortcut without a new heap block each.
+    std::vector<uint8_t> m_scratch;
 };
 
 // Status values the codec object gives.

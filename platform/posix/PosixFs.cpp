@@ -88,7 +88,7 @@ bool mapAsWritten(const char* winPath, char* hostPath, int cap)
     if (std::strlen(winPath) >= WinPathMax || CodePage_toUtf8(winPath, buf, sizeof buf) == 0)
         return false;
     const std::string_view utf8(buf);
-    const size_t sep = utf8.find_last_of("\\/");
+    const size_t sep = PosixFs_lastSeparator(utf8);
     const std::string_view name = sep == std::string_view::npos ? std::string_view() : utf8.substr(sep + 1);
     std::string host;
     WinPath p;

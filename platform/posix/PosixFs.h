@@ -43,3 +43,13 @@ bool PosixFs_lastFoundRegular(std::string_view hostFolder, std::string_view name
 FileSys* PosixFs_fileSys();
 // Installs this file system for the path modules (FileSys_set).
 void PosixFs_install();
+
+// Where the last '\\' or '/' of a path is (npos: none), as find_last_of("\\/") says, by one
+// step per byte from the end instead of a search of the set for each.
+inline size_t PosixFs_lastSeparator(std::string_view path)
+{
+    for (size_t i = path.size(); i > 0; --i)
+        if (path[i - 1] == '\\' || path[i - 1] == '/')
+            return i - 1;
+    return std::string_view::npos;
+}

@@ -203,7 +203,7 @@ struct PosixCodecHost final : WinX_CodecHost {
     bool readAhead(const char* path, bool foundRegular)
     {
         const std::string_view whole(path);
-        const size_t sep = whole.find_last_of("\\/");
+        const size_t sep = PosixFs_lastSeparator(whole);
         if (!holdFolders || sep == std::string_view::npos)
             return false;
         const std::string_view winDir(path, sep);

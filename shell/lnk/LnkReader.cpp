@@ -7,6 +7,7 @@
 #include "shell/lnk/LnkReadParts.h"
 
 #include <cstring>
+#include <new>
 
 using namespace lnk;
 
@@ -52,7 +53,9 @@ Lnk_Status readStructures(Cursor& c, Lnk_Shortcut* sc)
 
 Lnk_Status Lnk_read(const uint8_t* data, size_t size, Lnk_Shortcut* out)
 {
-    *out = Lnk_Shortcut();
+    // Made new in place: a fresh one moved in would touch each member twice, once per load.
+    out->~Lnk_Shortcut();
+    new (out) Lnk_Shortcut();
     out->data = data;
     out->size = size;
     if (size > Lnk_MaxImageSize)

@@ -90,8 +90,9 @@ TEST(PosixEntryOrder, FoldsKeepEveryUnitOfTheBmpOutsideTheSurrogates)
             continue;
         const char32_t f = QChar::toCaseFolded(u);
         EXPECT_TRUE(f <= 0xFFFF && !QChar::isSurrogate(f)) << std::hex << unsigned(u);
-        if (u < 0x80)
+        if (u < 0x80) {
             EXPECT_EQ(f, char32_t(u >= U'A' && u <= U'Z' ? u + 0x20 : u)) << std::hex << unsigned(u);
+        }
     }
 }
 
