@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake g++ make pkgconf googletest libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev qt6-translations-l10n libgl-dev xvfb xauth fonts-noto-cjk fonts-ipafont-gothic
-          liblnk-utils python3-liblnk clang libclang-rt-14-dev locales python3 acl e2fsprogs)
+          liblnk-utils python3-liblnk clang libclang-rt-14-dev locales python3 acl e2fsprogs liburing-dev)
 # The packages (scripts/package.sh) and their checks.
 packages+=(dpkg-dev zip unzip lintian desktop-file-utils appstream man-db)
 # The benchmarks' own needs (scripts/bench.sh): a FUSE file system that adds latency.

@@ -3,7 +3,8 @@
 // fstat reported (a file that grows meanwhile is cut at the cap check). The fstat after the open
 // also refuses a file that became something else between the look and the open. A read relative
 // to an open folder looks up only the file's name, for the look and for the open, not its whole
-// path.
+// path. The read goes by offset (pread), so that a read begun elsewhere (a batch's) can be
+// finished here from where it stopped.
 #include "platform/posix/PosixFileRead.h"
 
 #include "platform/posix/PosixFileLockCheck.h"
@@ -13,13 +14,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-PosixFile_Status readAll(int fd, size_t size, std::vector<uint8_t>* out)
+PosixFile_Status PosixFile_readRest(int fd, size_t got, std::vector<uint8_t>* out)
 {
-    out->resize(size);
-    size_t got = 0;
+    const size_t size = out->size();
     while (got < size) {
-        ssize_t n = read(fd, out->data() + got, size - got);
+        ssize_t n = pread(fd, out->data() + got, size - got, off_t(got));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -32,7 +31,7 @@ PosixFile_Status readAll(int fd, size_t size, std::vector<uint8_t>* out)
     return {};
 }
 
-PosixFile_Status readOpen(int fd, size_t cap, std::vector<uint8_t>* out, PosixFile_Identity* identity)
+PosixFile_Status PosixFile_checkOpened(int fd, size_t cap, size_t* size, PosixFile_Identity* identity)
 {
     struct stat st;
     if (fstat(fd, &st) != 0)
@@ -45,7 +44,19 @@ PosixFile_Status readOpen(int fd, size_t cap, std::vector<uint8_t>* out, PosixFi
         return PosixFile_refusal(PosixFile_Locked, "locked by another process");
     if (identity)
         *identity = PosixFile_identityOf(st);
-    return readAll(fd, size_t(st.st_size), out);
+    *size = size_t(st.st_size);
+    return {};
+}
+
+namespace {
+PosixFile_Status readOpen(int fd, size_t cap, std::vector<uint8_t>* out, PosixFile_Identity* identity)
+{
+    size_t size = 0;
+    PosixFile_Status st = PosixFile_checkOpened(fd, cap, &size, identity);
+    if (st.result != PosixFile_Ok)
+        return st;
+    out->resize(size);
+    return PosixFile_readRest(fd, 0, out);
 }
 } // namespace
 

@@ -26,3 +26,10 @@ enum PosixFile_ReadLook { PosixFile_LookFirst, PosixFile_FoundRegular };
 PosixFile_Status PosixFile_readWholeAt(int folderFd, const char* name, std::vector<uint8_t>* out,
                                        size_t cap = PosixFile_DefaultReadCap, PosixFile_Identity* identity = nullptr,
                                        PosixFile_ReadLook look = PosixFile_LookFirst);
+
+// The steps of a read after the open, for reads whose open and read are made elsewhere (a
+// batch's): the checks on the open file, in their order (its stat, that it is a regular file
+// within cap, the lock probe), giving its size and identity; and the rest of a read into out,
+// sized to the file, from byte got on (cut where the file ends sooner).
+PosixFile_Status PosixFile_checkOpened(int fd, size_t cap, size_t* size, PosixFile_Identity* identity);
+PosixFile_Status PosixFile_readRest(int fd, size_t got, std::vector<uint8_t>* out);

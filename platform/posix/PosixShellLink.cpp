@@ -22,6 +22,7 @@
 #include "platform/posix/PosixFileIdentity.h"
 #include "platform/posix/PosixFileRead.h"
 #include "platform/posix/PosixFileReadAhead.h"
+#include "platform/posix/PosixFileReadBatch.h"
 #include "platform/posix/PosixHeldFolder.h"
 #include "platform/posix/PosixJournalFiles.h"
 #include "platform/posix/PosixJournalQueue.h"
@@ -98,10 +99,11 @@ struct PosixCodecHost final : WinX_CodecHost {
     bool again = false;
     bool holdFolders = false;
     PosixHeldFolder folder;
-    PosixFile_ReadAhead ahead{PosixShellLink_ReadAheadThreads};
+    PosixFile_ReadAhead ahead{PosixShellLink_ReadAheadThreads}; // a distant folder's
+    PosixFile_ReadBatch batch;                                  // a local folder's
     PosixHeldFolder aheadFolder; // the folder of the last read queued
-    std::string aheadWinDir;     // its Windows path as written, and whether it is distant
-    bool aheadDistant = false;
+    std::string aheadWinDir;     // its Windows path as written, and how its reads go ahead
+    enum { AheadNot, AheadOnThreads, AheadInBatches } aheadHow = AheadNot;
     bool readAheadEverywhere = false; // PATHMEND_TEST_READ_AHEAD
     // Grouped saves: the queue, the tickets of its members, and outcomes not yet taken.
     bool grouping = false;
@@ -171,7 +173,7 @@ struct PosixCodecHost final : WinX_CodecHost {
                        PosixFile_Status* st)
     {
         PosixFile_ReadResult got;
-        if (!holdFolders || !ahead.take(path, &got))
+        if (!holdFolders || !(ahead.take(path, &got) || batch.take(path, &got)))
             return false;
         *bytes = std::move(got.bytes);
         *identity = got.identity;
@@ -197,9 +199,11 @@ struct PosixCodecHost final : WinX_CodecHost {
         return PosixFs_lastFoundRegular(dir, name) ? PosixFile_FoundRegular : PosixFile_LookFirst;
     }
     // Queues the read readAsWritten would make of path, in its folder held apart from the one
-    // the reads on this thread hold, where reading ahead pays: on a distant file system, whose
-    // round trips the threads overlap. On a local disk a read costs a few microseconds, less than
-    // handing it to a thread and back, so the shortcuts of a folder found local go unmapped here.
+    // the reads on this thread hold. On a distant file system the threads overlap its round
+    // trips. On a local disk a read costs a few microseconds, less than handing it to a thread
+    // and back, but entering the kernel is a good part of them: there the reads go in batches
+    // through io_uring, where the system has it, and otherwise a folder found local goes
+    // unmapped here.
     bool readAhead(const char* path, bool foundRegular)
     {
         const std::string_view whole(path);
@@ -207,10 +211,10 @@ struct PosixCodecHost final : WinX_CodecHost {
         if (!holdFolders || sep == std::string_view::npos)
             return false;
         const std::string_view winDir(path, sep);
-        if (!aheadDistant && winDir == aheadWinDir)
+        if (aheadHow == AheadNot && winDir == aheadWinDir)
             return false;
         aheadWinDir.assign(winDir);
-        aheadDistant = false;
+        aheadHow = AheadNot;
         char host[4096];
         const char* slash = PosixFs_toHostPathAsWritten(path, host, sizeof host) ? std::strrchr(host, '/') : nullptr;
         if (!slash || !slash[1]) {
@@ -220,11 +224,12 @@ struct PosixCodecHost final : WinX_CodecHost {
         const std::string_view dir(host, size_t(slash == host ? 1 : slash - host));
         aheadFolder.open(dir, true);
         std::shared_ptr<const PosixHeldFolder_Handle> held = aheadFolder.shared();
-        aheadDistant = held->distant || readAheadEverywhere;
-        if (aheadDistant)
-            ahead.queue(path, std::move(held), slash + 1,
-                        foundRegular ? PosixFile_FoundRegular : lookAt(dir, slash + 1));
-        return aheadDistant;
+        const PosixFile_ReadLook look = foundRegular ? PosixFile_FoundRegular : lookAt(dir, slash + 1);
+        if (held->distant || readAheadEverywhere)
+            aheadHow = AheadOnThreads, ahead.queue(path, std::move(held), slash + 1, look);
+        else if (batch.available())
+            aheadHow = AheadInBatches, batch.queue(path, std::move(held), slash + 1, look);
+        return aheadHow != AheadNot;
     }
 
     // A queued save is mapped as written, without a look at the disk: its worker's first look
@@ -286,6 +291,8 @@ void PosixShellLink_holdFolders(bool hold)
     g_host.readAheadEverywhere = hold && everywhere && *everywhere;
     if (!hold) {
         g_host.ahead.stop();
+        g_host.batch.stop();
+        g_host.aheadHow = PosixCodecHost::AheadNot;
         g_host.aheadFolder.release();
         g_host.aheadWinDir.clear();
         g_host.folder.release();
