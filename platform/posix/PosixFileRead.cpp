@@ -74,7 +74,7 @@ PosixFile_Status PosixFile_readWholeAt(int folderFd, const char* name, std::vect
         return PosixFile_failure(errno, "stat");
     if (look == PosixFile_LookFirst && !S_ISREG(st.st_mode))
         return PosixFile_refusal(PosixFile_NotRegular, "not a regular file");
-    int fd = openat(folderFd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    int fd = openat(folderFd, name, PosixFile_ReadOpenFlags);
     if (fd < 0)
         return PosixFile_failure(errno, "open");
     PosixFile_Status result = readOpen(fd, cap, out, identity);

@@ -10,10 +10,13 @@
 #include "platform/posix/PosixFileStatus.h"
 
 #include <cstddef>
+#include <fcntl.h>
 #include <cstdint>
 #include <vector>
 
 inline constexpr size_t PosixFile_DefaultReadCap = 1u << 20;
+// How a read opens its file: never blocking (a FIFO), never taking a terminal.
+inline constexpr int PosixFile_ReadOpenFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
 
 // identity, when given, receives which file was read (for the lost-update check of a rewrite).
 PosixFile_Status PosixFile_readWhole(const char* hostPath, std::vector<uint8_t>* out,

@@ -76,7 +76,7 @@ struct PosixFile_ReadBatch::Ring {
     }
 };
 
-PosixFile_ReadBatch::PosixFile_ReadBatch() = default;
+PosixFile_ReadBatch::PosixFile_ReadBatch(bool ring) : m_state(ring ? 0 : -1) {}
 
 PosixFile_ReadBatch::~PosixFile_ReadBatch()
 {
@@ -141,59 +141,88 @@ void PosixFile_ReadBatch::run()
         j.folder.reset();
     }
     while (m_ran < m_jobs.size()) {
-        const size_t from = m_ran, to = std::min(m_jobs.size(), from + kBatch);
-        Ring& r = *m_ring;
-        // The look (where the caller's own does not stand for it), then the opens.
-        unsigned n = 0;
-        for (size_t i = from; i < to; ++i) {
-            Job& j = m_jobs[i];
-            struct stat st;
-            if (j.done)
-                continue;
-            if (j.look == PosixFile_LookFirst && fstatat(j.folder->fd, j.name.c_str(), &st, 0) != 0)
-                j.result.status = PosixFile_failure(errno, "stat"), j.done = true;
-            else if (j.look == PosixFile_LookFirst && !S_ISREG(st.st_mode))
-                j.result.status = PosixFile_refusal(PosixFile_NotRegular, "not a regular file"), j.done = true;
-            else
-                io_uring_prep_openat(r.next(i), j.folder->fd, j.name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0), ++n;
-        }
-        r.complete(n, [&](uint64_t i, int res) {
-            if (res >= 0)
-                m_jobs[i].fd = res;
-            else
-                m_jobs[i].result.status = PosixFile_failure(-res, "open"), m_jobs[i].done = true;
-        });
-        // The checks on each open file, then the reads.
-        n = 0;
-        for (size_t i = from; i < to; ++i) {
-            Job& j = m_jobs[i];
-            size_t size = 0;
-            if (j.done)
-                continue;
-            j.result.status = PosixFile_checkOpened(j.fd, PosixFile_DefaultReadCap, &size, &j.result.identity);
-            j.done = j.result.status.result != PosixFile_Ok || size == 0;
-            j.result.bytes.resize(size);
-            if (!j.done)
-                io_uring_prep_read(r.next(i), j.fd, j.result.bytes.data(), unsigned(size), 0), ++n;
-        }
-        r.complete(n, [&](uint64_t i, int res) {
-            Job& j = m_jobs[i];
-            if (res < 0 && res != -EAGAIN && res != -EINTR)
-                j.result.status = PosixFile_failure(-res, "read");
-            else if (size_t(std::max(res, 0)) < j.result.bytes.size())
-                j.result.status = PosixFile_readRest(j.fd, size_t(std::max(res, 0)), &j.result.bytes);
-            j.done = true;
-        });
-        // The closes, whose outcome no read waits for.
-        n = 0;
-        for (size_t i = from; i < to; ++i) {
-            Job& j = m_jobs[i];
-            if (j.fd >= 0)
-                io_uring_prep_close(r.next(i), j.fd), ++n;
-            j.fd = -1;
-            j.folder.reset();
-        }
-        r.complete(n, [](uint64_t, int) {});
+        const size_t to = std::min(m_jobs.size(), m_ran + kBatch);
+        openAll(m_ran, to);
+        readAll(m_ran, to);
+        closeAll(m_ran, to);
         m_ran = to;
     }
+}
+
+namespace {
+void settle(PosixFile_Status status, PosixFile_ReadResult* result, bool* done)
+{
+    result->status = std::move(status);
+    *done = true;
+}
+} // namespace
+
+// The look, where the caller's own does not stand for it, then the opens.
+void PosixFile_ReadBatch::openAll(size_t from, size_t to)
+{
+    unsigned n = 0;
+    for (size_t i = from; i < to; ++i) {
+        Job& j = m_jobs[i];
+        struct stat st;
+        if (j.done)
+            continue;
+        if (j.look == PosixFile_LookFirst && fstatat(j.folder->fd, j.name.c_str(), &st, 0) != 0)
+            settle(PosixFile_failure(errno, "stat"), &j.result, &j.done);
+        else if (j.look == PosixFile_LookFirst && !S_ISREG(st.st_mode))
+            settle(PosixFile_refusal(PosixFile_NotRegular, "not a regular file"), &j.result, &j.done);
+        else {
+            io_uring_prep_openat(m_ring->next(i), j.folder->fd, j.name.c_str(), PosixFile_ReadOpenFlags, 0);
+            ++n;
+        }
+    }
+    m_ring->complete(n, [&](uint64_t i, int res) {
+        if (res >= 0)
+            m_jobs[i].fd = res;
+        else
+            settle(PosixFile_failure(-res, "open"), &m_jobs[i].result, &m_jobs[i].done);
+    });
+}
+
+// The checks on each open file, then the reads.
+void PosixFile_ReadBatch::readAll(size_t from, size_t to)
+{
+    unsigned n = 0;
+    for (size_t i = from; i < to; ++i) {
+        Job& j = m_jobs[i];
+        size_t size = 0;
+        if (j.done)
+            continue;
+        j.result.status = PosixFile_checkOpened(j.fd, PosixFile_DefaultReadCap, &size, &j.result.identity);
+        j.done = j.result.status.result != PosixFile_Ok || size == 0;
+        j.result.bytes.resize(size);
+        if (!j.done) {
+            io_uring_prep_read(m_ring->next(i), j.fd, j.result.bytes.data(), unsigned(size), 0);
+            ++n;
+        }
+    }
+    m_ring->complete(n, [&](uint64_t i, int res) {
+        Job& j = m_jobs[i];
+        const size_t got = size_t(std::max(res, 0));
+        if (res < 0 && res != -EAGAIN && res != -EINTR)
+            j.result.status = PosixFile_failure(-res, "read");
+        else if (got < j.result.bytes.size())
+            j.result.status = PosixFile_readRest(j.fd, got, &j.result.bytes);
+        j.done = true;
+    });
+}
+
+// The closes, whose outcome no read waits for.
+void PosixFile_ReadBatch::closeAll(size_t from, size_t to)
+{
+    unsigned n = 0;
+    for (size_t i = from; i < to; ++i) {
+        Job& j = m_jobs[i];
+        if (j.fd >= 0) {
+            io_uring_prep_close(m_ring->next(i), j.fd);
+            ++n;
+        }
+        j.fd = -1;
+        j.folder.reset();
+    }
+    m_ring->complete(n, [](uint64_t, int) {});
 }

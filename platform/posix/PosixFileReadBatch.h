@@ -20,7 +20,8 @@
 
 class PosixFile_ReadBatch {
 public:
-    PosixFile_ReadBatch();
+    // ring false: never set one up, as where the system refuses it (for the tests).
+    explicit PosixFile_ReadBatch(bool ring = true);
     ~PosixFile_ReadBatch();
     PosixFile_ReadBatch(const PosixFile_ReadBatch&) = delete;
     PosixFile_ReadBatch& operator=(const PosixFile_ReadBatch&) = delete;
@@ -47,6 +48,9 @@ private:
     };
     struct Ring;
     void run();
+    void openAll(size_t from, size_t to);
+    void readAll(size_t from, size_t to);
+    void closeAll(size_t from, size_t to);
 
     std::deque<Job> m_jobs; // in the order queued; the first m_ran of them have run
     size_t m_ran = 0;

@@ -2,11 +2,12 @@
 // and keeps the mode; a symlinked shortcut is rewritten where it points and stays a link; a
 // read-only file (even for root) and a file another process holds locked (flock or fcntl) are
 // refused and left byte-identical, where a read refuses only the record lock; no temporary file
-// is ever left behind; a read ahead on another thread is the same read.
+// is ever left behind; a read ahead on another thread or in a batch is the same read.
 #include "LnkTestSupport.h"
 #include "platform/posix/PosixFileRewrite.h"
 #include "platform/posix/PosixFileRead.h"
 #include "platform/posix/PosixFileReadAhead.h"
+#include "platform/posix/PosixFileReadBatch.h"
 
 #include <gtest/gtest.h>
 
@@ -187,27 +188,39 @@ TEST_F(PosixFileTest, ReadNeverOpensWhatIsNoRegularFile)
     close(folder);
 }
 
-// A read ahead is the read itself, done on another thread: for every kind of file it gives the
-// status (result, reason, errno, message), the bytes and the identity a read of its own gives,
-// and it never opens a FIFO. Results go to the key they were queued under, whatever order they
-// are taken in; reads queued before the one taken are dropped, a key never queued finds nothing.
-TEST_F(PosixFileTest, ReadAheadGivesExactlyWhatTheReadGives)
+// A read ahead is the read itself, done on another thread or in a batch: for every kind of file
+// it gives the status (result, reason, errno, message), the bytes and the identity a read of its
+// own gives, and it never opens a FIFO. Results go to the key they were queued under, whatever
+// order they are taken in; reads queued before the one taken are dropped, a key never queued
+// finds nothing. A batch holds at most 64 reads, so 150 go in three.
+template <class Reader>
+void expectReadsAsItsOwn(Reader& ahead, const std::string& dir, const std::vector<uint8_t>& first)
 {
-    ASSERT_EQ(mkfifo((m_dir + "/pipe.lnk").c_str(), 0644), 0);
-    fs::create_directory(m_dir + "/folder.lnk");
-    writeBytes(m_dir + "/big.lnk", std::vector<uint8_t>(PosixFile_DefaultReadCap + 1, 7));
-    writeBytes(m_dir + "/b.lnk", m_new);
-    writeBytes(m_dir + "/locked.lnk", m_old);
-    LockHolder holder(m_dir + "/locked.lnk", false);
+    ASSERT_EQ(mkfifo((dir + "/pipe.lnk").c_str(), 0644), 0);
+    fs::create_directory(dir + "/folder.lnk");
+    writeBytes(dir + "/big.lnk", std::vector<uint8_t>(PosixFile_DefaultReadCap + 1, 7));
+    writeBytes(dir + "/empty.lnk", {});
+    writeBytes(dir + "/flocked.lnk", first);
+    writeBytes(dir + "/locked.lnk", first);
+    LockHolder flocked(dir + "/flocked.lnk", false), locked(dir + "/locked.lnk", true);
     const int watch = inotify_init1(IN_NONBLOCK);
-    ASSERT_GE(inotify_add_watch(watch, (m_dir + "/pipe.lnk").c_str(), IN_OPEN), 0);
+    ASSERT_GE(inotify_add_watch(watch, (dir + "/pipe.lnk").c_str(), IN_OPEN), 0);
     PosixHeldFolder folder;
-    ASSERT_GE(folder.open(m_dir), 0);
-    const std::vector<std::string> names = {"a.lnk", "pipe.lnk", "folder.lnk", "big.lnk", "locked.lnk", "none.lnk", "b.lnk"};
-    PosixFile_ReadAhead ahead(3);
-    for (const std::string& n : names)
-        ahead.queue("key " + n, folder.shared(), n, PosixFile_LookFirst);
-    for (size_t i : {0, 2, 1, 3, 4, 5, 6}) { // 1 was dropped when 2 was taken
+    ASSERT_GE(folder.open(dir), 0);
+    std::vector<std::string> names = {"a.lnk",       "pipe.lnk",   "folder.lnk", "big.lnk", "empty.lnk",
+                                      "flocked.lnk", "locked.lnk", "none.lnk", "vanished.lnk"};
+    for (int i = 0; i < 150; ++i) {
+        names.push_back("n" + std::to_string(i) + ".lnk");
+        writeBytes(dir + "/" + names.back(), std::vector<uint8_t>(size_t(i) * 37, uint8_t(i)));
+    }
+    // Every other read stands on the caller's look, as a walk's does; vanished.lnk is gone after it.
+    auto look = [](size_t i) { return i % 2 ? PosixFile_LookFirst : PosixFile_FoundRegular; };
+    for (size_t i = 0; i < names.size(); ++i)
+        ahead.queue("key " + names[i], folder.shared(), names[i], look(i));
+    std::vector<size_t> order = {0, 2, 1}; // 1 was dropped when 2 was taken
+    for (size_t i = 3; i < names.size(); ++i)
+        order.push_back(i);
+    for (size_t i : order) {
         PosixFile_ReadResult got;
         const bool taken = ahead.take("key " + names[i], &got);
         EXPECT_EQ(taken, i != 1) << names[i];
@@ -215,8 +228,8 @@ TEST_F(PosixFileTest, ReadAheadGivesExactlyWhatTheReadGives)
             continue;
         std::vector<uint8_t> bytes;
         PosixFile_Identity identity;
-        const PosixFile_Status own = PosixFile_readWholeAt(folder.open(m_dir), names[i].c_str(), &bytes,
-                                                           PosixFile_DefaultReadCap, &identity);
+        const PosixFile_Status own = PosixFile_readWholeAt(folder.open(dir), names[i].c_str(), &bytes,
+                                                           PosixFile_DefaultReadCap, &identity, look(i));
         EXPECT_EQ(got.status.result, own.result) << names[i];
         EXPECT_EQ(got.status.reason, own.reason) << names[i];
         EXPECT_EQ(got.status.err, own.err) << names[i];
@@ -233,10 +246,52 @@ TEST_F(PosixFileTest, ReadAheadGivesExactlyWhatTheReadGives)
 
     // A folder that could not be opened fails each read of it as the look would have.
     PosixHeldFolder gone;
-    EXPECT_LT(gone.open(m_dir + "/gone"), 0);
+    EXPECT_LT(gone.open(dir + "/gone"), 0);
     ahead.queue("gone", gone.shared(), "a.lnk", PosixFile_LookFirst);
     PosixFile_ReadResult got;
     ASSERT_TRUE(ahead.take("gone", &got));
     EXPECT_EQ(got.status.err, ENOENT);
     EXPECT_EQ(got.status.message, PosixFile_failure(ENOENT, "stat").message);
+}
+
+size_t openFiles() { return size_t(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator())); }
+
+TEST_F(PosixFileTest, ReadAheadGivesExactlyWhatTheReadGives)
+{
+    PosixFile_ReadAhead ahead(3);
+    expectReadsAsItsOwn(ahead, m_dir, m_old);
+}
+
+// The same through io_uring, and where the ring is refused; no file of a batch stays open.
+TEST_F(PosixFileTest, BatchedReadsGiveExactlyWhatTheReadGives)
+{
+    const size_t before = openFiles();
+    {
+        PosixFile_ReadBatch batch;
+        ASSERT_TRUE(batch.available()) << "io_uring is refused here: the batched reads go untested";
+        expectReadsAsItsOwn(batch, m_dir, m_old);
+    }
+    EXPECT_EQ(openFiles(), before);
+    fs::remove_all(m_dir);
+    fs::create_directory(m_dir);
+    writeBytes(m_file, m_old);
+    PosixFile_ReadBatch refused(false);
+    EXPECT_FALSE(refused.available());
+    expectReadsAsItsOwn(refused, m_dir, m_old);
+}
+
+// The rest of a read begun elsewhere: from the byte it stopped at to the file's end, and cut
+// where the file ends before the room made for it.
+TEST_F(PosixFileTest, TheRestOfAReadStartsWhereItStopped)
+{
+    const int fd = open(m_file.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    std::vector<uint8_t> got = {1, 2, 0, 0, 0};
+    EXPECT_EQ(PosixFile_readRest(fd, 2, &got).result, PosixFile_Ok);
+    EXPECT_EQ(got, m_old);
+    got.assign(9, 0);
+    got[0] = 1;
+    EXPECT_EQ(PosixFile_readRest(fd, 1, &got).result, PosixFile_Ok);
+    EXPECT_EQ(got, m_old);
+    close(fd);
 }
