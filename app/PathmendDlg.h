@@ -60,6 +60,8 @@ public:
     // The listing.
     void ListShortcuts();
     void AddListEntry(const char* shortcutPath);
+    void ReportListed(const std::string& tooLong);
+    void ReportWalkLimit(const char* text, const char* folder);
     void ClearList();
 
     // Installed as Errors_callback.

@@ -20,10 +20,17 @@
 // tenth of a second; painting only that label serves no input, so the handler still runs to its
 // end before any other. The final texts are those of a listing without it: the count when the
 // listing ends, and for a shortcut that cannot be opened the label's text from before.
+//
+// The walk runs some shortcuts ahead of their loads (PathmendReadWindow.h), so that the service
+// can read them meanwhile; loads, entries, counts and messages keep the walk's order. A walk
+// stopped at a limit loads what it found before it reports the limit, and a shortcut among
+// those that cannot be opened is then reported instead, as it would have stopped the listing
+// first.
 #define ERRORS_UNIT "pathmendDlg"
 #include "app/PathmendDlg.h"
 
 #include "app/EntryOrder.h"
+#include "app/PathmendReadWindow.h"
 #include "app/PathmendScan.h"
 #include "shell/WinXShortcut.h"
 
@@ -117,49 +124,87 @@ void CPathmendDlg::ListShortcuts()
     BeginWaitCursor();
     std::string tooLong; // the first shortcut whose path is too long to open, named whole
     CRunningCount running(m_countLabel, m_shortcutList);
-    auto onCandidate = [&](const char* path) {
+    auto read = [&](const char* path) {
         AddListEntry(path);
         running.Found(m_shortcutCount);
     };
+    auto noteTooLong = [&](const char* whole) {
+        if (tooLong.empty())
+            tooLong = whole;
+    };
+    // The service may keep the folders open and read each shortcut ahead of its load.
+    const WinX_ListingHold hold;
+    Pathmend_ReadWindow window(read, noteTooLong);
     m_shortcutList.BeginFill();
+    // A shortcut that cannot be opened stops the listing; any other error travels on.
+    auto onStopped = [&](Errors_Msg& m) {
+        m_shortcutList.EndFill();
+        if (m.code != WinX_Err_AccessDenied)
+            TryStack_throw(&Errors_tryStack, &m);
+        running.Restore();
+        const std::string message = m.body;
+        MessageBox(message.c_str(), nullptr, MB_Ok);
+    };
+    // The walk, then the loads it left in the window: two frames at the listing's place, one
+    // after the other, so that a walk stopped at a limit still loads what it found.
+    bool walked = false;
+    int limit = 0; // the walk's limit that stopped it, and where
+    std::string limitAt;
     TryStack_guardCatch(
         &Errors_tryStack, Errors_AtListing.unit, Errors_AtListing.line,
         [&] {
-            Pathmend_forEachCandidate(m_folderPath.c_str(), subtree, onCandidate, [&](const char* whole) {
-                if (tooLong.empty())
-                    tooLong = whole;
-            });
-            m_shortcutList.EndFill();
-            const int n = m_shortcutList.GetCount();
-            if (n == 0) {
-                int at = m_shortcutList.AddString(CP_TEXT("ショートカットは見つかりません"));
-                m_shortcutList.SetItemData(at, kPlaceholderData);
-            } else if (m_updateOnListCheck.GetCheck() == 1) {
-                m_shortcutList.SetCurSel(0);
-                OnSelchangeShortcutList();
-            }
-            setCountText(m_countLabel, n);
-            if (!tooLong.empty()) {
-                const std::string message = tooLong + CP_TEXT(" が開けません");
-                MessageBox(message.c_str(), nullptr, MB_Ok);
-            }
+            Pathmend_forEachCandidate(
+                m_folderPath.c_str(), subtree, [&](const char* path) { window.found(path); },
+                [&](const char* whole) { window.foundTooLong(whole); });
+            walked = true;
         },
         [&](Errors_Msg& m) {
-            m_shortcutList.EndFill();
-            if (const char* limit = walkLimitText(m.code)) {
-                char message[600];
-                std::snprintf(message, sizeof message, limit, NestFind_stoppedAt());
-                MessageBox(message, nullptr, MB_Ok);
-                setCountText(m_countLabel, m_shortcutList.GetCount());
-                return;
-            }
-            if (m.code != WinX_Err_AccessDenied)
-                TryStack_throw(&Errors_tryStack, &m);
-            running.Restore();
-            const std::string message = m.body;
-            MessageBox(message.c_str(), nullptr, MB_Ok);
+            if (!walkLimitText(m.code))
+                return onStopped(m);
+            limit = m.code;
+            limitAt = NestFind_stoppedAt();
         });
+    if (walked || limit)
+        TryStack_guardCatch(
+            &Errors_tryStack, Errors_AtListing.unit, Errors_AtListing.line,
+            [&] {
+                window.drain(); // a shortcut among these that cannot be opened is reported before the limit
+                m_shortcutList.EndFill();
+                if (limit)
+                    ReportWalkLimit(walkLimitText(limit), limitAt.c_str());
+                else
+                    ReportListed(tooLong);
+            },
+            onStopped);
     EndWaitCursor();
+}
+
+// The listing's end: the placeholder or the first entry selected, the count, and the first
+// shortcut whose path was too long to open.
+void CPathmendDlg::ReportListed(const std::string& tooLong)
+{
+    const int n = m_shortcutList.GetCount();
+    if (n == 0) {
+        int at = m_shortcutList.AddString(CP_TEXT("ショートカットは見つかりません"));
+        m_shortcutList.SetItemData(at, kPlaceholderData);
+    } else if (m_updateOnListCheck.GetCheck() == 1) {
+        m_shortcutList.SetCurSel(0);
+        OnSelchangeShortcutList();
+    }
+    setCountText(m_countLabel, n);
+    if (!tooLong.empty()) {
+        const std::string message = tooLong + CP_TEXT(" が開けません");
+        MessageBox(message.c_str(), nullptr, MB_Ok);
+    }
+}
+
+// The walk stopped at one of its limits: the list keeps what it found, and says where and why.
+void CPathmendDlg::ReportWalkLimit(const char* text, const char* folder)
+{
+    char message[600];
+    std::snprintf(message, sizeof message, text, folder);
+    MessageBox(message, nullptr, MB_Ok);
+    setCountText(m_countLabel, m_shortcutList.GetCount());
 }
 
 void CPathmendDlg::AddListEntry(const char* shortcutPath)

@@ -3,9 +3,9 @@
 #include "cli/CliListing.h"
 
 #include "app/EntryOrder.h"
+#include "app/PathmendReadWindow.h"
 #include "app/PathmendScan.h"
 #include "cli/CliHost.h"
-#include "cli/CliListingWindow.h"
 #include "cli/JsonLine.h"
 #include "platform/posix/PosixEntryOrder.h"
 #include "platform/posix/PosixShellLink.h"
@@ -117,14 +117,14 @@ void CliListing_collect(const std::string& folder, bool subtree, CliListing* out
 {
     // A listing reads the shortcuts of one folder in a row: each read finds its name in the
     // folder the one before it opened.
-    PosixShellLink_FolderHold hold;
+    const WinX_ListingHold hold;
     CliProgress progress("reading", 0);
     auto visit = [&](const char* path) {
         addEntry(path, folder, out);
         progress.step();
     };
     auto tooLong = [&](const char* whole) { addTooLong(whole, out); };
-    CliListingWindow window(visit, tooLong);
+    Pathmend_ReadWindow window(visit, tooLong);
     auto found = [&](const char* path) { window.found(path); };
     auto foundTooLong = [&](const char* whole) { window.foundTooLong(whole); };
     // The dialog's walk stops at its pool's limits; a script needs the whole tree.

@@ -44,9 +44,9 @@ fi
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = pathmend ] || fail "Package is '$(field Package)'"
 [[ $(field Maintainer) == "Pathmender developers <"*">" ]] || fail "Maintainer is '$(field Maintainer)'"
-# libc6 and the Qt libraries come from dpkg-shlibdeps reading the programs.
+# libc6, liburing2 and the Qt libraries come from dpkg-shlibdeps reading the programs.
 depends=$(field Depends | tr ',' '\n' | awk '{print $1}')
-for dep in libc6 libqt6core6 libqt6widgets6 qt6-qpa-plugins; do
+for dep in libc6 liburing2 libqt6core6 libqt6widgets6 qt6-qpa-plugins; do
   grep -qx "$dep" <<<"$depends" || fail "Depends lacks $dep: $(field Depends)"
 done
 [[ $(field Description) == *"Windows shortcut files"* ]] || fail "no description"

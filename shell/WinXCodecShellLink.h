@@ -31,6 +31,9 @@ struct WinX_CodecHost {
     virtual void readingAgain(bool /*again*/) {}
     // The codec refused the bytes read (reading) or the new image: why, for hosts that tell.
     virtual void codecRefused(bool /*reading*/, const std::string& /*why*/) {}
+    // The service's listing hints (WinX_ShellLinkService), for hosts that take them.
+    virtual void holdForListing(bool /*hold*/) {}
+    virtual bool readAhead(const char* /*path*/) { return false; }
 
 protected:
     ~WinX_CodecHost() = default;
@@ -57,6 +60,8 @@ public:
     WinX_Status getIconFile(void* shellLink, char* buf, int cap) override;
     WinX_Status setIconFile(void* shellLink, const char* file) override;
     bool takesBytePaths() const override { return true; }
+    void holdForListing(bool hold) override { m_host.holdForListing(hold); }
+    bool readAhead(const char* path) override { return m_host.readAhead(path); }
     WinX_Status loadBytePath(void* persistFile, const char* path, int mode) override;
     WinX_Status saveBytePath(void* persistFile, const char* path, bool remember) override;
 

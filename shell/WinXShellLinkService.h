@@ -49,9 +49,20 @@ struct WinX_ShellLinkService {
         return WinX_E_NOTIMPL;
     }
 
+    // A listing's hints, for a service whose reads of many shortcuts in a row can share their
+    // work: from holdForListing(true) to holdForListing(false) it may keep the folders it reads
+    // in open, and readAhead names a shortcut the listing will load at most WinX_ReadsAhead
+    // loads later, in the order it will load them, so that its read can start now (true when
+    // it did). The platform's own object takes neither.
+    virtual void holdForListing(bool /*hold*/) {}
+    virtual bool readAhead(const char* /*path*/) { return false; }
+
 protected:
     ~WinX_ShellLinkService() = default;
 };
+
+// How many shortcuts a listing names ahead of the one it loads.
+enum { WinX_ReadsAhead = 48 };
 
 enum { WinX_STGM_READ = 0, WinX_SLGP_UNCPRIORITY = 2 };
 

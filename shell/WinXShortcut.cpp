@@ -80,6 +80,18 @@ void getPath(void* shellLink, char* target)
 void WinX_setShellLinkService(WinX_ShellLinkService* service) { g_service = service; }
 WinX_ShellLinkService* WinX_shellLinkService() { return g_service; }
 
+bool WinX_readShortcutAhead(const char* shortcutPath) { return g_service && g_service->readAhead(shortcutPath); }
+WinX_ListingHold::WinX_ListingHold()
+{
+    if (g_service)
+        g_service->holdForListing(true);
+}
+WinX_ListingHold::~WinX_ListingHold()
+{
+    if (g_service)
+        g_service->holdForListing(false);
+}
+
 void WinX_readShortcutTarget(const char* shortcutPath, char* target)
 {
     ServiceHandles h;

@@ -18,6 +18,15 @@ struct WinX_ShortcutLink {
 enum { WinX_PathCapacity = 260 };
 
 void WinX_readShortcutTarget(const char* shortcutPath, char* target);
+// The service's listing hints (WinXShellLinkService.h): a listing holds the service for its
+// reads as long as a WinX_ListingHold lives, and names each shortcut ahead of its load.
+bool WinX_readShortcutAhead(const char* shortcutPath);
+struct WinX_ListingHold {
+    WinX_ListingHold();
+    ~WinX_ListingHold();
+    WinX_ListingHold(const WinX_ListingHold&) = delete;
+    WinX_ListingHold& operator=(const WinX_ListingHold&) = delete;
+};
 void WinX_openShortcutLink(WinX_ShortcutLink* link);
 void WinX_getShortcutTarget(WinX_ShortcutLink* link, const char* shortcutPath, char* target);
 void WinX_setShortcutTarget(WinX_ShortcutLink* link, const char* shortcutPath, const char* newTarget);

@@ -198,6 +198,21 @@ struct PosixCodecHost final : WinX_CodecHost {
     {
         return PosixFs_lastFoundRegular(dir, name) ? PosixFile_FoundRegular : PosixFile_LookFirst;
     }
+    void holdForListing(bool hold) override
+    {
+        holdFolders = hold;
+        const char* everywhere = std::getenv("PATHMEND_TEST_READ_AHEAD");
+        readAheadEverywhere = hold && everywhere && *everywhere;
+        if (hold)
+            return;
+        ahead.stop();
+        batch.stop();
+        aheadHow = AheadNot;
+        aheadFolder.release();
+        aheadWinDir.clear();
+        folder.release();
+    }
+    bool readAhead(const char* path) override { return readAhead(path, false); }
     // Queues the read readAsWritten would make of path, in its folder held apart from the one
     // the reads on this thread hold. On a distant file system the threads overlap its round
     // trips. On a local disk a read costs a few microseconds, less than handing it to a thread
@@ -284,20 +299,7 @@ WinX_CodecShellLink g_service(g_host);
 WinX_ShellLinkService* PosixShellLink_service() { return &g_service; }
 const Lnk_Environment* PosixShellLink_environment() { return &g_host.env; }
 void PosixShellLink_setCheckOnly(bool checkOnly) { g_host.checkOnly = checkOnly; }
-void PosixShellLink_holdFolders(bool hold)
-{
-    g_host.holdFolders = hold;
-    const char* everywhere = std::getenv("PATHMEND_TEST_READ_AHEAD");
-    g_host.readAheadEverywhere = hold && everywhere && *everywhere;
-    if (!hold) {
-        g_host.ahead.stop();
-        g_host.batch.stop();
-        g_host.aheadHow = PosixCodecHost::AheadNot;
-        g_host.aheadFolder.release();
-        g_host.aheadWinDir.clear();
-        g_host.folder.release();
-    }
-}
+void PosixShellLink_holdFolders(bool hold) { g_host.holdForListing(hold); }
 bool PosixShellLink_readAhead(const char* path, bool foundRegular) { return g_host.readAhead(path, foundRegular); }
 PosixFile_Status PosixShellLink_takeLastStatus() { return std::exchange(g_host.last, PosixFile_Status()); }
 

@@ -17,12 +17,12 @@
 // its refusal, with its reason.
 #pragma once
 #include "platform/posix/PosixFileStatus.h"
+#include "shell/WinXShellLinkService.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-struct WinX_ShellLinkService;
 struct Lnk_Environment;
 
 WinX_ShellLinkService* PosixShellLink_service();
@@ -40,9 +40,10 @@ struct PosixShellLink_FolderHold {
     PosixShellLink_FolderHold(const PosixShellLink_FolderHold&) = delete;
     PosixShellLink_FolderHold& operator=(const PosixShellLink_FolderHold&) = delete;
 };
-// While folders are held, starts the read of the shortcut at path (a Windows path) on a thread of
-// its own, where its folder is on a network or FUSE file system; its load then takes those bytes
-// in place of a read. A listing (and a fix, which loads each shortcut again) names each shortcut
+// While folders are held, starts the read of the shortcut at path (a Windows path): on a thread
+// of its own where its folder is on a network or FUSE file system, in a batch of reads run when
+// the first of them is taken where it is local (PosixFileReadBatch.h); its load then takes those
+// bytes in place of a read. A listing (and a fix, which loads each shortcut again) names each shortcut
 // here some loads before it loads it, in the order it will load them, so that the round trips of
 // many reads overlap. A read not taken is dropped when a later one is taken or the hold ends.
 // False when no read was started. foundRegular: a listing of this run found the shortcut a
@@ -50,7 +51,7 @@ struct PosixShellLink_FolderHold {
 // first (on a share each look is a round trip; the read's fstat still refuses what is not one).
 bool PosixShellLink_readAhead(const char* path, bool foundRegular = false);
 // How many reads run at once: a listing that names this many shortcuts ahead keeps them all busy.
-inline constexpr int PosixShellLink_ReadAheadThreads = 24;
+inline constexpr int PosixShellLink_ReadAheadThreads = WinX_ReadsAhead / 2;
 // Why the last load or save failed (the service's callers see only error 998), and forgets it:
 // Ok after one that succeeded or when none was made since the last call.
 PosixFile_Status PosixShellLink_takeLastStatus();

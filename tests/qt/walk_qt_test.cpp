@@ -1,7 +1,8 @@
 // Subtree listings that the dialog's fixed walk cannot hold, through the real dialog (offscreen
 // widgets) on a temporary drive: a branch of more than 3000 entries, a 50th level and a folder
 // that leads back into its own branch each stop the listing with a message naming the folder
-// and the reason, the count stays true and the dialog goes on. A tree the size of a large
+// and the reason, the count stays true and the dialog goes on; a shortcut that cannot be opened
+// found before the limit stops it first. A tree the size of a large
 // desktop (5,000 folders at its top, 100,000 shortcuts below) stops the dialog the same way,
 // while pathmend-cli lists every shortcut in it.
 #include "MainDialogHarness.h"
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 
 namespace {
 QString found(int n) { return u8("%1個のショートカットが見つかりました。").arg(n); }
@@ -129,6 +131,34 @@ private slots:
         QCOMPARE(h->dlg->m_shortcutCount, int(expected.size()));
         QCOMPARE(h->text(IDC_COUNT_LABEL), found(int(expected.size())));
         QCOMPARE(h->text(IDC_BEFORE_EDIT), QStringLiteral("kept"));
+        listsNormallyAfterwards();
+    }
+
+    // The walk runs ahead of the loads: a shortcut that cannot be opened among those it found
+    // before a limit is what stops the listing, as it stopped it before the walk went on.
+    void aShortcutThatCannotBeOpenedBeforeALimitStopsTheListingFirst()
+    {
+        h->services->folder("t");
+        for (int i = 0; i < 2999; ++i)
+            h->services->drive.file("t/b/" + std::to_string(i));
+        QStringList first;
+        for (int i = 0; first.size() < 2 && i < 512; ++i) {
+            const std::string name = "s" + std::to_string(i) + ".lnk";
+            QVERIFY(!h->services->link("t/" + name, "C:\\old\\" + name + ".txt").empty());
+            first = namesReadBefore(h->services->drive.c / "t", "b");
+        }
+        QVERIFY(first.size() >= 2);
+        const QString bad = first.last();
+        std::ofstream(h->services->drive.c / "t" / bad.toStdString()) << "no shortcut";
+        QStringList expected;
+        for (const QString& name : first.mid(0, first.size() - 1))
+            expected << entry(name, "C:\\old\\" + name + ".txt");
+        expected.sort();
+        h->listFolder("C:\\t");
+        QCOMPARE(h->boxTexts(), QStringList{"C:\\t\\" + bad + u8(" が開けません")});
+        QStringList listed = h->entries();
+        listed.sort();
+        QCOMPARE(listed, expected);
         listsNormallyAfterwards();
     }
 
