@@ -7,10 +7,8 @@
 #include "app/PathmendScan.h"
 #include "cli/CliHost.h"
 #include "cli/JsonLine.h"
-#include "platform/posix/PosixEntryOrder.h"
 #include "platform/posix/PosixShellLink.h"
 #include "shell/WinXShortcut.h"
-#include "text/CodePage.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -50,46 +48,6 @@ void addTooLong(const char* whole, CliListing* out)
     out->unopenable.push_back(u);
 }
 
-// The entry texts' sort keys (CPosixEntryOrder::foldKey of their UTF-16), all in one array: key
-// i from at[i] to at[i + 1] - 1 (each ends in a NUL). A text of the code page never needs more
-// UTF-16 units than it has bytes.
-struct SortKeys {
-    std::u16string units;
-    std::vector<size_t> at;
-
-    SortKeys(const CliEntries& entries, const CPosixEntryOrder& order)
-    {
-        size_t bytes = 0;
-        for (size_t i = 0; i < entries.size(); ++i)
-            bytes += entries.entry(i).size() + 1;
-        units.resize(bytes);
-        at.reserve(entries.size() + 1);
-        at.push_back(0);
-        for (size_t i = 0; i < entries.size(); ++i) { // each entry text is stored with its NUL
-            at.push_back(at.back() + convert(entries.entry(i), &units[at.back()]));
-            order.foldKey(&units[at[i]], at[i + 1] - at[i] - 1);
-        }
-    }
-    std::u16string_view operator[](size_t i) const { return {units.data() + at[i], at[i + 1] - at[i] - 1}; }
-
-    // Units written with their NUL; a text that does not convert goes in byte by byte, as Latin-1.
-    static size_t convert(std::string_view s, char16_t* out)
-    {
-        if (int n = CodePage_toUtf16(s.data(), out, int(s.size() + 1)))
-            return size_t(n);
-        for (size_t i = 0; i < s.size(); ++i)
-            out[i] = char16_t(static_cast<unsigned char>(s[i]));
-        out[s.size()] = 0;
-        return s.size() + 1;
-    }
-};
-
-// The entries' order over their keys.
-struct KeyOrder final : EntryOrder_Collation {
-    const CPosixEntryOrder& order;
-    explicit KeyOrder(const CPosixEntryOrder& o) : order(o) {}
-    int compare(std::u16string_view a, std::u16string_view b) const override { return order.compareKeys(a, b); }
-};
 } // namespace
 
 void CliEntries::add(std::string_view path, std::string_view entry, size_t relLen, size_t targetAt)
@@ -150,15 +108,4 @@ std::string CliListing_unopenableJson(const CliUnopenable& u)
 {
     return JsonLine().utf8("status", "unopenable").text("message", u.message).utf8("reason", u.reason)
         .utf8("detail", u.detail).str();
-}
-
-std::vector<size_t> CliListing_sorted(const CliListing& listing)
-{
-    const CPosixEntryOrder collation;
-    const SortKeys keys(listing.entries, collation);
-    std::vector<size_t> order(listing.entries.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    EntryOrder_sort(&order, KeyOrder(collation), [&](size_t i) { return keys[i]; });
-    return order;
 }

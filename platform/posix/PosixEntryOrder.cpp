@@ -14,7 +14,9 @@
 // in the BMP and never makes a surrogate, so a folded unit stands for exactly one of Qt's values.
 // Two keys are then compared unit by unit. Only where they differ at a surrogate is Qt's fold of
 // the pair asked for, with the unit before it, which both keys share; two cases of one character
-// beyond the BMP go on to the next unit.
+// beyond the BMP go on to the next unit. Four units of a key packed into one number (a head)
+// order two keys wherever their heads differ and hold no surrogate: a sort compares the heads of
+// the keys' first eight units before it reads the keys.
 #include "platform/posix/PosixEntryOrder.h"
 
 #include "text/TextAscii.h"
@@ -23,6 +25,7 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 // What Qt's C-locale compare subtracts for unit i of a key: a folded unit is that already; a
@@ -35,6 +38,22 @@ char32_t qtValue(std::u16string_view key, size_t i)
     if (QChar::isLowSurrogate(c) && i > 0 && QChar::isHighSurrogate(key[i - 1]))
         c = QChar::surrogateToUcs4(key[i - 1], char16_t(c));
     return QChar::toCaseFolded(c);
+}
+
+// The first unit from i on where a and b differ (end: none before it), four units at a time:
+// keys of one folder share its path, and a sort compares each key some twenty times.
+size_t firstDifference(const char16_t* a, const char16_t* b, size_t i, size_t end)
+{
+    for (; i + 4 <= end; i += 4) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y)
+            break;
+    }
+    while (i < end && a[i] == b[i])
+        ++i;
+    return i;
 }
 } // namespace
 
@@ -84,12 +103,31 @@ int CPosixEntryOrder::compareKeys(std::u16string_view a, std::u16string_view b) 
         return compare(a, b);
     const size_t common = std::min(a.size(), b.size());
     for (size_t i = 0; i < common; ++i) {
-        if (a[i] == b[i])
-            continue;
+        i = firstDifference(a.data(), b.data(), i, common);
+        if (i == common)
+            break;
         if (!QChar::isSurrogate(a[i]) && !QChar::isSurrogate(b[i]))
             return int(a[i]) - int(b[i]);
         if (int d = int(qtValue(a, i)) - int(qtValue(b, i))) // two cases of one character, or not
             return d;
     }
     return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+// The units high to low, a short key padded with zeros: the first unit where two heads differ
+// decides, as in compareKeys, and a key that ends first has a zero there, below any unit but a
+// zero, whose keys' heads are then equal and left to compareKeys.
+bool CPosixEntryOrder::headOf(std::u16string_view key, size_t from, uint64_t* head) const
+{
+    if (!m_collator->byCodePoint)
+        return false;
+    uint64_t h = 0;
+    for (size_t i = from; i < from + 4; ++i) {
+        const char16_t u = i < key.size() ? key[i] : 0;
+        if (QChar::isSurrogate(u))
+            return false;
+        h = h << 16 | u;
+    }
+    *head = h;
+    return true;
 }

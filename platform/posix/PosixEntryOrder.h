@@ -8,6 +8,7 @@
 #pragma once
 #include "app/EntryOrder.h"
 
+#include <cstdint>
 #include <memory>
 
 class CPosixEntryOrder final : public EntryOrder_Collation {
@@ -22,6 +23,12 @@ public:
     // that a pair is decided without Qt; in any other locale a key is its text.
     void foldKey(char16_t* units, size_t n) const;
     int compareKeys(std::u16string_view a, std::u16string_view b) const;
+    // Four units of a key from unit `from` on as one number, so that most pairs of a sort are
+    // decided without reading their keys: where two keys' heads from 0 (and from 4, and so on)
+    // are equal up to one that differs, that one orders them as compareKeys does. False where a
+    // head cannot say (outside the C locale, or with a surrogate among its units), and
+    // compareKeys must.
+    bool headOf(std::u16string_view key, size_t from, uint64_t* head) const;
 
 private:
     struct Collator;
