@@ -186,8 +186,8 @@ int Cli_fix(const CliArgs& args)
         for (size_t i = 0; i < listing.entries.size(); ++i) {
             for (; asked < listing.entries.size() && asked < i + ahead; ++asked)
                 wantTargetAhead(args, listing, asked);
-            // Each folder decides whether reading ahead pays (a share does, a local disk does not);
-            // the listing found each entry a regular file, so its read opens it at once.
+            // Each folder decides how its reads go ahead (on threads on a share, in batches on a
+            // local disk); the listing found each entry a regular file, so its read opens it at once.
             for (; read < listing.entries.size() && read < i + kReadsAhead; ++read)
                 PosixShellLink_readAhead(std::string(listing.entries.path(read)).c_str(), true);
             fixOne(args, &link, listing.entries[i], newTarget, &lines);
