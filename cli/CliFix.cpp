@@ -27,6 +27,7 @@
 #include "platform/posix/PosixShellLink.h"
 #include "platform/posix/PosixTargetAhead.h"
 #include "platform/posix/PosixFileTemp.h"
+#include "shell/WinXShortcut.h"
 #include "text/CodePage.h"
 
 #include <sys/resource.h>
@@ -181,7 +182,7 @@ int Cli_fix(const CliArgs& args)
     {
         CliProgress progress("fixing", listing.entries.size());
         const size_t ahead = onShare(folder) ? kTargetsAhead : 0;
-        PosixShellLink_FolderHold hold;
+        const WinX_ListingHold hold;
         size_t asked = 0, read = 0;
         for (size_t i = 0; i < listing.entries.size(); ++i) {
             for (; asked < listing.entries.size() && asked < i + ahead; ++asked)

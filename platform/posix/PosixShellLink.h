@@ -31,15 +31,9 @@ const Lnk_Environment* PosixShellLink_environment();
 
 void PosixShellLink_setCheckOnly(bool checkOnly);
 // While held, a read keeps its shortcut's folder open for the next read (PosixHeldFolder.h): for a
-// listing, which reads a folder's shortcuts in a row. Releasing closes it.
+// listing, which reads a folder's shortcuts in a row. Releasing closes it. The service's listing
+// hold (WinX_ListingHold) is this.
 void PosixShellLink_holdFolders(bool hold);
-// Holds folders for as long as it lives, released however its scope ends.
-struct PosixShellLink_FolderHold {
-    PosixShellLink_FolderHold() { PosixShellLink_holdFolders(true); }
-    ~PosixShellLink_FolderHold() { PosixShellLink_holdFolders(false); }
-    PosixShellLink_FolderHold(const PosixShellLink_FolderHold&) = delete;
-    PosixShellLink_FolderHold& operator=(const PosixShellLink_FolderHold&) = delete;
-};
 // While folders are held, starts the read of the shortcut at path (a Windows path): on a thread
 // of its own where its folder is on a network or FUSE file system, in a batch of reads run when
 // the first of them is taken where it is local (PosixFileReadBatch.h); its load then takes those
