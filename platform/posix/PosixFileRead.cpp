@@ -66,14 +66,22 @@ PosixFile_Status PosixFile_readWhole(const char* hostPath, std::vector<uint8_t>*
     return PosixFile_readWholeAt(AT_FDCWD, hostPath, out, cap, identity);
 }
 
-PosixFile_Status PosixFile_readWholeAt(int folderFd, const char* name, std::vector<uint8_t>* out, size_t cap,
-                                       PosixFile_Identity* identity, PosixFile_ReadLook look)
+PosixFile_Status PosixFile_lookBeforeOpen(int folderFd, const char* name, PosixFile_ReadLook look)
 {
     struct stat st;
     if (look == PosixFile_LookFirst && fstatat(folderFd, name, &st, 0) != 0)
         return PosixFile_failure(errno, "stat");
     if (look == PosixFile_LookFirst && !S_ISREG(st.st_mode))
         return PosixFile_refusal(PosixFile_NotRegular, "not a regular file");
+    return {};
+}
+
+PosixFile_Status PosixFile_readWholeAt(int folderFd, const char* name, std::vector<uint8_t>* out, size_t cap,
+                                       PosixFile_Identity* identity, PosixFile_ReadLook look)
+{
+    PosixFile_Status looked = PosixFile_lookBeforeOpen(folderFd, name, look);
+    if (looked.result != PosixFile_Ok)
+        return looked;
     int fd = openat(folderFd, name, PosixFile_ReadOpenFlags);
     if (fd < 0)
         return PosixFile_failure(errno, "open");

@@ -10,8 +10,8 @@
 #include "platform/posix/PosixFileStatus.h"
 
 #include <cstddef>
-#include <fcntl.h>
 #include <cstdint>
+#include <fcntl.h>
 #include <vector>
 
 inline constexpr size_t PosixFile_DefaultReadCap = 1u << 20;
@@ -30,9 +30,11 @@ PosixFile_Status PosixFile_readWholeAt(int folderFd, const char* name, std::vect
                                        size_t cap = PosixFile_DefaultReadCap, PosixFile_Identity* identity = nullptr,
                                        PosixFile_ReadLook look = PosixFile_LookFirst);
 
-// The steps of a read after the open, for reads whose open and read are made elsewhere (a
-// batch's): the checks on the open file, in their order (its stat, that it is a regular file
-// within cap, the lock probe), giving its size and identity; and the rest of a read into out,
-// sized to the file, from byte got on (cut where the file ends sooner).
+// The steps of a read around its open, for reads whose open and read are made elsewhere (a
+// batch's): the look before the open (none with PosixFile_FoundRegular); the checks on the open
+// file, in their order (its stat, that it is a regular file within cap, the lock probe), giving
+// its size and identity; and the rest of a read into out, sized to the file, from byte got on
+// (cut where the file ends sooner).
+PosixFile_Status PosixFile_lookBeforeOpen(int folderFd, const char* name, PosixFile_ReadLook look);
 PosixFile_Status PosixFile_checkOpened(int fd, size_t cap, size_t* size, PosixFile_Identity* identity);
 PosixFile_Status PosixFile_readRest(int fd, size_t got, std::vector<uint8_t>* out);

@@ -18,7 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <sys/stat.h>
 
 namespace {
 // Requests per submission: a batch of shortcuts, and the ring's size.
@@ -163,13 +162,11 @@ void PosixFile_ReadBatch::openAll(size_t from, size_t to)
     unsigned n = 0;
     for (size_t i = from; i < to; ++i) {
         Job& j = m_jobs[i];
-        struct stat st;
         if (j.done)
             continue;
-        if (j.look == PosixFile_LookFirst && fstatat(j.folder->fd, j.name.c_str(), &st, 0) != 0)
-            settle(PosixFile_failure(errno, "stat"), &j.result, &j.done);
-        else if (j.look == PosixFile_LookFirst && !S_ISREG(st.st_mode))
-            settle(PosixFile_refusal(PosixFile_NotRegular, "not a regular file"), &j.result, &j.done);
+        PosixFile_Status looked = PosixFile_lookBeforeOpen(j.folder->fd, j.name.c_str(), j.look);
+        if (looked.result != PosixFile_Ok)
+            settle(std::move(looked), &j.result, &j.done);
         else {
             io_uring_prep_openat(m_ring->next(i), j.folder->fd, j.name.c_str(), PosixFile_ReadOpenFlags, 0);
             ++n;
