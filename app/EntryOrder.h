@@ -9,10 +9,8 @@
 // no locale, so the collation is the host's (EntryOrder_Collation); entries it finds equal keep
 // the order in which the search found them.
 #pragma once
-#include <algorithm>
 #include <cstddef>
 #include <string_view>
-#include <vector>
 
 inline bool EntryOrder_isListed(const char* target) { return *target != 0; }
 
@@ -21,12 +19,3 @@ struct EntryOrder_Collation {
     // Below, at or above zero as a sorts before, with or after b.
     virtual int compare(std::u16string_view a, std::u16string_view b) const = 0;
 };
-
-// Sorts order, indices of entries, by the entry texts key(i) gives (UTF-16), equal ones kept in
-// the order they have.
-template <class Key>
-void EntryOrder_sort(std::vector<size_t>* order, const EntryOrder_Collation& collation, Key&& key)
-{
-    std::stable_sort(order->begin(), order->end(),
-                     [&](size_t a, size_t b) { return collation.compare(key(a), key(b)) < 0; });
-}
