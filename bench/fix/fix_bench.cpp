@@ -16,6 +16,7 @@
 // in 100 folders of N/100. N is PM_BENCH_N (default 10,000); rounds PM_BENCH_ROUNDS (default 5).
 // Where fsync costs nothing (tmpfs) the floor is only the system calls, and the ratio says how
 // much work the fix does beyond them; on a disk it says how much of the flushing the groups save.
+// PM_BENCH_KEEP keeps the trees, for strace and perf.
 #include "bench/RunProgram.h"
 #include "platform/posix/PosixNewShortcut.h"
 
@@ -185,6 +186,11 @@ int main()
     std::fflush(stdout); // before the fixes fork
     measure("one folder", "flat", 1, n, rounds, baseline);
     measure("100 folders, subfolders", "tree", 100, n, rounds, baseline);
+    if (std::getenv("PM_BENCH_KEEP")) {
+        std::printf("trees kept in %s (WINEPREFIX %s, XDG_STATE_HOME %s)\n", (g_root / "c").c_str(),
+                    (g_root / "prefix").c_str(), (g_root / "state").c_str());
+        return 0;
+    }
     std::error_code ec;
     fs::remove_all(g_root, ec);
     return 0;
