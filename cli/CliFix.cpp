@@ -181,11 +181,12 @@ int Cli_fix(const CliArgs& args)
     WinX_openShortcutLink(&link);
     {
         CliProgress progress("fixing", listing.entries.size());
-        const size_t ahead = onShare(folder) ? kTargetsAhead : 0;
+        // On a local disk nothing is asked ahead: a stat there costs less than waking a worker.
+        const bool askAhead = onShare(folder);
         const WinX_ListingHold hold;
         size_t asked = 0, read = 0;
         for (size_t i = 0; i < listing.entries.size(); ++i) {
-            for (; asked < listing.entries.size() && asked < i + ahead; ++asked)
+            for (; askAhead && asked < listing.entries.size() && asked < i + kTargetsAhead; ++asked)
                 wantTargetAhead(args, listing, asked);
             // Each folder decides how its reads go ahead (on threads on a share, in batches on a
             // local disk); the listing found each entry a regular file, so its read opens it at once.
