@@ -1,6 +1,10 @@
 // SHA-256 over one contiguous buffer: the journal hashes whole images and whole records, never
-// a stream, so the message is padded in a last block or two built on the stack.
+// a stream, so the message is padded in a last block or two built on the stack. The blocks go
+// through the CPU's SHA instructions where it has them (JournalSha256Cpu.h), else through the
+// portable compression here.
 #include "journal/JournalSha256.h"
+
+#include "journal/JournalSha256Cpu.h"
 
 #include <cstring>
 
@@ -37,14 +41,18 @@ void compress(uint32_t h[8], const uint8_t* block)
     }
     h[0] += a, h[1] += b, h[2] += c, h[3] += d, h[4] += e, h[5] += f, h[6] += g, h[7] += k;
 }
-} // namespace
 
-Journal_Digest Journal_sha256(const uint8_t* data, size_t size)
+void portableBlocks(uint32_t h[8], const uint8_t* data, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        compress(h, data + 64 * i);
+}
+
+Journal_Digest digestWith(void (*blocks)(uint32_t*, const uint8_t*, size_t), const uint8_t* data, size_t size)
 {
     uint32_t h[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
     size_t whole = size - size % 64;
-    for (size_t i = 0; i < whole; i += 64)
-        compress(h, data + i);
+    blocks(h, data, whole / 64);
     uint8_t tail[128] = {};
     size_t rest = size - whole;
     if (rest)
@@ -54,11 +62,18 @@ Journal_Digest Journal_sha256(const uint8_t* data, size_t size)
     uint64_t bits = uint64_t(size) * 8;
     for (int i = 0; i < 8; ++i)
         tail[tailSize - 1 - i] = uint8_t(bits >> (8 * i));
-    for (size_t i = 0; i < tailSize; i += 64)
-        compress(h, tail + i);
+    blocks(h, tail, tailSize / 64);
     Journal_Digest out;
     for (int i = 0; i < 8; ++i)
         for (int j = 0; j < 4; ++j)
             out[size_t(4 * i + j)] = uint8_t(h[i] >> (24 - 8 * j));
     return out;
 }
+} // namespace
+
+Journal_Digest Journal_sha256(const uint8_t* data, size_t size)
+{
+    return digestWith(JournalSha256_cpuHas() ? JournalSha256_cpuBlocks : portableBlocks, data, size);
+}
+
+Journal_Digest Journal_sha256Portable(const uint8_t* data, size_t size) { return digestWith(portableBlocks, data, size); }

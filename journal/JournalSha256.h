@@ -10,3 +10,6 @@
 using Journal_Digest = std::array<uint8_t, 32>;
 
 Journal_Digest Journal_sha256(const uint8_t* data, size_t size);
+// The same by the portable code alone, where the CPU's instructions would be used: the tests
+// hold each to the other.
+Journal_Digest Journal_sha256Portable(const uint8_t* data, size_t size);

@@ -72,8 +72,17 @@ TEST(JournalDigest, MatchesSha256AcrossEveryPaddingCase)
         {pattern(119), "9ce7368e4daf32341631b492e80359dc9f594b48453cd0dd5bf0b19279cc177e"},
         {std::vector<uint8_t>(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
     };
-    for (const Case& c : cases)
+    // Both ways of compressing: through the CPU's instructions where it has them, and portably.
+    for (const Case& c : cases) {
         EXPECT_EQ(hex(Journal_sha256(c.data.data(), c.data.size())), c.digest) << c.data.size() << " bytes";
+        EXPECT_EQ(hex(Journal_sha256Portable(c.data.data(), c.data.size())), c.digest) << c.data.size() << " bytes";
+    }
+    std::vector<uint8_t> noise(4096);
+    uint32_t x = 12345;
+    for (uint8_t& b : noise)
+        b = uint8_t((x = x * 1103515245 + 12345) >> 16);
+    for (size_t n = 0; n <= noise.size(); n += 1 + n / 8)
+        ASSERT_EQ(hex(Journal_sha256(noise.data(), n)), hex(Journal_sha256Portable(noise.data(), n))) << n << " bytes";
 }
 
 TEST(JournalRecords, ARecordCutAnywhereCostsOnlyItself)
