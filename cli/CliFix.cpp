@@ -59,12 +59,13 @@ void removeStaleTemps(const CliListing& listing)
 }
 
 // Shortcuts per group: each holds up to three files open until its group is committed (the old
-// file, its image beside and, where it is the only one of its folder, the folder).
+// file, its image beside and, where it is the only one of its folder, the folder), and its old
+// file until the next group's commit has seen it closed (PosixFileRewriteGroup.h).
 size_t groupLimit()
 {
     struct rlimit r;
     rlim_t open = getrlimit(RLIMIT_NOFILE, &r) == 0 ? r.rlim_cur : 1024;
-    return open == RLIM_INFINITY ? 1000 : std::clamp<size_t>(open > 128 ? (open - 128) / 3 : 1, 1, 1000);
+    return open == RLIM_INFINITY ? 1000 : std::clamp<size_t>(open > 128 ? (open - 128) / 4 : 1, 1, 1000);
 }
 
 // Shortcuts whose new targets are stat'ed ahead of the one being fixed (PosixTargetAhead.h):

@@ -16,6 +16,13 @@
 // A member's last look and its rename stay in one task, one right after the other. Nothing of a
 // later step starts before every task of the one before it has ended, so the order that makes a
 // kill or a power cut harmless (images, notes, renames, folders) holds as it does on one thread.
+//
+// The old files of the members renamed are closed on a worker once the group's folders are
+// flushed, while the caller goes on with its next group: the last close of a file renamed over
+// frees it, its inode and its blocks (on a disk mounted with discard, a discard the close waits
+// for), which costs about as much as the rest of the rewrite. No promise waits for it: the
+// renames are durable by then, and no name leads to those files any more. The next group's
+// commit waits for those closes first, so that at most one group's old files stay open.
 #include "platform/posix/PosixFileRewriteGroup.h"
 
 #include "platform/posix/PosixWorkPool.h"
@@ -24,10 +31,20 @@
 #include <fcntl.h>
 #include <sys/sysmacros.h>
 
+#include <future>
 #include <map>
 #include <string>
 
 namespace {
+std::future<void> g_closing; // the closes of the last group's old files
+
+void closeLater(std::vector<std::unique_ptr<PosixFile_Rewrite>>* members)
+{
+    auto held = std::make_shared<std::vector<std::unique_ptr<PosixFile_Rewrite>>>(std::move(*members));
+    members->clear();
+    g_closing = PosixWorkPool_submit([held] { held->clear(); });
+}
+
 // Runs each(0) ... each(n - 1): on the workers where a member lies on a file system without a
 // block device of its own (a share, FUSE), where each request waits for a round trip; in turn
 // where all lie on disks of this machine, which answer in microseconds, less than a hand-off
@@ -77,6 +94,7 @@ bool PosixFile_groupHolds(const PosixFile_RewriteGroup& group, dev_t dev, ino_t 
 std::vector<PosixFile_Status> PosixFile_commitGroup(PosixFile_RewriteGroup* group,
                                                     const std::function<PosixFile_Status()>& beforeRenames)
 {
+    PosixFile_settleCloses();
     std::vector<PosixFile_Status> out(group->members.size());
     flushImages(group, &out);
     bool anyFlushed = false;
@@ -100,6 +118,17 @@ std::vector<PosixFile_Status> PosixFile_commitGroup(PosixFile_RewriteGroup* grou
     for (const auto& f : renamedInto)
         folders.push_back(f.second);
     forEachStep(*group, folders.size(), [&](size_t i) { PosixFile_flushFolder(*folders[i]); }, {});
-    group->members.clear(); // closes every file: our locks go
+    std::vector<std::unique_ptr<PosixFile_Rewrite>> renamed;
+    for (size_t i = 0; i < out.size(); ++i)
+        if (out[i].result == PosixFile_Ok)
+            renamed.push_back(std::move(group->members[i]));
+    group->members.clear(); // a refused member's temporary file and lock go now
+    closeLater(&renamed);
     return out;
+}
+
+void PosixFile_settleCloses()
+{
+    if (g_closing.valid())
+        g_closing.get();
 }

@@ -25,6 +25,10 @@ struct PosixFile_RewriteGroup {
 // Whether the group holds a rewrite of the file with this device and inode.
 bool PosixFile_groupHolds(const PosixFile_RewriteGroup& group, dev_t dev, ino_t ino);
 // Flushes, calls beforeRenames, renames and flushes the folders as said above; the members'
-// outcomes in the order they were added. The group is empty afterwards, every lock dropped.
+// outcomes in the order they were added. The group is empty afterwards. A refused member's lock
+// is dropped at once; the old files renamed over, which no name leads to any more, are closed
+// on a worker (PosixFile_settleCloses waits for that).
 std::vector<PosixFile_Status> PosixFile_commitGroup(PosixFile_RewriteGroup* group,
                                                     const std::function<PosixFile_Status()>& beforeRenames);
+// Waits until the old files of the last group committed are closed.
+void PosixFile_settleCloses();

@@ -23,6 +23,7 @@
 #include "platform/posix/PosixFileRead.h"
 #include "platform/posix/PosixFileReadAhead.h"
 #include "platform/posix/PosixFileReadBatch.h"
+#include "platform/posix/PosixFileRewriteGroup.h"
 #include "platform/posix/PosixHeldFolder.h"
 #include "platform/posix/PosixJournalFiles.h"
 #include "platform/posix/PosixJournalQueue.h"
@@ -316,4 +317,5 @@ void PosixShellLink_endGroup()
 {
     g_host.commitGroup();
     g_host.grouping = false;
+    PosixFile_settleCloses();
 }

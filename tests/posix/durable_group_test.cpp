@@ -122,11 +122,16 @@ struct DurableGroupTest : testing::Test {
         return g;
     }
     size_t entries() const { return size_t(std::distance(fs::directory_iterator(dir), fs::directory_iterator())); }
+    static size_t openFiles()
+    {
+        return size_t(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+    }
 };
 } // namespace
 
 TEST_F(DurableGroupTest, ImagesAndTheCallersStepAreFlushedBeforeAnyRenameAndEachFolderOnce)
 {
+    const size_t openBefore = openFiles();
     PosixFile_RewriteGroup g = queued();
     std::vector<PosixFile_Status> out = PosixFile_commitGroup(&g, [] {
         g_events.push_back("ahead");
@@ -142,6 +147,8 @@ TEST_F(DurableGroupTest, ImagesAndTheCallersStepAreFlushedBeforeAnyRenameAndEach
     }
     EXPECT_EQ(entries(), 3u) << "a temporary file was left";
     EXPECT_TRUE(g.members.empty());
+    PosixFile_settleCloses(); // the old files renamed over are closed on a worker
+    EXPECT_EQ(openFiles(), openBefore) << "a file of the group was left open";
 }
 
 TEST_F(DurableGroupTest, AFailureRefusesOnlyTheMembersItTouchesAndLeavesTheirOldFiles)
