@@ -51,6 +51,7 @@ bool pruneBytes(const std::vector<uint8_t>& journal, uint64_t limit, std::vector
     if (!dropped && !damaged && !orphans)
         return false;
     out->clear();
+    out->reserve(size_t(total)); // the kept batches' bytes: one block, not copied as it grows
     for (const Journal_RawRecord& r : records) {
         uint64_t id;
         if (batchOf(r, &id) && batches.count(id))
