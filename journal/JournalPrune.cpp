@@ -3,8 +3,15 @@
 // even when it alone is larger than the limit, since it is the one an undo is most likely
 // asked for. The kept records are written out in their old order through the store's
 // whole-file replace, under the store's lock: an append of another run waits for it.
+//
+// The journal is read a part at a time (JournalParts.h), twice: once to size its batches, once
+// to hand the kept records to the replace piece by piece. A journal past its limit holds at least the limit
+// (32 MiB by default) and the newest batch, which may be larger (a fix of 100,000 shortcuts
+// notes about 45 MB): held whole and copied, it made the fix's peak memory about 1.2 KB per
+// shortcut. Parts keep it to a few MiB whatever the journal's size.
 #include "journal/JournalWrite.h"
 
+#include "journal/JournalParts.h"
 #include "journal/JournalRecord.h"
 #include "journal/JournalStore.h"
 
@@ -19,45 +26,67 @@ struct BatchSize {
 // Every record's batch id (the first field of each record type), or false.
 bool batchOf(const Journal_RawRecord& r, uint64_t* id) { return Journal_FieldReader(r).number(id); }
 
-bool pruneBytes(const std::vector<uint8_t>& journal, uint64_t limit, std::vector<uint8_t>* out)
-{
-    size_t damaged;
-    std::vector<Journal_RawRecord> records = Journal_scan(journal.data(), journal.size(), &damaged);
-    std::map<uint64_t, BatchSize> batches;
-    for (const Journal_RawRecord& r : records) {
-        uint64_t id;
-        if (r.type == Journal_BatchRecord && batchOf(r, &id) && !batches.count(id))
-            batches[id].order = batches.size();
-    }
-    uint64_t total = 0;
+struct Plan {
+    std::map<uint64_t, BatchSize> batches; // the kept ones once planned
     bool orphans = false;
-    for (const Journal_RawRecord& r : records) {
-        uint64_t id;
-        if (batchOf(r, &id) && batches.count(id)) {
-            batches[id].bytes += r.length;
-            total += r.length;
-        } else {
-            orphans = true;
-        }
+    size_t damaged = 0;
+};
+
+// Sizes every batch and drops the oldest until the rest fit; false with why when a read fails.
+bool plan(Journal_Store* store, uint64_t size, uint64_t limit, Plan* p, size_t* dropped, std::string* why)
+{
+    std::map<uint64_t, uint64_t> bytesOf; // batch id -> its records' bytes, heads or not yet
+    Journal_PartReader parts(store, 0, size);
+    while (!parts.atEnd())
+        if (!parts.next([&](const Journal_RawRecord& r, const uint8_t*) {
+                uint64_t id;
+                if (r.type == Journal_BatchRecord && batchOf(r, &id) && !p->batches.count(id))
+                    p->batches[id].order = p->batches.size();
+                if (batchOf(r, &id))
+                    bytesOf[id] += r.length;
+                else
+                    p->orphans = true;
+            }, why))
+            return false;
+    p->damaged = parts.damaged();
+    uint64_t total = 0;
+    for (const auto& [id, bytes] : bytesOf) {
+        auto b = p->batches.find(id);
+        if (b == p->batches.end())
+            p->orphans = true; // records of a batch whose head is gone
+        else
+            total += (b->second.bytes = bytes);
     }
     std::map<size_t, uint64_t> byOrder;
-    for (const auto& [id, b] : batches)
+    for (const auto& [id, b] : p->batches)
         byOrder[b.order] = id;
-    size_t dropped = 0;
-    for (auto it = byOrder.begin(); total > limit && byOrder.size() - dropped > 1; ++it, ++dropped) {
-        total -= batches[it->second].bytes;
-        batches.erase(it->second);
-    }
-    if (!dropped && !damaged && !orphans)
-        return false;
-    out->clear();
-    out->reserve(size_t(total)); // the kept batches' bytes: one block, not copied as it grows
-    for (const Journal_RawRecord& r : records) {
-        uint64_t id;
-        if (batchOf(r, &id) && batches.count(id))
-            out->insert(out->end(), journal.begin() + long(r.offset), journal.begin() + long(r.offset + r.length));
+    *dropped = 0;
+    for (auto it = byOrder.begin(); total > limit && byOrder.size() - *dropped > 1; ++it, ++*dropped) {
+        total -= p->batches[it->second].bytes;
+        p->batches.erase(it->second);
     }
     return true;
+}
+
+// The kept records, piece by piece, for the store's replace.
+bool rewrite(Journal_Store* store, uint64_t size, const Plan& p, std::string* why)
+{
+    Journal_PartReader parts(store, 0, size);
+    std::string readWhy;
+    const bool ok = store->replaceByPieces(
+        [&](std::vector<uint8_t>* piece, bool* done) {
+            const bool read = parts.next([&](const Journal_RawRecord& r, const uint8_t* part) {
+                uint64_t id;
+                if (batchOf(r, &id) && p.batches.count(id))
+                    piece->insert(piece->end(), part + r.offset, part + r.offset + r.length);
+            }, &readWhy);
+            *done = parts.atEnd();
+            return read;
+        },
+        why);
+    if (!readWhy.empty())
+        *why = readWhy;
+    return ok;
 }
 } // namespace
 
@@ -73,10 +102,20 @@ bool Journal_prune(uint64_t limit, std::string* why)
         store->unlock();
         return true;
     }
-    std::vector<uint8_t> journal, pruned;
-    bool ok = store->read(&journal, why);
-    if (ok && pruneBytes(journal, limit, &pruned))
-        ok = store->replace(pruned, why);
+    uint64_t size = now;
+    std::vector<uint8_t> whole;
+    if (size == 0) { // a store that cannot tell its size: read once to learn it
+        if (!store->read(&whole, why)) {
+            store->unlock();
+            return false;
+        }
+        size = whole.size();
+    }
+    Plan p;
+    size_t dropped = 0;
+    bool ok = plan(store, size, limit, &p, &dropped, why);
+    if (ok && (dropped || p.damaged || p.orphans))
+        ok = rewrite(store, size, p, why);
     store->unlock();
     return ok;
 }

@@ -35,6 +35,18 @@ size_t recordAt(const uint8_t* p, size_t avail)
     Journal_Digest d = Journal_sha256(p + 4, size_t(1 + 4 + len));
     return std::memcmp(d.data(), p + kHead + len, kCheck) == 0 ? size_t(kHead + len + kCheck) : 0;
 }
+
+// Whether the avail bytes at p, fileLeft before the file's end, may start a record that goes on
+// past them: too few to tell, or a head whose length fits the file but not these bytes.
+bool goesOnPast(const uint8_t* p, size_t avail, uint64_t fileLeft)
+{
+    if (fileLeft <= avail)
+        return false;
+    if (avail < kHead + kCheck)
+        return true;
+    const uint64_t whole = kHead + getLe(p + 5, 4) + kCheck;
+    return std::memcmp(p, kMagic, 4) == 0 && whole > avail && whole <= fileLeft;
+}
 } // namespace
 
 Journal_Payload& Journal_Payload::number(uint64_t v)
@@ -61,12 +73,15 @@ std::vector<uint8_t> Journal_Payload::frame(Journal_RecordType type) const
     return out;
 }
 
-std::vector<Journal_RawRecord> Journal_scan(const uint8_t* data, size_t size, size_t* damaged)
+std::vector<Journal_RawRecord> Journal_scanPart(const uint8_t* data, size_t size, uint64_t toEnd, size_t* damaged,
+                                                size_t* used)
 {
     std::vector<Journal_RawRecord> out;
     *damaged = 0;
     size_t at = 0;
     while (at < size) {
+        if (goesOnPast(data + at, size - at, toEnd - at)) // the next part starts with it
+            break;
         size_t len = recordAt(data + at, size - at);
         if (len == 0) {
             ++*damaged;
@@ -76,7 +91,14 @@ std::vector<Journal_RawRecord> Journal_scan(const uint8_t* data, size_t size, si
         out.push_back({at, len, data[at + 4], data + at + kHead, len - kHead - kCheck});
         at += len;
     }
+    *used = at;
     return out;
+}
+
+std::vector<Journal_RawRecord> Journal_scan(const uint8_t* data, size_t size, size_t* damaged)
+{
+    size_t used;
+    return Journal_scanPart(data, size, size, damaged, &used);
 }
 
 bool Journal_FieldReader::number(uint64_t* v)

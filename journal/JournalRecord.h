@@ -44,6 +44,11 @@ struct Journal_RawRecord {
 
 // Every whole record, in file order; damaged receives the number of bytes that were skipped.
 std::vector<Journal_RawRecord> Journal_scan(const uint8_t* data, size_t size, size_t* damaged);
+// The same over one part of a journal read a part at a time, toEnd bytes from data to the file's
+// end: the scan stops where a record may go on past the part (*used is where it stopped, the
+// next part's start), so that the parts scanned one after another find what one scan finds.
+std::vector<Journal_RawRecord> Journal_scanPart(const uint8_t* data, size_t size, uint64_t toEnd, size_t* damaged,
+                                                size_t* used);
 
 class Journal_FieldReader {
 public:

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,31 @@ struct Journal_Store {
     virtual bool append(const std::vector<uint8_t>& bytes, std::string* why) = 0;
     // Puts bytes in the journal's place, whole or not at all.
     virtual bool replace(const std::vector<uint8_t>& bytes, std::string* why) = 0;
+    // At most length of its bytes from offset (fewer at the end): a store that cannot read part
+    // of its file reads from offset to the end.
+    virtual bool readPart(uint64_t offset, size_t length, std::vector<uint8_t>* bytes, std::string* why)
+    {
+        if (!readFrom(offset, bytes, why))
+            return false;
+        bytes->resize(std::min(bytes->size(), length));
+        return true;
+    }
+    // Puts in the journal's place, whole or not at all, the bytes next gives one piece after
+    // another: next fills piece (empty at each call) and sets *done with the last; when it
+    // returns false nothing is replaced. A store that cannot write a file piece by piece
+    // gathers the pieces and replaces.
+    virtual bool replaceByPieces(const std::function<bool(std::vector<uint8_t>* piece, bool* done)>& next,
+                                 std::string* why)
+    {
+        std::vector<uint8_t> all, piece;
+        for (bool done = false; !done;) {
+            piece.clear();
+            if (!next(&piece, &done))
+                return false;
+            all.insert(all.end(), piece.begin(), piece.end());
+        }
+        return replace(all, why);
+    }
 
 protected:
     ~Journal_Store() = default;

@@ -3,6 +3,7 @@
 // running at once never share one. Its head and that first entry go to the disk in one append.
 #include "journal/JournalWrite.h"
 
+#include "journal/JournalParts.h"
 #include "journal/JournalRecord.h"
 #include "journal/JournalStore.h"
 #include "journal/JournalText.h"
@@ -12,6 +13,16 @@
 #include <functional>
 
 namespace {
+// Raises *top to a batch head's id; whether r is a head.
+bool headId(const Journal_RawRecord& r, uint64_t* top)
+{
+    uint64_t id;
+    if (r.type != Journal_BatchRecord || !Journal_FieldReader(r).number(&id))
+        return false;
+    *top = std::max(*top, id);
+    return true;
+}
+
 struct OpenBatch {
     bool open = false;
     Journal_BatchInfo info;
@@ -32,26 +43,29 @@ std::vector<HeldNote> g_held;
 // than the highest under the store's lock and appends its head in that same locked append, and
 // the prune keeps the order. So the last batch head holds the highest id, and only the journal's
 // tail is read: from the last 64 KiB back, twice as far each time, until a head is found (a
-// record cut at the tail's start is skipped as damaged, as a record cut by a crash is).
+// record cut at the tail's start is skipped as damaged, as a record cut by a crash is). The
+// tail is read a part at a time (JournalParts.h): the last head may be a whole batch back.
 bool highestId(Journal_Store* store, uint64_t* top, std::string* why)
 {
     const uint64_t size = store->size();
-    uint64_t from = size;
-    for (uint64_t tail = 64 * 1024;; tail *= 2) {
-        from = size > tail ? size - tail : 0;
+    if (size == 0) { // none yet, or a store that cannot tell its size: read it whole
         std::vector<uint8_t> bytes;
-        if (!(from > 0 ? store->readFrom(from, &bytes, why) : store->read(&bytes, why)))
+        if (!store->read(&bytes, why))
             return false;
         size_t damaged;
         *top = 0;
+        for (const Journal_RawRecord& r : Journal_scan(bytes.data(), bytes.size(), &damaged))
+            headId(r, top);
+        return true;
+    }
+    for (uint64_t tail = 64 * 1024;; tail *= 2) {
+        const uint64_t from = size > tail ? size - tail : 0;
+        Journal_PartReader parts(store, from, size);
         bool found = false;
-        for (const Journal_RawRecord& r : Journal_scan(bytes.data(), bytes.size(), &damaged)) {
-            uint64_t id;
-            if (r.type == Journal_BatchRecord && Journal_FieldReader(r).number(&id)) {
-                found = true;
-                *top = std::max(*top, id);
-            }
-        }
+        *top = 0;
+        while (!parts.atEnd())
+            if (!parts.next([&](const Journal_RawRecord& r, const uint8_t*) { found = headId(r, top) || found; }, why))
+                return false;
         if (found || from == 0)
             return true;
     }

@@ -234,6 +234,15 @@ PosixFile_Status PosixFile_fillBeside(PosixFile_Rewrite* rw, const uint8_t* data
     return st;
 }
 
+PosixFile_Status PosixFile_addBeside(PosixFile_Rewrite* rw, const uint8_t* data, size_t size)
+{
+    if (writeAll(rw->tempFd, data, size))
+        return {};
+    PosixFile_Status st = PosixFile_failure(errno, "write " + rw->temp);
+    dropBeside(rw);
+    return st;
+}
+
 PosixFile_Status PosixFile_writeBeside(PosixFile_Rewrite* rw, const uint8_t* data, size_t size)
 {
     PosixFile_Status st = PosixFile_createBeside(rw);

@@ -73,6 +73,8 @@ PosixFile_Status PosixFile_writeBeside(PosixFile_Rewrite* rw, const uint8_t* dat
 // folder itself (see PosixWorkPool.h), and its bytes and metadata.
 PosixFile_Status PosixFile_createBeside(PosixFile_Rewrite* rw);
 PosixFile_Status PosixFile_fillBeside(PosixFile_Rewrite* rw, const uint8_t* data, size_t size);
+// More bytes for the image beside, after its fill: for an image written in pieces.
+PosixFile_Status PosixFile_addBeside(PosixFile_Rewrite* rw, const uint8_t* data, size_t size);
 PosixFile_Status PosixFile_flushBeside(PosixFile_Rewrite* rw);
 PosixFile_Status PosixFile_replaceByBeside(PosixFile_Rewrite* rw);
 // Makes the renames into the rewrite's folder durable; a failure cannot undo a rename made, so it

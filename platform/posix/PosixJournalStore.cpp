@@ -6,8 +6,10 @@
 #include "platform/posix/PosixFileRewrite.h"
 #include "platform/posix/PosixFileRead.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -103,6 +105,10 @@ struct Store final : Journal_Store {
     }
     bool readFrom(uint64_t offset, std::vector<uint8_t>* bytes, std::string* why) override
     {
+        return readPart(offset, SIZE_MAX, bytes, why);
+    }
+    bool readPart(uint64_t offset, size_t length, std::vector<uint8_t>* bytes, std::string* why) override
+    {
         bytes->clear();
         const std::string path = file();
         int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -115,7 +121,7 @@ struct Store final : Journal_Store {
         struct stat st;
         bool ok = fstat(fd, &st) == 0;
         if (ok && uint64_t(st.st_size) > offset) {
-            bytes->resize(size_t(uint64_t(st.st_size) - offset));
+            bytes->resize(size_t(std::min<uint64_t>(uint64_t(st.st_size) - offset, length)));
             size_t done = 0;
             while (ok && done < bytes->size()) {
                 ssize_t n = pread(fd, bytes->data() + done, bytes->size() - done, off_t(offset + done));
@@ -160,6 +166,33 @@ struct Store final : Journal_Store {
     bool replace(const std::vector<uint8_t>& bytes, std::string* why) override
     {
         PosixFile_Status s = PosixFile_writeDurably(file().c_str(), bytes.data(), bytes.size());
+        if (s.result != PosixFile_Ok)
+            *why = s.message;
+        return s.result == PosixFile_Ok;
+    }
+    // The durable rewrite's steps, with the image written beside in pieces.
+    bool replaceByPieces(const std::function<bool(std::vector<uint8_t>* piece, bool* done)>& next,
+                         std::string* why) override
+    {
+        PosixFile_Rewrite rw;
+        PosixFile_Status s = PosixFile_prepareRewrite(file().c_str(), nullptr, &rw);
+        if (s.result == PosixFile_Ok)
+            s = PosixFile_createBeside(&rw);
+        if (s.result == PosixFile_Ok)
+            s = PosixFile_fillBeside(&rw, nullptr, 0);
+        std::vector<uint8_t> piece;
+        for (bool done = false; s.result == PosixFile_Ok && !done;) {
+            piece.clear();
+            if (!next(&piece, &done))
+                return false; // the image beside goes with rw
+            s = PosixFile_addBeside(&rw, piece.data(), piece.size());
+        }
+        if (s.result == PosixFile_Ok)
+            s = PosixFile_flushBeside(&rw);
+        if (s.result == PosixFile_Ok)
+            s = PosixFile_replaceByBeside(&rw);
+        if (s.result == PosixFile_Ok)
+            PosixFile_flushFolder(rw);
         if (s.result != PosixFile_Ok)
             *why = s.message;
         return s.result == PosixFile_Ok;

@@ -2,6 +2,7 @@
 // behind damage, batches pruned oldest first, and the undo's choice for each shortcut.
 #include "tests/journal/MemoryJournal.h"
 
+#include "journal/JournalParts.h"
 #include "journal/JournalRecord.h"
 #include "journal/JournalUndo.h"
 #include "text/CodePage.h"
@@ -113,6 +114,48 @@ TEST(JournalRecords, ARecordCutAnywhereCostsOnlyItself)
     EXPECT_EQ(damaged, b.size());
 }
 
+// A journal read a part at a time (the prune's way) gives the records and the damage one scan of
+// the whole gives, wherever the parts end: inside a head, a payload or a digest, in damage.
+TEST(JournalRecords, ScanningInPartsFindsWhatOneScanFinds)
+{
+    std::vector<uint8_t> journal = Journal_Payload().number(1).text("first").frame(Journal_BatchRecord);
+    std::vector<uint8_t> cut = Journal_Payload().number(1).text(std::string(40, 'c')).frame(Journal_EntryRecord);
+    journal.insert(journal.end(), cut.begin(), cut.begin() + 30);
+    for (const char* text : {"second", "third, flipped", "fourth"}) {
+        std::vector<uint8_t> r = Journal_Payload().number(2).text(text).frame(Journal_EntryRecord);
+        if (text[0] == 't')
+            r[12] ^= 1;
+        journal.insert(journal.end(), r.begin(), r.end());
+    }
+    journal.insert(journal.end(), cut.begin(), cut.begin() + 20); // cut at the very end
+    size_t wholeDamage;
+    std::vector<size_t> whole;
+    for (const Journal_RawRecord& r : Journal_scan(journal.data(), journal.size(), &wholeDamage))
+        whole.push_back(r.offset);
+    ASSERT_EQ(whole.size(), 3u);
+
+    for (size_t part = 1; part <= journal.size(); ++part) {
+        std::vector<size_t> found;
+        size_t damage = 0;
+        for (size_t at = 0, want = part; at < journal.size();) {
+            const size_t n = std::min(want, journal.size() - at);
+            size_t d, used;
+            auto records = Journal_scanPart(journal.data() + at, n, journal.size() - at, &d, &used);
+            if (used == 0 && at + n < journal.size()) {
+                want *= 2; // as the prune does for a record longer than its part
+                continue;
+            }
+            for (const Journal_RawRecord& r : records)
+                found.push_back(at + r.offset);
+            damage += d;
+            at += used;
+            want = part;
+        }
+        ASSERT_EQ(found, whole) << "parts of " << part;
+        ASSERT_EQ(damage, wholeDamage) << "parts of " << part;
+    }
+}
+
 TEST_F(JournalTest, PruningDropsWholeBatchesOldestFirstAndNeverTheNewest)
 {
     files.files["C:\\links\\a.lnk"] = bytesOf("a0");
@@ -123,7 +166,7 @@ TEST_F(JournalTest, PruningDropsWholeBatchesOldestFirstAndNeverTheNewest)
     batch({{"C:\\links\\b.lnk", "b3"}});
     const size_t all = store.bytes.size();
     EXPECT_EQ(store.replaces, 0) << "within the default limit nothing is pruned";
-    EXPECT_EQ(store.reads, 3) << "one read per batch, for its id; none at its end within the limit";
+    EXPECT_EQ(store.reads + store.partReads, 3) << "one read per batch, for its id; none at its end within the limit";
 
     struct Case {
         uint64_t limit;
@@ -135,20 +178,26 @@ TEST_F(JournalTest, PruningDropsWholeBatchesOldestFirstAndNeverTheNewest)
         {1, {3}},
     };
     const std::vector<uint8_t> whole = store.bytes;
-    for (const Case& c : cases) {
-        store.bytes = whole;
-        std::string why;
-        ASSERT_TRUE(Journal_prune(c.limit, &why)) << why;
-        Journal_Contents j = contents();
-        EXPECT_EQ(j.damagedBytes, 0u);
-        std::vector<uint64_t> kept;
-        for (const auto& b : j.batches)
-            kept.push_back(b.id);
-        EXPECT_EQ(kept, c.kept) << "limit " << c.limit;
-        EXPECT_TRUE(store.bytes.size() <= c.limit || kept.size() == 1);
-        EXPECT_EQ(j.batches.back().entries.size(), 1u);
-        EXPECT_EQ(std::string(j.batches.back().entries[0].oldImage.begin(), j.batches.back().entries[0].oldImage.end()), "b1");
+    // Read in parts of the default size, of a few bytes (every record is longer: its part grows
+    // to hold it) and of about one record.
+    for (size_t part : {size_t(0), size_t(7), size_t(60)}) {
+        Journal_setPartSize(part);
+        for (const Case& c : cases) {
+            store.bytes = whole;
+            std::string why;
+            ASSERT_TRUE(Journal_prune(c.limit, &why)) << why;
+            Journal_Contents j = contents();
+            EXPECT_EQ(j.damagedBytes, 0u);
+            std::vector<uint64_t> kept;
+            for (const auto& b : j.batches)
+                kept.push_back(b.id);
+            ASSERT_EQ(kept, c.kept) << "limit " << c.limit << ", parts of " << part;
+            EXPECT_TRUE(store.bytes.size() <= c.limit || kept.size() == 1);
+            EXPECT_EQ(j.batches.back().entries.size(), 1u);
+            EXPECT_EQ(std::string(j.batches.back().entries[0].oldImage.begin(), j.batches.back().entries[0].oldImage.end()), "b1");
+        }
     }
+    Journal_setPartSize(0);
     // Ids go on from the highest left, so a pruned journal never hands one out twice.
     EXPECT_EQ(batch({{"C:\\links\\a.lnk", "a4"}}), 4u);
 }
