@@ -35,7 +35,7 @@ struct Plan {
 // Sizes every batch and drops the oldest until the rest fit; false with why when a read fails.
 bool plan(Journal_Store* store, uint64_t size, uint64_t limit, Plan* p, size_t* dropped, std::string* why)
 {
-    std::map<uint64_t, uint64_t> bytesOf; // batch id -> its records' bytes, heads or not yet
+    std::map<uint64_t, uint64_t> bytesOf; // batch id -> its records' bytes, its head found or not
     Journal_PartReader parts(store, 0, size);
     while (!parts.atEnd())
         if (!parts.next([&](const Journal_RawRecord& r, const uint8_t*) {
@@ -65,6 +65,16 @@ bool plan(Journal_Store* store, uint64_t size, uint64_t limit, Plan* p, size_t* 
         total -= p->batches[it->second].bytes;
         p->batches.erase(it->second);
     }
+    return true;
+}
+
+// The size of a journal whose store cannot tell it, or has none yet.
+bool sizeByReading(Journal_Store* store, uint64_t* size, std::string* why)
+{
+    std::vector<uint8_t> whole;
+    if (!store->read(&whole, why))
+        return false;
+    *size = whole.size();
     return true;
 }
 
@@ -103,17 +113,10 @@ bool Journal_prune(uint64_t limit, std::string* why)
         return true;
     }
     uint64_t size = now;
-    std::vector<uint8_t> whole;
-    if (size == 0) { // a store that cannot tell its size: read once to learn it
-        if (!store->read(&whole, why)) {
-            store->unlock();
-            return false;
-        }
-        size = whole.size();
-    }
+    bool ok = now != 0 || sizeByReading(store, &size, why);
     Plan p;
     size_t dropped = 0;
-    bool ok = plan(store, size, limit, &p, &dropped, why);
+    ok = ok && plan(store, size, limit, &p, &dropped, why);
     if (ok && (dropped || p.damaged || p.orphans))
         ok = rewrite(store, size, p, why);
     store->unlock();
