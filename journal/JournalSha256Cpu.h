@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+// SHA-256's round constants (FIPS 180-4, 4.2.2), for both compressions; aligned for a vector load.
+extern const uint32_t JournalSha256_rounds[64];
+
 // Whether this CPU has the instructions (asked once).
 bool JournalSha256_cpuHas();
 // Compresses count 64-byte blocks into h; only where JournalSha256_cpuHas().
