@@ -24,26 +24,18 @@ struct Journal_Store {
     virtual bool read(std::vector<uint8_t>* bytes, std::string* why) = 0;
     // Its size in bytes, 0 when there is none or it cannot be asked (the prune then reads it).
     virtual uint64_t size() = 0;
-    // Its bytes from offset to the end (empty past it): a store that cannot read part of its
-    // file reads it whole.
-    virtual bool readFrom(uint64_t offset, std::vector<uint8_t>* bytes, std::string* why)
-    {
-        if (!read(bytes, why))
-            return false;
-        bytes->erase(bytes->begin(), bytes->begin() + std::ptrdiff_t(std::min<uint64_t>(offset, bytes->size())));
-        return true;
-    }
     // Adds bytes at the end and returns only once they are on the disk (folder and file made
     // when missing).
     virtual bool append(const std::vector<uint8_t>& bytes, std::string* why) = 0;
     // Puts bytes in the journal's place, whole or not at all.
     virtual bool replace(const std::vector<uint8_t>& bytes, std::string* why) = 0;
-    // At most length of its bytes from offset (fewer at the end): a store that cannot read part
-    // of its file reads from offset to the end.
+    // At most length of its bytes from offset (fewer at the end, none past it): a store that
+    // cannot read part of its file reads it whole.
     virtual bool readPart(uint64_t offset, size_t length, std::vector<uint8_t>* bytes, std::string* why)
     {
-        if (!readFrom(offset, bytes, why))
+        if (!read(bytes, why))
             return false;
+        bytes->erase(bytes->begin(), bytes->begin() + std::ptrdiff_t(std::min<uint64_t>(offset, bytes->size())));
         bytes->resize(std::min(bytes->size(), length));
         return true;
     }

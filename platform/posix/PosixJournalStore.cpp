@@ -103,10 +103,6 @@ struct Store final : Journal_Store {
             *why = path + ": " + s.message;
         return s.result == PosixFile_Ok;
     }
-    bool readFrom(uint64_t offset, std::vector<uint8_t>* bytes, std::string* why) override
-    {
-        return readPart(offset, SIZE_MAX, bytes, why);
-    }
     bool readPart(uint64_t offset, size_t length, std::vector<uint8_t>* bytes, std::string* why) override
     {
         bytes->clear();

@@ -11,6 +11,9 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace {
 std::wstring folder()
 {
@@ -68,6 +71,42 @@ struct Store final : Journal_Store {
             bytes->clear();
             return true;
         }
+        if (err)
+            *why = failure("cannot read", path, err);
+        return err == 0;
+    }
+    // A part of the journal, for the prune and the batch id's tail: a large journal is never
+    // read whole for them.
+    bool readPart(uint64_t offset, size_t length, std::vector<uint8_t>* bytes, std::string* why) override
+    {
+        bytes->clear();
+        const std::wstring path = file();
+        HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            DWORD err = GetLastError();
+            if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND)
+                return true;
+            *why = failure("cannot read", path, err);
+            return false;
+        }
+        LARGE_INTEGER size, at;
+        at.QuadPart = LONGLONG(offset);
+        DWORD err = GetFileSizeEx(h, &size) && SetFilePointerEx(h, at, nullptr, FILE_BEGIN) ? 0 : GetLastError();
+        if (!err && uint64_t(size.QuadPart) > offset) {
+            bytes->resize(size_t(std::min<uint64_t>(uint64_t(size.QuadPart) - offset, length)));
+            size_t done = 0;
+            while (!err && done < bytes->size()) {
+                DWORD n = 0, want = DWORD(std::min<size_t>(bytes->size() - done, 1u << 30));
+                if (!ReadFile(h, bytes->data() + done, want, &n, nullptr))
+                    err = GetLastError();
+                else if (n == 0)
+                    err = ERROR_HANDLE_EOF;
+                done += n;
+            }
+            bytes->resize(done);
+        }
+        CloseHandle(h);
         if (err)
             *why = failure("cannot read", path, err);
         return err == 0;

@@ -5,6 +5,7 @@
 #include "journal/JournalStore.h"
 #include "journal/JournalWrite.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,9 +25,10 @@ struct MemoryStore final : Journal_Store {
         return true;
     }
     uint64_t size() override { return bytes.size(); }
-    bool readFrom(uint64_t offset, std::vector<uint8_t>* out, std::string*) override
+    bool readPart(uint64_t offset, size_t length, std::vector<uint8_t>* out, std::string*) override
     {
-        out->assign(bytes.begin() + std::ptrdiff_t(std::min<uint64_t>(offset, bytes.size())), bytes.end());
+        const size_t from = size_t(std::min<uint64_t>(offset, bytes.size()));
+        out->assign(bytes.begin() + std::ptrdiff_t(from), bytes.begin() + std::ptrdiff_t(from + std::min(length, bytes.size() - from)));
         ++partReads;
         return true;
     }
