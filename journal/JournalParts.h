@@ -24,6 +24,14 @@ public:
     // Calls each(record, part) for the records of the next part (a record's bytes start at part
     // + its offset); false with why when a read fails.
     bool next(const std::function<void(const Journal_RawRecord&, const uint8_t* part)>& each, std::string* why);
+    // The same for every part to the end.
+    bool toEnd(const std::function<void(const Journal_RawRecord&, const uint8_t* part)>& each, std::string* why)
+    {
+        while (!atEnd())
+            if (!next(each, why))
+                return false;
+        return true;
+    }
 
 private:
     Journal_Store* m_store;

@@ -28,26 +28,27 @@ bool batchOf(const Journal_RawRecord& r, uint64_t* id) { return Journal_FieldRea
 
 struct Plan {
     std::map<uint64_t, BatchSize> batches; // the kept ones once planned
+    size_t dropped = 0; // batches dropped
     bool orphans = false;
     size_t damaged = 0;
 };
 
 // Sizes every batch and drops the oldest until the rest fit; false with why when a read fails.
-bool plan(Journal_Store* store, uint64_t size, uint64_t limit, Plan* p, size_t* dropped, std::string* why)
+bool plan(Journal_Store* store, uint64_t size, uint64_t limit, Plan* p, std::string* why)
 {
     std::map<uint64_t, uint64_t> bytesOf; // batch id -> its records' bytes, its head found or not
     Journal_PartReader parts(store, 0, size);
-    while (!parts.atEnd())
-        if (!parts.next([&](const Journal_RawRecord& r, const uint8_t*) {
-                uint64_t id;
-                if (r.type == Journal_BatchRecord && batchOf(r, &id) && !p->batches.count(id))
-                    p->batches[id].order = p->batches.size();
-                if (batchOf(r, &id))
-                    bytesOf[id] += r.length;
-                else
-                    p->orphans = true;
-            }, why))
-            return false;
+    const bool read = parts.toEnd([&](const Journal_RawRecord& r, const uint8_t*) {
+        uint64_t id;
+        if (r.type == Journal_BatchRecord && batchOf(r, &id) && !p->batches.count(id))
+            p->batches[id].order = p->batches.size();
+        if (batchOf(r, &id))
+            bytesOf[id] += r.length;
+        else
+            p->orphans = true;
+    }, why);
+    if (!read)
+        return false;
     p->damaged = parts.damaged();
     uint64_t total = 0;
     for (const auto& [id, bytes] : bytesOf) {
@@ -60,8 +61,7 @@ bool plan(Journal_Store* store, uint64_t size, uint64_t limit, Plan* p, size_t* 
     std::map<size_t, uint64_t> byOrder;
     for (const auto& [id, b] : p->batches)
         byOrder[b.order] = id;
-    *dropped = 0;
-    for (auto it = byOrder.begin(); total > limit && byOrder.size() - *dropped > 1; ++it, ++*dropped) {
+    for (auto it = byOrder.begin(); total > limit && byOrder.size() - p->dropped > 1; ++it, ++p->dropped) {
         total -= p->batches[it->second].bytes;
         p->batches.erase(it->second);
     }
@@ -115,9 +115,8 @@ bool Journal_prune(uint64_t limit, std::string* why)
     uint64_t size = now;
     bool ok = now != 0 || sizeByReading(store, &size, why);
     Plan p;
-    size_t dropped = 0;
-    ok = ok && plan(store, size, limit, &p, &dropped, why);
-    if (ok && (dropped || p.damaged || p.orphans))
+    ok = ok && plan(store, size, limit, &p, why);
+    if (ok && (p.dropped || p.damaged || p.orphans))
         ok = rewrite(store, size, p, why);
     store->unlock();
     return ok;

@@ -63,9 +63,8 @@ bool highestId(Journal_Store* store, uint64_t* top, std::string* why)
         Journal_PartReader parts(store, from, size);
         bool found = false;
         *top = 0;
-        while (!parts.atEnd())
-            if (!parts.next([&](const Journal_RawRecord& r, const uint8_t*) { found = headId(r, top) || found; }, why))
-                return false;
+        if (!parts.toEnd([&](const Journal_RawRecord& r, const uint8_t*) { found = headId(r, top) || found; }, why))
+            return false;
         if (found || from == 0)
             return true;
     }
