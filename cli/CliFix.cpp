@@ -18,6 +18,7 @@
 #include "cli/CliFixLines.h"
 #include "cli/CliHost.h"
 #include "cli/CliListing.h"
+#include "cli/CliOut.h"
 #include "cli/JsonLine.h"
 
 #include "errors/TryStack.h"
@@ -129,7 +130,7 @@ void fixOne(const CliArgs& args, WinX_ShortcutLink* link, const CliEntry& e, cha
         [&](Errors_Msg& m) {
             if (m.code != WinX_Err_AccessDenied)
                 TryStack_throw(&Errors_tryStack, &m);
-            lines->add({CliFixLine::Unopenable, e, "", "", "", CliListing_unopenable(m.body), 0});
+            lines->add({CliFixLine::Unopenable, e, "", "", "", CliListing_unopenable(m.body, e.path), 0});
         });
 }
 
@@ -137,10 +138,10 @@ void printCounts(const CliArgs& args, const CliFixCounts& n)
 {
     const char* changed = args.dryRun ? "would_change" : "changed";
     if (args.json)
-        std::printf("%s\n", JsonLine().number(changed, n.changed).number("missing", n.missing)
-                                .number("unopenable", n.unopenable).boolean("dry_run", args.dryRun).str().c_str());
+        CliOut_json(stdout, JsonLine().number(changed, n.changed).number("missing", n.missing)
+                                .number("unopenable", n.unopenable).boolean("dry_run", args.dryRun));
     else
-        std::printf("%d %s, %d missing, %d unopenable%s\n", n.changed, args.dryRun ? "would change" : "changed",
+        CliOut_line(stdout, "%d %s, %d missing, %d unopenable%s", n.changed, args.dryRun ? "would change" : "changed",
                     n.missing, n.unopenable, args.dryRun ? " (dry run: nothing written)" : "");
 }
 } // namespace

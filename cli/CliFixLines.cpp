@@ -1,7 +1,7 @@
 // The fix's lines and their order.
 #include "cli/CliFixLines.h"
 
-#include "cli/JsonLine.h"
+#include "cli/CliOut.h"
 #include "platform/posix/PosixShellLink.h"
 #include "text/CodePage.h"
 
@@ -20,23 +20,12 @@ void report(const CliArgs& args, const char* status, const CliEntry& e, const ch
             j.text("working_dir", workingDir);
         if (iconFile)
             j.text("icon", iconFile);
-        std::printf("%s\n", j.str().c_str());
+        CliOut_json(stdout, j);
         return;
     }
-    std::string also;
-    if (workingDir)
-        also += std::string(" (working folder ") + workingDir + ")";
-    if (iconFile)
-        also += std::string(" (icon ") + iconFile + ")";
-    std::printf("%s: %s: %s%s%s%s\n", status, e.rel.c_str(), e.target.c_str(), CP_TEXT(" → "), newTarget, also.c_str());
-}
-
-void reportUnopenable(const CliArgs& args, const CliUnopenable& u)
-{
-    if (args.json)
-        std::printf("%s\n", CliListing_unopenableJson(u).c_str());
-    else
-        std::printf("unopenable: %s\n", CliListing_unopenableText(u).c_str());
+    CliOut_line(stdout, "%s: %s: %s%s%s%s%s%s%s%s%s", status, e.rel, e.target, CP_TEXT(" → "), newTarget,
+                workingDir ? " (working folder " : "", workingDir ? workingDir : "", workingDir ? ")" : "",
+                iconFile ? " (icon " : "", iconFile ? iconFile : "", iconFile ? ")" : "");
 }
 } // namespace
 
@@ -85,7 +74,7 @@ void CliFixLines::printLine(const CliFixLine& l)
         break;
     case CliFixLine::Unopenable:
         ++m_n->unopenable;
-        reportUnopenable(m_args, l.unopenable);
+        CliListing_reportUnopenable(m_args.json, l.unopenable);
         break;
     }
 }

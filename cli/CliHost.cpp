@@ -3,6 +3,7 @@
 // frame), so that the shared rules behave the same in both programs; an error nobody catches
 // ends in the fatal report on standard error with exit code 14.
 #include "cli/CliHost.h"
+#include "cli/CliOut.h"
 
 #include "errors/ErrorsSetUp.h"
 #include "platform/posix/PosixFs.h"
@@ -13,6 +14,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <set>
 
 namespace {
@@ -47,7 +49,7 @@ bool CliHost_toWindowsPath(const std::string& operand, std::string* winPath)
     return true;
 }
 
-void CliHost_error(const char* text) { std::fprintf(stderr, "%s\n", text); }
+void CliHost_error(const char* text) { CliOut_line(stderr, "%s", text); }
 
 namespace {
 std::set<std::string> g_noted;
@@ -57,7 +59,9 @@ void note(const std::string& utf8)
     std::string text(utf8.size() * 2 + 1, '\0');
     if (CodePage_fromUtf8(utf8.c_str(), text.data(), int(text.size())) == 0)
         text = utf8; // a host name the code page cannot spell is still better shown than dropped
-    std::fprintf(stderr, "pathmend-cli: %s\n", text.c_str());
+    else
+        text.resize(std::strlen(text.c_str()));
+    CliOut_line(stderr, "pathmend-cli: %s", text);
 }
 
 void noteTable()
@@ -110,7 +114,7 @@ CliProgress::CliProgress(const char* what, size_t total)
 CliProgress::~CliProgress()
 {
     if (m_enabled && m_lastMs)
-        std::fprintf(stderr, "\r\033[K");
+        CliOut_print(stderr, "\r\033[K");
 }
 
 void CliProgress::step()
@@ -123,7 +127,7 @@ void CliProgress::step()
         return;
     m_lastMs = now;
     if (m_total)
-        std::fprintf(stderr, "\r%s %zu/%zu", m_what, m_done, m_total);
+        CliOut_print(stderr, "\r%s %zu/%zu", m_what, m_done, m_total);
     else
-        std::fprintf(stderr, "\r%s %zu", m_what, m_done);
+        CliOut_print(stderr, "\r%s %zu", m_what, m_done);
 }

@@ -2,7 +2,7 @@
 #include "cli/CliCommands.h"
 #include "cli/CliHost.h"
 #include "cli/CliListing.h"
-#include "cli/JsonLine.h"
+#include "cli/CliOut.h"
 
 #include "pathfs/FileX.h"
 #include "text/CodePage.h"
@@ -30,11 +30,11 @@ int Cli_list(const CliArgs& args)
         CliHost_error(CliListing_unopenableText(u).c_str());
     for (size_t i : CliListing_sorted(listing)) {
         if (!args.json) {
-            std::printf("%s\n", listing.entries.entry(i).data()); // stored with its NUL
+            CliOut_text(stdout, listing.entries.entry(i));
             continue;
         }
         const CliEntry e = listing.entries[i];
-        std::printf("%s\n", JsonLine().text("shortcut", e.rel).text("path", e.path).text("target", e.target).str().c_str());
+        CliOut_json(stdout, JsonLine().text("shortcut", e.rel).text("path", e.path).text("target", e.target));
     }
     return listing.unopenable.empty() ? Cli_ExitOk : Cli_ExitIncomplete;
 }

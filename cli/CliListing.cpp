@@ -6,7 +6,8 @@
 #include "app/PathmendReadWindow.h"
 #include "app/PathmendScan.h"
 #include "cli/CliHost.h"
-#include "cli/JsonLine.h"
+#include "cli/CliOut.h"
+#include "text/CodePage.h"
 #include "platform/posix/PosixShellLink.h"
 #include "shell/WinXShortcut.h"
 
@@ -35,7 +36,7 @@ void addEntry(const char* path, const std::string& folder, CliListing* out)
         [&](Errors_Msg& m) {
             if (m.code != WinX_Err_AccessDenied)
                 TryStack_throw(&Errors_tryStack, &m);
-            out->unopenable.push_back(CliListing_unopenable(m.body));
+            out->unopenable.push_back(CliListing_unopenable(m.body, path));
         });
 }
 
@@ -93,10 +94,19 @@ void CliListing_collect(const std::string& folder, bool subtree, CliListing* out
     window.drain();
 }
 
-CliUnopenable CliListing_unopenable(const char* message)
+CliUnopenable CliListing_unopenable(const char* message, const std::string& path)
 {
     PosixFile_Status st = PosixShellLink_takeLastStatus();
-    return {message, PosixFile_reasonText(st.reason), st.message};
+    if (st.reason != PosixFile_NoReason)
+        return {message, PosixFile_reasonText(st.reason), st.message};
+    // The service takes a path it can turn into UTF-16 (shell/WinXCodecShellLink.cpp) and
+    // refuses any other before the host reads it, so the host has no reason to give.
+    std::vector<char16_t> wide(path.size() + 1);
+    if (CodePage_toUtf16(path.c_str(), wide.data(), int(wide.size())) == 0)
+        return {message, PosixFile_reasonText(PosixFile_NameNotEncoded),
+                std::string("the path holds bytes that are not ") +
+                    (CodePage_active() == CodePage_CP932 ? "CP932" : "UTF-8")};
+    return {message, "refused by the shortcut service", "the service gave no reason of its own"};
 }
 
 std::string CliListing_unopenableText(const CliUnopenable& u)
@@ -104,8 +114,16 @@ std::string CliListing_unopenableText(const CliUnopenable& u)
     return u.reason.empty() ? u.message : u.message + " (" + u.reason + ")";
 }
 
-std::string CliListing_unopenableJson(const CliUnopenable& u)
+JsonLine CliListing_unopenableJson(const CliUnopenable& u)
 {
     return JsonLine().utf8("status", "unopenable").text("message", u.message).utf8("reason", u.reason)
-        .utf8("detail", u.detail).str();
+        .utf8("detail", u.detail);
+}
+
+void CliListing_reportUnopenable(bool json, const CliUnopenable& u)
+{
+    if (json)
+        CliOut_json(stdout, CliListing_unopenableJson(u));
+    else
+        CliOut_line(stdout, "unopenable: %s", CliListing_unopenableText(u));
 }

@@ -7,6 +7,8 @@
 // shortcut's path and entry text once, in large blocks, with the relative path and the target
 // as spans of the entry text. A CliEntry with its own strings is made only when one is asked for.
 #pragma once
+#include "cli/JsonLine.h"
+
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -71,12 +73,16 @@ struct CliListing {
     std::vector<CliUnopenable> unopenable;
 };
 
-// The unopenable record of the shortcut whose error 998 was just caught, with the host's reason.
-CliUnopenable CliListing_unopenable(const char* message);
+// The unopenable record of the shortcut at path whose error 998 was just caught, with the host's
+// reason; where the host gave none (the shortcut service refused the path before any host step),
+// the reason found from the path, never an empty one.
+CliUnopenable CliListing_unopenable(const char* message, const std::string& path);
 // "message (reason)", the line a person reads.
 std::string CliListing_unopenableText(const CliUnopenable& u);
 // The same as one JSON object ("status":"unopenable", message, reason, detail).
-std::string CliListing_unopenableJson(const CliUnopenable& u);
+JsonLine CliListing_unopenableJson(const CliUnopenable& u);
+// Its line on standard output, as JSON or as "unopenable: " and the text.
+void CliListing_reportUnopenable(bool json, const CliUnopenable& u);
 
 void CliListing_collect(const std::string& folder, bool subtree, CliListing* out);
 // Indexes of entries in the dialog's sort order.

@@ -7,6 +7,7 @@
 #include "cli/CliBroken.h"
 #include "cli/CliCommands.h"
 #include "cli/CliHost.h"
+#include "cli/CliOut.h"
 #include "cli/CliSuggestPairs.h"
 
 #include "pathfs/FileSys.h"
@@ -39,14 +40,6 @@ CliSuggest_Target recorded(const CliEntry& e)
             t.writeTime = int64_t(sc.writeTime / 10000000) - kFiletimeToUnix;
     }
     return t;
-}
-
-std::string shellQuoted(const std::string& s)
-{
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
 }
 
 // The search folders as Windows paths. Their drives and shares are asked first, as check asks
@@ -95,9 +88,9 @@ void search(const std::string& folder, CliSuggestIndex* index)
 
 void printPair(const CliArgs& args, const CliSuggest_Pair& p)
 {
-    std::printf("%s%s%s: %zu of %zu\n", p.before.c_str(), CP_TEXT(" → "), p.after.c_str(), p.explained, p.of);
-    std::printf("  pathmend-cli fix %s%s--whole-names --before %s --after %s\n", shellQuoted(args.operands[0]).c_str(),
-                args.subfolders ? " --subfolders " : " ", shellQuoted(p.before).c_str(), shellQuoted(p.after).c_str());
+    CliOut_line(stdout, "%s%s%s: %zu of %zu", p.before, CP_TEXT(" → "), p.after, p.explained, p.of);
+    CliOut_line(stdout, "  pathmend-cli fix %s%s--whole-names --before %s --after %s", CliOut_ShellWord{args.operands[0]},
+                args.subfolders ? " --subfolders " : " ", CliOut_ShellWord{p.before}, CliOut_ShellWord{p.after});
 }
 } // namespace
 
@@ -111,7 +104,7 @@ int Cli_suggest(const CliArgs& args)
     for (const CliBroken& b : scan.broken)
         targets.push_back(recorded(scan.listing.entries[b.entry]));
     if (targets.empty()) {
-        std::printf("no broken shortcuts\n");
+        CliOut_line(stdout, "no broken shortcuts");
         return Cli_ExitOk;
     }
     CliSuggestIndex index(std::move(targets));
@@ -123,7 +116,7 @@ int Cli_suggest(const CliArgs& args)
         printPair(args, p);
         explained += p.explained;
     }
-    std::printf("%zu of %zu broken shortcuts explained%s\n", explained, index.targetCount(),
+    CliOut_line(stdout, "%zu of %zu broken shortcuts explained%s", explained, index.targetCount(),
                 pairs.empty() ? ": nothing found under the search folders" : "");
     return explained == index.targetCount() ? Cli_ExitOk : Cli_ExitIncomplete;
 }

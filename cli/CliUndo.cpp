@@ -4,7 +4,7 @@
 // batch wrote it is named and left alone, and makes the exit status 1.
 #include "cli/CliCommands.h"
 #include "cli/CliHost.h"
-#include "cli/JsonLine.h"
+#include "cli/CliOut.h"
 
 #include "journal/JournalStore.h"
 #include "journal/JournalUndo.h"
@@ -46,31 +46,27 @@ const char* outcomeText(Journal_UndoOutcome o)
 void printItem(const CliArgs& args, const Journal_UndoItem& item)
 {
     if (args.json)
-        std::printf("%s\n", JsonLine()
+        CliOut_json(stdout, JsonLine()
                                 .utf8("status", outcomeText(item.outcome))
                                 .text("path", item.path)
-                                .utf8("detail", item.why)
-                                .str()
-                                .c_str());
+                                .utf8("detail", item.why));
     else
-        std::printf("%s: %s%s%s\n", outcomeText(item.outcome), item.path.c_str(), item.why.empty() ? "" : " (",
-                    item.why.empty() ? "" : (item.why + ")").c_str());
+        CliOut_line(stdout, "%s: %s%s%s%s", outcomeText(item.outcome), item.path, item.why.empty() ? "" : " (", item.why,
+                    item.why.empty() ? "" : ")");
 }
 
 void printCounts(const CliArgs& args, const Journal_UndoResult& r)
 {
     if (args.json)
-        std::printf("%s\n", JsonLine()
+        CliOut_json(stdout, JsonLine()
                                 .number("batch", (long long)r.batch.id)
                                 .number("undo_batch", (long long)r.undoBatch)
                                 .number("restored", r.restored)
                                 .number("changed_since", r.changedSince)
                                 .number("already_original", r.original)
-                                .number("unopenable", r.failed)
-                                .str()
-                                .c_str());
+                                .number("unopenable", r.failed));
     else
-        std::printf("batch %llu: %d restored, %d changed since, %d already original, %d unopenable\n",
+        CliOut_line(stdout, "batch %llu: %d restored, %d changed since, %d already original, %d unopenable",
                     (unsigned long long)r.batch.id, r.restored, r.changedSince, r.original, r.failed);
 }
 
@@ -118,7 +114,7 @@ int Cli_journal(const CliArgs& args)
     }
     for (const Journal_Batch& b : journal.batches) {
         if (args.json)
-            std::printf("%s\n", JsonLine()
+            CliOut_json(stdout, JsonLine()
                                     .number("batch", (long long)b.id)
                                     .utf8("time", localTime(b.time))
                                     .utf8("kind", b.info.kind == Journal_Undo ? "undo" : "fix")
@@ -128,15 +124,12 @@ int Cli_journal(const CliArgs& args)
                                     .text("folder", b.info.folder)
                                     .text("before", b.info.before)
                                     .text("after", b.info.after)
-                                    .utf8("options", b.info.options)
-                                    .str()
-                                    .c_str());
+                                    .utf8("options", b.info.options));
         else
-            std::printf("%llu  %s  %s  %zu  %s: %s%s%s\n", (unsigned long long)b.id, localTime(b.time).c_str(),
-                        kindText(b).c_str(), b.entries.size(), b.info.folder.c_str(), b.info.before.c_str(),
-                        CP_TEXT(" → "), b.info.after.c_str());
+            CliOut_line(stdout, "%llu  %s  %s  %zu  %s: %s%s%s", (unsigned long long)b.id, localTime(b.time),
+                        kindText(b), b.entries.size(), b.info.folder, b.info.before, CP_TEXT(" → "), b.info.after);
     }
     if (journal.batches.empty() && !args.json)
-        std::printf("no batches in %s\n", Journal_store() ? Journal_store()->where().c_str() : "the journal");
+        CliOut_line(stdout, "no batches in %s", Journal_store() ? Journal_store()->where() : std::string("the journal"));
     return Cli_ExitOk;
 }

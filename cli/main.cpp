@@ -4,6 +4,7 @@
 #include "cli/CliArgs.h"
 #include "cli/CliCommands.h"
 #include "cli/CliHost.h"
+#include "cli/CliOut.h"
 
 #include <cstdio>
 #include <string>
@@ -13,11 +14,12 @@ int main(int argc, char** argv)
     CliArgs args;
     std::string error;
     if (!CliArgs_parse(argc, argv, &args, &error)) {
-        std::fprintf(stderr, "pathmend-cli: %s\n\n%s", error.c_str(), CliArgs_usage);
+        CliOut_line(stderr, "pathmend-cli: %s\n", error);
+        CliOut_own(stderr, CliArgs_usage);
         return Cli_ExitUsage;
     }
     if (args.help) {
-        std::fputs(CliArgs_usage, stdout);
+        CliOut_own(stdout, CliArgs_usage);
         return Cli_ExitOk;
     }
     CliHost_start();

@@ -27,6 +27,7 @@ enum PosixFile_Reason {
     PosixFile_NotWritable,   // the codec refused to build the new image
     PosixFile_IoError,       // any other system error
     PosixFile_NotJournaled,  // the journal could not note the rewrite, so it was not made
+    PosixFile_NameNotEncoded, // the name is not text in the locale's encoding, which the codec needs
 };
 
 struct PosixFile_Status {
