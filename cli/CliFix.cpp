@@ -138,8 +138,11 @@ void printCounts(const CliArgs& args, const CliFixCounts& n)
 {
     const char* changed = args.dryRun ? "would_change" : "changed";
     if (args.json)
-        CliOut_json(stdout, JsonLine().number(changed, n.changed).number("missing", n.missing)
-                                .number("unopenable", n.unopenable).boolean("dry_run", args.dryRun));
+        CliOut_json(stdout, JsonLine()
+                                .number(changed, n.changed)
+                                .number("missing", n.missing)
+                                .number("unopenable", n.unopenable)
+                                .boolean("dry_run", args.dryRun));
     else
         CliOut_line(stdout, "%d %s, %d missing, %d unopenable%s", n.changed, args.dryRun ? "would change" : "changed",
                     n.missing, n.unopenable, args.dryRun ? " (dry run: nothing written)" : "");

@@ -7,9 +7,9 @@
 #include "app/PathmendScan.h"
 #include "cli/CliHost.h"
 #include "cli/CliOut.h"
-#include "text/CodePage.h"
 #include "platform/posix/PosixShellLink.h"
 #include "shell/WinXShortcut.h"
+#include "text/CodePage.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -116,7 +116,10 @@ std::string CliListing_unopenableText(const CliUnopenable& u)
 
 JsonLine CliListing_unopenableJson(const CliUnopenable& u)
 {
-    return JsonLine().utf8("status", "unopenable").text("message", u.message).utf8("reason", u.reason)
+    return JsonLine()
+        .utf8("status", "unopenable")
+        .text("message", u.message)
+        .utf8("reason", u.reason)
         .utf8("detail", u.detail);
 }
 

@@ -89,8 +89,9 @@ void search(const std::string& folder, CliSuggestIndex* index)
 void printPair(const CliArgs& args, const CliSuggest_Pair& p)
 {
     CliOut_line(stdout, "%s%s%s: %zu of %zu", p.before, CP_TEXT(" → "), p.after, p.explained, p.of);
-    CliOut_line(stdout, "  pathmend-cli fix %s%s--whole-names --before %s --after %s", CliOut_ShellWord{args.operands[0]},
-                args.subfolders ? " --subfolders " : " ", CliOut_ShellWord{p.before}, CliOut_ShellWord{p.after});
+    CliOut_line(stdout, "  pathmend-cli fix %s%s--whole-names --before %s --after %s",
+                CliOut_ShellWord{args.operands[0]}, args.subfolders ? " --subfolders " : " ",
+                CliOut_ShellWord{p.before}, CliOut_ShellWord{p.after});
 }
 } // namespace
 

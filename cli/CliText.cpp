@@ -96,7 +96,8 @@ CliText_Chars::CliText_Chars(std::string_view text, CliText_Encoding encoding)
         return;
     CodePage_Converter* converter = CodePage_converter();
     m_wide.resize(text.size());
-    const int units = converter ? converter->cp932ToUtf16(text.data(), int(text.size()), m_wide.data(), int(m_wide.size())) : -1;
+    const int units =
+        converter ? converter->cp932ToUtf16(text.data(), int(text.size()), m_wide.data(), int(m_wide.size())) : -1;
     // One unit per character, as CP932 maps only into the BMP: else walk character by character.
     size_t characters = 0;
     for (size_t i = 0; i < text.size(); ++characters)

@@ -46,13 +46,12 @@ const char* outcomeText(Journal_UndoOutcome o)
 void printItem(const CliArgs& args, const Journal_UndoItem& item)
 {
     if (args.json)
-        CliOut_json(stdout, JsonLine()
-                                .utf8("status", outcomeText(item.outcome))
-                                .text("path", item.path)
-                                .utf8("detail", item.why));
+        CliOut_json(
+            stdout,
+            JsonLine().utf8("status", outcomeText(item.outcome)).text("path", item.path).utf8("detail", item.why));
     else
-        CliOut_line(stdout, "%s: %s%s%s%s", outcomeText(item.outcome), item.path, item.why.empty() ? "" : " (", item.why,
-                    item.why.empty() ? "" : ")");
+        CliOut_line(stdout, "%s: %s%s%s%s", outcomeText(item.outcome), item.path, item.why.empty() ? "" : " (",
+                    item.why, item.why.empty() ? "" : ")");
 }
 
 void printCounts(const CliArgs& args, const Journal_UndoResult& r)
@@ -130,6 +129,7 @@ int Cli_journal(const CliArgs& args)
                         kindText(b), b.entries.size(), b.info.folder, b.info.before, CP_TEXT(" → "), b.info.after);
     }
     if (journal.batches.empty() && !args.json)
-        CliOut_line(stdout, "no batches in %s", Journal_store() ? Journal_store()->where() : std::string("the journal"));
+        CliOut_line(stdout, "no batches in %s",
+                    Journal_store() ? Journal_store()->where() : std::string("the journal"));
     return Cli_ExitOk;
 }

@@ -20,13 +20,27 @@ void appendUnit(char16_t unit, std::string* out)
 void appendCode(char32_t code, std::string_view utf8Bytes, std::string* out)
 {
     switch (code) {
-    case '"': *out += "\\\""; return;
-    case '\\': *out += "\\\\"; return;
-    case '\b': *out += "\\b"; return;
-    case '\f': *out += "\\f"; return;
-    case '\n': *out += "\\n"; return;
-    case '\r': *out += "\\r"; return;
-    case '\t': *out += "\\t"; return;
+    case '"':
+        *out += "\\\"";
+        return;
+    case '\\':
+        *out += "\\\\";
+        return;
+    case '\b':
+        *out += "\\b";
+        return;
+    case '\f':
+        *out += "\\f";
+        return;
+    case '\n':
+        *out += "\\n";
+        return;
+    case '\r':
+        *out += "\\r";
+        return;
+    case '\t':
+        *out += "\\t";
+        return;
     }
     if (CliText_isHidden(code)) {
         if (code > 0xFFFF) {

@@ -9,8 +9,8 @@
 #include "tests/posix/OtherUser.h"
 
 #include <functional>
-#include <span>
 #include <set>
+#include <span>
 #include <sstream>
 
 namespace {
@@ -27,7 +27,10 @@ const Hostile kNames[] = {
     {"a line break forging a line", "n\nchanged: forged", "n\\x0Achanged: forged"},
     {"CR, BEL, tab", "r\rb\at\t", "r\\x0Db\\x07t\\x09"},
     {"DEL", "d\x7f", "d\\x7F"},
-    {"a C1 control (CSI)", "c\xc2\x9b" "2J", "c\\u009B2J"},
+    {"a C1 control (CSI)",
+     "c\xc2\x9b"
+     "2J",
+     "c\\u009B2J"},
     {"a right-to-left override", "o\xe2\x80\xaetxt.exe", "o\\u202Etxt.exe"},
     {"isolates, zero-width and line separators", "i\xe2\x81\xa6\xe2\x80\x8b\xe2\x80\xa8\xe2\x81\xa9",
      "i\\u2066\\u200B\\u2028\\u2069"},
@@ -65,7 +68,9 @@ std::string firstFault(const std::string& out)
         }
         const bool hidden = (c >= 0x80 && c <= 0x9F) || (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
                             (c >= 0x2066 && c <= 0x2069) || (c >= 0xD800 && c <= 0xDFFF) ||
-                            c < (len == 2 ? 0x80u : len == 3 ? 0x800u : 0x10000u);
+                            c < (len == 2   ? 0x80u
+                                 : len == 3 ? 0x800u
+                                            : 0x10000u);
         if (hidden)
             return "hidden or overlong U+" + std::to_string(unsigned(c)) + " at " + std::to_string(i);
         i += len;
@@ -98,7 +103,9 @@ for raw in open(sys.argv[1], 'rb').read().split(b'\n')[:-1]:
     walk('', o)
     print(' '.join(fields))
 )";
-    FILE* p = popen(("python3 '" + (scratch / "read.py").string() + "' '" + (scratch / "lines.json").string() + "' 2>&1").c_str(), "r");
+    FILE* p = popen(
+        ("python3 '" + (scratch / "read.py").string() + "' '" + (scratch / "lines.json").string() + "' 2>&1").c_str(),
+        "r");
     std::string fields;
     char buf[4096];
     size_t n;
@@ -172,8 +179,10 @@ struct CliOutputTest : CliTest {
     void expectBadBytesRefused(const std::string& text, const std::string& prefix)
     {
         for (const Hostile& h : kBadBytes)
-            EXPECT_TRUE(has(text, prefix + "C:\\links\\" + h.shown + ".lnk が開けません (name not valid in the locale's encoding)\n"))
-                << h.what << ":\n" << text;
+            EXPECT_TRUE(has(text, prefix + "C:\\links\\" + h.shown +
+                                      ".lnk が開けません (name not valid in the locale's encoding)\n"))
+                << h.what << ":\n"
+                << text;
     }
 };
 } // namespace
@@ -187,7 +196,8 @@ TEST_F(CliOutputTest, ListAndCheckShowEachNameEscapedAndRefuseBadBytesWithAReaso
     for (const Hostile& h : kNames)
         EXPECT_TRUE(has(list.out, "\n" + h.shown + ".lnk → C:\\old\\" + h.shown + ".txt\n") ||
                     list.out.rfind(h.shown + ".lnk → ", 0) == 0)
-            << h.what << ":\n" << list.out;
+            << h.what << ":\n"
+            << list.out;
     EXPECT_TRUE(has(list.out, "a\\x5Cx1B.lnk → C:\\old\\plain.txt\n")) << list.out;
     expectBadBytesRefused(list.err, "");
 
@@ -195,7 +205,8 @@ TEST_F(CliOutputTest, ListAndCheckShowEachNameEscapedAndRefuseBadBytesWithAReaso
     EXPECT_EQ(check.status, 1);
     expectShowable(check, "check");
     for (const Hostile& h : kNames)
-        EXPECT_TRUE(has(check.out, "missing: " + h.shown + ".lnk: C:\\old\\" + h.shown + ".txt\n")) << h.what << ":\n" << check.out;
+        EXPECT_TRUE(has(check.out, "missing: " + h.shown + ".lnk: C:\\old\\" + h.shown + ".txt\n")) << h.what << ":\n"
+                                                                                                    << check.out;
     expectBadBytesRefused(check.out, "unopenable: ");
 
     // JSON: every line strict, every field its exact bytes; the refusals' reasons not empty.
@@ -207,9 +218,10 @@ TEST_F(CliOutputTest, ListAndCheckShowEachNameEscapedAndRefuseBadBytesWithAReaso
         if (std::string(command) != "check")
             continue;
         for (const Hostile& h : kBadBytes)
-            EXPECT_TRUE(has(fields, "message=" + hex("C:\\links\\" + h.name + ".lnk が開けません") + " reason=" +
-                                        hex("name not valid in the locale's encoding")))
-                << h.what << ":\n" << fields;
+            EXPECT_TRUE(has(fields, "message=" + hex("C:\\links\\" + h.name + ".lnk が開けません") +
+                                        " reason=" + hex("name not valid in the locale's encoding")))
+                << h.what << ":\n"
+                << fields;
     }
 }
 
@@ -219,10 +231,12 @@ TEST_F(CliOutputTest, FixAndUndoShowEachChangeEscapedInTextAndExactlyInJson)
     CliRun dry = run({"fix", "-s", "-n", "--json", "--before", "C:\\old", "--after", "C:\\new", "C:\\links"}, scratch);
     const std::string fields = strictJsonFields(dry.out, scratch);
     for (const Hostile& h : kWritable)
-        EXPECT_TRUE(has(fields, "status=" + hex("would change") + " shortcut=" + hex(h.name + ".lnk") + " path=" +
-                                    hex("C:\\links\\" + h.name + ".lnk") + " old=" + hex("C:\\old\\" + h.name + ".txt") +
+        EXPECT_TRUE(has(fields, "status=" + hex("would change") + " shortcut=" + hex(h.name + ".lnk") +
+                                    " path=" + hex("C:\\links\\" + h.name + ".lnk") +
+                                    " old=" + hex("C:\\old\\" + h.name + ".txt") +
                                     " new=" + hex("C:\\new\\" + h.name + ".txt") + "\n"))
-            << h.what << ":\n" << fields;
+            << h.what << ":\n"
+            << fields;
     for (const Hostile& h : kBadBytes)
         EXPECT_TRUE(has(fields, "message=" + hex("C:\\links\\" + h.name + ".lnk が開けません"))) << h.what;
 
@@ -230,11 +244,15 @@ TEST_F(CliOutputTest, FixAndUndoShowEachChangeEscapedInTextAndExactlyInJson)
     EXPECT_EQ(fix.status, 1);
     expectShowable(fix, "fix");
     for (const Hostile& h : kWritable)
-        EXPECT_TRUE(has(fix.out, "changed: " + h.shown + ".lnk: C:\\old\\" + h.shown + ".txt → C:\\new\\" + h.shown + ".txt\n"))
-            << h.what << ":\n" << fix.out;
+        EXPECT_TRUE(
+            has(fix.out, "changed: " + h.shown + ".lnk: C:\\old\\" + h.shown + ".txt → C:\\new\\" + h.shown + ".txt\n"))
+            << h.what << ":\n"
+            << fix.out;
     for (const Hostile& h : kControls)
-        EXPECT_TRUE(has(fix.out, "unopenable: C:\\links\\" + h.shown + ".lnk が開けません (new target cannot be written)\n"))
-            << h.what << ":\n" << fix.out;
+        EXPECT_TRUE(
+            has(fix.out, "unopenable: C:\\links\\" + h.shown + ".lnk が開けません (new target cannot be written)\n"))
+            << h.what << ":\n"
+            << fix.out;
     EXPECT_TRUE(has(fix.out, "changed: a\\x5Cx1B.lnk: C:\\old\\plain.txt → C:\\new\\plain.txt\n")) << fix.out;
     expectBadBytesRefused(fix.out, "unopenable: ");
     // The forged line is not a line of its own: only the shortcuts that changed begin one.
@@ -258,8 +276,10 @@ TEST_F(CliOutputTest, ShowGivesTheExactBytesOfATargetAndOfAnAnsiLabel)
     EXPECT_EQ(show.status, 0) << show.err;
     const std::string fields = strictJsonFields(show.out, scratch);
     for (const Hostile& h : kNames)
-        EXPECT_TRUE(has(fields, "file=" + hex("C:\\links\\" + h.name + ".lnk") + " target=" + hex("C:\\old\\" + h.name + ".txt")))
-            << h.what << ":\n" << fields;
+        EXPECT_TRUE(has(fields, "file=" + hex("C:\\links\\" + h.name + ".lnk") +
+                                    " target=" + hex("C:\\old\\" + h.name + ".txt")))
+            << h.what << ":\n"
+            << fields;
 
     // A foreign shortcut whose volume label is ANSI text in another code page: not UTF-8 here.
     LNK_REQUIRE_FIXTURES();
@@ -270,7 +290,8 @@ TEST_F(CliOutputTest, ShowGivesTheExactBytesOfATargetAndOfAnAnsiLabel)
                                  : std::vector<std::string>{"show", "C:\\testlink8.lnk"},
                            scratch);
         EXPECT_EQ(label.status, 0) << label.err;
-        EXPECT_TRUE(has(label.out, "\"label\":\"\\udcd1\\udcea\\udceb\\udce0\\udce4 #0\",\"label_bytes\":\"d1eaebe0e4202330\""))
+        EXPECT_TRUE(
+            has(label.out, "\"label\":\"\\udcd1\\udcea\\udceb\\udce0\\udce4 #0\",\"label_bytes\":\"d1eaebe0e4202330\""))
             << label.out;
         EXPECT_TRUE(has(strictJsonFields(label.out, scratch), "link_info.label=d1eaebe0e4202330"));
     }
@@ -292,7 +313,10 @@ TEST_F(CliOutputTest, RootSeesTheNamesAUserPlantedEscaped)
         std::string quoted = "'";
         for (char ch : (drive.c / rel).string())
             quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-        ASSERT_EQ(OtherUser_sh("mkdir -p \"$(dirname " + quoted + "')\" && cat '" + staged.string() + "' > " + quoted + "'"), 0) << rel;
+        ASSERT_EQ(
+            OtherUser_sh("mkdir -p \"$(dirname " + quoted + "')\" && cat '" + staged.string() + "' > " + quoted + "'"),
+            0)
+            << rel;
     });
     struct stat st;
     ASSERT_EQ(lstat((drive.c / ("links/" + kNames[0].name + ".lnk")).c_str(), &st), 0);

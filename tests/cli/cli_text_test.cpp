@@ -34,7 +34,11 @@ std::string unescape(const std::string& s)
 {
     std::string out;
     for (size_t i = 0; i < s.size();) {
-        const size_t digits = s[i] != '\\' || i + 1 >= s.size() ? 0 : s[i + 1] == 'x' ? 2 : s[i + 1] == 'u' ? 4 : s[i + 1] == 'U' ? 8 : 0;
+        const size_t digits = s[i] != '\\' || i + 1 >= s.size() ? 0
+                              : s[i + 1] == 'x'                 ? 2
+                              : s[i + 1] == 'u'                 ? 4
+                              : s[i + 1] == 'U'                 ? 8
+                                                                : 0;
         if (!digits || !hexDigits(s, i + 2, digits)) {
             out += s[i++];
             continue;
@@ -76,7 +80,8 @@ std::string pythonReads(const std::string& line)
     std::fclose(f);
     FILE* p = popen("python3 -c \"import json,sys; b=open('/tmp/pm_cli_text_line.json','rb').read(); "
                     "v=json.loads(b.decode('utf-8', 'strict'))['v']; "
-                    "print(v.encode('utf-8', 'surrogateescape').hex())\" 2>&1", "r");
+                    "print(v.encode('utf-8', 'surrogateescape').hex())\" 2>&1",
+                    "r");
     std::string out;
     char buf[512];
     while (std::fgets(buf, sizeof buf, p))
@@ -106,7 +111,10 @@ TEST(CliText, EscapesWhatATerminalWouldActOnAndNothingElse)
         {"a line break forging a line", "x\nchanged: y", "x\\x0Achanged: y"},
         {"CR, BEL, tab", "a\rb\ac\td", "a\\x0Db\\x07c\\x09d"},
         {"DEL", "a\x7f", "a\\x7F"},
-        {"C1 CSI", "a\xc2\x9b" "2J", "a\\u009B2J"},
+        {"C1 CSI",
+         "a\xc2\x9b"
+         "2J",
+         "a\\u009B2J"},
         {"a lone continuation byte", "a\x80z", "a\\x80z"},
         {"a cut sequence", "a\xe3\x81", "a\\xE3\\x81"},
         {"an overlong slash", "a\xc0\xaf", "a\\xC0\\xAF"},
@@ -119,9 +127,18 @@ TEST(CliText, EscapesWhatATerminalWouldActOnAndNothingElse)
         {"too short to read as one", "\\x4\\u12\\x", "\\x4\\u12\\x"},
         {"a backslash before an escape", "\\\x1b", "\\\\x1B"},
         {"right-to-left override", "exe.\xe2\x80\xaetxt", "exe.\\u202Etxt"},
-        {"isolates and marks", "\xe2\x81\xa6" "a\xe2\x81\xa9\xe2\x80\x8f", "\\u2066a\\u2069\\u200F"},
-        {"zero-width space, BOM", "a\xe2\x80\x8b" "b\xef\xbb\xbf", "a\\u200Bb\\uFEFF"},
-        {"line separator", "a\xe2\x80\xa8" "b", "a\\u2028b"},
+        {"isolates and marks",
+         "\xe2\x81\xa6"
+         "a\xe2\x81\xa9\xe2\x80\x8f",
+         "\\u2066a\\u2069\\u200F"},
+        {"zero-width space, BOM",
+         "a\xe2\x80\x8b"
+         "b\xef\xbb\xbf",
+         "a\\u200Bb\\uFEFF"},
+        {"line separator",
+         "a\xe2\x80\xa8"
+         "b",
+         "a\\u2028b"},
         {"a tag character", "\xf3\xa0\x80\x81", "\\U000E0001"},
         {"an emoji stays", "\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
     };
@@ -202,7 +219,11 @@ TEST(CliText, JsonIsValidForEveryTextAndItsBytesComeBack)
         EXPECT_EQ(pythonReads(line), hex(c.text)) << line;
     }
     // A UTF-16 text from a shortcut: a lone surrogate stays one.
-    EXPECT_EQ(JsonLine().utf16("v", u"a\xD800" "b\x202E").str(), "{\"v\":\"a\\ud800b\\u202e\"}");
+    EXPECT_EQ(JsonLine()
+                  .utf16("v", u"a\xD800"
+                              "b\x202E")
+                  .str(),
+              "{\"v\":\"a\\ud800b\\u202e\"}");
     EXPECT_EQ(JsonLine().utf16("v", u"\xD83D\xDE00").str(), "{\"v\":\"\xf0\x9f\x98\x80\"}");
 }
 
@@ -212,7 +233,9 @@ TEST(CliText, ShellWordsGiveBackTheirBytes)
     CodePage_select(CodePage_UTF8);
     const std::string texts[] = {"C:\\Users\\it's", "\\\\SRV\\x41\\", "a\x1b[2J\nb", "\xff\\'\xe2\x80\xae"};
     EXPECT_EQ(CliText_shellWord("C:\\Users\\it's"), "'C:\\Users\\it'\\''s'");
-    EXPECT_EQ(CliText_shellWord("a\x1b" "b\\"), "$'a\\x1Bb\\\\'");
+    EXPECT_EQ(CliText_shellWord("a\x1b"
+                                "b\\"),
+              "$'a\\x1Bb\\\\'");
     for (const std::string& text : texts) {
         const std::string word = CliText_shellWord(text);
         expectShowable(word);
