@@ -103,7 +103,7 @@ CliUnopenable CliListing_unopenable(const char* message, const std::string& path
     // refuses any other before the host reads it, so the host has no reason to give.
     std::vector<char16_t> wide(path.size() + 1);
     if (CodePage_toUtf16(path.c_str(), wide.data(), int(wide.size())) == 0)
-        return {message, PosixFile_reasonText(PosixFile_NameNotEncoded),
+        return {message, PosixFile_reasonText(PosixFile_NotEncoded),
                 std::string("the path holds bytes that are not ") +
                     (CodePage_active() == CodePage_CP932 ? "CP932" : "UTF-8")};
     return {message, "refused by the shortcut service", "the service gave no reason of its own"};

@@ -25,8 +25,7 @@ const char* PosixFile_reasonText(PosixFile_Reason reason)
     case PosixFile_NotWritable: return "new target cannot be written";
     case PosixFile_IoError: return "I/O error";
     case PosixFile_NotJournaled: return "journal not written";
-    case PosixFile_NameNotEncoded:
-        return "name not valid in the locale's encoding";
+    case PosixFile_NotEncoded: return "name not valid in the locale's encoding";
     }
     return "I/O error";
 }
