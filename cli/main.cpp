@@ -8,19 +8,9 @@
 #include <cstdio>
 #include <string>
 
-int main(int argc, char** argv)
+namespace {
+int run(const CliArgs& args)
 {
-    CliArgs args;
-    std::string error;
-    if (!CliArgs_parse(argc, argv, &args, &error)) {
-        std::fprintf(stderr, "pathmend-cli: %s\n\n%s", error.c_str(), CliArgs_usage);
-        return Cli_ExitUsage;
-    }
-    if (args.help) {
-        std::fputs(CliArgs_usage, stdout);
-        return Cli_ExitOk;
-    }
-    CliHost_start();
     if (args.command == "list")
         return Cli_list(args);
     if (args.command == "fix")
@@ -34,4 +24,26 @@ int main(int argc, char** argv)
     if (args.command == "suggest")
         return Cli_suggest(args);
     return Cli_show(args);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CliArgs args;
+    std::string error;
+    if (!CliArgs_parse(argc, argv, &args, &error)) {
+        std::fprintf(stderr, "pathmend-cli: %s\n\n%s", error.c_str(), CliArgs_usage);
+        return Cli_ExitUsage;
+    }
+    CliHost_startFor(args);
+    if (args.help || args.drives) {
+        if (args.help)
+            std::fputs(CliArgs_usage, stdout);
+        std::fputs(args.help ? "\nDrives and shares here (pathmend-cli show --drives):\n" : "", stdout);
+        CliHost_printTable();
+        return Cli_ExitOk;
+    }
+    int status = run(args);
+    CliHost_tellShareChoices();
+    return status;
 }
