@@ -313,6 +313,10 @@ PosixPlace_Where PosixPlace_locate(const std::string& hostPath)
         }
         std::string next = joined(cur, name);
         if (PosixMountTable_holding(next, &m) && m.network) {
+            if (m.point == next && !todo.empty() && todo.back() == "..") {
+                todo.pop_back(); // a mount point is a folder: its ".." is where the walk stands
+                continue;
+            }
             w.mount = m.point;
             w.path = rest(next);
             return w;
