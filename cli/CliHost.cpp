@@ -35,8 +35,8 @@ void CliHost_start()
 
 void CliHost_startFor(const CliArgs& args)
 {
+    PosixPlace_setTimeout(args.timeoutMs); // before anything could touch a place
     CliHost_start();
-    PosixPlace_setTimeout(args.timeoutMs);
     // The spellings the user typed for shares: GVfs's mounts know them only in lower case.
     std::vector<std::string> typed = args.operands;
     typed.insert(typed.end(), {args.before, args.after});

@@ -17,7 +17,6 @@
 
 #include <climits>
 #include <cstdlib>
-#include <cstdio>
 #include <cstring>
 
 namespace posixfs {
