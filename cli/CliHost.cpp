@@ -6,8 +6,8 @@
 
 #include "errors/ErrorsSetUp.h"
 #include "platform/posix/PosixFs.h"
-#include "platform/posix/PosixHost.h"
 #include "platform/posix/PosixFsMapNotes.h"
+#include "platform/posix/PosixHost.h"
 #include "platform/posix/PosixPlaceProbe.h"
 #include "platform/posix/PosixShares.h"
 
@@ -126,7 +126,8 @@ void CliHost_printTable()
 {
     for (const std::string& line : PosixFs_tableLines()) {
         std::string text(line.size() * 2 + 1, '\0');
-        std::fputs(CodePage_fromUtf8(line.c_str(), text.data(), int(text.size())) ? text.c_str() : line.c_str(), stdout);
+        std::fputs(CodePage_fromUtf8(line.c_str(), text.data(), int(text.size())) ? text.c_str() : line.c_str(),
+                   stdout);
         std::fputc('\n', stdout);
     }
 }

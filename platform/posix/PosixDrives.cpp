@@ -22,11 +22,11 @@
 namespace posixfs {
 namespace {
 struct Drive {
-    std::string entry;  // dosdevices/x: (or / for Z: without a table); empty: no such drive
+    std::string entry; // dosdevices/x: (or / for Z: without a table); empty: no such drive
     bool resolved = false;
     std::string folder; // once resolved; empty when it leads nowhere or did not answer
     PosixPlace_State state = PosixPlace_Answers;
-    std::string mount;  // the network mount its folder lies in, if any
+    std::string mount; // the network mount its folder lies in, if any
     int err = 0;
 };
 

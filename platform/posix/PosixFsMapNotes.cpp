@@ -149,9 +149,12 @@ std::string placeText(const PosixPlace_Where& w)
     std::string kind = PosixMountTable_holding(w.mount, &m) ? m.type + " " + m.source : "network";
     int err = 0;
     switch (PosixPlace_known(w.mount, &err)) {
-    case PosixPlace_Silent: return "network: " + kind + ", did not answer";
-    case PosixPlace_Gone: return "network: " + kind + ", gone (" + std::strerror(err) + ")";
-    default: return "network: " + kind;
+    case PosixPlace_Silent:
+        return "network: " + kind + ", did not answer";
+    case PosixPlace_Gone:
+        return "network: " + kind + ", gone (" + std::strerror(err) + ")";
+    default:
+        return "network: " + kind;
     }
 }
 

@@ -26,10 +26,10 @@ Table g_table;
 bool isKernelLocal(const std::string& type)
 {
     static const char* const local[] = {
-        "tmpfs",  "ramfs",    "overlay",  "proc",   "sysfs",     "devtmpfs",   "devpts", "cgroup",   "cgroup2",
-        "mqueue", "hugetlbfs", "debugfs", "tracefs", "securityfs", "configfs", "pstore", "efivarfs", "bpf",
-        "binfmt_misc", "fusectl", "nsfs",  "rpc_pipefs", "btrfs",  "zfs",       "squashfs", "erofs",   "aufs",
-        "selinuxfs", "nfsd",
+        "tmpfs",    "ramfs",  "overlay",     "proc",      "sysfs",   "devtmpfs",   "devpts",   "cgroup",
+        "cgroup2",  "mqueue", "hugetlbfs",   "debugfs",   "tracefs", "securityfs", "configfs", "pstore",
+        "efivarfs", "bpf",    "binfmt_misc", "fusectl",   "nsfs",    "rpc_pipefs", "btrfs",    "zfs",
+        "squashfs", "erofs",  "aufs",        "selinuxfs", "nfsd",
     };
     for (const char* t : local)
         if (type == t)
@@ -62,8 +62,8 @@ std::string PosixMountTable_unescape(const std::string& s)
 
 bool PosixMountTable_isNetwork(const std::string& type, unsigned major)
 {
-    static const char* const network[] = {"cifs", "smb3", "smbfs", "nfs", "nfs4", "ceph", "9p", "afs",
-                                          "glusterfs", "lustre", "gpfs", "ncpfs", "coda", "fuse", "autofs"};
+    static const char* const network[] = {"cifs",      "smb3",   "smbfs", "nfs",   "nfs4", "ceph", "9p",    "afs",
+                                          "glusterfs", "lustre", "gpfs",  "ncpfs", "coda", "fuse", "autofs"};
     for (const char* t : network)
         if (type == t)
             return true;

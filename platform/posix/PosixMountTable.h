@@ -16,12 +16,12 @@
 #include <vector>
 
 struct PosixMount_Entry {
-    std::string point;  // the mount point, unescaped
-    std::string root;   // the mounted file system's folder shown there ("/" unless a bind mount)
-    std::string type;   // "cifs", "fuse.smbnetfs", ...
-    std::string source; // "//server/share", "smbnetfs", ...
+    std::string point;   // the mount point, unescaped
+    std::string root;    // the mounted file system's folder shown there ("/" unless a bind mount)
+    std::string type;    // "cifs", "fuse.smbnetfs", ...
+    std::string source;  // "//server/share", "smbnetfs", ...
     std::string options; // the file system's own options ("rw,user_id=1000,...")
-    unsigned major = 0; // of the device; 0 for a file system without a block device
+    unsigned major = 0;  // of the device; 0 for a file system without a block device
     bool network = false;
 };
 

@@ -48,9 +48,21 @@ std::map<std::string, MountRecord> g_mounts;
 bool isGoneErrno(int e)
 {
     switch (e) {
-    case ENOTCONN: case EIO: case EHOSTDOWN: case EHOSTUNREACH: case ENETDOWN: case ENETUNREACH:
-    case ECONNREFUSED: case ECONNRESET: case ECONNABORTED: case ETIMEDOUT: case ESTALE: case ENODEV:
-    case ENXIO: case ESHUTDOWN: case EREMOTEIO:
+    case ENOTCONN:
+    case EIO:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ECONNREFUSED:
+    case ECONNRESET:
+    case ECONNABORTED:
+    case ETIMEDOUT:
+    case ESTALE:
+    case ENODEV:
+    case ENXIO:
+    case ESHUTDOWN:
+    case EREMOTEIO:
         return true;
     default:
         return false;
@@ -72,7 +84,10 @@ std::vector<std::string> splitPath(const std::string& path)
     return names;
 }
 
-std::string joined(const std::string& dir, const std::string& name) { return dir == "/" ? "/" + name : dir + "/" + name; }
+std::string joined(const std::string& dir, const std::string& name)
+{
+    return dir == "/" ? "/" + name : dir + "/" + name;
+}
 
 std::string parentOf(const std::string& dir)
 {

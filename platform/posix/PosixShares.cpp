@@ -140,8 +140,10 @@ std::string percentDecoded(const std::string& s)
 std::vector<PosixShares_GvfsFolder> gvfsFolders(const std::vector<PosixMount_Entry>& table)
 {
     if (!g_sources.custom)
-        return PosixShares_gvfsFolders(table, std::getenv("XDG_RUNTIME_DIR"), std::getenv("HOME"), PosixShares_caller());
-    std::vector<PosixShares_GvfsFolder> folders = PosixShares_gvfsFolders(table, nullptr, nullptr, PosixShares_caller());
+        return PosixShares_gvfsFolders(table, std::getenv("XDG_RUNTIME_DIR"), std::getenv("HOME"),
+                                       PosixShares_caller());
+    std::vector<PosixShares_GvfsFolder> folders =
+        PosixShares_gvfsFolders(table, nullptr, nullptr, PosixShares_caller());
     if (!g_sources.gvfs.empty())
         folders.insert(folders.begin(), {g_sources.gvfs, PosixShares_caller()});
     return folders;
@@ -351,7 +353,8 @@ std::vector<PosixShares_GvfsFolder> PosixShares_gvfsFolders(const std::vector<Po
         size_t at = ("," + e.options + ",").find(",user_id=");
         add(e.point, at == std::string::npos ? -1 : std::strtol(e.options.c_str() + at + 8, nullptr, 10));
     }
-    std::stable_partition(folders.begin(), folders.end(), [&](const PosixShares_GvfsFolder& f) { return f.owner == caller; });
+    std::stable_partition(folders.begin(), folders.end(),
+                          [&](const PosixShares_GvfsFolder& f) { return f.owner == caller; });
     return folders;
 }
 

@@ -100,19 +100,29 @@ TEST_F(PlacesTest, ASilentMountHoldsOnlyTheCommandsThatNeedItAndThoseForItsTimeO
     // With --timeout 2, a command that asked the silent mount takes two seconds; one that touched
     // it without the probe would hang until `timeout 60` ends it.
     expectAll(*this, {
-        {{"list", "--timeout", "2", "C:\\links"}, 0, "ok.lnk → C:\\data\\ok.txt", 1.5},
-        {{"list", "--timeout", "2", "-s", "C:\\"}, 0, "links\\far.lnk → M:\\sub", 1.5},
-        {{"journal", "--timeout", "2"}, 0, "", 1.5},
-        {{"show", "--drives", "--timeout", "2"}, 0, "M:  " + root + "  (network: fuse.still_fs", 1.5},
-        {{"list", "--timeout", "2", "M:\\sub"}, 2, "drive M: did not answer within 2 s (mounted at " + mnt.string() + ")", 3},
-        {{"list", "--timeout", "2", "M:\\"}, 2, "drive M: did not answer within 2 s", 3},
-        {{"list", "--timeout", "2", m}, 2, m + " did not answer within 2 s", 3},
-        {{"check", "--timeout", "2", "C:\\links"}, 1, "unreachable: far.lnk: M:\\sub (M: did not answer within 2 s)", 3},
-        {{"fix", "--timeout", "2", "--before", "C:\\data\\", "--after", "M:\\sub\\", "C:\\links"}, 1,
-         "drive M: did not answer within 2 s", 3},
-        {{"fix", "--timeout", "2", "--before", "C:\\data\\", "--after", "M:\\sub\\", "C:\\links"}, 1,
-         "missing: ok.lnk", 3},
-    });
+                         {{"list", "--timeout", "2", "C:\\links"}, 0, "ok.lnk → C:\\data\\ok.txt", 1.5},
+                         {{"list", "--timeout", "2", "-s", "C:\\"}, 0, "links\\far.lnk → M:\\sub", 1.5},
+                         {{"journal", "--timeout", "2"}, 0, "", 1.5},
+                         {{"show", "--drives", "--timeout", "2"}, 0, "M:  " + root + "  (network: fuse.still_fs", 1.5},
+                         {{"list", "--timeout", "2", "M:\\sub"},
+                          2,
+                          "drive M: did not answer within 2 s (mounted at " + mnt.string() + ")",
+                          3},
+                         {{"list", "--timeout", "2", "M:\\"}, 2, "drive M: did not answer within 2 s", 3},
+                         {{"list", "--timeout", "2", m}, 2, m + " did not answer within 2 s", 3},
+                         {{"check", "--timeout", "2", "C:\\links"},
+                          1,
+                          "unreachable: far.lnk: M:\\sub (M: did not answer within 2 s)",
+                          3},
+                         {{"fix", "--timeout", "2", "--before", "C:\\data\\", "--after", "M:\\sub\\", "C:\\links"},
+                          1,
+                          "drive M: did not answer within 2 s",
+                          3},
+                         {{"fix", "--timeout", "2", "--before", "C:\\data\\", "--after", "M:\\sub\\", "C:\\links"},
+                          1,
+                          "missing: ok.lnk",
+                          3},
+                     });
 }
 
 TEST_F(PlacesTest, AMountWhoseServerIsGoneIsToldFromOneThatIsSilentAndFromAnUnmappedDrive)
@@ -120,12 +130,16 @@ TEST_F(PlacesTest, AMountWhoseServerIsGoneIsToldFromOneThatIsSilentAndFromAnUnma
     ASSERT_EQ(kill(server, SIGKILL), 0);
     waitpid(server, nullptr, 0);
     server = -1;
-    const std::string gone = "is mounted at " + mnt.string() + " but that mount is gone (" + std::strerror(ENOTCONN) + ")";
+    const std::string gone =
+        "is mounted at " + mnt.string() + " but that mount is gone (" + std::strerror(ENOTCONN) + ")";
     expectAll(*this, {
-        {{"list", "C:\\links"}, 0, "ok.lnk → C:\\data\\ok.txt", 1.5},
-        {{"list", "M:\\sub"}, 2, "drive M: " + gone, 1.5},
-        {{"check", "C:\\links"}, 1, "unreachable: far.lnk: M:\\sub (M: " + gone + ")", 1.5},
-        {{"check", "C:\\links"}, 1, "unreachable: nowhere.lnk: Q:\\data\\ok.txt (drive Q: is not mapped here)", 1.5},
-        {{"list", "Q:\\"}, 2, "drive Q: is not in the drive table", 1.5},
-    });
+                         {{"list", "C:\\links"}, 0, "ok.lnk → C:\\data\\ok.txt", 1.5},
+                         {{"list", "M:\\sub"}, 2, "drive M: " + gone, 1.5},
+                         {{"check", "C:\\links"}, 1, "unreachable: far.lnk: M:\\sub (M: " + gone + ")", 1.5},
+                         {{"check", "C:\\links"},
+                          1,
+                          "unreachable: nowhere.lnk: Q:\\data\\ok.txt (drive Q: is not mapped here)",
+                          1.5},
+                         {{"list", "Q:\\"}, 2, "drive Q: is not in the drive table", 1.5},
+                     });
 }

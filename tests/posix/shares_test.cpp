@@ -187,13 +187,23 @@ TEST(PosixMountTable, NetworkPlacesAreRemoteAndUserSpaceFileSystemsAndMountsWith
         unsigned major;
         bool network;
     } cases[] = {
-        {"cifs", 0, true},           {"smb3", 0, true},          {"nfs4", 0, true},
-        {"ceph", 0, true},           {"fuse.smbnetfs", 0, true}, {"fuse.sshfs", 0, true},
-        {"fuse.gvfsd-fuse", 0, true}, {"fuse", 0, true},          {"autofs", 0, true},
-        {"somenetfs", 0, true},      // no device and not the kernel's own: its answers come from elsewhere
-        {"fuseblk", 8, false},       // ntfs-3g on a disk of this machine
-        {"ext4", 254, false},        {"xfs", 8, false},           {"tmpfs", 0, false},
-        {"overlay", 0, false},       {"btrfs", 0, false},         {"proc", 0, false},
+        {"cifs", 0, true},
+        {"smb3", 0, true},
+        {"nfs4", 0, true},
+        {"ceph", 0, true},
+        {"fuse.smbnetfs", 0, true},
+        {"fuse.sshfs", 0, true},
+        {"fuse.gvfsd-fuse", 0, true},
+        {"fuse", 0, true},
+        {"autofs", 0, true},
+        {"somenetfs", 0, true}, // no device and not the kernel's own: its answers come from elsewhere
+        {"fuseblk", 8, false},  // ntfs-3g on a disk of this machine
+        {"ext4", 254, false},
+        {"xfs", 8, false},
+        {"tmpfs", 0, false},
+        {"overlay", 0, false},
+        {"btrfs", 0, false},
+        {"proc", 0, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PosixMountTable_isNetwork(c.type, c.major), c.network) << c.type;
@@ -265,8 +275,8 @@ TEST(PosixPlace, LocateStopsWhereAPathEntersANetworkMountWithoutLookingIn)
         fs::path mount; // empty: local
         int err;
     } cases[] = {
-        {r / "link/b", r / "net/a/b", r / "net", 0},          // through a local link into the mount: stops there
-        {r / "net/../local/x", r / "local/x", "", 0},          // ".." by name before the mount is reached
+        {r / "link/b", r / "net/a/b", r / "net", 0},  // through a local link into the mount: stops there
+        {r / "net/../local/x", r / "local/x", "", 0}, // ".." by name before the mount is reached
         {r / "local/missing/y", r / "local/missing/y", "", ENOENT},
     };
     for (const Case& c : cases) {
@@ -294,8 +304,9 @@ struct GvfsOnHost : testing::Test {
         fs::create_directories(mine / share / "desk");
         fs::create_directories(theirs / share / "desk");
         std::ofstream(drive.root / "mountinfo")
-            << "68 28 0:58 / " + theirs.string() + " rw - fuse.gvfsd-fuse gvfsd-fuse rw,user_id=" + std::to_string(other) + "\n" +
-                   "69 28 0:59 / " + mine.string() + " rw - fuse.gvfsd-fuse gvfsd-fuse rw,user_id=" + std::to_string(me) + "\n";
+            << "68 28 0:58 / " + theirs.string() +
+                   " rw - fuse.gvfsd-fuse gvfsd-fuse rw,user_id=" + std::to_string(other) + "\n" + "69 28 0:59 / " +
+                   mine.string() + " rw - fuse.gvfsd-fuse gvfsd-fuse rw,user_id=" + std::to_string(me) + "\n";
         PosixShares_setSources((drive.root / "mountinfo").string(), "");
         PosixPlace_forget();
         PosixShares_takeChoices();
@@ -313,8 +324,10 @@ TEST_F(GvfsOnHost, OfTwoUsersMountsOfOneShareTheCallersIsUsedAndTheChoiceIsTold)
     EXPECT_EQ(hostOf("\\\\127.0.0.1\\Public\\desk"), (mine / share / "desk").string());
     std::vector<std::string> told = PosixShares_takeChoices();
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_NE(told[0].find("the gvfs mount of user " + std::to_string(me) + " at " + (mine / share).string() + " is used"),
-              std::string::npos) << told[0];
+    EXPECT_NE(
+        told[0].find("the gvfs mount of user " + std::to_string(me) + " at " + (mine / share).string() + " is used"),
+        std::string::npos)
+        << told[0];
     EXPECT_NE(told[0].find((theirs / share).string()), std::string::npos) << told[0];
     if (geteuid() != 0)
         return; // SUDO_UID counts only for root, whom sudo made
