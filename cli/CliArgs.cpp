@@ -8,12 +8,12 @@
 
 const char* const CliArgs_usage =
     "Usage:\n"
-    "  pathmend-cli list [--subfolders] [--json] FOLDER\n"
+    "  pathmend-cli list [--subfolders] [--json] [--timeout SECONDS] FOLDER\n"
     "  pathmend-cli fix [--subfolders] [--dry-run] [--json] [--also FIELDS] [--whole-names]\n"
-    "      --before TEXT --after TEXT FOLDER\n"
-    "  pathmend-cli show FILE...\n"
-    "  pathmend-cli undo [--json] [BATCH]\n"
-    "  pathmend-cli journal [--json]\n"
+    "      [--timeout SECONDS] --before TEXT --after TEXT FOLDER\n"
+    "  pathmend-cli show [--timeout SECONDS] [--drives] FILE...\n"
+    "  pathmend-cli undo [--json] [--timeout SECONDS] [BATCH]\n"
+    "  pathmend-cli journal [--json] [--timeout SECONDS]\n"
     "  pathmend-cli check [--subfolders] [--json] [--timeout SECONDS] FOLDER\n"
     "  pathmend-cli suggest [--subfolders] [--timeout SECONDS] --search DIR... FOLDER\n"
     "\n"
@@ -28,15 +28,21 @@ const char* const CliArgs_usage =
     "       --also working-dir,icon also moves the working folder and the icon file where\n"
     "       they begin with TEXT and the moved path exists. --whole-names lets TEXT match\n"
     "       only where a name ends (C:\\App then leaves C:\\Apps2\\... alone).\n"
-    "show   prints everything read from each shortcut FILE as one JSON object per line.\n"
+    "show   prints everything read from each shortcut FILE as one JSON object per line;\n"
+    "       --drives prints the drive table and the shares in use instead.\n"
     "undo   gives back the old image of each shortcut that batch BATCH of the journal\n"
     "       rewrote (default: the last fix not undone yet), where the file still holds\n"
     "       what the batch wrote; one changed since is named and left alone.\n"
     "journal lists the journal's batches: id, time, kind, count, folder, before → after.\n"
     "check  names each shortcut whose target is not there: missing (its drive or share\n"
-    "       answers, the file is gone) or unreachable (the drive or share is not mapped, or\n"
-    "       does not answer within --timeout, 3 seconds unless given, tried once per drive\n"
-    "       or share), then a summary by shared folder. Exit status 1 when any is broken.\n"
+    "       answers, the file is gone) or unreachable (the drive or share is not mapped,\n"
+    "       does not answer within --timeout, or is mounted but its server is gone; tried\n"
+    "       once per drive or share), then a summary by shared folder. Exit status 1 when\n"
+    "       any is broken.\n"
+    "--timeout SECONDS (every command; 3 unless given): how long a network drive, share\n"
+    "       or mount may take to answer when it is first touched. One that does not is not\n"
+    "       touched again in that run: its folders and targets end with \"did not answer\n"
+    "       within N s\".\n"
     "suggest looks for the broken shortcuts' targets by name (and by the size and time\n"
     "       the shortcut recorded) under each --search DIR (Windows or host paths, as\n"
     "       FOLDER), and proposes the before/after pairs that explain the most of them,\n"
@@ -55,8 +61,14 @@ const char* const CliArgs_usage =
     "  (c: -> a host folder) and one per share under unc/ (unc/SERVER/SHARE -> the host\n"
     "  folder of \\\\SERVER\\SHARE). Without a drive table only Z: is mapped, to /.\n"
     "  Shares the machine has mounted are found by themselves: SMB/CIFS and NFS mounts\n"
-    "  (//server/share, server:/export) and GVfs's SMB mounts ($XDG_RUNTIME_DIR/gvfs);\n"
-    "  an entry under unc/ comes first. A drive whose symlink leads into unc/\n"
+    "  (//server/share, server:/export), FUSE SMB clients (smbnetfs's MOUNT/SERVER/SHARE,\n"
+    "  others whose mount names //server/share) and GVfs's SMB mounts ($XDG_RUNTIME_DIR/gvfs,\n"
+    "  else ~/.cache/gvfs; of several users' mounts of one share the caller's, under sudo\n"
+    "  SUDO_UID's, and the choice is told); an entry under unc/ comes first.\n"
+    "  Network places (SMB, NFS and other network file systems, FUSE mounts, automounts)\n"
+    "  are first asked by a child process, given --timeout to answer; the rest of this\n"
+    "  machine's file systems are used directly. Only the drives and shares a command\n"
+    "  needs are touched. A drive whose symlink leads into unc/\n"
     "  (m: -> unc/FILESRV/Public) or into a mounted share is a mapped network drive:\n"
     "  shortcuts fixed to it record its share, as Windows records it.\n"
     "  When a folder or a new target cannot be mapped, the reason and the drive table\n"
@@ -153,6 +165,8 @@ bool takeOption(int argc, char** argv, int* i, CliArgs* args, std::string* error
         return takeValue(argc, argv, i, &args->after, &args->hasAfter, error);
     else if (!std::strcmp(a, "--whole-names"))
         args->wholeNames = true;
+    else if (!std::strcmp(a, "--drives"))
+        args->drives = true;
     else if (!std::strcmp(a, "--also") || !std::strcmp(a, "--search") || !std::strcmp(a, "--timeout"))
         return takeListed(argc, argv, i, args, error);
     else {
@@ -183,9 +197,13 @@ bool checkCommand(const CliArgs& args, std::string* error)
         *error = c.empty() ? "no command given" : "unknown command " + c;
         return false;
     }
+    if (args.drives && (c != "show" || !args.operands.empty())) {
+        *error = c == "show" ? "show --drives takes no FILE" : "--drives belongs to show";
+        return false;
+    }
     if (c == "undo" || c == "journal")
         return checkJournalCommand(args, error);
-    if (c == "show" ? args.operands.empty() : args.operands.size() != 1) {
+    if (c == "show" ? args.operands.empty() && !args.drives : args.operands.size() != 1) {
         *error = c == "show" ? "show needs at least one FILE" : c + " needs exactly one FOLDER";
         return false;
     }
@@ -196,10 +214,6 @@ bool checkCommand(const CliArgs& args, std::string* error)
     if (c != "fix" && (args.hasBefore || args.hasAfter || args.dryRun || args.alsoWorkingDir || args.alsoIcon ||
                        args.wholeNames)) {
         *error = "--before, --after, --dry-run, --also and --whole-names belong to fix";
-        return false;
-    }
-    if (c != "check" && c != "suggest" && args.timeoutSet) {
-        *error = "--timeout belongs to check and suggest";
         return false;
     }
     if ((c == "suggest") != !args.searches.empty()) {

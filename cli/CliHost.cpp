@@ -7,8 +7,10 @@
 
 #include "errors/ErrorsSetUp.h"
 #include "platform/posix/PosixFs.h"
-#include "platform/posix/PosixHost.h"
 #include "platform/posix/PosixFsMapNotes.h"
+#include "platform/posix/PosixHost.h"
+#include "platform/posix/PosixPlaceProbe.h"
+#include "platform/posix/PosixShares.h"
 
 #include <unistd.h>
 
@@ -31,6 +33,25 @@ void CliHost_start()
 {
     PosixHost_compose();
     Errors_setUp(&g_errors, TryStack_throwingCallback);
+}
+
+void CliHost_startFor(const CliArgs& args)
+{
+    PosixPlace_setTimeout(args.timeoutMs); // before anything could touch a place
+    CliHost_start();
+    // The spellings the user typed for shares: GVfs's mounts know them only in lower case.
+    std::vector<std::string> typed = args.operands;
+    typed.insert(typed.end(), {args.before, args.after});
+    typed.insert(typed.end(), args.searches.begin(), args.searches.end());
+    for (const std::string& t : typed) {
+        char utf8[1024];
+        if (t.size() < 5 || t[0] != '\\' || t[1] != '\\' || !CodePage_toUtf8(t.c_str(), utf8, sizeof utf8))
+            continue;
+        std::string s(utf8 + 2);
+        size_t a = s.find('\\'), b = a == std::string::npos ? a : s.find('\\', a + 1);
+        if (a != std::string::npos && a > 0)
+            PosixShares_noteSpelling(s.substr(0, a), s.substr(a + 1, b == std::string::npos ? b : b - a - 1));
+    }
 }
 
 bool CliHost_toWindowsPath(const std::string& operand, std::string* winPath)
@@ -97,6 +118,20 @@ void CliHost_noteMissingTarget(const char* target)
         return;
     note(reason);
     noteTable();
+}
+
+void CliHost_tellShareChoices()
+{
+    for (const std::string& choice : PosixShares_takeChoices())
+        note(choice);
+}
+
+void CliHost_printTable()
+{
+    for (const std::string& line : PosixFs_tableLines()) {
+        std::string text(line.size() * 2 + 1, '\0');
+        CliOut_line(stdout, "%s\n", CodePage_fromUtf8(line.c_str(), text.data(), int(text.size())) ? text.c_str() : line.c_str());
+    }
 }
 
 void CliHost_noteLoop(const char* folder)

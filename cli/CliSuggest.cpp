@@ -55,11 +55,12 @@ bool searchFolders(const CliArgs& args, std::vector<std::string>* out)
         out->push_back(win);
         places.push_back(win.empty() ? std::string() : PosixPlace_of(win.c_str()));
     }
-    std::vector<PosixPlace_State> states = PosixPlace_probe(places, args.timeoutMs);
+    std::vector<PosixPlace_Answer> states = PosixPlace_probe(places, args.timeoutMs);
     for (size_t i = 0; i < out->size(); ++i) {
         const std::string& s = args.searches[i];
-        if (states[i] == PosixPlace_Silent) {
-            CliHost_error((s + ": the drive or share does not answer").c_str());
+        if (states[i].state == PosixPlace_Silent || states[i].state == PosixPlace_Gone) {
+            std::string why = PosixPlace_why(states[i].state, "the drive or share", states[i].mount, states[i].err);
+            CliHost_error((s + ": " + why).c_str());
             return false;
         }
         if ((*out)[i].empty() || !FileX_isFolder((*out)[i].c_str())) {

@@ -8,10 +8,9 @@ packages=(cmake g++ make pkgconf googletest libgtest-dev libgmock-dev libbenchma
           liblnk-utils python3-liblnk clang libclang-rt-14-dev locales python3 acl e2fsprogs liburing-dev)
 # The packages (scripts/package.sh) and their checks.
 packages+=(dpkg-dev zip unzip lintian desktop-file-utils appstream man-db)
-# The benchmarks' own needs (scripts/bench.sh): a FUSE file system that adds latency.
-if [ "${PM_BENCH:-0}" = 1 ]; then
-  packages+=(libfuse3-dev fuse3)
-fi
+# FUSE: the suites' mount that stops answering (tests/cli/still_fs.c) and the benchmarks' file
+# system that adds latency (bench/latency).
+packages+=(libfuse3-dev fuse3)
 # The Windows build, tested under Wine: the 32-bit Wine needs the i386 architecture.
 if [ "${PM_WINDOWS:-1}" = 1 ]; then
   packages+=(g++-mingw-w64-i686 wine wine64 wine32:i386)

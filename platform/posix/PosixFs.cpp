@@ -377,7 +377,7 @@ bool PosixFs_setCurrentFolder(const char* winPath)
 void PosixFs_reload()
 {
     reloadDrives();
-    resetCurrentFolder();
+    forgetCurrentFolder();
 }
 
 bool PosixFs_lastFoundRegular(std::string_view hostFolder, std::string_view name)
