@@ -43,13 +43,15 @@ std::string countsText(const Journal_UndoResult& r)
         text += std::string("\r\n") + line;
     }
     if (r.refused > 0) {
-        std::snprintf(line, sizeof line, CP_TEXT("%d 個のショートカットは修正したファイルではなくなっていたために元に戻しませんでした。\r\n%s"),
-                      r.refused, lastOf(r, Journal_Refused).c_str());
+        std::snprintf(
+            line, sizeof line,
+            CP_TEXT("%d 個のショートカットは修正したファイルではなくなっていたために元に戻しませんでした。\r\n%s"),
+            r.refused, lastOf(r, Journal_Refused).c_str());
         text += std::string("\r\n") + line;
     }
     if (r.damaged > 0) {
-        std::snprintf(line, sizeof line, CP_TEXT("%d 件の記録は壊れていたために元に戻しませんでした。\r\n%s"), r.damaged,
-                      lastOf(r, Journal_Damaged).c_str());
+        std::snprintf(line, sizeof line, CP_TEXT("%d 件の記録は壊れていたために元に戻しませんでした。\r\n%s"),
+                      r.damaged, lastOf(r, Journal_Damaged).c_str());
         text += std::string("\r\n") + line;
     }
     if (r.failed > 0) {

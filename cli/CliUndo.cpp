@@ -162,9 +162,8 @@ int Cli_journal(const CliArgs& args)
                                     .c_str());
         else
             std::printf("%llu  %s  %s  %s, %llu bytes  %s: %s%s%s\n", (unsigned long long)b.id,
-                        localTime(b.time).c_str(), kindText(b).c_str(), endText(b).c_str(),
-                        (unsigned long long)b.bytes, b.info.folder.c_str(), b.info.before.c_str(), CP_TEXT(" → "),
-                        b.info.after.c_str());
+                        localTime(b.time).c_str(), kindText(b).c_str(), endText(b).c_str(), (unsigned long long)b.bytes,
+                        b.info.folder.c_str(), b.info.before.c_str(), CP_TEXT(" → "), b.info.after.c_str());
     }
     if (journal.batches.empty() && !args.json)
         std::printf("no batches in %s\n", Journal_store() ? Journal_store()->where().c_str() : "the journal");

@@ -50,7 +50,8 @@ struct Undo {
             item.outcome = read == Journal_ReadRefused ? Journal_Refused : Journal_UndoFailed;
         } else if (ours(e, now, id)) {
             Journal_FileId written;
-            item.outcome = files->rewrite(e.path, e.oldImage, &written, &item.why) ? Journal_Restored : Journal_UndoFailed;
+            item.outcome =
+                files->rewrite(e.path, e.oldImage, &written, &item.why) ? Journal_Restored : Journal_UndoFailed;
             if (item.outcome == Journal_Restored && written.known)
                 made.insert({written.volume, written.file, Journal_sha256(e.oldImage.data(), e.oldImage.size())});
         } else if (now == e.oldImage) {

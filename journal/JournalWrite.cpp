@@ -129,7 +129,11 @@ bool appendForBatch(const std::function<std::vector<uint8_t>(uint64_t id)>& reco
 
 std::vector<uint8_t> endRecord(uint64_t id, const Journal_End& end)
 {
-    return Journal_Payload().number(id).number(end.rewritten).number(end.failed).number(end.complete ? 1 : 0)
+    return Journal_Payload()
+        .number(id)
+        .number(end.rewritten)
+        .number(end.failed)
+        .number(end.complete ? 1 : 0)
         .frame(Journal_EndRecord);
 }
 

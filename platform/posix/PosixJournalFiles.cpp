@@ -6,8 +6,6 @@
 
 #include "journal/JournalWrite.h"
 #include "platform/posix/PosixFileRewrite.h"
-#include "platform/posix/PosixFileRead.h"
-#include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixJournalReach.h"
 #include "platform/posix/PosixJournalStore.h"
 

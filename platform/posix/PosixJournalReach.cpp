@@ -72,7 +72,8 @@ std::string placeOf(int fd, const std::string& reachedAs)
 }
 
 // Opens the last name, a regular file, in dir; the open file or -1 with the result.
-int openShortcut(int dir, const std::string& name, const std::string& shown, Journal_ReadResult* result, std::string* why)
+int openShortcut(int dir, const std::string& name, const std::string& shown, Journal_ReadResult* result,
+                 std::string* why)
 {
     struct stat named;
     if (fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {

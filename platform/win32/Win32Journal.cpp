@@ -175,8 +175,9 @@ struct Files final : Journal_Files {
         readPath.clear();
         DWORD err = Win32Journal_rewrite(path, image, &readBytes, &readIdentity);
         if (err)
-            *why = err == ERROR_SHARING_VIOLATION || err == Win32File_ErrChanged ? "changed by another program"
-                                                                                 : "Windows error " + std::to_string(err);
+            *why = err == ERROR_SHARING_VIOLATION || err == Win32File_ErrChanged
+                       ? "changed by another program"
+                       : "Windows error " + std::to_string(err);
         return err == 0;
     }
 };

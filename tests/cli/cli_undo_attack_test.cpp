@@ -62,9 +62,13 @@ struct UndoAttackTest : CliTest {
     {
         const std::string now = slurp(host);
         Journal_Digest d = Journal_sha256(reinterpret_cast<const uint8_t*>(now.data()), now.size());
-        return Journal_Payload().number(1).text(winPath)
-            .bytes(reinterpret_cast<const uint8_t*>(oldImage.data()), oldImage.size()).number(1)
-            .bytes(d.data(), d.size()).frame(Journal_EntryRecord);
+        return Journal_Payload()
+            .number(1)
+            .text(winPath)
+            .bytes(reinterpret_cast<const uint8_t*>(oldImage.data()), oldImage.size())
+            .number(1)
+            .bytes(d.data(), d.size())
+            .frame(Journal_EntryRecord);
     }
 };
 } // namespace
@@ -83,7 +87,9 @@ TEST_F(UndoAttackTest, WhatTheUserPutInPlaceOfTheFixIsNeverWritten)
                            at("sub") + "'"),
               0);
     // c.lnk replaced by the user's own copy of the fixed image.
-    ASSERT_EQ(OtherUser_sh("cp '" + at("c.lnk") + "' '" + at("c.tmp") + "' && mv '" + at("c.tmp") + "' '" + at("c.lnk") + "'"), 0);
+    ASSERT_EQ(OtherUser_sh("cp '" + at("c.lnk") + "' '" + at("c.tmp") + "' && mv '" + at("c.tmp") + "' '" +
+                           at("c.lnk") + "'"),
+              0);
 
     CliRun undo = run({"undo"}, scratch);
     EXPECT_EQ(undo.status, 1) << undo.out << undo.err;

@@ -56,7 +56,7 @@ struct MemoryStore final : Journal_Store {
 
 struct MemoryFiles final : Journal_Files {
     std::map<std::string, std::vector<uint8_t>> files;
-    std::map<std::string, uint64_t> ids; // each file's identity; 0 for none known
+    std::map<std::string, uint64_t> ids;        // each file's identity; 0 for none known
     std::map<std::string, std::string> refused; // path -> the host's reason
     uint64_t nextId = 1;
     std::vector<std::string> readFolders; // the folder each read was given

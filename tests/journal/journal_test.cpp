@@ -338,10 +338,23 @@ TEST_F(JournalTest, ABatchRecordsWhatItChangedAndHowItEndedAndOldJournalsStillRe
     files.files = {{a, bytesOf("a0")}, {b, bytesOf("b0")}};
     // A journal of an older version: a head and an entry without the file it made, no end.
     const Journal_Digest a1 = Journal_sha256(reinterpret_cast<const uint8_t*>("a1"), 2);
-    for (const auto& r : {Journal_Payload().number(1).number(0).number(Journal_Fix).number(0).text("C:\\links")
-                              .text("C:\\").text("D:\\").text("old").frame(Journal_BatchRecord),
-                          Journal_Payload().number(1).text(a).bytes(files.files[a].data(), 2).number(1)
-                              .bytes(a1.data(), a1.size()).frame(Journal_EntryRecord)})
+    for (const auto& r : {Journal_Payload()
+                              .number(1)
+                              .number(0)
+                              .number(Journal_Fix)
+                              .number(0)
+                              .text("C:\\links")
+                              .text("C:\\")
+                              .text("D:\\")
+                              .text("old")
+                              .frame(Journal_BatchRecord),
+                          Journal_Payload()
+                              .number(1)
+                              .text(a)
+                              .bytes(files.files[a].data(), 2)
+                              .number(1)
+                              .bytes(a1.data(), a1.size())
+                              .frame(Journal_EntryRecord)})
         store.bytes.insert(store.bytes.end(), r.begin(), r.end());
     files.files[a] = bytesOf("a1");
     // A fix that noted two, renamed one and failed one, and one a raise cut short.
@@ -545,7 +558,7 @@ TEST(JournalInFolder, ComparesAsWindowsDoesOnSeparatorBoundaries)
         {CodePage_UTF8, "C:\\l\xc3\xa9", "C:\\L\xc3\xa9\\a.lnk", true},
         // CP932: 表 is 95 5C, ア 83 41, ャ 83 61. A trail byte is neither a separator nor folded.
         {CodePage_CP932, "C:\\\x95\x5c", "C:\\\x95\x5c\\a.lnk", true},
-        {CodePage_CP932, "C:\\\x95\x5c", "C:\\\x95\x5c" "a.lnk", false},
+        {CodePage_CP932, "C:\\\x95\x5c", std::string("C:\\\x95\x5c") + "a.lnk", false},
         {CodePage_CP932, "C:\\\x83\x41", "C:\\\x83\x61\\a.lnk", false},
         {CodePage_CP932, "C:\\a\x83\x41", "C:\\A\x83\x41\\x.lnk", true},
         {CodePage_CP932, "C:\\\x95", "C:\\\x95\x5c\\a.lnk", false},
