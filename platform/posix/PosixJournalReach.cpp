@@ -1,5 +1,6 @@
 // The confined open, name by name. Where a name does not open, the reason says which name
-// below the batch's folder stopped it, so that a refusal can be found on the disk.
+// below the batch's folder stopped it, so that a refusal can be found on the disk. The folders
+// are opened as path handles (O_PATH): a folder the user may search but not list still leads on.
 #include "platform/posix/PosixJournalReach.h"
 
 #include "platform/posix/PosixFileRead.h"
@@ -15,6 +16,8 @@
 #include <unistd.h>
 
 namespace {
+constexpr int kFolderOpen = O_PATH | O_DIRECTORY | O_CLOEXEC;
+
 // A descriptor closed when it goes.
 struct Fd {
     int fd = -1;
@@ -107,13 +110,13 @@ Journal_ReadResult PosixJournal_reach(const std::string& folder, const std::stri
     const std::vector<std::string> names = namesBelow(whole.substr(cut));
     if (names.empty())
         return refused(why, whole + " names the batch's folder itself");
-    Fd dir(open(hostFolder, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Fd dir(open(hostFolder, kFolderOpen));
     if (dir.fd < 0)
         return failed(why, "open " + top, errno);
     std::string shown = top;
     for (size_t i = 0; i + 1 < names.size(); ++i) {
         shown += "/" + names[i];
-        int next = PosixLink_openAt(dir.fd, names[i].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, why);
+        int next = PosixLink_openAt(dir.fd, names[i].c_str(), kFolderOpen, why);
         if (next < 0 && !why->empty())
             return refused(why, shown + ": " + *why);
         if (next < 0)
