@@ -205,6 +205,10 @@ int Cli_fix(const CliArgs& args)
     if (!args.dryRun)
         PosixShellLink_endGroup();
     lines.print();
+    // The lines are the outcomes: a shortcut is counted changed only once its rename was made,
+    // so a group the journal refused is no change in the batch's end either.
+    if (batch)
+        batch->end({true, uint64_t(n.changed), uint64_t(n.unopenable), true});
     WinX_closeShortcutLink(&link);
     printCounts(args, n);
     return n.missing || n.unopenable ? Cli_ExitIncomplete : Cli_ExitOk;

@@ -130,7 +130,7 @@ void CliHost_printTable()
 {
     for (const std::string& line : PosixFs_tableLines()) {
         std::string text(line.size() * 2 + 1, '\0');
-        CliOut_line(stdout, "%s\n", CodePage_fromUtf8(line.c_str(), text.data(), int(text.size())) ? text.c_str() : line.c_str());
+        CliOut_line(stdout, "%s", CodePage_fromUtf8(line.c_str(), text.data(), int(text.size())) ? text.c_str() : line.c_str());
     }
 }
 

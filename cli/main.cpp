@@ -33,7 +33,7 @@ int main(int argc, char** argv)
     CliArgs args;
     std::string error;
     if (!CliArgs_parse(argc, argv, &args, &error)) {
-        CliOut_line(stderr, "pathmend-cli: %s\n\n", error);
+        CliOut_line(stderr, "pathmend-cli: %s\n", error);
         CliOut_own(stderr, CliArgs_usage);
         return Cli_ExitUsage;
     }

@@ -149,28 +149,35 @@ struct Store final : Journal_Store {
 struct Files final : Journal_Files {
     std::string readPath;
     std::vector<uint8_t> readBytes;
+    Win32File_Identity readIdentity;
 
-    bool read(const std::string& path, std::vector<uint8_t>* bytes, std::string* why) override
+    // The core has checked that path lies in the batch's folder; this host reads it by its path
+    // and rewrites the very file read (its identity and bytes). The files it writes are not
+    // noted by identity, so the digest alone decides whether a file holds what a fix wrote.
+    Journal_ReadResult read(const std::string&, const std::string& path, std::vector<uint8_t>* bytes, Journal_FileId*,
+                            std::string* why) override
     {
         readPath.clear();
-        if (DWORD err = Win32File_readWhole(path.c_str(), bytes)) {
+        if (DWORD err = Win32File_readWhole(path.c_str(), bytes, Win32File_DefaultReadCap, &readIdentity)) {
             *why = "Windows error " + std::to_string(err);
-            return false;
+            return Journal_ReadFailed;
         }
         readPath = path;
         readBytes = *bytes;
-        return true;
+        return Journal_ReadDone;
     }
-    bool rewrite(const std::string& path, const std::vector<uint8_t>& image, std::string* why) override
+    bool rewrite(const std::string& path, const std::vector<uint8_t>& image, Journal_FileId*, std::string* why) override
     {
         if (path != readPath) {
             *why = "the shortcut was not read first";
             return false;
         }
         readPath.clear();
-        DWORD err = Win32Journal_rewrite(path, image, &readBytes);
+        DWORD err = Win32Journal_rewrite(path, image, &readBytes, &readIdentity);
         if (err)
-            *why = err == ERROR_SHARING_VIOLATION ? "changed by another program" : "Windows error " + std::to_string(err);
+            *why = err == ERROR_SHARING_VIOLATION || err == Win32File_ErrChanged
+                       ? "changed by another program"
+                       : "Windows error " + std::to_string(err);
         return err == 0;
     }
 };

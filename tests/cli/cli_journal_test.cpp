@@ -35,7 +35,8 @@ TEST_F(CliJournalTest, UndoGivesBackEveryByteAndIsItselfABatchThatCanBeUndone)
     CliRun list = run({"journal"}, scratch);
     EXPECT_EQ(list.status, 0);
     EXPECT_TRUE(contains(list.out, "1  ")) << list.out;
-    EXPECT_TRUE(contains(list.out, "  fix  2  C:\\links: C:\\old → C:\\new")) << list.out;
+    EXPECT_TRUE(contains(list.out, "  fix  2 changed, 1 failed, 2 noted, ")) << list.out;
+    EXPECT_TRUE(contains(list.out, " bytes  C:\\links: C:\\old → C:\\new")) << list.out;
 
     CliRun undo = run({"undo"}, scratch);
     EXPECT_EQ(undo.status, 0) << undo.out << undo.err;
