@@ -21,6 +21,9 @@ struct CliArgs {
     // check and suggest: how long a drive or share may take to answer, in milliseconds.
     int timeoutMs = 3000;
     bool timeoutSet = false;
+    // list, fix, check and suggest: which links below FOLDER are followed (never, owner, always).
+    std::string links = "owner";
+    bool linksSet = false;
 };
 
 // Fills args from argv; on a usage error returns false with a message in error.

@@ -78,9 +78,11 @@ bool searchFolders(const CliArgs& args, std::vector<std::string>* out)
     return true;
 }
 
-void search(const std::string& folder, CliSuggestIndex* index)
+// Every entry a search walk passes over is named: a target may lie behind it.
+void search(const std::string& folder, CliSuggestIndex* index, std::vector<CliUnopenable>* passed)
 {
     CliProgress progress("searching", 0);
+    const FileSys_PassOverScope scope([&](const FileSys_PassedOver& p) { passed->push_back(CliListing_passedOver(p)); });
     TreeWalk_files(
         folder.c_str(),
         [&](const char* path) {
@@ -114,16 +116,23 @@ int Cli_suggest(const CliArgs& args)
         std::printf("no broken shortcuts\n");
         return Cli_ExitOk;
     }
+    std::vector<CliUnopenable> passed;
+    for (const CliUnopenable& u : scan.listing.unopenable)
+        if (u.passedOver)
+            passed.push_back(u);
     CliSuggestIndex index(std::move(targets));
     for (const std::string& folder : folders)
-        search(folder, &index);
+        search(folder, &index, &passed);
+    for (const CliUnopenable& u : passed)
+        CliHost_error(CliListing_unopenableText(u).c_str());
     size_t explained = 0;
     std::vector<CliSuggest_Pair> pairs = index.pairs(kShownPairs);
     for (const CliSuggest_Pair& p : pairs) {
         printPair(args, p);
         explained += p.explained;
     }
-    std::printf("%zu of %zu broken shortcuts explained%s\n", explained, index.targetCount(),
-                pairs.empty() ? ": nothing found under the search folders" : "");
-    return explained == index.targetCount() ? Cli_ExitOk : Cli_ExitIncomplete;
+    const std::string passedNote = passed.empty() ? "" : "; " + std::to_string(passed.size()) + " passed over";
+    std::printf("%zu of %zu broken shortcuts explained%s%s\n", explained, index.targetCount(),
+                pairs.empty() ? ": nothing found under the search folders" : "", passedNote.c_str());
+    return explained == index.targetCount() && passed.empty() ? Cli_ExitOk : Cli_ExitIncomplete;
 }

@@ -4,6 +4,7 @@
 #include "cli/CliArgs.h"
 #include "cli/CliCommands.h"
 #include "cli/CliHost.h"
+#include "platform/posix/PosixLinkRule.h"
 
 #include <cstdio>
 #include <string>
@@ -21,6 +22,9 @@ int main(int argc, char** argv)
         return Cli_ExitOk;
     }
     CliHost_start();
+    PosixLink_Policy links = PosixLink_SameOwner;
+    if (PosixLink_parsePolicy(args.links.c_str(), &links))
+        PosixLink_setPolicy(links);
     if (args.command == "list")
         return Cli_list(args);
     if (args.command == "fix")
