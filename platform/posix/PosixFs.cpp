@@ -5,7 +5,8 @@
 // works here works on Windows too. A search keeps its host folder open in one of a fixed number
 // of slots until it is closed; "." and ".." come first, except at a drive or share root, where
 // Windows does not report them; entries whose names do not convert to the code page, hold a `\`
-// or do not fit the find data are passed over, since no Windows path can name them.
+// or do not fit the find data are passed over, since no Windows path can name them, and named
+// with the reason (see below).
 //
 // Each entry's status costs a system call with a name lookup, the dearest step of a walk: a search
 // for kinds only (the walk without limits, which keeps names and folder bits) takes them from the
