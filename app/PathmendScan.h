@@ -8,10 +8,10 @@
 #pragma once
 #include "errors/TryStack.h"
 #include "pathfs/FileSys.h"
-#include "pathfs/NestFind.h"
-#include "pathfs/TreeWalk.h"
 #include "pathfs/FileX.h"
+#include "pathfs/NestFind.h"
 #include "pathfs/StrX.h"
+#include "pathfs/TreeWalk.h"
 
 #include <cstring>
 

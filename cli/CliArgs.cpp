@@ -170,8 +170,7 @@ bool takeOption(int argc, char** argv, int* i, CliArgs* args, std::string* error
             *error = "--links takes never, owner or always, not \"" + args->links + "\"";
             return false;
         }
-    }
-    else if (!std::strcmp(a, "--also") || !std::strcmp(a, "--search") || !std::strcmp(a, "--timeout"))
+    } else if (!std::strcmp(a, "--also") || !std::strcmp(a, "--search") || !std::strcmp(a, "--timeout"))
         return takeListed(argc, argv, i, args, error);
     else {
         *error = std::string("unknown option ") + a;

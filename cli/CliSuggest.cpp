@@ -82,7 +82,8 @@ bool searchFolders(const CliArgs& args, std::vector<std::string>* out)
 void search(const std::string& folder, CliSuggestIndex* index, std::vector<CliUnopenable>* passed)
 {
     CliProgress progress("searching", 0);
-    const FileSys_PassOverScope scope([&](const FileSys_PassedOver& p) { passed->push_back(CliListing_passedOver(p)); });
+    const FileSys_PassOverScope scope(
+        [&](const FileSys_PassedOver& p) { passed->push_back(CliListing_passedOver(p)); });
     TreeWalk_files(
         folder.c_str(),
         [&](const char* path) {

@@ -73,7 +73,8 @@ PosixFile_Status PosixFile_readWhole(const char* hostPath, std::vector<uint8_t>*
     const int folder = PosixLinkTree_open(path.substr(0, slash), O_PATH | O_DIRECTORY, &refused);
     if (folder < 0)
         return refused.result != PosixFile_Ok ? refused : PosixFile_failure(errno, "stat");
-    PosixFile_Status st = PosixFile_readWholeAt(folder, hostPath + slash + 1, out, cap, identity, PosixFile_LookFirst, true);
+    PosixFile_Status st =
+        PosixFile_readWholeAt(folder, hostPath + slash + 1, out, cap, identity, PosixFile_LookFirst, true);
     close(folder);
     return st;
 }
@@ -88,8 +89,9 @@ PosixFile_Status PosixFile_lookBeforeOpen(int folderFd, const char* name, PosixF
     if (judged && S_ISLNK(st.st_mode)) { // looked at where the rule leads, and only there
         PosixLink_Look link = PosixLink_judge(folderFd, name, st);
         if (!link.follow)
-            return link.reason != PosixFile_NoReason ? PosixFile_refusal(link.reason, std::string(name) + " is " + link.why)
-                                                     : PosixFile_failure(errno, "stat");
+            return link.reason != PosixFile_NoReason
+                       ? PosixFile_refusal(link.reason, std::string(name) + " is " + link.why)
+                       : PosixFile_failure(errno, "stat");
         st = link.target;
     }
     if (!S_ISREG(st.st_mode))

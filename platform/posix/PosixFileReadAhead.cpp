@@ -69,8 +69,9 @@ void PosixFile_ReadAhead::runWorker()
         m_todo.pop_front();
         hold.unlock();
         PosixFile_ReadResult result;
-        result.status = PosixFile_readWholeAt(job->folder->fd, job->name.c_str(), &result.bytes,
-                                              PosixFile_DefaultReadCap, &result.identity, job->look, job->folder->judged);
+        result.status =
+            PosixFile_readWholeAt(job->folder->fd, job->name.c_str(), &result.bytes, PosixFile_DefaultReadCap,
+                                  &result.identity, job->look, job->folder->judged);
         hold.lock();
         job->result = std::move(result);
         job->done = true;

@@ -134,8 +134,9 @@ void PosixFile_ReadBatch::run()
     for (; m_ran < m_jobs.size() && !available(); ++m_ran) { // only if queued without asking
         Job& j = m_jobs[m_ran];
         if (!j.done)
-            j.result.status = PosixFile_readWholeAt(j.folder->fd, j.name.c_str(), &j.result.bytes,
-                                                    PosixFile_DefaultReadCap, &j.result.identity, j.look, j.folder->judged);
+            j.result.status =
+                PosixFile_readWholeAt(j.folder->fd, j.name.c_str(), &j.result.bytes, PosixFile_DefaultReadCap,
+                                      &j.result.identity, j.look, j.folder->judged);
         j.done = true;
         j.folder.reset();
     }

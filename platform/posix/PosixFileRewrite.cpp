@@ -5,11 +5,11 @@
 
 #include "platform/posix/PosixFileCachedStat.h"
 #include "platform/posix/PosixFileLockCheck.h"
-#include "platform/posix/PosixLinkRule.h"
-#include "platform/posix/PosixLinkTree.h"
 #include "platform/posix/PosixFileMetadata.h"
 #include "platform/posix/PosixFileTemp.h"
 #include "platform/posix/PosixFileWriteSteps.h"
+#include "platform/posix/PosixLinkRule.h"
+#include "platform/posix/PosixLinkTree.h"
 
 #include <cerrno>
 #include <climits>

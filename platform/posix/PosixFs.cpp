@@ -242,17 +242,20 @@ bool nameable(const Search& s, const char* name, unsigned char type)
     if (!bad && !unspelt && shown.size() < FileSys_NameMax)
         return true;
     struct stat st;
-    const bool folder = type == DT_DIR || (type == DT_UNKNOWN && fstatat(dirfd(s.dir), name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                                           S_ISDIR(st.st_mode));
+    const bool folder =
+        type == DT_DIR ||
+        (type == DT_UNKNOWN && fstatat(dirfd(s.dir), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode));
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned char>(bad));
     if (bad)
         passOver(s, shown, folder, PosixFile_BadName,
-                 "the name " + shown + " holds " + (bad >= 0x20 ? std::string(1, bad) + " (" + code + ")" : std::string(code)) +
+                 "the name " + shown + " holds " +
+                     (bad >= 0x20 ? std::string(1, bad) + " (" + code + ")" : std::string(code)) +
                      ", which Windows forbids in names");
     else if (unspelt)
         passOver(s, shown, folder, PosixFile_NameNotSpelt,
-                 "the name holds " + std::to_string(unspelt) + " character(s) the active code page cannot spell ('?' here)");
+                 "the name holds " + std::to_string(unspelt) +
+                     " character(s) the active code page cannot spell ('?' here)");
     else
         passOver(s, shown, folder, PosixFile_NameTooLong,
                  "the name is " + std::to_string(shown.size()) + " bytes; a Windows name ends at 259");
@@ -276,7 +279,8 @@ bool statEntry(const Search& s, const char* name, unsigned char type, struct sta
     }
     if (look.reason != PosixFile_NoReason) { // a link that leads nowhere is no entry, as before
         int unspelt = 0;
-        passOver(s, spelt(name, &unspelt), S_ISDIR(look.target.st_mode), look.reason, std::string(name) + " is " + look.why);
+        passOver(s, spelt(name, &unspelt), S_ISDIR(look.target.st_mode), look.reason,
+                 std::string(name) + " is " + look.why);
     }
     return false;
 }

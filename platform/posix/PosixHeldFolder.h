@@ -22,8 +22,8 @@ struct PosixHeldFolder_Handle {
     int fd;
     int err;      // errno of the failed open, where fd is -1
     bool distant; // on a network or FUSE file system, where each request waits a round trip (if asked)
-    bool judged = false;       // in the tree a walk was given: its names' links are the rule's
-    PosixFile_Status refused;  // where fd is -1 because the rule did not follow a link on the way
+    bool judged = false;      // in the tree a walk was given: its names' links are the rule's
+    PosixFile_Status refused; // where fd is -1 because the rule did not follow a link on the way
     PosixHeldFolder_Handle(int f, int e, bool d) : fd(f), err(e), distant(d) {}
     // Why a read in this folder fails when fd is -1: the rule's refusal, or the open's error as
     // the whole path's look would have met it.

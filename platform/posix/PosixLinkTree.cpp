@@ -75,7 +75,8 @@ int openByNames(int rootFd, const std::string& rel, int flags, PosixFile_Status*
         const bool last = slash == std::string::npos;
         const std::string name = rel.substr(at, last ? std::string::npos : slash - at);
         const int fd = name.empty() ? dup(dir)
-                                    : PosixLink_openAt(dir, name.c_str(), last ? flags : O_PATH | O_DIRECTORY | O_CLOEXEC, refused);
+                                    : PosixLink_openAt(dir, name.c_str(),
+                                                       last ? flags : O_PATH | O_DIRECTORY | O_CLOEXEC, refused);
         const int err = errno;
         if (dir != rootFd)
             close(dir);

@@ -44,7 +44,8 @@ struct CliLinksTest : CliTest {
         ASSERT_EQ(chmod(rootOnly.c_str(), 0700), 0);
         nobodys("links/a.lnk");
         nobodys("nobody-home/h.lnk");
-        ASSERT_EQ(OtherUser_sh("cd '" + links.string() + "' && ln -s ../root-only evil && ln -s ../root-only/w.lnk x.lnk && ln -s '" +
+        ASSERT_EQ(OtherUser_sh("cd '" + links.string() +
+                               "' && ln -s ../root-only evil && ln -s ../root-only/w.lnk x.lnk && ln -s '" +
                                home.string() + "' home"),
                   0);
         rootsBytes = slurp(rootOnly / "w.lnk");
@@ -109,8 +110,11 @@ TEST_F(CliLinksTest, TheOptionWidensAndNarrowsTheRule)
 {
     CliRun never = fix({"-s", "--links", "never"});
     for (const char* name : {"evil", "x.lnk", "home"})
-        EXPECT_EQ(count(never.out, std::string("unopenable: C:\\links\\") + name + " が開けません (link, not followed)\n"), 1u)
-            << name << "\n" << never.out;
+        EXPECT_EQ(
+            count(never.out, std::string("unopenable: C:\\links\\") + name + " が開けません (link, not followed)\n"),
+            1u)
+            << name << "\n"
+            << never.out;
     EXPECT_TRUE(contains(never.out, "1 changed, 0 missing, 3 unopenable\n")) << never.out;
     EXPECT_EQ(run({"list", "C:\\nobody-home"}, scratch).out, "h.lnk → C:\\old\\app\\a.txt\n");
 
@@ -170,7 +174,8 @@ TEST_F(CliLinksTest, NamesNoWindowsPathHoldsAndFoldersPastTheLimitAreCounted)
         EXPECT_EQ(r->out, "ok.lnk → C:\\old\\app\\a.txt\n");
         for (const auto& b : bad)
             EXPECT_EQ(count(r->err, std::string("C:\\names\\") + b.name + " が開けません (name Windows forbids)\n"), 1u)
-                << b.name << "\n" << r->err;
+                << b.name << "\n"
+                << r->err;
     }
     EXPECT_FALSE(contains(flat.err, tooDeep));
     EXPECT_EQ(count(sub.err, tooDeep), 1u) << sub.err;

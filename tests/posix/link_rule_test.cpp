@@ -30,7 +30,8 @@ struct LinkRuleTest : testing::Test {
         std::ofstream(dir / "roots/file") << "root's";
         OtherUser_own(dir / "tree");
         OtherUser_own(dir / "theirs");
-        ASSERT_EQ(OtherUser_sh("cd '" + dir.string() + "' && echo theirs > theirs/file && cd tree && echo theirs > file && "
+        ASSERT_EQ(OtherUser_sh("cd '" + dir.string() +
+                               "' && echo theirs > theirs/file && cd tree && echo theirs > file && "
                                "ln -s ../theirs/file to-their-file && ln -s ../theirs to-their-folder && "
                                "ln -s ../roots/file to-root-file && ln -s ../roots to-root-folder && "
                                "ln -s ../roots/their-link to-root-link && ln -s to-root-file to-own-link && "
@@ -65,21 +66,22 @@ struct LinkRuleTest : testing::Test {
 
 TEST_F(LinkRuleTest, EachPolicyFollowsTheLinksItShouldAndSaysWhyNot)
 {
-    const std::string folder = "link to another owner's folder, not followed", file = "link to another owner's file, not followed",
-                      refused = "link, not followed", missing = "errno " + std::to_string(ENOENT);
+    const std::string folder = "link to another owner's folder, not followed",
+                      file = "link to another owner's file, not followed", refused = "link, not followed",
+                      missing = "errno " + std::to_string(ENOENT);
     const struct {
         const char* name;
         std::string owner, never; // always opens every link that leads somewhere
     } cases[] = {
-        {"file", "open", "open"},                // no link at all
-        {"to-their-file", "open", refused},      // nobody's link to nobody's file
-        {"to-their-folder", "open", refused},    // ... to nobody's folder
-        {"to-root-file", file, refused},         // nobody's link to root's file
-        {"to-root-folder", folder, refused},     // ... to root's folder
-        {"to-root-link", "open", refused},       // nobody's link, through root's link, to nobody's file
-        {"to-own-link", file, refused},          // nobody's link, through nobody's link, to root's file
-        {"roots-link", "open", refused},         // root's (the running user's) link
-        {"dangling", missing, missing},          // leads nowhere: the open's own error
+        {"file", "open", "open"},             // no link at all
+        {"to-their-file", "open", refused},   // nobody's link to nobody's file
+        {"to-their-folder", "open", refused}, // ... to nobody's folder
+        {"to-root-file", file, refused},      // nobody's link to root's file
+        {"to-root-folder", folder, refused},  // ... to root's folder
+        {"to-root-link", "open", refused},    // nobody's link, through root's link, to nobody's file
+        {"to-own-link", file, refused},       // nobody's link, through nobody's link, to root's file
+        {"roots-link", "open", refused},      // root's (the running user's) link
+        {"dangling", missing, missing},       // leads nowhere: the open's own error
     };
     for (const auto& c : cases) {
         PosixLink_setPolicy(PosixLink_SameOwner);
@@ -116,7 +118,9 @@ TEST_F(LinkRuleTest, TheTreesOpensJudgeEveryLinkBelowItsFolderAndNoneAbove)
     for (const auto& c : cases) {
         PosixFile_Status refused;
         const int fd = PosixLinkTree_open(c.path, c.flags, &refused);
-        const std::string got = fd >= 0 ? "open" : refused.result != PosixFile_Ok ? PosixFile_reasonText(refused.reason) : "errno";
+        const std::string got = fd >= 0                          ? "open"
+                                : refused.result != PosixFile_Ok ? PosixFile_reasonText(refused.reason)
+                                                                 : "errno";
         EXPECT_EQ(got, c.want) << c.path;
         if (fd >= 0)
             close(fd);
@@ -139,7 +143,8 @@ TEST_F(LinkRuleTest, TheReadAndTheRewriteKeepToTheRuleOnTheirOwn)
         const uint8_t image[] = {'n', 'e', 'w'};
         const PosixFile_Status written = PosixFile_writeDurably(path.c_str(), image, sizeof image);
         EXPECT_EQ(written.result, PosixFile_Refused) << path << ": " << written.message;
-        EXPECT_TRUE(written.reason == PosixFile_LinkToFolder || written.reason == PosixFile_LinkToFile) << written.message;
+        EXPECT_TRUE(written.reason == PosixFile_LinkToFolder || written.reason == PosixFile_LinkToFile)
+            << written.message;
     }
     EXPECT_EQ(slurp(dir / "roots/file"), "root's");
 
