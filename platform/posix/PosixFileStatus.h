@@ -10,28 +10,28 @@ enum PosixFile_Result { PosixFile_Ok, PosixFile_Refused, PosixFile_Failed };
 
 enum PosixFile_Reason {
     PosixFile_NoReason,
-    PosixFile_ReadOnly,     // no write bit, or a read-only file system
-    PosixFile_Permission,   // the running user may not write the file or its folder
-    PosixFile_DiskFull,     // ENOSPC or EDQUOT
-    PosixFile_Locked,       // another process holds a lock we respect
-    PosixFile_Immutable,    // the immutable or append-only flag
-    PosixFile_Changed,      // another program changed the file after we read it
-    PosixFile_NameTooLong,  // a name or path beyond the system's or Windows' limits
-    PosixFile_NotRegular,   // a folder, FIFO, device or socket
-    PosixFile_HardLinked,   // other names share the file; a replace would split them
-    PosixFile_OwnerNotKept, // the new file could not get the old one's owner or group
-    PosixFile_AttrNotKept,  // an extended attribute, ACL or the mode could not be carried over
+    PosixFile_ReadOnly,      // no write bit, or a read-only file system
+    PosixFile_Permission,    // the running user may not write the file or its folder
+    PosixFile_DiskFull,      // ENOSPC or EDQUOT
+    PosixFile_Locked,        // another process holds a lock we respect
+    PosixFile_Immutable,     // the immutable or append-only flag
+    PosixFile_Changed,       // another program changed the file after we read it
+    PosixFile_NameTooLong,   // a name or path beyond the system's or Windows' limits
+    PosixFile_NotRegular,    // a folder, FIFO, device or socket
+    PosixFile_HardLinked,    // other names share the file; a replace would split them
+    PosixFile_OwnerNotKept,  // the new file could not get the old one's owner or group
+    PosixFile_AttrNotKept,   // an extended attribute, ACL or the mode could not be carried over
     PosixFile_NotFound,
-    PosixFile_TooLarge,     // beyond the read cap
-    PosixFile_NotShortcut,  // the codec refused the bytes
-    PosixFile_NotWritable,  // the codec refused to build the new image
-    PosixFile_IoError,      // any other system error
-    PosixFile_NotJournaled, // the journal could not note the rewrite, so it was not made
-    PosixFile_LinkToFolder, // a link below the given folder to another owner's folder (PosixLinkRule.h)
-    PosixFile_LinkToFile,   // a link below the given folder to another owner's file
-    PosixFile_LinkRefused,  // a link --links never refuses, or one changed while it was judged
-    PosixFile_BadName,      // a name no Windows path can hold (a character Windows forbids)
-    PosixFile_NameNotSpelt, // a name the active code page cannot spell
+    PosixFile_TooLarge,      // beyond the read cap
+    PosixFile_NotShortcut,   // the codec refused the bytes
+    PosixFile_NotWritable,   // the codec refused to build the new image
+    PosixFile_IoError,       // any other system error
+    PosixFile_NotJournaled,  // the journal could not note the rewrite, so it was not made
+    PosixFile_LinkToFolder,  // a link below the given folder to another owner's folder (PosixLinkRule.h)
+    PosixFile_LinkToFile,    // a link below the given folder to another owner's file
+    PosixFile_LinkRefused,   // a link --links never refuses, or one changed while it was judged
+    PosixFile_BadName,       // a name no Windows path can hold (a character Windows forbids)
+    PosixFile_NameNotSpelt,  // a name the active code page cannot spell
 };
 
 struct PosixFile_Status {
