@@ -8,14 +8,15 @@
 
 const char* const CliArgs_usage =
     "Usage:\n"
-    "  pathmend-cli list [--subfolders] [--json] [--timeout SECONDS] FOLDER\n"
+    "  pathmend-cli list [--subfolders] [--json] [--timeout SECONDS] [--links WHICH] FOLDER\n"
     "  pathmend-cli fix [--subfolders] [--dry-run] [--json] [--also FIELDS] [--whole-names]\n"
-    "      [--timeout SECONDS] --before TEXT --after TEXT FOLDER\n"
+    "      [--timeout SECONDS] [--links WHICH] --before TEXT --after TEXT FOLDER\n"
     "  pathmend-cli show [--timeout SECONDS] [--drives] FILE...\n"
     "  pathmend-cli undo [--json] [--timeout SECONDS] [BATCH]\n"
     "  pathmend-cli journal [--json] [--timeout SECONDS]\n"
-    "  pathmend-cli check [--subfolders] [--json] [--timeout SECONDS] FOLDER\n"
-    "  pathmend-cli suggest [--subfolders] [--timeout SECONDS] --search DIR... FOLDER\n"
+    "  pathmend-cli check [--subfolders] [--json] [--timeout SECONDS] [--links WHICH] FOLDER\n"
+    "  pathmend-cli suggest [--subfolders] [--timeout SECONDS] [--links WHICH] --search DIR...\n"
+    "      FOLDER\n"
     "\n"
     "list   shows each shortcut in FOLDER (with --subfolders, also below it) as\n"
     "       \"relative path → target\", sorted as the dialog sorts them. Shortcuts without a\n"
@@ -56,6 +57,18 @@ const char* const CliArgs_usage =
     "\n"
     "FOLDER and FILE are Windows paths (C:\\Users\\me\\Desktop, \\\\SERVER\\SHARE\\dir) or host\n"
     "paths (/mnt/users/me/Desktop).\n"
+    "\n"
+    "Links and names below FOLDER\n"
+    "  --links owner (the default) follows a symbolic link below FOLDER (to a folder, or\n"
+    "  to a shortcut) where its owner is the user running pathmend-cli or owns what it\n"
+    "  leads to, as the kernel's protected-symlinks rule reasons: a Wine prefix's\n"
+    "  Desktop link into its user's home is followed, a link another user planted into\n"
+    "  a folder of yours is not. --links never follows none, --links always every one.\n"
+    "  FOLDER itself, and the drive table's links, are always followed. Each link not\n"
+    "  followed, each name no Windows path can hold (one with \\ < > : \" | ? * or a\n"
+    "  control character, or that the code page cannot spell) and, with --subfolders,\n"
+    "  each folder past the 259-byte path limit is reported with the reason as a\n"
+    "  shortcut that cannot be opened, and counted as one (suggest: as passed over).\n"
     "\n"
     "Drives and shares\n"
     "  Paths are mapped as Wine maps them, through a drive table: the folder\n"
@@ -169,7 +182,14 @@ bool takeOption(int argc, char** argv, int* i, CliArgs* args, std::string* error
         args->wholeNames = true;
     else if (!std::strcmp(a, "--drives"))
         args->drives = true;
-    else if (!std::strcmp(a, "--also") || !std::strcmp(a, "--search") || !std::strcmp(a, "--timeout"))
+    else if (!std::strcmp(a, "--links")) {
+        if (!takeValue(argc, argv, i, &args->links, &args->linksSet, error))
+            return false;
+        if (args->links != "never" && args->links != "owner" && args->links != "always") {
+            *error = "--links takes never, owner or always, not \"" + args->links + "\"";
+            return false;
+        }
+    } else if (!std::strcmp(a, "--also") || !std::strcmp(a, "--search") || !std::strcmp(a, "--timeout"))
         return takeListed(argc, argv, i, args, error);
     else {
         *error = std::string("unknown option ") + a;
@@ -201,6 +221,10 @@ bool checkCommand(const CliArgs& args, std::string* error)
     }
     if (args.drives && (c != "show" || !args.operands.empty())) {
         *error = c == "show" ? "show --drives takes no FILE" : "--drives belongs to show";
+        return false;
+    }
+    if (c != "list" && c != "fix" && c != "check" && c != "suggest" && args.linksSet) {
+        *error = "--links belongs to list, fix, check and suggest";
         return false;
     }
     if (c == "undo" || c == "journal")

@@ -23,6 +23,9 @@ struct CliArgs {
     bool timeoutSet = false;
     // show: the drive table and the shares in use, instead of shortcut files.
     bool drives = false;
+    // list, fix, check and suggest: which links below FOLDER are followed (never, owner, always).
+    std::string links = "owner";
+    bool linksSet = false;
 };
 
 // Fills args from argv; on a usage error returns false with a message in error.

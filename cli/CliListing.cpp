@@ -77,6 +77,10 @@ void CliListing_collect(const std::string& folder, bool subtree, CliListing* out
     // A listing reads the shortcuts of one folder in a row: each read finds its name in the
     // folder the one before it opened.
     const WinX_ListingHold hold;
+    const FileSys_PassOverScope passed([&](const FileSys_PassedOver& p) {
+        if (Pathmend_isReported(p, subtree))
+            out->unopenable.push_back(CliListing_passedOver(p));
+    });
     CliProgress progress("reading", 0);
     auto visit = [&](const char* path) {
         addEntry(path, folder, out);
@@ -107,6 +111,13 @@ CliUnopenable CliListing_unopenable(const char* message, const std::string& path
                 std::string("the path holds bytes that are not ") +
                     (CodePage_active() == CodePage_CP932 ? "CP932" : "UTF-8")};
     return {message, "refused by the shortcut service", "the service gave no reason of its own"};
+}
+
+CliUnopenable CliListing_passedOver(const FileSys_PassedOver& p)
+{
+    CliUnopenable u{std::string(p.path) + CP_TEXT(" が開けません"), p.reason, p.detail};
+    u.passedOver = true;
+    return u;
 }
 
 std::string CliListing_unopenableText(const CliUnopenable& u)

@@ -72,9 +72,12 @@ bool searchFolders(const CliArgs& args, std::vector<std::string>* out)
     return true;
 }
 
-void search(const std::string& folder, CliSuggestIndex* index)
+// Every entry a search walk passes over is named: a target may lie behind it.
+void search(const std::string& folder, CliSuggestIndex* index, std::vector<CliUnopenable>* passed)
 {
     CliProgress progress("searching", 0);
+    const FileSys_PassOverScope scope(
+        [&](const FileSys_PassedOver& p) { passed->push_back(CliListing_passedOver(p)); });
     TreeWalk_files(
         folder.c_str(),
         [&](const char* path) {
@@ -109,16 +112,23 @@ int Cli_suggest(const CliArgs& args)
         CliOut_line(stdout, "no broken shortcuts");
         return Cli_ExitOk;
     }
+    std::vector<CliUnopenable> passed;
+    for (const CliUnopenable& u : scan.listing.unopenable)
+        if (u.passedOver)
+            passed.push_back(u);
     CliSuggestIndex index(std::move(targets));
     for (const std::string& folder : folders)
-        search(folder, &index);
+        search(folder, &index, &passed);
+    for (const CliUnopenable& u : passed)
+        CliHost_error(CliListing_unopenableText(u).c_str());
     size_t explained = 0;
     std::vector<CliSuggest_Pair> pairs = index.pairs(kShownPairs);
     for (const CliSuggest_Pair& p : pairs) {
         printPair(args, p);
         explained += p.explained;
     }
-    CliOut_line(stdout, "%zu of %zu broken shortcuts explained%s", explained, index.targetCount(),
-                pairs.empty() ? ": nothing found under the search folders" : "");
-    return explained == index.targetCount() ? Cli_ExitOk : Cli_ExitIncomplete;
+    const std::string passedNote = passed.empty() ? "" : "; " + std::to_string(passed.size()) + " passed over";
+    CliOut_line(stdout, "%zu of %zu broken shortcuts explained%s%s", explained, index.targetCount(),
+                pairs.empty() ? ": nothing found under the search folders" : "", passedNote);
+    return explained == index.targetCount() && passed.empty() ? Cli_ExitOk : Cli_ExitIncomplete;
 }

@@ -5,6 +5,7 @@
 #include "cli/CliCommands.h"
 #include "cli/CliHost.h"
 #include "cli/CliOut.h"
+#include "platform/posix/PosixLinkRule.h"
 
 #include <cstdio>
 #include <string>
@@ -37,6 +38,9 @@ int main(int argc, char** argv)
         CliOut_own(stderr, CliArgs_usage);
         return Cli_ExitUsage;
     }
+    PosixLink_Policy links = PosixLink_SameOwner;
+    if (PosixLink_parsePolicy(args.links.c_str(), &links))
+        PosixLink_setPolicy(links);
     CliHost_startFor(args);
     if (args.help || args.drives) {
         if (args.help)

@@ -6,8 +6,11 @@
 // rewrite in flight for that reason (the old file, its image beside and its folder).
 #include "platform/posix/PosixFileFolder.h"
 
+#include "platform/posix/PosixLinkTree.h"
+
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
@@ -18,8 +21,39 @@
 namespace {
 constexpr size_t kKept = 64;
 
-std::shared_ptr<const PosixFile_Folder> openFolder(const std::string& named)
+// The path the kernel has for the open folder.
+bool pathOf(int fd, std::string* path)
 {
+    char link[64], resolved[PATH_MAX];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = readlink(link, resolved, sizeof resolved);
+    if (n <= 0 || size_t(n) >= sizeof resolved || resolved[0] != '/')
+        return false;
+    path->assign(resolved, size_t(n));
+    return true;
+}
+
+std::shared_ptr<const PosixFile_Folder> openInTree(const std::string& named, PosixFile_Status* refused)
+{
+    auto folder = std::make_shared<PosixFile_Folder>();
+    folder->fd = PosixLinkTree_open(named, O_RDONLY | O_DIRECTORY, refused);
+    folder->readable = folder->fd >= 0;
+    if (folder->fd < 0 && errno == EACCES)
+        folder->fd = PosixLinkTree_open(named, O_PATH | O_DIRECTORY, refused);
+    if (folder->fd < 0)
+        return nullptr;
+    if (!pathOf(folder->fd, &folder->path)) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    return folder;
+}
+
+std::shared_ptr<const PosixFile_Folder> openFolder(const std::string& named, PosixFile_Status* refused)
+{
+    *refused = {};
+    if (PosixLinkTree_below(named) != std::string::npos)
+        return openInTree(named, refused);
     char resolved[PATH_MAX];
     if (!realpath(named.c_str(), resolved))
         return nullptr;
@@ -41,19 +75,23 @@ PosixFile_Folder::~PosixFile_Folder()
         close(fd);
 }
 
-std::shared_ptr<const PosixFile_Folder> PosixFile_holdFolder(const std::string& named, bool keep)
+std::shared_ptr<const PosixFile_Folder> PosixFile_holdFolder(const std::string& named, bool keep,
+                                                             PosixFile_Status* refused)
 {
     static std::mutex lock;
     static std::unordered_map<std::string, std::shared_ptr<const PosixFile_Folder>> kept;
+    PosixFile_Status ignored;
+    if (!refused)
+        refused = &ignored;
     if (!keep)
-        return openFolder(named);
+        return openFolder(named, refused);
     {
         std::lock_guard<std::mutex> hold(lock);
         auto it = kept.find(named);
         if (it != kept.end())
             return it->second;
     }
-    std::shared_ptr<const PosixFile_Folder> folder = openFolder(named);
+    std::shared_ptr<const PosixFile_Folder> folder = openFolder(named, refused);
     if (!folder)
         return nullptr;
     std::lock_guard<std::mutex> hold(lock);

@@ -11,7 +11,14 @@
 // now. The handle is opened for reading where the folder allows it, since the folder's flush
 // needs that; where only search is allowed, it is a path handle, and the flush is skipped as an
 // open of the folder for it would fail too.
+//
+// A folder in the tree a walk was given is opened from the tree's folder with every link on the
+// way judged (PosixLinkTree.h), so that a rewrite never reaches a place the walk would not; its
+// resolved path is the one the handle has (as the kernel names it), not a second resolution of
+// the name that a swap could lead elsewhere.
 #pragma once
+#include "platform/posix/PosixFileStatus.h"
+
 #include <memory>
 #include <string>
 
@@ -26,5 +33,7 @@ struct PosixFile_Folder {
     ~PosixFile_Folder();
 };
 
-// named: a folder's host path as written. Its resolution and handle, or null with errno set.
-std::shared_ptr<const PosixFile_Folder> PosixFile_holdFolder(const std::string& named, bool keep);
+// named: a folder's host path as written. Its resolution and handle, or null with errno set and,
+// where the link rule did not follow a link on the way, *refused (when given) its refusal.
+std::shared_ptr<const PosixFile_Folder> PosixFile_holdFolder(const std::string& named, bool keep,
+                                                             PosixFile_Status* refused = nullptr);

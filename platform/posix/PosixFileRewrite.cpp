@@ -8,6 +8,8 @@
 #include "platform/posix/PosixFileMetadata.h"
 #include "platform/posix/PosixFileTemp.h"
 #include "platform/posix/PosixFileWriteSteps.h"
+#include "platform/posix/PosixLinkRule.h"
+#include "platform/posix/PosixLinkTree.h"
 
 #include <cerrno>
 #include <climits>
@@ -33,14 +35,15 @@ std::string folderOf(const std::string& path)
 // The file in its kept folder (PosixFileFolder.h), as the path names it: a rewrite that knows
 // which file it read keeps each folder's resolution and handle for the rest of the run (a fix
 // writes many shortcuts per folder, and realpath looks at every name of the path). False where
-// the path is not absolute or its folder cannot be resolved and opened.
-bool inKeptFolder(const char* hostPath, PosixFile_Rewrite* rw)
+// the path is not absolute or its folder cannot be resolved and opened (*refused says why where
+// the link rule refused a link on the way). keep: whether the folder is kept for the run.
+bool inKeptFolder(const char* hostPath, PosixFile_Rewrite* rw, PosixFile_Status* refused, bool keep = true)
 {
     const std::string path = hostPath;
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos || slash == 0 || path[0] != '/')
         return false;
-    std::shared_ptr<const PosixFile_Folder> folder = PosixFile_holdFolder(path.substr(0, slash), true);
+    std::shared_ptr<const PosixFile_Folder> folder = PosixFile_holdFolder(path.substr(0, slash), keep, refused);
     if (!folder)
         return false;
     rw->name = path.substr(slash + 1);
@@ -51,17 +54,34 @@ bool inKeptFolder(const char* hostPath, PosixFile_Rewrite* rw)
 
 // The path with every symlink resolved, its folder held and its name in it. Where the file is
 // no symlink in a kept folder, *seen is the lstat it was looked at with (else st_mode 0): on a
-// share every look is a round trip, and the checks need not look again.
-bool resolve(const char* hostPath, bool mayKeep, PosixFile_Rewrite* rw, struct stat* seen)
+// share every look is a round trip, and the checks need not look again. In the walk's tree the
+// folder is always the one opened with its links judged, and a file that is a link is judged:
+// false with *refused where the rule does not follow it, else *judged is what it leads to, which
+// the file opened there must be; the link is then resolved from that folder, not from the path.
+bool resolve(const char* hostPath, bool mayKeep, PosixFile_Rewrite* rw, struct stat* seen, PosixFile_Status* refused,
+             struct stat* judged)
 {
     seen->st_mode = 0;
-    if (mayKeep && inKeptFolder(hostPath, rw)) {
+    const bool inTree = PosixLinkTree_below(hostPath) != std::string::npos;
+    std::string from = hostPath;
+    if ((mayKeep || inTree) && inKeptFolder(hostPath, rw, refused, mayKeep)) {
         if (fstatat(rw->dir->fd, rw->name.c_str(), seen, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(seen->st_mode))
             return true;
+        if (inTree && S_ISLNK(seen->st_mode)) {
+            PosixLink_Look look = PosixLink_judge(rw->dir->fd, rw->name.c_str(), *seen);
+            if (!look.follow && look.reason != PosixFile_NoReason) {
+                *refused = PosixFile_refusal(look.reason, rw->target + " is " + look.why);
+                return false;
+            }
+            *judged = look.target;
+            from = rw->target; // the judged folder, as the kernel names it
+        }
         seen->st_mode = 0;
+    } else if (refused->result != PosixFile_Ok) {
+        return false;
     }
     char resolved[PATH_MAX];
-    if (!realpath(hostPath, resolved))
+    if (!realpath(from.c_str(), resolved))
         return false;
     rw->target = resolved;
     rw->name = rw->target.substr(rw->target.rfind('/') + 1);
@@ -73,9 +93,9 @@ bool resolve(const char* hostPath, bool mayKeep, PosixFile_Rewrite* rw, struct s
 // first: it was a regular file a moment ago, the open neither follows a symlink nor blocks, and
 // the stat after the open refuses what is not a regular file. False where it does not open so
 // (a symlink, a file gone): the way with a look first then resolves it, or tells why not.
-bool openedAsRead(const char* hostPath, PosixFile_Rewrite* rw)
+bool openedAsRead(const char* hostPath, PosixFile_Rewrite* rw, PosixFile_Status* refused)
 {
-    if (!inKeptFolder(hostPath, rw))
+    if (!inKeptFolder(hostPath, rw, refused))
         return false;
     rw->fd = openat(rw->dir->fd, rw->name.c_str(), kOldFileOpen);
     return rw->fd >= 0;
@@ -141,7 +161,9 @@ PosixFile_Status opened(const PosixFile_Identity* expected, PosixFile_Rewrite* r
 
 // named: the target's lstat when resolve made one (st_mode 0 when not): a file that is no symlink
 // stats the same either way. FIFOs, devices and sockets are refused before they are opened.
-PosixFile_Status checks(const PosixFile_Identity* expected, PosixFile_Rewrite* rw, struct stat named)
+// judged: what the rule found a link to lead to (st_ino 0 when no link was judged).
+PosixFile_Status checks(const PosixFile_Identity* expected, PosixFile_Rewrite* rw, struct stat named,
+                        const struct stat& judged)
 {
     const std::string& t = rw->target;
     if (named.st_mode == 0 && fstatat(rw->dir->fd, rw->name.c_str(), &named, 0) != 0)
@@ -152,6 +174,9 @@ PosixFile_Status checks(const PosixFile_Identity* expected, PosixFile_Rewrite* r
     if (rw->fd < 0)
         return errno == ELOOP ? PosixFile_refusal(PosixFile_Changed, t + " was changed by another program")
                               : PosixFile_failure(errno, "open " + t);
+    struct stat now;
+    if (judged.st_ino && (fstat(rw->fd, &now) != 0 || now.st_dev != judged.st_dev || now.st_ino != judged.st_ino))
+        return PosixFile_refusal(PosixFile_LinkRefused, t + ": the link changed while it was judged");
     return opened(expected, rw);
 }
 
@@ -205,12 +230,15 @@ PosixFile_Rewrite::~PosixFile_Rewrite()
 PosixFile_Status PosixFile_prepareRewrite(const char* hostPath, const PosixFile_Identity* expected,
                                           PosixFile_Rewrite* rw)
 {
-    if (expected && openedAsRead(hostPath, rw))
+    PosixFile_Status refused;
+    if (expected && openedAsRead(hostPath, rw, &refused))
         return opened(expected, rw);
-    struct stat seen;
-    if (!resolve(hostPath, expected != nullptr, rw, &seen))
-        return PosixFile_failure(errno, std::string("resolve ") + hostPath);
-    return checks(expected, rw, seen);
+    if (refused.result != PosixFile_Ok)
+        return refused;
+    struct stat seen, judged = {};
+    if (!resolve(hostPath, expected != nullptr, rw, &seen, &refused, &judged))
+        return refused.result != PosixFile_Ok ? refused : PosixFile_failure(errno, std::string("resolve ") + hostPath);
+    return checks(expected, rw, seen, judged);
 }
 
 PosixFile_Status PosixFile_createBeside(PosixFile_Rewrite* rw)

@@ -22,6 +22,11 @@
 // look, the creation beside and the rename name their file in its folder, held open
 // (PosixFileFolder.h), not by its whole path.
 //
+// In the tree a walk was given the resolution keeps to the link rule (PosixLinkTree.h): every
+// folder between the tree's folder and the file is opened with its links judged, and a file that
+// is a link is rewritten where it leads only where the rule follows it, and only if the file
+// opened there is the one judged; a refusal names the rule's reason.
+//
 // The commit is itself made of steps (write beside, flush it, last look and rename, flush the
 // folder), so that a group of rewrites can share its flushes (PosixFileRewriteGroup.h): each step keeps
 // its own checks; only the moments of the flushes move.

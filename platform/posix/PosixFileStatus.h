@@ -28,6 +28,11 @@ enum PosixFile_Reason {
     PosixFile_IoError,       // any other system error
     PosixFile_NotJournaled,  // the journal could not note the rewrite, so it was not made
     PosixFile_NotEncoded,    // a name that is not text in the locale's encoding, which the codec needs
+    PosixFile_LinkToFolder,  // a link below the given folder to another owner's folder (PosixLinkRule.h)
+    PosixFile_LinkToFile,    // a link below the given folder to another owner's file
+    PosixFile_LinkRefused,   // a link --links never refuses, or one changed while it was judged
+    PosixFile_BadName,       // a name no Windows path can hold (a character Windows forbids)
+    PosixFile_NameNotSpelt,  // a name the active code page cannot spell
 };
 
 struct PosixFile_Status {

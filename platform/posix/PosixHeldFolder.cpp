@@ -4,6 +4,8 @@
 // reports for the mount, not anything the folder's own server could claim.
 #include "platform/posix/PosixHeldFolder.h"
 
+#include "platform/posix/PosixLinkTree.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/vfs.h>
@@ -32,6 +34,11 @@ bool distant(int fd)
 }
 } // namespace
 
+PosixFile_Status PosixHeldFolder_Handle::failure() const
+{
+    return refused.result != PosixFile_Ok ? refused : PosixFile_failure(err, "stat");
+}
+
 PosixHeldFolder_Handle::~PosixHeldFolder_Handle()
 {
     if (fd >= 0)
@@ -44,9 +51,13 @@ int PosixHeldFolder::open(std::string_view folder, bool askDistant)
         return m_handle->fd;
     release();
     m_path.assign(folder);
-    const int fd = ::open(m_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    PosixFile_Status refused;
+    const int fd = PosixLinkTree_open(m_path, O_PATH | O_DIRECTORY | O_CLOEXEC, &refused);
     const int err = fd < 0 ? errno : 0;
-    m_handle = std::make_shared<const PosixHeldFolder_Handle>(fd, err, askDistant && distant(fd));
+    auto handle = std::make_shared<PosixHeldFolder_Handle>(fd, err, askDistant && distant(fd));
+    handle->judged = PosixLinkTree_below(m_path) != std::string::npos;
+    handle->refused = std::move(refused);
+    m_handle = std::move(handle);
     errno = m_handle->err;
     return fd;
 }
