@@ -87,9 +87,11 @@ int openShortcut(int dir, const std::string& name, const std::string& shown, Jou
         *result = refused(why, shown + " is not a regular file");
         return -1;
     }
-    int fd = PosixLink_openAt(dir, name.c_str(), PosixFile_ReadOpenFlags, why);
+    PosixFile_Status link;
+    int fd = PosixLink_openAt(dir, name.c_str(), PosixFile_ReadOpenFlags, &link);
     if (fd < 0)
-        *result = why->empty() ? failed(why, shown, errno) : refused(why, shown + ": " + *why);
+        *result = link.result == PosixFile_Ok ? failed(why, shown, errno)
+                                              : refused(why, shown + ": " + PosixFile_reasonText(link.reason));
     return fd;
 }
 } // namespace
@@ -116,9 +118,10 @@ Journal_ReadResult PosixJournal_reach(const std::string& folder, const std::stri
     std::string shown = top;
     for (size_t i = 0; i + 1 < names.size(); ++i) {
         shown += "/" + names[i];
-        int next = PosixLink_openAt(dir.fd, names[i].c_str(), kFolderOpen, why);
-        if (next < 0 && !why->empty())
-            return refused(why, shown + ": " + *why);
+        PosixFile_Status link;
+        int next = PosixLink_openAt(dir.fd, names[i].c_str(), kFolderOpen, &link);
+        if (next < 0 && link.result != PosixFile_Ok)
+            return refused(why, shown + ": " + PosixFile_reasonText(link.reason));
         if (next < 0)
             return errno == ENOTDIR ? refused(why, shown + " is no folder") : failed(why, "open " + shown, errno);
         dir.take(next);

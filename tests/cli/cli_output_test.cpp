@@ -20,8 +20,8 @@ struct Hostile {
 };
 
 // Names a shortcut and its target may carry (the codec stores them as UTF-16, so all are UTF-8).
-// C0 controls (the first three) come only in shortcuts made elsewhere; a fix refuses to write
-// them into a new target, as Windows allows no control in a name.
+// C0 controls (the first three) come only in shortcuts made elsewhere; Windows allows no control
+// in a name, so a file so named is passed over with that reason, and a fix writes no such target.
 const Hostile kNames[] = {
     {"an ESC sequence that clears the screen", "e\x1b[2J\x1b[H", "e\\x1B[2J\\x1B[H"},
     {"a line break forging a line", "n\nchanged: forged", "n\\x0Achanged: forged"},
@@ -176,6 +176,14 @@ struct CliOutputTest : CliTest {
         EXPECT_EQ(firstFault(r.out), "") << what << " stdout:\n" << r.out;
         EXPECT_EQ(firstFault(r.err), "") << what << " stderr:\n" << r.err;
     }
+    // A file named with a control character is passed over, named escaped with its reason.
+    void expectControlsPassedOver(const std::string& text, const std::string& prefix)
+    {
+        for (const Hostile& h : kControls)
+            EXPECT_TRUE(has(text, prefix + "C:\\links\\" + h.shown + ".lnk が開けません (name Windows forbids)\n"))
+                << h.what << ":\n"
+                << text;
+    }
     void expectBadBytesRefused(const std::string& text, const std::string& prefix)
     {
         for (const Hostile& h : kBadBytes)
@@ -193,27 +201,29 @@ TEST_F(CliOutputTest, ListAndCheckShowEachNameEscapedAndRefuseBadBytesWithAReaso
     CliRun list = run({"list", "--subfolders", "C:\\links"}, scratch);
     EXPECT_EQ(list.status, 1);
     expectShowable(list, "list");
-    for (const Hostile& h : kNames)
+    for (const Hostile& h : kWritable)
         EXPECT_TRUE(has(list.out, "\n" + h.shown + ".lnk → C:\\old\\" + h.shown + ".txt\n") ||
                     list.out.rfind(h.shown + ".lnk → ", 0) == 0)
             << h.what << ":\n"
             << list.out;
     EXPECT_TRUE(has(list.out, "a\\x5Cx1B.lnk → C:\\old\\plain.txt\n")) << list.out;
+    expectControlsPassedOver(list.err, "");
     expectBadBytesRefused(list.err, "");
 
     CliRun check = run({"check", "--subfolders", "C:\\links"}, scratch);
     EXPECT_EQ(check.status, 1);
     expectShowable(check, "check");
-    for (const Hostile& h : kNames)
+    for (const Hostile& h : kWritable)
         EXPECT_TRUE(has(check.out, "missing: " + h.shown + ".lnk: C:\\old\\" + h.shown + ".txt\n")) << h.what << ":\n"
                                                                                                     << check.out;
+    expectControlsPassedOver(check.out, "unopenable: ");
     expectBadBytesRefused(check.out, "unopenable: ");
 
     // JSON: every line strict, every field its exact bytes; the refusals' reasons not empty.
     for (const char* command : {"list", "check"}) {
         CliRun json = run({command, "--subfolders", "--json", "C:\\links"}, scratch);
         const std::string fields = strictJsonFields(json.out, scratch);
-        for (const Hostile& h : kNames)
+        for (const Hostile& h : kWritable)
             EXPECT_TRUE(has(fields, "target=" + hex("C:\\old\\" + h.name + ".txt"))) << command << " " << h.what;
         if (std::string(command) != "check")
             continue;
@@ -248,11 +258,7 @@ TEST_F(CliOutputTest, FixAndUndoShowEachChangeEscapedInTextAndExactlyInJson)
             has(fix.out, "changed: " + h.shown + ".lnk: C:\\old\\" + h.shown + ".txt → C:\\new\\" + h.shown + ".txt\n"))
             << h.what << ":\n"
             << fix.out;
-    for (const Hostile& h : kControls)
-        EXPECT_TRUE(
-            has(fix.out, "unopenable: C:\\links\\" + h.shown + ".lnk が開けません (new target cannot be written)\n"))
-            << h.what << ":\n"
-            << fix.out;
+    expectControlsPassedOver(fix.out, "unopenable: ");
     EXPECT_TRUE(has(fix.out, "changed: a\\x5Cx1B.lnk: C:\\old\\plain.txt → C:\\new\\plain.txt\n")) << fix.out;
     expectBadBytesRefused(fix.out, "unopenable: ");
     // The forged line is not a line of its own: only the shortcuts that changed begin one.
@@ -324,7 +330,9 @@ TEST_F(CliOutputTest, RootSeesTheNamesAUserPlantedEscaped)
 
     CliRun list = run({"list", "-s", "C:\\links"}, scratch);
     expectShowable(list, "list");
-    EXPECT_TRUE(has(list.out, kNames[1].shown + ".lnk → C:\\old\\" + kNames[1].shown + ".txt\n")) << list.out;
+    for (const Hostile& h : kWritable)
+        EXPECT_TRUE(has(list.out, h.shown + ".lnk → C:\\old\\" + h.shown + ".txt\n")) << h.what << ":\n" << list.out;
+    expectControlsPassedOver(list.err, "");
     expectBadBytesRefused(list.err, "");
     CliRun fix = run({"fix", "-s", "--before", "C:\\old", "--after", "C:\\new", "C:\\links"}, scratch);
     expectShowable(fix, "fix");
