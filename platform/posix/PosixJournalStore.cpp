@@ -107,14 +107,17 @@ struct Store final : Journal_Store {
     {
         return PosixSafe_openFile(dir, PosixJournal_folder(), name, flags, created, why);
     }
-    // The journal for reading: -1 with why empty where there is none.
+    // The journal for reading: -1 with why empty where there is none. A folder checked afresh
+    // has its lock file checked too, as the lock would: a planted one is refused either way.
     int openForReading(PosixSafe_Folder* fresh, std::string* why)
     {
         int dir;
         if (!folder(false, fresh, &dir, why))
             return -1;
         why->clear();
-        return dir < 0 ? -1 : open(dir, "journal", O_RDONLY, nullptr, why);
+        if (dir < 0 || (dir == fresh->fd && !filesTrusted(dir, why)))
+            return -1;
+        return open(dir, "journal", O_RDONLY, nullptr, why);
     }
 
     bool usable(std::string* why) override
@@ -131,6 +134,11 @@ struct Store final : Journal_Store {
             *why = "cannot write into " + PosixJournal_folder() + ": " + std::strerror(errno);
             return false;
         }
+        return filesTrusted(dir, why);
+    }
+    // The journal and its lock file, where they are there, pass the checks.
+    bool filesTrusted(int dir, std::string* why)
+    {
         for (const char* name : {"journal", "journal.lock"}) {
             int fd = open(dir, name, O_RDONLY, nullptr, why);
             if (fd >= 0)
@@ -148,8 +156,9 @@ struct Store final : Journal_Store {
             held = PosixSafe_Folder();
             return false;
         }
-        lockFd = open(held.fd, "journal.lock", O_RDWR | O_CREAT, nullptr, why);
-        if (lockFd < 0) {
+        // A journal that would be refused is refused before the lock file is made beside it.
+        if (!filesTrusted(held.fd, why) ||
+            (lockFd = open(held.fd, "journal.lock", O_RDWR | O_CREAT, nullptr, why)) < 0) {
             held = PosixSafe_Folder();
             return false;
         }

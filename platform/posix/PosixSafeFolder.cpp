@@ -61,13 +61,19 @@ void putAhead(const std::string& path, std::deque<std::string>* names)
     names->insert(names->begin(), parts.begin(), parts.end());
 }
 
+// Whom a name above the safe folder may belong to, said of one it does not belong to.
+// prep: "to" after "belongs", "by" after "owned".
+std::string notOurs(const std::string& prep)
+{
+    return geteuid() == 0 ? "not " + prep + " root" : "neither " + prep + " root nor " + prep + " " + userName(geteuid());
+}
+
 // Why a folder above the safe one may not be passed through, empty when it may.
 std::string aboveRefusal(const struct stat& st, const std::string& path, bool* foreign)
 {
     if (st.st_uid != 0 && st.st_uid != geteuid()) {
         *foreign = true;
-        return path + " belongs to " + userName(st.st_uid) + ", neither root nor " + userName(geteuid()) +
-               ", who runs this";
+        return path + " belongs to " + userName(st.st_uid) + ", " + notOurs("to") + ", who runs this";
     }
     if ((st.st_mode & 022) != 0 && (st.st_mode & S_ISVTX) == 0)
         return path + " is writable by group or others (mode " + modeText(st.st_mode) + ") and not sticky";
@@ -149,8 +155,8 @@ bool CWalk::followLink(const std::string& name, const std::string& path, const s
 {
     if (st.st_uid != 0 && st.st_uid != geteuid()) {
         m_out.foreign = true;
-        return refuse(path + " is a symbolic link of " + userName(st.st_uid) + ", neither root nor " +
-                      userName(geteuid()) + ", who runs this");
+        return refuse(path + " is a symbolic link owned by " + userName(st.st_uid) + ", " + notOurs("by") +
+                      ", who runs this");
     }
     if (++m_links > kMaxLinks)
         return refuse(path + ": too many symbolic links");
