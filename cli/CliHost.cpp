@@ -7,8 +7,8 @@
 #include "errors/ErrorsSetUp.h"
 #include "journal/JournalStore.h"
 #include "platform/posix/PosixFs.h"
-#include "platform/posix/PosixHost.h"
 #include "platform/posix/PosixFsMapNotes.h"
+#include "platform/posix/PosixHost.h"
 
 #include <unistd.h>
 

@@ -65,7 +65,8 @@ void putAhead(const std::string& path, std::deque<std::string>* names)
 // prep: "to" after "belongs", "by" after "owned".
 std::string notOurs(const std::string& prep)
 {
-    return geteuid() == 0 ? "not " + prep + " root" : "neither " + prep + " root nor " + prep + " " + userName(geteuid());
+    return geteuid() == 0 ? "not " + prep + " root"
+                          : "neither " + prep + " root nor " + prep + " " + userName(geteuid());
 }
 
 // Why a folder above the safe one may not be passed through, empty when it may.
@@ -106,8 +107,8 @@ private:
     bool followLink(const std::string& name, const std::string& path, const struct stat& st);
 
     bool m_make;
-    int m_fd = -1;     // the folder reached
-    std::string m_at;  // its path as walked
+    int m_fd = -1;    // the folder reached
+    std::string m_at; // its path as walked
     std::deque<std::string> m_names;
     int m_links = 0;
     PosixSafe_Folder m_out;

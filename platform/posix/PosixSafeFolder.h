@@ -29,8 +29,8 @@ enum PosixSafe_Result {
 
 struct PosixSafe_Folder {
     PosixSafe_Result result = PosixSafe_Refused;
-    int fd = -1;      // when Ok: the folder, opened for reading (it can be flushed)
-    std::string why;  // when Refused
+    int fd = -1;          // when Ok: the folder, opened for reading (it can be flushed)
+    std::string why;      // when Refused
     bool foreign = false; // refused because another user (not root) owns a name on the way
     // When Missing: why the missing folders could not be made by the running user, else empty.
     std::string cannotMake;

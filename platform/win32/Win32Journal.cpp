@@ -196,7 +196,8 @@ struct Store final : Journal_Store {
         const std::wstring path = file();
         // The name is looked at before the open, which would make a file where a dangling link
         // leads on a system that follows it (Wine).
-        if (!makeFolder(folder(), why) || (heldFolder == INVALID_HANDLE_VALUE && !trusted(folder(), true, false, why)) ||
+        if (!makeFolder(folder(), why) ||
+            (heldFolder == INVALID_HANDLE_VALUE && !trusted(folder(), true, false, why)) ||
             !trusted(path, false, true, why))
             return false;
         HANDLE h = CreateFileW(path.c_str(), FILE_APPEND_DATA | READ_CONTROL, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,

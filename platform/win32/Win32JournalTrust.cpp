@@ -58,10 +58,7 @@ struct Trusted {
         return (userSid() && EqualSid(sid, userSid())) ||
                (ownerSid() && EqualSid(ownerSid(), (PSID)admins) && EqualSid(sid, (PSID)admins));
     }
-    bool mayWrite(PSID sid) const
-    {
-        return mayOwn(sid) || EqualSid(sid, (PSID)system) || EqualSid(sid, (PSID)admins);
-    }
+    bool mayWrite(PSID sid) const { return mayOwn(sid) || EqualSid(sid, (PSID)system) || EqualSid(sid, (PSID)admins); }
 };
 
 std::string nameOf(PSID sid)
@@ -100,9 +97,9 @@ std::string daclRefusal(PACL dacl, const Trusted& t, const std::wstring& path)
 
 HANDLE Win32JournalTrust_open(const std::wstring& path, bool folder)
 {
-    return CreateFileW(path.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                       nullptr, OPEN_EXISTING,
-                       FILE_FLAG_OPEN_REPARSE_POINT | (folder ? FILE_FLAG_BACKUP_SEMANTICS : 0), nullptr);
+    return CreateFileW(path.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | (folder ? FILE_FLAG_BACKUP_SEMANTICS : 0),
+                       nullptr);
 }
 
 std::string Win32JournalTrust_check(HANDLE h, const std::wstring& path)

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <csignal>
+#include <functional>
 
 namespace fs = std::filesystem;
 
@@ -174,11 +174,12 @@ TEST_F(CliJournalTest, AJournalThatCannotBeUsedStopsEveryCommandBeforeAnyShortcu
         std::string why;
         bool needsRoot;
     } cases[] = {
-        {"a file where a folder of the path should be", "XDG_STATE_HOME='" + (drive.root / "blocked/state").string() + "'",
-         [] {}, [] {}, (drive.root / "blocked").string() + " is not a folder", false},
+        {"a file where a folder of the path should be",
+         "XDG_STATE_HOME='" + (drive.root / "blocked/state").string() + "'", [] {}, [] {},
+         (drive.root / "blocked").string() + " is not a folder", false},
         {"a state folder others may write", "", [&] { fs::permissions(state, fs::perms::all); },
-         [&] { fs::permissions(state, fs::perms::owner_all); }, state.string() + " is writable by group or others (mode 0777)",
-         false},
+         [&] { fs::permissions(state, fs::perms::owner_all); },
+         state.string() + " is writable by group or others (mode 0777)", false},
         {"a state folder of another user", "", [&] { OtherUser_own(state, 0700); },
          [&] { ASSERT_EQ(chown(state.c_str(), 0, 0), 0); }, state.string() + " belongs to nobody (uid 65534)", true},
         {"another user's HOME kept, as sudo -E keeps it",
@@ -189,9 +190,11 @@ TEST_F(CliJournalTest, AJournalThatCannotBeUsedStopsEveryCommandBeforeAnyShortcu
         if (c.needsRoot && !root)
             continue;
         c.make();
-        for (std::vector<std::string> args : {std::vector<std::string>{"fix", "--before", "C:\\old", "--after", "C:\\new", "-s", "C:\\links"},
-                                              {"fix", "--dry-run", "--before", "C:\\new", "--after", "C:\\old", "-s", "C:\\links"},
-                                              {"undo"}, {"journal"}}) {
+        for (std::vector<std::string> args :
+             {std::vector<std::string>{"fix", "--before", "C:\\old", "--after", "C:\\new", "-s", "C:\\links"},
+              {"fix", "--dry-run", "--before", "C:\\new", "--after", "C:\\old", "-s", "C:\\links"},
+              {"undo"},
+              {"journal"}}) {
             CliRun r = run(args, scratch, c.prefix.empty() ? "" : "env " + c.prefix);
             EXPECT_EQ(r.status, 3) << c.name << ": " << args[0] << r.out << r.err;
             EXPECT_EQ(r.out, "") << c.name << ": " << args[0];
@@ -199,7 +202,8 @@ TEST_F(CliJournalTest, AJournalThatCannotBeUsedStopsEveryCommandBeforeAnyShortcu
             EXPECT_TRUE(contains(r.err, c.why)) << c.name << ": " << r.err;
             EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
             if (c.needsRoot) {
-                EXPECT_TRUE(contains(r.err, "set XDG_STATE_HOME to a folder of your own, or use sudo -i or su -")) << r.err;
+                EXPECT_TRUE(contains(r.err, "set XDG_STATE_HOME to a folder of your own, or use sudo -i or su -"))
+                    << r.err;
             }
         }
         c.unmake();

@@ -154,55 +154,75 @@ TEST_F(JournalStateTest, AStateFolderOthersControlIsRefusedWithItsReasonAndNothi
     } cases[] = {
         {"a state folder of another user", [](const fs::path& b) { OtherUser_own(b / "s/pathmend", 0700); }, "s",
          "s/pathmend belongs to nobody (uid 65534), not to root (uid 0), who runs this", true},
-        {"a state folder others may write", [](const fs::path& b) {
+        {"a state folder others may write",
+         [](const fs::path& b) {
              fs::create_directories(b / "s/pathmend");
              chmod((b / "s/pathmend").c_str(), 0777);
-         }, "s", "s/pathmend is writable by group or others (mode 0777)", false},
-        {"a journal others may write", [](const fs::path& b) {
+         },
+         "s", "s/pathmend is writable by group or others (mode 0777)", false},
+        {"a journal others may write",
+         [](const fs::path& b) {
              fs::create_directories(b / "s/pathmend");
              std::ofstream(b / "s/pathmend/journal") << "old";
              chmod((b / "s/pathmend/journal").c_str(), 0666);
-         }, "s", "s/pathmend/journal is writable by group or others (mode 0666)", false},
-        {"a journal that is a link to root's file", [](const fs::path& b) {
+         },
+         "s", "s/pathmend/journal is writable by group or others (mode 0666)", false},
+        {"a journal that is a link to root's file",
+         [](const fs::path& b) {
              fs::create_directories(b / "s/pathmend");
              std::ofstream(b / "secret") << "root's";
              fs::create_symlink(b / "secret", b / "s/pathmend/journal");
-         }, "s", "s/pathmend/journal is a symbolic link", false},
-        {"a lock file that is a link to nowhere", [](const fs::path& b) {
+         },
+         "s", "s/pathmend/journal is a symbolic link", false},
+        {"a lock file that is a link to nowhere",
+         [](const fs::path& b) {
              fs::create_directories(b / "s/pathmend");
              fs::create_symlink(b / "made-by-the-link", b / "s/pathmend/journal.lock");
-         }, "s", "s/pathmend/journal.lock is a symbolic link", false},
-        {"a state folder that is a link", [](const fs::path& b) {
+         },
+         "s", "s/pathmend/journal.lock is a symbolic link", false},
+        {"a state folder that is a link",
+         [](const fs::path& b) {
              fs::create_directories(b / "s");
              fs::create_directories(b / "elsewhere");
              chmod((b / "elsewhere").c_str(), 0700);
              fs::create_directory_symlink(b / "elsewhere", b / "s/pathmend");
-         }, "s", "s/pathmend is a symbolic link", false},
-        {"XDG_STATE_HOME in another user's folder", [](const fs::path& b) {
+         },
+         "s", "s/pathmend is a symbolic link", false},
+        {"XDG_STATE_HOME in another user's folder",
+         [](const fs::path& b) {
              OtherUser_own(b / "theirs");
              ASSERT_EQ(OtherUser_sh("mkdir -m 700 -p '" + (b / "theirs/state/pathmend").string() + "'"), 0);
-         }, "theirs/state", "theirs belongs to nobody (uid 65534), not to root", true},
+         },
+         "theirs/state", "theirs belongs to nobody (uid 65534), not to root", true},
         {"HOME of another user, as sudo -E keeps it", [](const fs::path& b) { OtherUser_own(b / "home"); }, nullptr,
          "home belongs to nobody (uid 65534), not to root", true},
-        {"a folder on the way others may write", [](const fs::path& b) {
+        {"a folder on the way others may write",
+         [](const fs::path& b) {
              fs::create_directories(b / "open/s");
              chmod((b / "open").c_str(), 0777);
-         }, "open/s", "open is writable by group or others (mode 0777) and not sticky", false},
-        {"a link on the way that another user planted in a sticky folder", [](const fs::path& b) {
+         },
+         "open/s", "open is writable by group or others (mode 0777) and not sticky", false},
+        {"a link on the way that another user planted in a sticky folder",
+         [](const fs::path& b) {
              fs::create_directories(b / "tmp");
              chmod((b / "tmp").c_str(), 01777);
              fs::create_directories(b / "roots/s");
              ASSERT_EQ(OtherUser_sh("ln -s '" + (b / "roots").string() + "' '" + (b / "tmp/link").string() + "'"), 0);
-         }, "tmp/link/s", "tmp/link is a symbolic link owned by nobody (uid 65534), not by root", true},
+         },
+         "tmp/link/s", "tmp/link is a symbolic link owned by nobody (uid 65534), not by root", true},
         // Accepted: a sticky folder on the way, and a link of root's to a folder of root's.
-        {"a sticky folder on the way", [](const fs::path& b) {
+        {"a sticky folder on the way",
+         [](const fs::path& b) {
              fs::create_directories(b / "tmp");
              chmod((b / "tmp").c_str(), 01777);
-         }, "tmp/s", "", false},
-        {"a link of root's on the way, as /home -> /data/home", [](const fs::path& b) {
+         },
+         "tmp/s", "", false},
+        {"a link of root's on the way, as /home -> /data/home",
+         [](const fs::path& b) {
              fs::create_directories(b / "data/home");
              fs::create_directory_symlink(b / "data/home", b / "home");
-         }, "home/s", "", false},
+         },
+         "home/s", "", false},
     };
     int n = 0;
     for (const Case& c : cases) {
