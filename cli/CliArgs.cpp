@@ -107,11 +107,15 @@ const char* const CliArgs_usage =
     "  $XDG_STATE_HOME/pathmend/journal (else ~/.local/state/pathmend/journal). The\n"
     "  oldest batches go once it is larger than PATHMEND_JOURNAL_LIMIT (bytes, or with\n"
     "  K, M or G; default 32M; 0 turns the journal off). A dry run notes nothing.\n"
+    "  It is used only where the running user alone controls it (owner, no write for\n"
+    "  group or others, no symbolic link; the folders above root's or that user's);\n"
+    "  under sudo -E or su without -, set XDG_STATE_HOME or use sudo -i or su -.\n"
     "\n"
     "Exit status: 0 when everything asked for was done; 1 when some shortcut was missing\n"
     "or could not be opened; 2 for bad usage or a folder that does not exist.\n"
     "undo: 1 also when a shortcut changed since or no fix is left to undo; 2 for a BATCH\n"
-    "the journal does not hold.\n";
+    "the journal does not hold. fix, undo, journal: 3 when the journal cannot be used\n"
+    "(nothing was done).\n";
 
 namespace {
 bool takeValue(int argc, char** argv, int* i, std::string* out, bool* seen, std::string* error)

@@ -164,6 +164,9 @@ int Cli_fix(const CliArgs& args)
     std::string folder;
     if (!Cli_folderOperand(args, &folder))
         return Cli_ExitUsage;
+    // Before any shortcut is read: a journal that cannot take the notes would refuse them all.
+    if (!CliHost_journalUsable())
+        return Cli_ExitJournal;
     CliListing listing;
     CliListing_collect(folder, args.subfolders, &listing);
 

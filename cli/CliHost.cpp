@@ -6,6 +6,7 @@
 #include "cli/CliOut.h"
 
 #include "errors/ErrorsSetUp.h"
+#include "journal/JournalStore.h"
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixFsMapNotes.h"
 #include "platform/posix/PosixHost.h"
@@ -71,6 +72,15 @@ bool CliHost_toWindowsPath(const std::string& operand, std::string* winPath)
 }
 
 void CliHost_error(const char* text) { CliOut_line(stderr, "%s", text); }
+
+bool CliHost_journalUsable()
+{
+    std::string why;
+    if (Journal_usable(&why))
+        return true;
+    CliHost_error(("pathmend-cli: the journal cannot be used, nothing was done: " + why).c_str());
+    return false;
+}
 
 namespace {
 std::set<std::string> g_noted;

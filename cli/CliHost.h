@@ -6,7 +6,11 @@
 
 #include <string>
 
-enum { Cli_ExitOk = 0, Cli_ExitIncomplete = 1, Cli_ExitUsage = 2 };
+// Cli_ExitJournal: a fix, undo or journal listing that did nothing, because the journal cannot
+// be used (its place fails the checks or cannot be made).
+enum { Cli_ExitOk = 0, Cli_ExitIncomplete = 1, Cli_ExitUsage = 2, Cli_ExitJournal = 3 };
+// Whether the journal can be used; when not, says why on standard error and that nothing was done.
+bool CliHost_journalUsable();
 
 void CliHost_start();
 // The same for a command line: the time-out of its network places, and the share names it types

@@ -118,6 +118,8 @@ int Cli_undo(const CliArgs& args)
         CliHost_error(("pathmend-cli: BATCH is a batch number of pathmend-cli journal, not " + args.operands[0]).c_str());
         return Cli_ExitUsage;
     }
+    if (!CliHost_journalUsable())
+        return Cli_ExitJournal;
     Journal_UndoResult r = Pathmend_undo(id, "cli");
     if (!r.found) {
         CliHost_error(("pathmend-cli: " + r.why).c_str());
@@ -131,6 +133,8 @@ int Cli_undo(const CliArgs& args)
 
 int Cli_journal(const CliArgs& args)
 {
+    if (!CliHost_journalUsable())
+        return Cli_ExitJournal;
     Journal_Contents journal;
     std::string why;
     if (!Journal_load(&journal, &why)) {

@@ -19,6 +19,14 @@
 struct Journal_Store {
     // The journal's file, for messages.
     virtual std::string where() = 0;
+    // Whether the journal can be used, asked before a batch touches anything: false with why
+    // where its place fails the host's checks (another user could write it, a link leads there).
+    // Nothing is made. A store without such checks answers true.
+    virtual bool usable(std::string* why)
+    {
+        (void)why;
+        return true;
+    }
     // Keeps every other process of ours away from the journal until unlock (a bounded wait).
     virtual bool lock(std::string* why) = 0;
     virtual void unlock() = 0;
@@ -89,6 +97,11 @@ protected:
 void Journal_install(Journal_Store* store, Journal_Files* files);
 Journal_Store* Journal_store();
 Journal_Files* Journal_files();
+
+// Whether a fix or an undo may start: its store is usable, or there is none, or the journal is
+// turned off (nothing then reads or writes it). Asked once, so that a journal that cannot be
+// used stops the batch with one reason before any shortcut is read, not one refusal per shortcut.
+bool Journal_usable(std::string* why);
 
 // The journal's size limit in bytes: PATHMEND_JOURNAL_LIMIT (a number, with K, M or G for
 // KiB, MiB, GiB), else 32 MiB; 0 turns the journal off. Read at each batch.

@@ -241,6 +241,18 @@ PosixFile_Status PosixFile_prepareRewrite(const char* hostPath, const PosixFile_
     return checks(expected, rw, seen, judged);
 }
 
+PosixFile_Status PosixFile_prepareRewriteAt(std::shared_ptr<const PosixFile_Folder> dir, const std::string& name,
+                                            PosixFile_Rewrite* rw)
+{
+    rw->dir = std::move(dir);
+    rw->name = name;
+    rw->target = inFolder(rw->dir->path, name);
+    struct stat seen; // a link is no regular file, so checks refuses it
+    if (fstatat(rw->dir->fd, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0)
+        return PosixFile_failure(errno, "stat " + rw->target);
+    return checks(nullptr, rw, seen);
+}
+
 PosixFile_Status PosixFile_createBeside(PosixFile_Rewrite* rw)
 {
     PosixFile_removeStaleTempsOnce(rw->folder());

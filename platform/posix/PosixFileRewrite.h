@@ -67,6 +67,10 @@ struct PosixFile_Rewrite {
 // expected: the identity of the file when its bytes were read (PosixFile_readWhole), or null.
 PosixFile_Status PosixFile_prepareRewrite(const char* hostPath, const PosixFile_Identity* expected,
                                           PosixFile_Rewrite* rw);
+// The same for name in a folder the caller opened and checked itself (the journal's state
+// folder): nothing is resolved by path, and a link in name's place is refused, not followed.
+PosixFile_Status PosixFile_prepareRewriteAt(std::shared_ptr<const PosixFile_Folder> dir, const std::string& name,
+                                            PosixFile_Rewrite* rw);
 PosixFile_Status PosixFile_commitRewrite(PosixFile_Rewrite* rw, const uint8_t* data, size_t size);
 
 // The commit step by step. writeBeside: the temporary file, complete, with the old file's
