@@ -247,10 +247,10 @@ PosixFile_Status PosixFile_prepareRewriteAt(std::shared_ptr<const PosixFile_Fold
     rw->dir = std::move(dir);
     rw->name = name;
     rw->target = inFolder(rw->dir->path, name);
-    struct stat seen; // a link is no regular file, so checks refuses it
+    struct stat seen, judged = {}; // a link is no regular file, so checks refuses it
     if (fstatat(rw->dir->fd, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0)
         return PosixFile_failure(errno, "stat " + rw->target);
-    return checks(nullptr, rw, seen);
+    return checks(nullptr, rw, seen, judged);
 }
 
 PosixFile_Status PosixFile_createBeside(PosixFile_Rewrite* rw)
