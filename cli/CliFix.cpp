@@ -136,12 +136,19 @@ void fixOne(const CliArgs& args, WinX_ShortcutLink* link, const CliEntry& e, cha
 void printCounts(const CliArgs& args, const CliFixCounts& n)
 {
     const char* changed = args.dryRun ? "would_change" : "changed";
-    if (args.json)
-        std::printf("%s\n", JsonLine().number(changed, n.changed).number("missing", n.missing)
-                                .number("unopenable", n.unopenable).boolean("dry_run", args.dryRun).str().c_str());
-    else
-        std::printf("%d %s, %d missing, %d unopenable%s\n", n.changed, args.dryRun ? "would change" : "changed",
-                    n.missing, n.unopenable, args.dryRun ? " (dry run: nothing written)" : "");
+    // The count of changes with a warning appears only where there are some, so that the usual
+    // line stays the one scripts know.
+    if (args.json) {
+        JsonLine j;
+        j.number(changed, n.changed).number("missing", n.missing).number("unopenable", n.unopenable);
+        if (n.warned)
+            j.number("warnings", n.warned);
+        std::printf("%s\n", j.boolean("dry_run", args.dryRun).str().c_str());
+    } else {
+        const std::string warned = n.warned ? ", " + std::to_string(n.warned) + " with warnings" : "";
+        std::printf("%d %s, %d missing, %d unopenable%s%s\n", n.changed, args.dryRun ? "would change" : "changed",
+                    n.missing, n.unopenable, warned.c_str(), args.dryRun ? " (dry run: nothing written)" : "");
+    }
 }
 } // namespace
 
@@ -203,5 +210,5 @@ int Cli_fix(const CliArgs& args)
     lines.print();
     WinX_closeShortcutLink(&link);
     printCounts(args, n);
-    return n.missing || n.unopenable ? Cli_ExitIncomplete : Cli_ExitOk;
+    return n.missing || n.unopenable || n.warned ? Cli_ExitIncomplete : Cli_ExitOk;
 }

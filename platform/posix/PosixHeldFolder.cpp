@@ -4,33 +4,12 @@
 // reports for the mount, not anything the folder's own server could claim.
 #include "platform/posix/PosixHeldFolder.h"
 
+#include "platform/posix/PosixFileFolder.h"
+
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
-namespace {
-bool distant(int fd)
-{
-    struct statfs st;
-    if (fd < 0 || fstatfs(fd, &st) != 0)
-        return false;
-    switch (static_cast<unsigned long>(st.f_type)) {
-    case 0x65735546: // FUSE (sshfs, rclone, gvfs's fuse)
-    case 0x6969:     // NFS
-    case 0x517B:     // SMB
-    case 0xFF534D42: // CIFS
-    case 0xFE534D42: // SMB2
-    case 0x01021997: // 9P
-    case 0x00C36400: // Ceph
-    case 0x5346414F: // AFS
-    case 0x47504653: // GPFS
-        return true;
-    default:
-        return false;
-    }
-}
-} // namespace
 
 PosixHeldFolder_Handle::~PosixHeldFolder_Handle()
 {
@@ -46,7 +25,7 @@ int PosixHeldFolder::open(std::string_view folder, bool askDistant)
     m_path.assign(folder);
     const int fd = ::open(m_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     const int err = fd < 0 ? errno : 0;
-    m_handle = std::make_shared<const PosixHeldFolder_Handle>(fd, err, askDistant && distant(fd));
+    m_handle = std::make_shared<const PosixHeldFolder_Handle>(fd, err, askDistant && PosixFile_onDistantFs(fd));
     errno = m_handle->err;
     return fd;
 }
