@@ -95,8 +95,6 @@ PosixFile_Status copyAttributes(int oldFd, int newFd)
     }
     std::string v;
     for (const std::string& name : oldNames) {
-        if (name == PosixFile_TempMark)
-            continue; // a run killed between its rename and its mark's removal left it: never carried
         if (!value(oldFd, name, &v, &err))
             return attrFailure(err, "read the attribute " + name);
         if (PosixFile_writeSteps().fsetxattr(newFd, name.c_str(), v.data(), v.size(), 0) != 0)
