@@ -478,17 +478,24 @@ TEST_F(DurableWriteTest, RootsCleanUpInAnotherUsersFolderRemovesOnlyItsOwnMarked
     EXPECT_EQ(slurpFile(theirs + "/.pathmend-abc123"), "their bytes");
 }
 
-// The mark is on the image beside before its first byte (a kill at any moment leaves no file of
-// ours unmarked) and on no shortcut afterwards, not even one a killed run left marked.
+// The mark is on the image beside before its first byte, and on a local disk before it has a
+// name (a kill at any moment leaves no file of ours unmarked), and on no shortcut afterwards,
+// not even one a killed run left marked.
 TEST_F(DurableWriteTest, TheMarkIsOnTheImageBesideFromItsFirstByteAndNeverOnTheShortcut)
 {
     if (!xattrsWork(dir))
         GTEST_SKIP() << "the file system of /tmp keeps no user attributes";
-    static bool markedAtFirstWrite;
+    static bool markedAtFirstWrite, unnamedWhenMarked;
     static bool firstWrite;
-    markedAtFirstWrite = false;
+    markedAtFirstWrite = unnamedWhenMarked = false;
     firstWrite = true;
     PosixFile_WriteSteps steps = PosixFile_writeSteps();
+    steps.fsetxattr = [](int fd, const char* n, const void* v, size_t size, int f) {
+        struct stat st;
+        if (std::strcmp(n, PosixFile_TempMark) == 0)
+            unnamedWhenMarked = fstat(fd, &st) == 0 && st.st_nlink == 0;
+        return ::fsetxattr(fd, n, v, size, f);
+    };
     steps.write = [](int fd, const void* d, size_t n) -> ssize_t {
         if (std::exchange(firstWrite, false)) {
             char v[8];
@@ -503,7 +510,8 @@ TEST_F(DurableWriteTest, TheMarkIsOnTheImageBesideFromItsFirstByteAndNeverOnTheS
     ASSERT_EQ(setxattr(file.c_str(), "user.DOSATTRIB", "0x20", 4, 0), 0);
     PosixFile_Status st = rewrite(file);
     ASSERT_EQ(st.result, PosixFile_Ok) << st.message;
-    EXPECT_TRUE(markedAtFirstWrite) << "the image beside had a name and bytes before our mark";
+    EXPECT_TRUE(markedAtFirstWrite) << "the image beside had bytes before our mark";
+    EXPECT_TRUE(unnamedWhenMarked) << "on a local disk, the image beside had a name before our mark";
     EXPECT_EQ(attrs(file), (std::map<std::string, std::string>{{"user.DOSATTRIB", "0x20"}}));
 }
 
