@@ -486,13 +486,13 @@ TEST_F(DurableWriteTest, TheMarkIsOnTheImageBesideFromItsFirstByteAndNeverOnTheS
     if (!xattrsWork(dir))
         GTEST_SKIP() << "the file system of /tmp keeps no user attributes";
     static bool markedAtFirstWrite, unnamedWhenMarked;
-    static bool firstWrite;
+    static bool firstWrite, firstMark;
     markedAtFirstWrite = unnamedWhenMarked = false;
-    firstWrite = true;
+    firstWrite = firstMark = true;
     PosixFile_WriteSteps steps = PosixFile_writeSteps();
     steps.fsetxattr = [](int fd, const char* n, const void* v, size_t size, int f) {
         struct stat st;
-        if (std::strcmp(n, PosixFile_TempMark) == 0)
+        if (std::strcmp(n, PosixFile_TempMark) == 0 && std::exchange(firstMark, false)) // not the old file's copied
             unnamedWhenMarked = fstat(fd, &st) == 0 && st.st_nlink == 0;
         return ::fsetxattr(fd, n, v, size, f);
     };
