@@ -137,15 +137,19 @@ void fixOne(const CliArgs& args, WinX_ShortcutLink* link, const CliEntry& e, cha
 void printCounts(const CliArgs& args, const CliFixCounts& n)
 {
     const char* changed = args.dryRun ? "would_change" : "changed";
-    if (args.json)
-        CliOut_json(stdout, JsonLine()
-                                .number(changed, n.changed)
-                                .number("missing", n.missing)
-                                .number("unopenable", n.unopenable)
-                                .boolean("dry_run", args.dryRun));
-    else
-        CliOut_line(stdout, "%d %s, %d missing, %d unopenable%s", n.changed, args.dryRun ? "would change" : "changed",
-                    n.missing, n.unopenable, args.dryRun ? " (dry run: nothing written)" : "");
+    // The count of changes with a warning appears only where there are some, so that the usual
+    // line stays the one scripts know.
+    if (args.json) {
+        JsonLine j;
+        j.number(changed, n.changed).number("missing", n.missing).number("unopenable", n.unopenable);
+        if (n.warned)
+            j.number("warnings", n.warned);
+        CliOut_json(stdout, j.boolean("dry_run", args.dryRun));
+    } else {
+        const std::string warned = n.warned ? ", " + std::to_string(n.warned) + " with warnings" : "";
+        CliOut_line(stdout, "%d %s, %d missing, %d unopenable%s%s", n.changed, args.dryRun ? "would change" : "changed",
+                    n.missing, n.unopenable, warned, args.dryRun ? " (dry run: nothing written)" : "");
+    }
 }
 } // namespace
 
@@ -214,5 +218,5 @@ int Cli_fix(const CliArgs& args)
         batch->end({true, uint64_t(n.changed), uint64_t(n.unopenable), true});
     WinX_closeShortcutLink(&link);
     printCounts(args, n);
-    return n.missing || n.unopenable ? Cli_ExitIncomplete : Cli_ExitOk;
+    return n.missing || n.unopenable || n.warned ? Cli_ExitIncomplete : Cli_ExitOk;
 }

@@ -9,7 +9,7 @@
 
 namespace {
 void report(const CliArgs& args, const char* status, const CliEntry& e, const char* newTarget,
-            const std::string& movedDir = "", const std::string& movedIcon = "")
+            const std::string& movedDir = "", const std::string& movedIcon = "", const std::string& warning = "")
 {
     const char* workingDir = movedDir.empty() ? nullptr : movedDir.c_str();
     const char* iconFile = movedIcon.empty() ? nullptr : movedIcon.c_str();
@@ -20,12 +20,19 @@ void report(const CliArgs& args, const char* status, const CliEntry& e, const ch
             j.text("working_dir", workingDir);
         if (iconFile)
             j.text("icon", iconFile);
+        if (!warning.empty())
+            j.text("warning", warning);
         CliOut_json(stdout, j);
         return;
     }
-    CliOut_line(stdout, "%s: %s: %s%s%s%s%s%s%s%s%s", status, e.rel, e.target, CP_TEXT(" → "), newTarget,
-                workingDir ? " (working folder " : "", workingDir ? workingDir : "", workingDir ? ")" : "",
-                iconFile ? " (icon " : "", iconFile ? iconFile : "", iconFile ? ")" : "");
+    std::string also;
+    if (workingDir)
+        also += std::string(" (working folder ") + workingDir + ")";
+    if (iconFile)
+        also += std::string(" (icon ") + iconFile + ")";
+    if (!warning.empty())
+        also += " (warning: " + warning + ")";
+    CliOut_line(stdout, "%s: %s: %s%s%s%s", status, e.rel, e.target, CP_TEXT(" → "), newTarget, also);
 }
 } // namespace
 
@@ -57,6 +64,7 @@ bool CliFixLines::settle(CliFixLine* l)
         l->kind = CliFixLine::Unopenable;
         l->unopenable = {l->entry.path + CP_TEXT(" が開けません"), PosixFile_reasonText(it->second.reason), it->second.message};
     }
+    l->warning = it->second.warning;
     m_settled.erase(it);
     return true;
 }
@@ -66,7 +74,9 @@ void CliFixLines::printLine(const CliFixLine& l)
     switch (l.kind) {
     case CliFixLine::Changed:
         ++m_n->changed;
-        report(m_args, m_args.dryRun ? "would change" : "changed", l.entry, l.newTarget.c_str(), l.workingDir, l.iconFile);
+        m_n->warned += !l.warning.empty();
+        report(m_args, m_args.dryRun ? "would change" : "changed", l.entry, l.newTarget.c_str(), l.workingDir, l.iconFile,
+               l.warning);
         break;
     case CliFixLine::Missing:
         ++m_n->missing;

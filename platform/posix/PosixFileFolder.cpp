@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <mutex>
@@ -63,11 +65,35 @@ std::shared_ptr<const PosixFile_Folder> openFolder(const std::string& named, Pos
     folder->readable = folder->fd >= 0;
     if (folder->fd < 0 && errno == EACCES)
         folder->fd = open(resolved, O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (folder->fd < 0)
+    struct stat st;
+    if (folder->fd < 0 || fstat(folder->fd, &st) != 0)
         return nullptr;
+    folder->dev = st.st_dev;
+    folder->distant = PosixFile_onDistantFs(folder->fd);
     return folder;
 }
 } // namespace
+
+bool PosixFile_onDistantFs(int fd)
+{
+    struct statfs st;
+    if (fd < 0 || fstatfs(fd, &st) != 0)
+        return false;
+    switch (static_cast<unsigned long>(st.f_type)) {
+    case 0x65735546: // FUSE (sshfs, rclone, smbnetfs, gvfs's fuse)
+    case 0x6969:     // NFS
+    case 0x517B:     // SMB
+    case 0xFF534D42: // CIFS
+    case 0xFE534D42: // SMB2
+    case 0x01021997: // 9P
+    case 0x00C36400: // Ceph
+    case 0x5346414F: // AFS
+    case 0x47504653: // GPFS
+        return true;
+    default:
+        return false;
+    }
+}
 
 PosixFile_Folder::~PosixFile_Folder()
 {

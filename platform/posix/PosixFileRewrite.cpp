@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -209,22 +210,50 @@ PosixFile_Status stillTheFileRead(const PosixFile_Rewrite& rw)
     return PosixFile_refusal(PosixFile_Changed, rw.target + " was changed by another program");
 }
 
-// Removes the temporary file while it is still ours: our lock on it kept every other run away.
-void dropBeside(PosixFile_Rewrite* rw)
+// The renamed file without our mark, and closed: either failing leaves the change made, with a
+// warning.
+void settleRenamed(PosixFile_Rewrite* rw, PosixFile_Status* st)
 {
-    if (rw->tempFd < 0)
-        return;
-    unlinkat(rw->dir->fd, rw->tempName.c_str(), 0);
-    close(rw->tempFd);
+    const PosixFile_WriteSteps& steps = PosixFile_writeSteps();
+    if (rw->tempMarked && steps.fremovexattr(rw->tempFd, PosixFile_TempMark) != 0 && errno != ENODATA)
+        st->warning = rw->target + " still carries the attribute " + PosixFile_TempMark + ": " + std::strerror(errno);
+    if (steps.close(rw->tempFd) != 0)
+        PosixFile_warnNotDurable(st, PosixFile_failure(errno, "closing " + rw->target + " after its rename failed"));
     rw->tempFd = -1;
 }
 } // namespace
 
 PosixFile_Rewrite::~PosixFile_Rewrite()
 {
-    dropBeside(this);
+    PosixFile_dropBeside(this, {});
     if (fd >= 0)
         close(fd); // drops our flock
+}
+
+PosixFile_Status PosixFile_dropBeside(PosixFile_Rewrite* rw, PosixFile_Status outcome)
+{
+    if (rw->tempFd < 0)
+        return outcome;
+    // Still ours: our lock on it kept every other run away. Root gave it the old file's owner;
+    // it takes it back, so that where the removal fails its own next run's clean-up may remove it.
+    if (geteuid() == 0 && rw->tempMade.st_uid != rw->old.st_uid)
+        (void)!fchown(rw->tempFd, rw->tempMade.st_uid, rw->tempMade.st_gid);
+    PosixFile_Status removal = PosixFile_removeTemp(rw->dir->fd, rw->dir->distant, rw->tempName, rw->tempFd, rw->temp);
+    rw->tempFd = -1;
+    if (removal.result == PosixFile_Ok)
+        return outcome;
+    if (rw->tempMarked)
+        removal.message += " (a later run in the folder removes it)";
+    if (outcome.result == PosixFile_Ok)
+        return removal;
+    outcome.message += "; " + removal.message;
+    return outcome;
+}
+
+void PosixFile_warnNotDurable(PosixFile_Status* outcome, const PosixFile_Status& failed)
+{
+    const std::string why = "the change may not be durable: " + failed.message;
+    outcome->warning = outcome->warning.empty() ? why : outcome->warning + "; " + why;
 }
 
 PosixFile_Status PosixFile_prepareRewrite(const char* hostPath, const PosixFile_Identity* expected,
@@ -256,7 +285,7 @@ PosixFile_Status PosixFile_prepareRewriteAt(std::shared_ptr<const PosixFile_Fold
 PosixFile_Status PosixFile_createBeside(PosixFile_Rewrite* rw)
 {
     PosixFile_removeStaleTempsOnce(rw->folder());
-    PosixFile_Status st = PosixFile_createTemp(*rw->dir, &rw->tempFd, &rw->tempName, &rw->tempMade);
+    PosixFile_Status st = PosixFile_createTemp(*rw->dir, &rw->tempFd, &rw->tempName, &rw->tempMade, &rw->tempMarked);
     if (st.result == PosixFile_Ok)
         rw->temp = inFolder(rw->folder(), rw->tempName);
     return st;
@@ -269,18 +298,14 @@ PosixFile_Status PosixFile_fillBeside(PosixFile_Rewrite* rw, const uint8_t* data
         st = PosixFile_failure(errno, "write " + rw->temp);
     else
         st = PosixFile_copyMetadata(rw->fd, rw->old, rw->tempFd, rw->tempMade);
-    if (st.result != PosixFile_Ok)
-        dropBeside(rw);
-    return st;
+    return st.result == PosixFile_Ok ? st : PosixFile_dropBeside(rw, st);
 }
 
 PosixFile_Status PosixFile_addBeside(PosixFile_Rewrite* rw, const uint8_t* data, size_t size)
 {
     if (writeAll(rw->tempFd, data, size))
         return {};
-    PosixFile_Status st = PosixFile_failure(errno, "write " + rw->temp);
-    dropBeside(rw);
-    return st;
+    return PosixFile_dropBeside(rw, PosixFile_failure(errno, "write " + rw->temp));
 }
 
 PosixFile_Status PosixFile_writeBeside(PosixFile_Rewrite* rw, const uint8_t* data, size_t size)
@@ -293,9 +318,7 @@ PosixFile_Status PosixFile_flushBeside(PosixFile_Rewrite* rw)
 {
     if (PosixFile_writeSteps().fsync(rw->tempFd) == 0)
         return {};
-    PosixFile_Status st = PosixFile_failure(errno, "flush " + rw->temp);
-    dropBeside(rw);
-    return st;
+    return PosixFile_dropBeside(rw, PosixFile_failure(errno, "flush " + rw->temp));
 }
 
 PosixFile_Status PosixFile_replaceByBeside(PosixFile_Rewrite* rw)
@@ -303,19 +326,18 @@ PosixFile_Status PosixFile_replaceByBeside(PosixFile_Rewrite* rw)
     PosixFile_Status st = stillTheFileRead(*rw);
     if (st.result == PosixFile_Ok && PosixFile_writeSteps().rename(rw->dir->fd, rw->tempName.c_str(), rw->name.c_str()) != 0)
         st = PosixFile_failure(errno, "rename over " + rw->target);
-    if (st.result != PosixFile_Ok) {
-        dropBeside(rw);
-        return st;
-    }
-    close(rw->tempFd); // renamed: the name is the shortcut's now
-    rw->tempFd = -1;
+    if (st.result != PosixFile_Ok)
+        return PosixFile_dropBeside(rw, st);
+    settleRenamed(rw, &st); // the name is the shortcut's now
     return st;
 }
 
-void PosixFile_flushFolder(const PosixFile_Rewrite& rw)
+PosixFile_Status PosixFile_flushFolder(const PosixFile_Rewrite& rw)
 {
-    if (rw.dir->readable)
-        PosixFile_writeSteps().fsync(rw.dir->fd);
+    // A folder we may only search cannot be opened to be flushed, by us or anyone (PosixFileFolder.h).
+    if (!rw.dir->readable || PosixFile_writeSteps().fsync(rw.dir->fd) == 0)
+        return {};
+    return PosixFile_failure(errno, "flushing the folder " + rw.folder() + " failed");
 }
 
 PosixFile_Status PosixFile_commitRewrite(PosixFile_Rewrite* rw, const uint8_t* data, size_t size)
@@ -325,8 +347,11 @@ PosixFile_Status PosixFile_commitRewrite(PosixFile_Rewrite* rw, const uint8_t* d
         st = PosixFile_flushBeside(rw);
     if (st.result == PosixFile_Ok)
         st = PosixFile_replaceByBeside(rw);
-    if (st.result == PosixFile_Ok)
-        PosixFile_flushFolder(*rw);
+    if (st.result == PosixFile_Ok) {
+        PosixFile_Status flushed = PosixFile_flushFolder(*rw);
+        if (flushed.result != PosixFile_Ok)
+            PosixFile_warnNotDurable(&st, flushed);
+    }
     return st;
 }
 

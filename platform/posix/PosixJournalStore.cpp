@@ -281,8 +281,12 @@ struct Store final : Journal_Store {
         std::vector<uint8_t> piece;
         for (bool done = false; s.result == PosixFile_Ok && !done;) {
             piece.clear();
-            if (!next(&piece, &done))
-                return false; // the image beside goes with rw
+            if (!next(&piece, &done)) {
+                s = PosixFile_dropBeside(&rw, {});
+                if (s.result != PosixFile_Ok)
+                    *why = s.message;
+                return false;
+            }
             s = PosixFile_addBeside(&rw, piece.data(), piece.size());
         }
         if (s.result == PosixFile_Ok)
@@ -290,7 +294,7 @@ struct Store final : Journal_Store {
         if (s.result == PosixFile_Ok)
             s = PosixFile_replaceByBeside(&rw);
         if (s.result == PosixFile_Ok)
-            PosixFile_flushFolder(rw);
+            PosixFile_flushFolder(rw); // a prune's rename lost to a power cut leaves the whole journal
         if (s.result != PosixFile_Ok)
             *why = s.message;
         return s.result == PosixFile_Ok;
