@@ -25,6 +25,8 @@ const char* PosixFile_reasonText(PosixFile_Reason reason)
     case PosixFile_NotWritable: return "new target cannot be written";
     case PosixFile_IoError: return "I/O error";
     case PosixFile_NotJournaled: return "journal not written";
+    case PosixFile_OpenByClient: return "open by a network client";
+    case PosixFile_ClientsUnknown: return "network clients unknown";
     }
     return "I/O error";
 }

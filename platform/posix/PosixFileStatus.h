@@ -27,6 +27,8 @@ enum PosixFile_Reason {
     PosixFile_NotWritable,   // the codec refused to build the new image
     PosixFile_IoError,       // any other system error
     PosixFile_NotJournaled,  // the journal could not note the rewrite, so it was not made
+    PosixFile_OpenByClient,  // a client of this host's Samba server holds the file open
+    PosixFile_ClientsUnknown, // in a Samba share whose server's opens could not be learnt
 };
 
 struct PosixFile_Status {
