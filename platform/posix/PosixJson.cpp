@@ -76,6 +76,8 @@ struct Reader {
             if (!hex4(&low) || low < 0xDC00 || low >= 0xE000)
                 return false;
             cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+        } else if (cp >= 0xD800 && cp < 0xE000) {
+            return false; // half a character: no UTF-8 spells it
         }
         utf8(cp, out);
         return true;

@@ -2,7 +2,7 @@
 // PosixSambaOpens.h): the whole text into a tree of values, or nothing when it is not JSON.
 // Numbers are kept as their text, so that a 64-bit inode or device number is read whole
 // (PosixJson_unsigned) rather than through a double; strings are decoded, \u escapes into
-// UTF-8 (a surrogate pair into one character).
+// UTF-8 (a surrogate pair into one character; half of one is refused).
 #pragma once
 #include <cstdint>
 #include <memory>

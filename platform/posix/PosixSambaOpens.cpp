@@ -10,12 +10,14 @@
 #include "platform/posix/PosixProgram.h"
 #include "platform/posix/PosixSambaShares.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -95,6 +97,30 @@ bool keyOf(const PosixSamba_Open& open, std::map<std::string, dev_t>* shareDevs,
     return true;
 }
 
+// Whether a Samba server runs here (a live process named smbd; the zombie of one that ended is
+// not): a server that is not running has no clients, whatever its database still holds.
+bool smbdRunning()
+{
+    DIR* proc = opendir("/proc");
+    if (!proc)
+        return true; // cannot tell: as if it ran
+    bool found = false;
+    while (dirent* e = readdir(proc)) {
+        if (found || e->d_name[0] < '0' || e->d_name[0] > '9')
+            continue;
+        char line[128] = {};
+        const std::string path = std::string("/proc/") + e->d_name + "/stat";
+        if (FILE* f = std::fopen(path.c_str(), "r")) {
+            // "pid (comm) state ...": the name as the kernel keeps it, then the state letter.
+            found = std::fgets(line, sizeof line, f) && std::strstr(line, " (smbd) ") &&
+                    std::strstr(line, " (smbd) Z") == nullptr && std::strstr(line, " (smbd) X") == nullptr;
+            std::fclose(f);
+        }
+    }
+    closedir(proc);
+    return found;
+}
+
 PosixSamba_Opens ask()
 {
     std::vector<std::string> argv = {"smbstatus", "-L", "--json"};
@@ -107,6 +133,8 @@ PosixSamba_Opens ask()
         return out; // no Samba server on this host
     std::vector<PosixSamba_Open> opens;
     if (!r.ran || r.exitCode != 0 || !PosixSamba_parseOpens(r.out, &opens)) {
+        if (!smbdRunning())
+            return out;
         out.known = false;
         const std::string said = !r.err.empty() ? r.err : r.out;
         out.error = said.substr(0, said.find('\n'));

@@ -10,7 +10,8 @@
 // modules, several times that, and decodes the records itself. smbstatus is also the server's
 // own reading, kept in step with its format, so it is the one asked: with a deadline
 // (PosixProgram.h), once per two seconds for the checks before a rewrite and afresh right before
-// a group's renames (PosixFileSambaChecks.h).
+// a group's renames (PosixFileSambaChecks.h). Where smbstatus fails (not root) but no smbd runs,
+// there are no clients and no opens; where one runs, its opens are unknown.
 //
 // An open is matched by device and inode: the fileid is the file's stat where Samba's default
 // file ids are in use (the fileid's device is that of the share's folder); elsewhere (vfs_fileid,

@@ -30,7 +30,9 @@ std::string rootOf(const std::string& path)
     if (path.empty() || path[0] != '/')
         return "/";
     const size_t subst = path.find('%');
-    const std::string fixed = subst == std::string::npos ? path : path.substr(0, path.rfind('/', subst));
+    std::string fixed = subst == std::string::npos ? path : path.substr(0, path.rfind('/', subst));
+    while (fixed.size() > 1 && fixed.back() == '/')
+        fixed.pop_back();
     const char* asked = fixed.empty() ? "/" : fixed.c_str();
     char resolved[PATH_MAX];
     return realpath(asked, resolved) ? std::string(resolved) : std::string(asked);
@@ -39,11 +41,12 @@ std::string rootOf(const std::string& path)
 struct Section {
     std::string name, path;
     bool hasPath = false;
+    bool printable = false; // a printer's spool: clients print to it, they open no file by name
 };
 
 void add(const Section& s, const std::vector<std::string>& homes, PosixSamba_Shares* out)
 {
-    if (s.name.empty() || s.name == "global")
+    if (s.name.empty() || s.name == "global" || s.printable)
         return;
     const bool homesShare = s.name == "homes" && (!s.hasPath || s.path.empty() || s.path[0] == '%');
     if (homesShare) {
@@ -107,9 +110,13 @@ PosixSamba_Shares PosixSamba_parseShares(const std::string& testparmOut, const s
             continue;
         }
         const size_t eq = line.find('=');
-        if (eq != std::string::npos && trimmed(line.substr(0, eq)) == "path") {
-            s.path = trimmed(line.substr(eq + 1));
+        const std::string key = eq == std::string::npos ? "" : trimmed(line.substr(0, eq));
+        const std::string value = eq == std::string::npos ? "" : trimmed(line.substr(eq + 1));
+        if (key == "path") {
+            s.path = value;
             s.hasPath = true;
+        } else if (key == "printable" || key == "print ok") {
+            s.printable = value == "Yes" || value == "yes" || value == "True" || value == "true";
         }
     }
     add(s, homes, &out);

@@ -4,7 +4,8 @@
 // path of each share. A path with substitutions ("/srv/home/%U") stands for the folder above its
 // first substitution ("/srv/home"); the [homes] share without a path, or with one that begins
 // with one, stands for every home folder of the user database (getpwent), as Samba serves any
-// user's. PATHMEND_SMB_CONF names another smb.conf (testparm and smbstatus get it with -s).
+// user's. A printable share is a spool that clients print into and is left out.
+// PATHMEND_SMB_CONF names another smb.conf (testparm and smbstatus get it with -s).
 //
 // testparm not installed means no Samba here: no shares. testparm that exits with an error and
 // prints no share read no configuration, and smbd cannot serve from one it cannot load: no shares
