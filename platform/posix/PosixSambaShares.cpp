@@ -5,11 +5,13 @@
 #include "platform/posix/PosixProgram.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -71,6 +73,25 @@ std::vector<std::string> homeFolders()
     return out;
 }
 
+// The configuration testparm says it loads ("Load smb config files from PATH", its first line).
+std::string configOf(const std::string& said)
+{
+    const std::string lead = "Load smb config files from ";
+    const size_t at = said.find(lead);
+    if (at == std::string::npos)
+        return "";
+    const size_t from = at + lead.size();
+    return said.substr(from, said.find('\n', from) - from);
+}
+
+// Whether a configuration testparm could not load is there all the same (one we may not read),
+// unlike one that is missing, which no smbd serves from either.
+bool configThere(const std::string& path)
+{
+    struct stat st;
+    return path.empty() || stat(path.c_str(), &st) == 0 || errno != ENOENT;
+}
+
 PosixSamba_Shares ask()
 {
     std::vector<std::string> argv = {"testparm", "-s"};
@@ -81,9 +102,15 @@ PosixSamba_Shares ask()
     PosixSamba_Shares out;
     if (r.spawnError == ENOENT)
         return out; // no Samba on this host
+    const std::string config = configOf(r.err);
     if (!r.ran) {
         out.known = false;
         out.error = r.err;
+        return out;
+    }
+    if (r.exitCode != 0 && r.out.find('[') == std::string::npos && configThere(config)) {
+        out.known = false;
+        out.error = "testparm cannot load " + (config.empty() ? std::string("smb.conf") : config);
         return out;
     }
     return PosixSamba_parseShares(r.out, r.out.find("[homes]") != std::string::npos ? homeFolders() : std::vector<std::string>{});

@@ -8,9 +8,10 @@
 // PATHMEND_SMB_CONF names another smb.conf (testparm and smbstatus get it with -s).
 //
 // testparm not installed means no Samba here: no shares. testparm that exits with an error and
-// prints no share read no configuration, and smbd cannot serve from one it cannot load: no shares
-// either. testparm killed at its deadline, or ended by a signal, leaves the shares unknown, and
-// the caller refuses rather than guesses. The answer is kept for two seconds, as the mount table
+// prints no share because the configuration is missing found none that smbd could serve from:
+// no shares either. testparm that cannot load a configuration that is there (one we may not
+// read), or that is killed at its deadline or by a signal, leaves the shares unknown, and the
+// caller refuses rather than guesses. The answer is kept for two seconds, as the mount table
 // is (PosixShares.h): a fix asks for every shortcut's folder.
 #pragma once
 #include <memory>

@@ -3,7 +3,7 @@
 # the access, sharing and oplock it is given. It prints "held" once the server has granted the
 # open (or "refused <status>" when it did not), waits for a line on its standard input, then
 # writes that line through its handle at offset 0 and prints "wrote" or "write failed <status>",
-# and closes. A test uses it to hold a shortcut open across a fix and to see whether the
+# and closes (at the end of its input it closes without a write). A test uses it to hold a shortcut open across a fix and to see whether the
 # client's later write still reaches the file the share shows.
 #
 # Usage: smb_hold.py SMB_CONF SHARE NAME USER PASSWORD ACCESS SHARING OPLOCK
@@ -41,7 +41,11 @@ def main():
         print("refused 0x%08x" % (e.args[0] & 0xFFFFFFFF), flush=True)
         return 0
     print("held", flush=True)
-    line = sys.stdin.readline().rstrip("\n").encode()
+    line = sys.stdin.readline()
+    if not line:  # the test let go without a write
+        conn.close(fnum)
+        return 0
+    line = line.rstrip("\n").encode()
     try:
         conn.write(fnum, line, 0)
         print("wrote", flush=True)
