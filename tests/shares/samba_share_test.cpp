@@ -167,6 +167,7 @@ TEST_F(SambaShareTest, OpensThatAReplaceWouldBreakRefuseTheFixAndTheClientsLater
         {"deny-all.lnk", "12019f", "0", "none", true},     // a document open for writing, shared with no one
         {"batch.lnk", "12019f", "7", "batch", true},       // shared, but cached by a batch oplock
         {"no-delete.lnk", "120089", "3", "none", true},    // a reader that does not share delete
+        {"cached.lnk", "120089", "7", "batch", true},      // a reader that shares everything but caches
         {"reader.lnk", "120089", "7", "none", false},      // a reader that shares everything, caching nothing
     };
     for (const auto& c : cases)
