@@ -1,16 +1,17 @@
 // The files a Samba server's clients hold open, which the kernel does not see: smbd keeps its
 // clients' share modes, oplocks and leases in its own locking database, and a file replaced under
 // such an open is lost to the client (its later writes go to the old file, which no name leads
-// to). smbstatus reads that database as the server does: `smbstatus -L --json` (Samba 4.16 and
-// later; only root may run it) lists each open file with its device and inode (fileid), its
+// to). smbstatus reads that database as the server does: `smbstatus -L --json` (as Debian 12's
+// Samba 4.17 has it; only root may run it) lists each open file with its device and inode (fileid), its
 // share's folder and its name there, and each open with its access, sharing and caching.
 //
-// Measured on Debian 12 (Samba 4.17) over a few open files: smbstatus answers in about 25 ms; a
-// read of locking.tdb through python3-samba's tdb bindings costs Python's start with Samba's
-// modules, several times that, and decodes the records itself. smbstatus is also the server's
-// own reading, kept in step with its format, so it is the one asked: with a deadline
-// (PosixProgram.h), once per two seconds for the checks before a rewrite and afresh right before
-// a group's renames (PosixFileSambaChecks.h). Where smbstatus fails (not root) but no smbd runs,
+// Measured on Debian 12 (Samba 4.17) with a few open files: smbstatus answers in 20-30 ms; a
+// read of locking.tdb through python3-samba's tdb bindings costs 30-40 ms for Python's start with
+// the tdb and NDR modules alone, before a record is decoded, and would decode the server's
+// internal records itself, outside its locks. smbstatus is the server's own reading, kept in step
+// with its format, so it is the one asked: with a deadline (PosixProgram.h), once per two seconds
+// for the checks before a rewrite and afresh right before a group's renames
+// (PosixFileSambaChecks.h). Where smbstatus fails (not root) but no smbd runs,
 // there are no clients and no opens; where one runs, its opens are unknown.
 //
 // An open is matched by device and inode: the fileid is the file's stat where Samba's default
