@@ -50,9 +50,7 @@ PosixDosAttrib_Result PosixDosAttrib_parse(const uint8_t* blob, size_t size, uin
     size_t nul = 0;
     while (nul < size && blob[nul] != 0)
         ++nul;
-    if (nul == size)
-        return PosixDosAttrib_Malformed; // the string is not terminated
-    if (nul + 1 == size)
+    if (nul + 1 >= size) // Samba 3 wrote the hex string without its NUL, which Samba still reads
         return fromHex(std::string(reinterpret_cast<const char*>(blob), nul), attrib);
     const size_t versionAt = aligned(nul + 1, 2);
     if (versionAt + 4 > size)

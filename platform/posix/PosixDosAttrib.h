@@ -3,7 +3,8 @@
 // user.DOSATTRIB, not in the mode, so a file a client made read-only keeps its write bits and
 // only this attribute says so. Its value is a blob in Samba's NDR encoding, versioned:
 //   a NUL-terminated ASCII string, the attributes in hexadecimal ("0x21") as Samba 3 wrote
-//     them, and empty from version 4 on; a blob that ends there is that old form alone;
+//     them, and empty from version 4 on; a blob that ends there is that old form alone, which
+//     Samba 3 wrote without the NUL (and Samba reads so still);
 //   then, aligned to 2, the version (uint16, little-endian), the union's level (uint16, the same
 //     number again), and, aligned to 4, that version's record:
 //     1: attrib, ea_size, size, alloc_size, create_time, change_time (40 bytes)

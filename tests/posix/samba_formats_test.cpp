@@ -48,6 +48,7 @@ TEST(DosAttrib, EveryVersionGivesTheWordSambaReadsFromIt)
         {"a folder", "00000500050000001100000010000000bfa799aaad9cdd01", 0x10},
         // Samba's NDR: the hex string alone, and versions 1 to 4 (their strings shift the rest)
         {"hex alone", "3078323100", 0x21},
+        {"hex alone without its NUL, as Samba 3 wrote it", "30783231", 0x21},
         {"v1", "3078323100000100010000002100000000000000000000000000000000000000000000000080209bcb82d8010000000000000000",
          0x21},
         {"v2", "30783100020002000000000001000000" + kZeros32 + kZeros32.substr(0, 40) + "782e6c6e6b00", 0x01},
@@ -58,7 +59,6 @@ TEST(DosAttrib, EveryVersionGivesTheWordSambaReadsFromIt)
         {"v5 without the word", "000005000500000010000000210000000000000000000000", kNoWord},
         // what Samba's decoder refuses
         {"empty", "", kMalformed},
-        {"string not ended", "30783231", kMalformed},
         {"hex alone, empty", "00", kMalformed},
         {"hex alone, not hex", "7a7a00", kMalformed},
         {"v5 cut short", "0000050005000000110000002100000000000000000000", kMalformed},
