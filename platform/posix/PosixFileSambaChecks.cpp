@@ -26,9 +26,11 @@ PosixFile_Status dosAttributes(const PosixFile_Rewrite& rw)
         return PosixFile_refusal(PosixFile_ReadOnly, rw.target + " has DOS attributes (" + PosixDosAttrib_Name +
                                                          ") that cannot be read; they may make it read-only");
     if (got == PosixDosAttrib_Found && (attrib & PosixDosAttrib_ReadOnly))
-        return PosixFile_refusal(PosixFile_ReadOnly, rw.target + " is read-only (its DOS attribute, as a share shows it)");
+        return PosixFile_refusal(PosixFile_ReadOnly,
+                                 rw.target + " is read-only (its DOS attribute, as a share shows it)");
     if (got == PosixDosAttrib_Found && (attrib & PosixDosAttrib_System))
-        return PosixFile_refusal(PosixFile_ReadOnly, rw.target + " is a system file (its DOS attribute, as a share shows it)");
+        return PosixFile_refusal(PosixFile_ReadOnly,
+                                 rw.target + " is a system file (its DOS attribute, as a share shows it)");
     return {};
 }
 
@@ -36,8 +38,10 @@ PosixFile_Status dosAttributes(const PosixFile_Rewrite& rw)
 PosixFile_Status againstOpens(const PosixFile_Rewrite& rw, const PosixSamba_Opens& opens)
 {
     if (!opens.known)
-        return PosixFile_refusal(PosixFile_ClientsUnknown, rw.target + " lies in a Samba share, and the server's open files "
-                                                                       "cannot be asked: " + opens.error);
+        return PosixFile_refusal(PosixFile_ClientsUnknown, rw.target +
+                                                               " lies in a Samba share, and the server's open files "
+                                                               "cannot be asked: " +
+                                                               opens.error);
     auto it = opens.blocking.find({uint64_t(rw.old.st_dev), uint64_t(rw.old.st_ino)});
     if (it == opens.blocking.end())
         return {};

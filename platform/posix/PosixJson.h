@@ -10,12 +10,19 @@
 #include <utility>
 #include <vector>
 
-enum PosixJson_Kind { PosixJson_Null, PosixJson_Bool, PosixJson_Number, PosixJson_String, PosixJson_Array, PosixJson_Object };
+enum PosixJson_Kind {
+    PosixJson_Null,
+    PosixJson_Bool,
+    PosixJson_Number,
+    PosixJson_String,
+    PosixJson_Array,
+    PosixJson_Object
+};
 
 struct PosixJson_Value {
     PosixJson_Kind kind = PosixJson_Null;
-    std::string text; // a string's value, a number's text, "true" or "false"
-    std::vector<PosixJson_Value> items;                           // an array's
+    std::string text;                   // a string's value, a number's text, "true" or "false"
+    std::vector<PosixJson_Value> items; // an array's
     std::vector<std::pair<std::string, PosixJson_Value>> members; // an object's, in order
 
     // The member named key of an object, or null when there is none (or this is no object).

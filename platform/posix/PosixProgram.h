@@ -11,10 +11,10 @@
 #include <vector>
 
 struct PosixProgram_Result {
-    int spawnError = 0;    // why it could not be started (ENOENT: no such program on PATH)
-    bool ran = false;      // started, and ended on its own before the deadline
-    int exitCode = -1;     // its exit status when it ran and exited
-    std::string out, err;  // what it printed; err also says why it did not run
+    int spawnError = 0;   // why it could not be started (ENOENT: no such program on PATH)
+    bool ran = false;     // started, and ended on its own before the deadline
+    int exitCode = -1;    // its exit status when it ran and exited
+    std::string out, err; // what it printed; err also says why it did not run
 };
 
 PosixProgram_Result PosixProgram_run(const std::vector<std::string>& argv, int timeoutMs);

@@ -26,8 +26,8 @@ constexpr auto kKeptFor = std::chrono::seconds(2);
 // The rights of an open that can change the file or its name: write and append data, write
 // extended attributes and attributes, delete, write the DACL and the owner, and the generic
 // rights that stand for them.
-constexpr uint32_t kChanging = 0x2 | 0x4 | 0x10 | 0x100 | 0x10000 | 0x40000 | 0x80000 | 0x10000000 | 0x40000000 |
-                               0x02000000;
+constexpr uint32_t kChanging =
+    0x2 | 0x4 | 0x10 | 0x100 | 0x10000 | 0x40000 | 0x80000 | 0x10000000 | 0x40000000 | 0x02000000;
 constexpr uint32_t kShareDelete = 0x4;
 
 uint32_t hexOf(const PosixJson_Value* holder)

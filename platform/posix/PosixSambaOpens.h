@@ -29,10 +29,10 @@
 
 // One client's open of a file, as smbstatus gives it.
 struct PosixSamba_Open {
-    uint64_t devid = 0, inode = 0;  // the fileid
-    std::string sharePath, name;    // the share's folder and the file's name in it
+    uint64_t devid = 0, inode = 0;    // the fileid
+    std::string sharePath, name;      // the share's folder and the file's name in it
     uint32_t access = 0, sharing = 0; // NT access mask and share access (1 read, 2 write, 4 delete)
-    std::string caching;            // the oplock or lease held ("BATCH", "RWH"), empty for none
+    std::string caching;              // the oplock or lease held ("BATCH", "RWH"), empty for none
 };
 
 // The opens of smbstatus's JSON, in order; false when it is no such listing. A listing without
@@ -48,7 +48,7 @@ std::string PosixSamba_describe(const PosixSamba_Open& open);
 
 // The server's opens, keyed by device and inode, as far as they block a replace.
 struct PosixSamba_Opens {
-    bool known = true;  // false: smbstatus did not answer (error says why)
+    bool known = true; // false: smbstatus did not answer (error says why)
     std::string error;
     std::map<std::pair<uint64_t, uint64_t>, PosixSamba_Open> blocking;
 };

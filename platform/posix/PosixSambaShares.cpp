@@ -113,7 +113,8 @@ PosixSamba_Shares ask()
         out.error = "testparm cannot load " + (config.empty() ? std::string("smb.conf") : config);
         return out;
     }
-    return PosixSamba_parseShares(r.out, r.out.find("[homes]") != std::string::npos ? homeFolders() : std::vector<std::string>{});
+    return PosixSamba_parseShares(r.out, r.out.find("[homes]") != std::string::npos ? homeFolders()
+                                                                                    : std::vector<std::string>{});
 }
 } // namespace
 
@@ -153,8 +154,8 @@ PosixSamba_Shares PosixSamba_parseShares(const std::string& testparmOut, const s
 bool PosixSamba_inShare(const PosixSamba_Shares& shares, const std::string& folder)
 {
     for (const std::string& root : shares.roots)
-        if (root == "/" || folder == root || (folder.size() > root.size() && folder.compare(0, root.size(), root) == 0 &&
-                                               folder[root.size()] == '/'))
+        if (root == "/" || folder == root ||
+            (folder.size() > root.size() && folder.compare(0, root.size(), root) == 0 && folder[root.size()] == '/'))
             return true;
     return false;
 }

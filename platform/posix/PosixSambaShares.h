@@ -19,7 +19,7 @@
 #include <vector>
 
 struct PosixSamba_Shares {
-    bool known = true;              // false: testparm did not answer (error says why)
+    bool known = true; // false: testparm did not answer (error says why)
     std::string error;
     std::vector<std::string> roots; // resolved host paths, each share's folder
 };

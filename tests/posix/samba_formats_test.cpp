@@ -49,12 +49,13 @@ TEST(DosAttrib, EveryVersionGivesTheWordSambaReadsFromIt)
         // Samba's NDR: the hex string alone, and versions 1 to 4 (their strings shift the rest)
         {"hex alone", "3078323100", 0x21},
         {"hex alone without its NUL, as Samba 3 wrote it", "30783231", 0x21},
-        {"v1", "3078323100000100010000002100000000000000000000000000000000000000000000000080209bcb82d8010000000000000000",
+        {"v1",
+         "3078323100000100010000002100000000000000000000000000000000000000000000000080209bcb82d8010000000000000000",
          0x21},
         {"v2", "30783100020002000000000001000000" + kZeros32 + kZeros32.substr(0, 40) + "782e6c6e6b00", 0x01},
         {"v3", "30783230000003000300000011000000200000000000000000000000" + kZeros32 + "0000000000000000", 0x20},
-        {"v3 without the word", "0000030003000000100000002100000000000000" + kZeros32 + "00000000000000000000000000000000",
-         kNoWord},
+        {"v3 without the word",
+         "0000030003000000100000002100000000000000" + kZeros32 + "00000000000000000000000000000000", kNoWord},
         {"v4", "0000040004000000110000002400000000000000000000000000000000000000", 0x24},
         {"v5 without the word", "000005000500000010000000210000000000000000000000", kNoWord},
         // what Samba's decoder refuses
@@ -71,7 +72,9 @@ TEST(DosAttrib, EveryVersionGivesTheWordSambaReadsFromIt)
         std::vector<uint8_t> blob = bytesOf(c.hex);
         uint32_t attrib = 0xDEADBEEF;
         PosixDosAttrib_Result got = PosixDosAttrib_parse(blob.data(), blob.size(), &attrib);
-        const int seen = got == PosixDosAttrib_Found ? int(attrib) : got == PosixDosAttrib_NoWord ? kNoWord : kMalformed;
+        const int seen = got == PosixDosAttrib_Found    ? int(attrib)
+                         : got == PosixDosAttrib_NoWord ? kNoWord
+                                                        : kMalformed;
         EXPECT_EQ(seen, c.want) << c.what;
     }
 }
@@ -99,11 +102,16 @@ TEST(SambaShares, TestparmsSharesGiveTheFoldersClientsReach)
     struct {
         const char* folder;
         bool in;
-    } cases[] = {{"/nonexistent-pm/data", true},       {"/nonexistent-pm/data/sub/x", true},
-                 {"/nonexistent-pm/database", false},  {"/nonexistent-pm", false},
-                 {"/nonexistent-pm/users", true},      {"/nonexistent-pm/users/bob/docs", true},
-                 {"/nonexistent-pm/home/alice", true}, {"/nonexistent-pm/home/alicia", false},
-                 {"/var/tmp", false},                  {"/not-a-share", false}};
+    } cases[] = {{"/nonexistent-pm/data", true},
+                 {"/nonexistent-pm/data/sub/x", true},
+                 {"/nonexistent-pm/database", false},
+                 {"/nonexistent-pm", false},
+                 {"/nonexistent-pm/users", true},
+                 {"/nonexistent-pm/users/bob/docs", true},
+                 {"/nonexistent-pm/home/alice", true},
+                 {"/nonexistent-pm/home/alicia", false},
+                 {"/var/tmp", false},
+                 {"/not-a-share", false}};
     for (const auto& c : cases)
         EXPECT_EQ(PosixSamba_inShare(shares, c.folder), c.in) << c.folder;
 
@@ -148,29 +156,31 @@ TEST(SambaOpens, SmbstatusListingGivesEachOpenAndWhichBreakAReplace)
         const char* caching;
         bool blocks;
     } cases[] = {
-        {0x120089, 7, "", false},            // a reader that shares delete and caches nothing
-        {0x120089, 3, "", true},             // ... that does not share delete
-        {0x120089, 7, "lease RWH", true},    // ... that caches
+        {0x120089, 7, "", false},         // a reader that shares delete and caches nothing
+        {0x120089, 3, "", true},          // ... that does not share delete
+        {0x120089, 7, "lease RWH", true}, // ... that caches
         {0x120089, 7, "oplock LEVEL_II", true},
-        {0x120089 | 0x2, 7, "", true},       // write data
-        {0x120089 | 0x4, 7, "", true},       // append
-        {0x120089 | 0x100, 7, "", true},     // write attributes
-        {0x120089 | 0x10000, 7, "", true},   // delete
-        {0x120089 | 0x40000, 7, "", true},   // write the DACL
-        {0x80, 7, "", false},                // attributes only
-        {0x12019f, 0, "", true},             // Windows' deny-all open for writing
+        {0x120089 | 0x2, 7, "", true},     // write data
+        {0x120089 | 0x4, 7, "", true},     // append
+        {0x120089 | 0x100, 7, "", true},   // write attributes
+        {0x120089 | 0x10000, 7, "", true}, // delete
+        {0x120089 | 0x40000, 7, "", true}, // write the DACL
+        {0x80, 7, "", false},              // attributes only
+        {0x12019f, 0, "", true},           // Windows' deny-all open for writing
     };
     for (const auto& c : cases) {
         PosixSamba_Open o;
         o.access = c.access, o.sharing = c.sharing, o.caching = c.caching;
-        EXPECT_EQ(PosixSamba_blocksReplace(o), c.blocks) << std::hex << c.access << " " << c.sharing << " " << c.caching;
+        EXPECT_EQ(PosixSamba_blocksReplace(o), c.blocks)
+            << std::hex << c.access << " " << c.sharing << " " << c.caching;
     }
 }
 
 TEST(Json, ValuesNumbersAndEscapesAreReadWholeAndBadTextIsRefused)
 {
     PosixJson_Value v;
-    ASSERT_TRUE(PosixJson_parse(" {\"a\": [1, true, null, \"x\\u00e9\\ud83d\\ude00\\n\"], \"n\": 18446744073709551615} ", &v));
+    ASSERT_TRUE(
+        PosixJson_parse(" {\"a\": [1, true, null, \"x\\u00e9\\ud83d\\ude00\\n\"], \"n\": 18446744073709551615} ", &v));
     const PosixJson_Value* a = v.find("a");
     ASSERT_TRUE(a && a->kind == PosixJson_Array && a->items.size() == 4);
     EXPECT_EQ(a->items[1].kind, PosixJson_Bool);
@@ -188,7 +198,7 @@ TEST(Json, ValuesNumbersAndEscapesAreReadWholeAndBadTextIsRefused)
     EXPECT_FALSE(PosixJson_unsigned(v.find("n"), &n));
     EXPECT_FALSE(PosixJson_unsigned(v.find("m"), &n));
     const std::string deep(100, '[');
-    for (const char* bad : {"", "{", "{\"a\" 1}", "[1,]", "\"open", "{} x", "\"\\ud83dx\"", "\"\\ude00\"", "tru",
-                            deep.c_str()})
+    for (const char* bad :
+         {"", "{", "{\"a\" 1}", "[1,]", "\"open", "{} x", "\"\\ud83dx\"", "\"\\ude00\"", "tru", deep.c_str()})
         EXPECT_FALSE(PosixJson_parse(bad, &v)) << bad;
 }

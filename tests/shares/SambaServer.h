@@ -75,7 +75,7 @@ inline std::string SambaServer_quoted(const std::string& s)
 class CSambaServer {
 public:
     std::filesystem::path dir, conf;
-    std::string why; // why the server is not running; empty while it runs
+    std::string why;      // why the server is not running; empty while it runs
     bool mustRun = false; // root: a server that cannot start is a failure, not a skip
 
     // Starts smbd exporting folder as \\127.0.0.1\pm. False with why set when it cannot.
@@ -86,16 +86,18 @@ public:
         mustRun = true;
         for (const char* tool : {"smbd", "smbclient", "smbcacls", "smbpasswd", "smbstatus", "testparm"})
             if (SambaServer_sh(std::string("command -v ") + tool).empty())
-                return fail(std::string(tool) + " is not installed (scripts/deps.sh installs samba, smbclient, python3-samba)");
+                return fail(std::string(tool) +
+                            " is not installed (scripts/deps.sh installs samba, smbclient, python3-samba)");
         if (unshare(CLONE_NEWNET) != 0)
             return fail(std::string("no network namespace of its own: ") + std::strerror(errno));
         if (!loopbackUp())
             return fail("the namespace's loopback does not come up");
         std::string tmpl = "/tmp/pathmend-smbd-XXXXXX";
         dir = mkdtemp(tmpl.data());
-        std::filesystem::permissions(dir, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
-                                              std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
-                                              std::filesystem::perms::others_exec); // smb.conf readable, as /etc/samba's
+        std::filesystem::permissions(dir,
+                                     std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                         std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                         std::filesystem::perms::others_exec); // smb.conf readable, as /etc/samba's
         for (const char* sub : {"lock", "state", "cache", "private", "pid", "ncalrpc", "log"})
             std::filesystem::create_directories(dir / sub);
         conf = dir / "smb.conf";
@@ -144,8 +146,8 @@ public:
     // smbcacls on a file of the share (a path with backslashes), with more arguments.
     std::string cacls(const std::string& name, const std::string& more = "") const
     {
-        return SambaServer_sh("smbcacls -s " + SambaServer_quoted(conf) + " //127.0.0.1/pm " + SambaServer_quoted(name) +
-                              " --numeric -U " + credentials() + " " + more);
+        return SambaServer_sh("smbcacls -s " + SambaServer_quoted(conf) + " //127.0.0.1/pm " +
+                              SambaServer_quoted(name) + " --numeric -U " + credentials() + " " + more);
     }
     std::string log() const
     {
@@ -182,7 +184,8 @@ private:
         c << "[global]\n"
              "  interfaces = 127.0.0.1\n  bind interfaces only = yes\n  smb ports = 445\n  disable netbios = yes\n"
              "  server role = standalone server\n  workgroup = PMTEST\n"
-             "  lock directory = " << (dir / "lock").string() << "\n  state directory = " << (dir / "state").string()
+             "  lock directory = "
+          << (dir / "lock").string() << "\n  state directory = " << (dir / "state").string()
           << "\n  cache directory = " << (dir / "cache").string() << "\n  private dir = " << (dir / "private").string()
           << "\n  pid directory = " << (dir / "pid").string() << "\n  ncalrpc dir = " << (dir / "ncalrpc").string()
           << "\n  log file = " << (dir / "log" / "log.%m").string()
@@ -194,7 +197,8 @@ private:
              "  vfs objects = acl_xattr\n  store dos attributes = yes\n  map archive = no\n"
              // the opens live in Samba's database alone, so the kernel does not see them
              "  kernel oplocks = no\n  kernel share modes = no\n"
-             "[pm]\n  path = " << folder.string() << "\n  read only = no\n";
+             "[pm]\n  path = "
+          << folder.string() << "\n  read only = no\n";
     }
 
     [[noreturn]] void runSmbd() const
@@ -237,11 +241,11 @@ private:
 
 // Starts the server in a test's set-up: skips where it cannot run (not root), fails where it
 // must (root).
-#define SambaServer_startOrSkip(server, folder)                                                                       \
-    do {                                                                                                             \
-        if (!(server).start(folder)) {                                                                               \
-            if ((server).mustRun)                                                                                    \
-                FAIL() << "smbd cannot start: " << (server).why;                                                    \
-            GTEST_SKIP() << "smbd cannot start: " << (server).why;                                                  \
-        }                                                                                                            \
+#define SambaServer_startOrSkip(server, folder) \
+    do { \
+        if (!(server).start(folder)) { \
+            if ((server).mustRun) \
+                FAIL() << "smbd cannot start: " << (server).why; \
+            GTEST_SKIP() << "smbd cannot start: " << (server).why; \
+        } \
     } while (0)

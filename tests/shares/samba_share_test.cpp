@@ -62,7 +62,8 @@ struct SambaShareTest : testing::Test {
         Lnk_Status st = PosixNewShortcut_image("C:\\shared\\links\\" + name, "C:\\old\\app\\a.txt", {}, &bytes);
         ASSERT_TRUE(st.ok) << st.message;
         const fs::path upload = server.dir / "upload.lnk";
-        std::ofstream(upload, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(upload, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         int status = 0;
         std::string said = server.client("put " + upload.string() + " links\\" + name, &status);
         ASSERT_EQ(status, 0) << said;
@@ -159,29 +160,31 @@ TEST_F(SambaShareTest, OpensThatAReplaceWouldBreakRefuseTheFixAndTheClientsLater
 {
     struct {
         const char* name;
-        const char* access; // NT access mask
+        const char* access;  // NT access mask
         const char* sharing; // 1 read, 2 write, 4 delete
         const char* oplock;
         bool refused;
     } cases[] = {
-        {"deny-all.lnk", "12019f", "0", "none", true},     // a document open for writing, shared with no one
-        {"batch.lnk", "12019f", "7", "batch", true},       // shared, but cached by a batch oplock
-        {"no-delete.lnk", "120089", "3", "none", true},    // a reader that does not share delete
-        {"cached.lnk", "120089", "7", "batch", true},      // a reader that shares everything but caches
-        {"reader.lnk", "120089", "7", "none", false},      // a reader that shares everything, caching nothing
+        {"deny-all.lnk", "12019f", "0", "none", true},  // a document open for writing, shared with no one
+        {"batch.lnk", "12019f", "7", "batch", true},    // shared, but cached by a batch oplock
+        {"no-delete.lnk", "120089", "3", "none", true}, // a reader that does not share delete
+        {"cached.lnk", "120089", "7", "batch", true},   // a reader that shares everything but caches
+        {"reader.lnk", "120089", "7", "none", false},   // a reader that shares everything, caching nothing
     };
     for (const auto& c : cases)
         put(c.name);
     std::vector<std::unique_ptr<CSmbHold>> holds;
     for (const auto& c : cases) {
-        holds.push_back(std::make_unique<CSmbHold>(server, std::string("links\\") + c.name, c.access, c.sharing, c.oplock));
+        holds.push_back(
+            std::make_unique<CSmbHold>(server, std::string("links\\") + c.name, c.access, c.sharing, c.oplock));
         ASSERT_EQ(holds.back()->granted(), "held") << c.name << "\n" << server.log();
     }
     const std::string status = SambaServer_sh("smbstatus -L -s " + SambaServer_quoted(server.conf));
     const std::string out = fix();
     for (size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
-        const std::string refusal = std::string("C:\\shared\\links\\") + c.name + " が開けません (open by a network client)";
+        const std::string refusal =
+            std::string("C:\\shared\\links\\") + c.name + " が開けません (open by a network client)";
         EXPECT_EQ(contains(out, refusal), c.refused) << c.name << "\n" << out << status;
         EXPECT_EQ(contains(out, std::string("changed: ") + c.name + ":"), !c.refused) << c.name << "\n" << out;
         // A client that could write: its write through the handle it held reaches the file the
