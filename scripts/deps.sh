@@ -6,6 +6,9 @@ set -euo pipefail
 packages=(cmake g++ make pkgconf googletest libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev qt6-translations-l10n libgl-dev xvfb xauth fonts-noto-cjk fonts-ipafont-gothic
           liblnk-utils python3-liblnk clang libclang-rt-14-dev locales python3 acl e2fsprogs liburing-dev)
+# A real Samba server and its clients for the share suite (tests/shares): smbd with its VFS
+# modules (acl_xattr), smbclient and smbcacls, and python3-samba's SMB client that holds files open.
+packages+=(samba samba-vfs-modules smbclient python3-samba)
 # The packages (scripts/package.sh) and their checks.
 packages+=(dpkg-dev zip unzip lintian desktop-file-utils appstream man-db)
 # FUSE: the suites' mount that stops answering (tests/cli/still_fs.c) and the benchmarks' file

@@ -6,6 +6,7 @@
 #include "platform/posix/PosixFileCachedStat.h"
 #include "platform/posix/PosixFileLockCheck.h"
 #include "platform/posix/PosixFileMetadata.h"
+#include "platform/posix/PosixFileSambaChecks.h"
 #include "platform/posix/PosixFileTemp.h"
 #include "platform/posix/PosixFileWriteSteps.h"
 #include "platform/posix/PosixLinkRule.h"
@@ -122,6 +123,8 @@ PosixFile_Status writable(const PosixFile_Rewrite& rw)
     const std::string& t = rw.target;
     if ((rw.old.st_mode & 0222) == 0)
         return PosixFile_refusal(PosixFile_ReadOnly, t + " is read-only");
+    if (PosixFile_Status samba = PosixFile_sambaRefusal(rw); samba.result != PosixFile_Ok)
+        return samba;
     if (immutable(rw.fd))
         return PosixFile_refusal(PosixFile_Immutable, t + " is immutable or append-only");
     if (!writableByUs(rw)) {

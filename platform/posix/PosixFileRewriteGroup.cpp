@@ -25,6 +25,7 @@
 // commit waits for those closes first, so that at most one group's old files stay open.
 #include "platform/posix/PosixFileRewriteGroup.h"
 
+#include "platform/posix/PosixFileSambaChecks.h"
 #include "platform/posix/PosixWorkPool.h"
 #include "platform/posix/PosixFileWriteSteps.h"
 
@@ -130,6 +131,7 @@ std::vector<PosixFile_Status> PosixFile_commitGroup(PosixFile_RewriteGroup* grou
             if (st.result == PosixFile_Ok && ahead.result != PosixFile_Ok)
                 st = ahead;
     }
+    PosixFile_sambaRecheck(*group, &out); // a client may have opened a member since its checks
     forEachStep(*group, out.size(), [&](size_t i) {
         if (out[i].result == PosixFile_Ok)
             out[i] = PosixFile_replaceByBeside(group->members[i].get());

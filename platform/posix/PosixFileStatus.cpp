@@ -36,6 +36,8 @@ const char* PosixFile_reasonText(PosixFile_Reason reason)
         return "name Windows forbids";
     case PosixFile_NameNotSpelt:
         return "name not in the code page";
+    case PosixFile_OpenByClient: return "open by a network client";
+    case PosixFile_ClientsUnknown: return "network clients unknown";
     }
     return "I/O error";
 }

@@ -34,6 +34,8 @@ enum PosixFile_Reason {
     PosixFile_LinkRefused,   // a link --links never refuses, or one changed while it was judged
     PosixFile_BadName,       // a name no Windows path can hold (a character Windows forbids)
     PosixFile_NameNotSpelt,  // a name the active code page cannot spell
+    PosixFile_OpenByClient,  // a client of this host's Samba server holds the file open
+    PosixFile_ClientsUnknown, // in a Samba share whose server's opens could not be learnt
 };
 
 struct PosixFile_Status {

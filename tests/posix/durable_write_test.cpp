@@ -203,7 +203,7 @@ TEST_F(DurableWriteTest, NewFileIsFlushedAndCarriesTheMetadataBeforeTheRename)
 {
     chmod(file.c_str(), 0640);
     if (xattrsWork(dir))
-        setxattr(file.c_str(), "user.DOSATTRIB", "0x21", 4, 0);
+        setxattr(file.c_str(), "user.DOSATTRIB", "0x20", 4, 0); // 0x21 is read-only, which refuses
     g_watch = {};
     stat(file.c_str(), &g_watch.old);
     g_watch.oldAttrs = attrs(file);
