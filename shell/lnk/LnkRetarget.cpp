@@ -20,7 +20,8 @@ namespace {
 struct Plan {
     WinPath path;
     std::u16string wide;
-    bool envForm = false;
+    bool envForm = false;   // the new target is written with the old link's %VAR%
+    std::u16string envText; // what the environment block then holds
 };
 
 Lnk_Status parseTarget(const std::string& newTarget, Plan* plan)
@@ -118,10 +119,19 @@ Lnk_Status Lnk_buildRetarget(const Lnk_Shortcut& sc, const Lnk_RetargetRequest& 
         st = parseTarget(req.newTarget, &plan);
     if (!st.ok)
         return st;
-    plan.envForm = old.source == Lnk_FromEnvironment;
+    // An environment-only link stays one while its variable still names the start of the new
+    // target. Moved to a literal path it gets what Windows gives a path (an IDList and a
+    // LinkInfo): no Windows-made link holds a literal path in the environment block alone, and
+    // Wine's shell finds none there.
+    if (old.source == Lnk_FromEnvironment) {
+        plan.envText = reexpress(sc, plan.wide, req.env);
+        plan.envForm = plan.envText != plan.wide;
+    }
     bool unc = plan.path.unc;
     *out = Lnk_imageOf(sc);
     uint32_t flags = sc.flags & ~kKeepLocalIdListForUncTarget;
+    if (old.source == Lnk_FromEnvironment && !plan.envForm)
+        flags &= ~(kForceNoLinkInfo | kPreferEnvironmentPath);
 
     // A UNC target's IDList goes where Windows puts it, in the VistaAndAbove block.
     out->idList.clear();
@@ -144,7 +154,7 @@ Lnk_Status Lnk_buildRetarget(const Lnk_Shortcut& sc, const Lnk_RetargetRequest& 
     // PreferEnvironmentPath: that flag stays only on links that were environment-only.
     std::vector<uint8_t> env;
     if (unc || plan.envForm) {
-        if (!buildEnvBlock(plan.envForm ? reexpress(sc, plan.wide, req.env) : plan.wide, &env))
+        if (!buildEnvBlock(plan.envForm ? plan.envText : plan.wide, &env))
             return Lnk_Status::failure("the new target does not fit the environment block");
         flags |= kHasExpString;
         if (!plan.envForm)

@@ -257,27 +257,42 @@ TEST(LnkRetarget, PropertyStoreLosesOnlyTheOldTargetStorages)
     EXPECT_GT(dropped, 0) << "no fixture has a storage of the old target";
 }
 
-TEST(LnkRetarget, EnvironmentLinkKeepsItsVariableWhenItStillFits)
+// An environment-only link keeps its form while its variable still begins the new target; moved
+// to a literal path it gets the form Windows gives a path: an IDList and a LinkInfo, and neither
+// ForceNoLinkInfo, PreferEnvironmentPath nor an environment block naming a literal path.
+TEST(LnkRetarget, EnvironmentLinkKeepsItsVariableOnlyWhileItStillFits)
 {
     LNK_REQUIRE_FIXTURES();
     MapEnv env;
     env.vars[u"windir"] = u"C:\\Windows";
     struct {
+        const char* file;
         const char* target;
-        const char16_t* stored;
+        const char16_t* stored; // the environment block, null where there is none
     } cases[] = {
-        {"C:\\Windows\\system32\\WFS2.exe", u"%windir%\\system32\\WFS2.exe"},
-        {"D:\\Fax\\WFS.exe", u"D:\\Fax\\WFS.exe"},
-        {"C:\\WindowsApps\\x.exe", u"C:\\WindowsApps\\x.exe"},
+        {"pylnk3/send_to_fax.lnk", "C:\\Windows\\system32\\WFS2.exe", u"%windir%\\system32\\WFS2.exe"},
+        {"pylnk3/send_to_fax.lnk", "D:\\Fax\\WFS.exe", nullptr},
+        {"pylnk3/send_to_fax.lnk", "C:\\WindowsApps\\x.exe", nullptr},
+        {"ez-lnk/Win10/Notepad.lnk.test", "C:\\Launch\\marker.exe", nullptr},
     };
     for (const auto& c : cases) {
-        Retargeted r = retarget("pylnk3/send_to_fax.lnk", "C:\\s.lnk", c.target, Local, &env);
-        ASSERT_TRUE(r.st.ok) << r.st.message;
-        EXPECT_EQ(r.now.env.unicode, c.stored);
+        Retargeted r = retarget(c.file, "C:\\s.lnk", c.target, Local, &env);
+        ASSERT_TRUE(r.st.ok) << c.file << " " << c.target << ": " << r.st.message;
+        ASSERT_TRUE(r.old.flags & lnk::kPreferEnvironmentPath) << c.file << " is no environment-only link";
         EXPECT_EQ(Lnk_target(r.now, &env).path, c.target);
-        EXPECT_FALSE(r.now.idList.present);
-        EXPECT_EQ(r.now.flags & (lnk::kForceNoLinkInfo | lnk::kPreferEnvironmentPath),
-                  r.old.flags & (lnk::kForceNoLinkInfo | lnk::kPreferEnvironmentPath));
+        if (c.stored) {
+            EXPECT_EQ(r.now.env.unicode, c.stored);
+            EXPECT_FALSE(r.now.idList.present);
+            EXPECT_EQ(r.now.flags & (lnk::kForceNoLinkInfo | lnk::kPreferEnvironmentPath),
+                      r.old.flags & (lnk::kForceNoLinkInfo | lnk::kPreferEnvironmentPath));
+        } else {
+            EXPECT_TRUE(r.now.idList.present) << c.target;
+            EXPECT_TRUE(r.now.linkInfo.present) << c.target;
+            EXPECT_FALSE(r.now.flags & (lnk::kForceNoLinkInfo | lnk::kPreferEnvironmentPath | lnk::kHasExpString))
+                << c.target;
+            EXPECT_FALSE(hasBlock(r.now, lnk::kSigEnvironment)) << c.target;
+            EXPECT_EQ(Lnk_target(r.now, nullptr).path, c.target) << "read without the environment";
+        }
     }
 }
 
