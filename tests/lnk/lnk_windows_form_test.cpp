@@ -130,6 +130,43 @@ TEST(LnkWindowsForm, LinkInfoRecordsWhereTheTargetLives)
     }
 }
 
+// A local target in a folder the machine shares: Windows records the share beside the local path
+// (LinkInfo flags 3, the share's root as LocalBasePath, the rest as suffix); a target still in
+// that folder keeps both halves, one outside it only the local half.
+TEST(LnkWindowsForm, LinkInfoKeepsTheShareOfTheSharedFolderTheTargetStaysIn)
+{
+    LNK_REQUIRE_FIXTURES();
+    const char* file = "dfir-museum/Win2012R2/StolenSzechuan/Beth_Secret.lnk";
+    struct {
+        const char* target;
+        bool shared;
+        const char* base;
+        const char* suffix;
+    } cases[] = {
+        {"C:\\FileShare\\Other\\new.txt", true, "C:\\FileShare\\", "Other\\new.txt"},
+        {"c:\\fileshare\\Secret\\b.txt", true, "C:\\fileshare\\", "Secret\\b.txt"}, // the drive letter upper-cased
+        {"C:\\FileShareOld\\x.txt", false, "C:\\FileShareOld\\x.txt", ""},
+        {"C:\\Elsewhere\\x.txt", false, "C:\\Elsewhere\\x.txt", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        Out o = retarget(file, c.target, fileFacts());
+        ASSERT_TRUE(o.st.ok) << o.st.message;
+        ASSERT_TRUE(o.old.linkInfo.hasNetwork && o.old.linkInfo.hasVolume);
+        const Lnk_LinkInfo& li = o.now.linkInfo;
+        EXPECT_TRUE(li.hasVolume);
+        EXPECT_EQ(bytes(o, true, li.volumeRaw), bytes(o, false, o.old.linkInfo.volumeRaw));
+        EXPECT_EQ(li.hasNetwork, c.shared);
+        EXPECT_EQ(li.localBase.ansi, c.base);
+        EXPECT_EQ(li.suffix.ansi, c.suffix);
+        if (c.shared) {
+            EXPECT_EQ(li.netName.ansi, "\\\\CITADEL-DC01\\FileShare");
+            EXPECT_FALSE(li.deviceName.present);
+            EXPECT_EQ(li.providerType, o.old.linkInfo.providerType);
+        }
+    }
+}
+
 // What Windows writes where the text is not ASCII: the ANSI half in CP932 where it holds the
 // text (our writer's ANSI code page), '?' where it does not, UTF-16 copies exact; never UTF-8.
 TEST(LnkWindowsForm, AnsiFieldsNeverHoldUtf8)
