@@ -53,24 +53,26 @@ void wide(Sink& s, const std::u16string& text)
     s.u16(0);
 }
 
-void beefExtension(Sink& s, size_t itemStart, const Lnk_FileFacts& f, const std::u16string& name)
+void beefExtension(Sink& s, size_t itemStart, const Lnk_FileFacts& f, const std::u16string& name, bool xp)
 {
     size_t start = s.pos();
     s.u16(0);
-    s.u16(kBeefVersionWin10);
+    s.u16(xp ? kBeefVersionXp : kBeefVersionWin10);
     s.u32(kBeefSignature);
     dateTime(s, f.creationTime);
     dateTime(s, f.accessTime);
-    s.u16(kBeefWin10Marker);
-    s.zeros(2 + 8 + 8); // file reference and an unknown field: zero, as for items not from NTFS
-    s.u16(0);           // no localized name follows
-    s.zeros(4 + 4);
+    s.u16(xp ? kBeefXpMarker : kBeefWin10Marker);
+    if (!xp)
+        s.zeros(2 + 8 + 8); // file reference and an unknown field: zero, as for items not from NTFS
+    s.u16(0);               // no localized name follows
+    if (!xp)
+        s.zeros(4 + 4);
     wide(s, name);
     s.u16(uint16_t(start - itemStart));
     s.patchU16(start, uint16_t(s.pos() - start));
 }
 
-bool fileItem(Sink& s, const std::u16string& name, const Lnk_FileFacts& f, bool folder)
+bool fileItem(Sink& s, const std::u16string& name, const Lnk_FileFacts& f, bool folder, bool xp)
 {
     std::u16string primary = !f.shortName.empty() && isAscii(f.shortName) ? f.shortName : name;
     bool unicode = !isAscii(primary);
@@ -90,7 +92,7 @@ bool fileItem(Sink& s, const std::u16string& name, const Lnk_FileFacts& f, bool 
         if ((s.pos() - start) & 1)
             s.u8(0);
     }
-    beefExtension(s, start, f, name);
+    beefExtension(s, start, f, name, xp);
     if (s.pos() - start > 0xFFFF)
         return false;
     s.patchU16(start, uint16_t(s.pos() - start));
@@ -112,7 +114,7 @@ bool fileItems(Sink& s, const WinPath& path, const Lnk_TargetFacts& facts)
     for (size_t i = 0; i < n; ++i) {
         bool last = i + 1 == n;
         Lnk_FileFacts f = last ? facts.target : folderFacts(facts, i, n - 1);
-        if (!fileItem(s, path.parts[i], f, last ? facts.isFolder : true))
+        if (!fileItem(s, path.parts[i], f, last ? facts.isFolder : true, facts.forWine))
             return false;
     }
     return true;

@@ -2,6 +2,7 @@
 // structure for the new path and assemble the image with everything else carried over.
 #include "shell/lnk/LnkRetarget.h"
 
+#include "shell/lnk/LnkAnsi.h"
 #include "shell/lnk/LnkBuild.h"
 #include "shell/lnk/LnkLayout.h"
 #include "shell/lnk/LnkReader.h"
@@ -99,6 +100,17 @@ bool relativeString(const Lnk_Shortcut& sc, const Lnk_RetargetRequest& req, cons
            relativePath(link, plan.path, &rel) && buildString(rel, sc.flags & kIsUnicode, out);
 }
 
+// Wine's shell takes a LinkInfo's local path, in ANSI only, before the IDList: where the
+// prefix's code page cannot spell the target it would start "C:\\Donn?es\\...", while the
+// version-3 items it reads otherwise hold the names whole. (It ignores a network-only LinkInfo.)
+bool wineMisreads(const Lnk_TargetFacts& facts, const LinkInfoPlace& place, const std::u16string& target)
+{
+    bool exact = true;
+    if (facts.forWine && !place.network)
+        writerAnsi(target, &exact);
+    return !exact;
+}
+
 } // namespace
 
 Lnk_Status Lnk_canonicalTarget(const std::string& newTarget, std::string* out)
@@ -146,8 +158,9 @@ Lnk_Status Lnk_buildRetarget(const Lnk_Shortcut& sc, const Lnk_RetargetRequest& 
     }
 
     out->linkInfo.clear();
-    if (!(flags & kForceNoLinkInfo) &&
-        !buildLinkInfo(plan.path, linkInfoPlace(sc, plan.path, req.facts), &out->linkInfo))
+    LinkInfoPlace place = linkInfoPlace(sc, plan.path, req.facts);
+    if (!(flags & kForceNoLinkInfo) && !wineMisreads(req.facts, place, plan.wide) &&
+        !buildLinkInfo(plan.path, place, &out->linkInfo))
         return Lnk_Status::failure("the new target cannot be described by LinkInfo");
 
     // Windows' own UNC links hold the path in the environment block too, without
@@ -181,6 +194,7 @@ Lnk_Status Lnk_retarget(const uint8_t* data, size_t size, const Lnk_RetargetRequ
 
 Lnk_Status Lnk_retargetRead(const Lnk_Shortcut& sc, const Lnk_RetargetRequest& req, std::vector<uint8_t>* out)
 {
+    WriterCodePageScope codePage(req.facts.ansiCodePage); // the image and its self-check alike
     Lnk_Image image;
     Lnk_Status st = Lnk_buildRetarget(sc, req, &image);
     if (!st.ok)

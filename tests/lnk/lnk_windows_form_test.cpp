@@ -167,6 +167,59 @@ TEST(LnkWindowsForm, LinkInfoKeepsTheShareOfTheSharedFolderTheTargetStaysIn)
     }
 }
 
+// The 0xBEEF0004 versions of a shortcut's file entries, in order (the extension's offset is the
+// item's last two bytes).
+std::vector<int> itemVersions(const Out& o)
+{
+    std::vector<int> out;
+    for (const Lnk_Item& it : o.now.idList.items) {
+        if (it.kind != Lnk_ItemFile)
+            continue;
+        const uint8_t* item = o.after.data() + it.raw.off;
+        size_t at = size_t(item[it.raw.len - 2] | item[it.raw.len - 1] << 8);
+        out.push_back(at + 4 <= it.raw.len ? item[at + 2] | item[at + 3] << 8 : -1);
+    }
+    return out;
+}
+
+// For a Wine prefix: the version-3 items Wine's shell reads, ANSI fields in the prefix's code
+// page, and no LinkInfo where that code page cannot spell a local target (Wine would take its
+// ANSI path, '?' and all, before the items' names); a network-only LinkInfo, which Wine ignores,
+// stays.
+TEST(LnkWindowsForm, WrittenForWineItemsAreVersion3AndLinkInfoOnlyWhereWineReadsItRight)
+{
+    LNK_REQUIRE_FIXTURES();
+    struct {
+        const char* target;
+        int codePage;
+        bool mapped, linkInfo;
+        const char* ansi; // LinkInfo's ANSI path (CP932 bytes given as their UTF-8 text)
+    } cases[] = {
+        {"C:\\Donn\xc3\xa9" "es\\x.exe", 1252, false, true, "C:\\Donn\xe9" "es\\x.exe"},
+        {"C:\\\xe8\xb5\xb7\xe5\x8b\x95\\x.exe", 1252, false, false, nullptr},
+        {"C:\\\xe8\xb5\xb7\xe5\x8b\x95\\x.exe", 932, false, true, "C:\\\x8b\x4e\x93\xae\\x.exe"},
+        {"C:\\Donn\xc3\xa9" "es\\x.exe", 932, false, false, nullptr},
+        {"M:\\\xe8\xb5\xb7\xe5\x8b\x95\\x.exe", 1252, true, true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.target) + " in " + std::to_string(c.codePage));
+        Lnk_TargetFacts facts = c.mapped ? mapped(u"\\\\nas\\media", 0) : fileFacts();
+        facts.forWine = true;
+        facts.ansiCodePage = c.codePage;
+        Out o = retarget("pylnk3/local_file.lnk", c.target, facts);
+        ASSERT_TRUE(o.st.ok) << o.st.message;
+        EXPECT_EQ(itemVersions(o), std::vector<int>(2, 3));
+        EXPECT_EQ(o.now.linkInfo.present, c.linkInfo);
+        if (c.ansi) {
+            EXPECT_EQ(o.now.linkInfo.localBase.ansi, c.ansi);
+        }
+        EXPECT_EQ(Lnk_target(o.now, nullptr).path, c.target);
+    }
+    Out windows = retarget("pylnk3/local_file.lnk", "C:\\Tools\\a.exe", fileFacts());
+    ASSERT_TRUE(windows.st.ok);
+    EXPECT_EQ(itemVersions(windows), std::vector<int>(2, 9)) << "elsewhere, Windows 10's items";
+}
+
 // What Windows writes where the text is not ASCII: the ANSI half in CP932 where it holds the
 // text (our writer's ANSI code page), '?' where it does not, UTF-16 copies exact; never UTF-8.
 TEST(LnkWindowsForm, AnsiFieldsNeverHoldUtf8)
