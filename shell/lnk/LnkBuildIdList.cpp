@@ -5,6 +5,9 @@
 // an ASCII one; otherwise the long name, in ASCII, or as UTF-16 with the type's Unicode bit (0x04)
 // when it is not ASCII, as Windows 10 writes every non-ASCII name (it does so even for names its
 // ANSI code page could hold). A UTF-16 primary never depends on the reader's code page.
+// For a Wine prefix the items are XP's instead (version-3 extensions, primaries in the ANSI code
+// page, '?' where it lacks a character, the long name whole in the extension): Wine 8 reads only
+// those.
 //
 // A UNC path's items are Windows' too: the Network root, the share item of the Windows network
 // provider ("Microsoft Network"), file entries. Windows puts a server item between the root and
@@ -75,7 +78,10 @@ void beefExtension(Sink& s, size_t itemStart, const Lnk_FileFacts& f, const std:
 bool fileItem(Sink& s, const std::u16string& name, const Lnk_FileFacts& f, bool folder, bool xp)
 {
     std::u16string primary = !f.shortName.empty() && isAscii(f.shortName) ? f.shortName : name;
-    bool unicode = !isAscii(primary);
+    // Windows 10 writes a name that is not ASCII as a UTF-16 primary; XP, in its ANSI code page,
+    // and Wine knows no other form (it refuses the whole IDList over a type with the Unicode bit).
+    bool unicode = !xp && !isAscii(primary);
+    const std::string ansi = unicode ? std::string() : writerAnsi(primary);
     size_t start = s.pos();
     s.u16(0);
     s.u8(uint8_t((folder ? kItemFileFolder : kItemFileFile) | (unicode ? kItemFileUnicodeName : 0)));
@@ -86,8 +92,7 @@ bool fileItem(Sink& s, const std::u16string& name, const Lnk_FileFacts& f, bool 
     if (unicode) {
         wide(s, primary);
     } else {
-        for (char16_t c : primary)
-            s.u8(uint8_t(c));
+        s.bytes(reinterpret_cast<const uint8_t*>(ansi.data()), ansi.size());
         s.u8(0);
         if ((s.pos() - start) & 1)
             s.u8(0);

@@ -8,7 +8,7 @@ for Wine: C: is the prefix's drive_c, M: a mapped drive into its unc/ table, \\\
 that share. A start counts when the marker's .ran appears within a few seconds (`wine start
 /wait` returns before a program started through a shortcut has ended).
 
-Usage: launch_suite.py CLI MARKER FIXTURES [--per-shape N] [--expect-all]
+Usage: launch_suite.py CLI MARKER FIXTURES [--per-shape N] [--expect-all] [--only SHAPE]
 Prints one line per shape: shape, shortcuts retargeted, started. With --expect-all it fails
 unless every retargeted shortcut of every shape Wine can open started.
 """
@@ -92,6 +92,7 @@ def main():
     cli, marker, fixtures = sys.argv[1:4]
     per_shape = int(sys.argv[sys.argv.index("--per-shape") + 1]) if "--per-shape" in sys.argv else 10
     expect_all = "--expect-all" in sys.argv
+    only = sys.argv[sys.argv.index("--only") + 1] if "--only" in sys.argv else None
     prefix = os.environ["WINEPREFIX"]
     dosdevices = os.path.join(prefix, "dosdevices")
     public = os.path.join(prefix, "srv-public")
@@ -108,6 +109,8 @@ def main():
         return 1
     failures = []
     for shape, target, opens in SHAPES:
+        if only and shape != only:
+            continue
         target = target or long_target()
         exe = host_path(prefix, target)
         os.makedirs(os.path.dirname(exe), exist_ok=True)
@@ -116,8 +119,13 @@ def main():
         folder = host_path(prefix, folder_win)
         shutil.rmtree(folder, ignore_errors=True)
         os.makedirs(folder)
-        made = []
+        made, sources = [], {}
+        # A shape Wine cannot start is only counted, on two shortcuts: each failure waits out
+        # the message box Wine shows for it.
+        wanted = per_shape if opens else min(2, per_shape)
         for src, old in candidates:
+            if len(made) == wanted:
+                break
             name = "%03d.lnk" % len(made)
             dst = os.path.join(folder, name)
             shutil.copy(src, dst)
@@ -125,6 +133,7 @@ def main():
             r = run([cli, "fix", "--json", "--whole-names", "--before", old, "--after", target, folder_win])
             if '"changed":1,' in r.stdout:
                 made.append(name)
+                sources[name] = src
             else:
                 os.remove(dst)
         started = 0
@@ -132,14 +141,17 @@ def main():
         for name in made:
             if os.path.exists(ran):
                 os.remove(ran)
-            run(["wine", "start", "/wait", folder_win + "\\" + name], timeout=60)
+            try:
+                run(["wine", "start", "/wait", folder_win + "\\" + name], timeout=60 if opens else 15)
+            except subprocess.TimeoutExpired:
+                pass
             deadline = time.time() + 10
             while time.time() < deadline and not os.path.exists(ran):
                 time.sleep(0.1)
             if os.path.exists(ran):
                 started += 1
             elif opens:
-                failures.append(shape + " " + name)
+                failures.append(shape + " " + name + " (" + os.path.basename(sources[name]) + ")")
         print("%-9s %3d retargeted %3d started" % (shape, len(made), started), flush=True)
         if expect_all and opens and (not made or started != len(made)):
             failures.append(shape)

@@ -168,13 +168,17 @@ TEST(LnkWindowsForm, LinkInfoKeepsTheShareOfTheSharedFolderTheTargetStaysIn)
 }
 
 // The 0xBEEF0004 versions of a shortcut's file entries, in order (the extension's offset is the
-// item's last two bytes).
+// item's last two bytes), -2 for an entry whose primary name is UTF-16 (type bit 0x04).
 std::vector<int> itemVersions(const Out& o)
 {
     std::vector<int> out;
     for (const Lnk_Item& it : o.now.idList.items) {
         if (it.kind != Lnk_ItemFile)
             continue;
+        if (it.type & 0x04) {
+            out.push_back(-2);
+            continue;
+        }
         const uint8_t* item = o.after.data() + it.raw.off;
         size_t at = size_t(item[it.raw.len - 2] | item[it.raw.len - 1] << 8);
         out.push_back(at + 4 <= it.raw.len ? item[at + 2] | item[at + 3] << 8 : -1);
@@ -182,7 +186,8 @@ std::vector<int> itemVersions(const Out& o)
     return out;
 }
 
-// For a Wine prefix: the version-3 items Wine's shell reads, ANSI fields in the prefix's code
+// For a Wine prefix: the version-3 items with ANSI primaries Wine's shell reads (it refuses an
+// IDList over one UTF-16 primary), the long names whole; ANSI fields in the prefix's code
 // page, and no LinkInfo where that code page cannot spell a local target (Wine would take its
 // ANSI path, '?' and all, before the items' names); a network-only LinkInfo, which Wine ignores,
 // stays.
@@ -214,6 +219,8 @@ TEST(LnkWindowsForm, WrittenForWineItemsAreVersion3AndLinkInfoOnlyWhereWineReads
             EXPECT_EQ(o.now.linkInfo.localBase.ansi, c.ansi);
         }
         EXPECT_EQ(Lnk_target(o.now, nullptr).path, c.target);
+        ASSERT_EQ(o.now.idList.items.size(), 4u);
+        EXPECT_TRUE(o.now.idList.items[2].hasLongName);
     }
     Out windows = retarget("pylnk3/local_file.lnk", "C:\\Tools\\a.exe", fileFacts());
     ASSERT_TRUE(windows.st.ok);
