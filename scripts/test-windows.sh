@@ -25,3 +25,19 @@ run_in() {
 }
 run_in ja_JP 932
 run_in en_US 1252
+
+# Shortcuts that Wine's own shell starts (tests/launch): the Linux build's pathmend-cli retargets
+# corpus shortcuts in a prefix of their own to a marker program, for each shape of target, and
+# `wine start` runs each; every shape Wine can open must start every time.
+i686-w64-mingw32-gcc -O2 -mwindows -o build-win/launch-marker.exe tests/launch/marker.c
+launch_in() {
+  local name=$1
+  pm_wine_locale "$name" || { echo "test-windows: no $name.UTF-8 locale can be made" >&2; return 1; }
+  echo "test-windows: shortcuts started by Wine under $name"
+  WINEPREFIX="$tmp/launch-$name" XDG_STATE_HOME="$tmp/launch-state-$name" xvfb-run -a bash -c \
+    "{ wineboot -i >/dev/null 2>&1 || true; } && wineserver -w &&
+     python3 tests/launch/launch_suite.py build/cli/pathmend-cli build-win/launch-marker.exe \
+       '${PM_LNK_FIXTURES:-$PWD/../shared/fixtures/lnk-real}' --per-shape 8 --expect-all; s=\$?; wineserver -k; exit \$s"
+}
+launch_in ja_JP
+launch_in en_US

@@ -7,12 +7,16 @@
 // or its network connection; a UNC target is a network target by its form.
 #include "platform/posix/PosixTargetFacts.h"
 
+#include "platform/posix/PosixDrives.h"
+
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixTargetAhead.h"
 #include "platform/posix/PosixVolume.h"
+#include "platform/posix/PosixWinePrefix.h"
 #include "text/CodePage.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -82,6 +86,9 @@ void volumeFacts(const std::string& target, Lnk_TargetFacts* facts)
     if (CodePage_toUtf8(target.c_str(), utf8, sizeof utf8) == 0)
         return;
     std::string t = utf8;
+    facts->forWine = posixfs::isWinePrefix();
+    if (facts->forWine && !std::getenv("PATHMEND_ANSI_CODEPAGE")) // the user's setting stands
+        facts->ansiCodePage = PosixWinePrefix_ansiCodePage(posixfs::dosdevicesFolder());
     if (t.rfind("\\\\", 0) != 0) {
         PosixVolume_driveFacts(t[0], facts);
         return;

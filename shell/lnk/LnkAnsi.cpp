@@ -82,8 +82,22 @@ bool isAscii(const std::string& s)
 
 // On a UTF-8 host the shortcuts belong to Windows systems whose code page the setting names:
 // their ANSI-only readers (Wine's among them) see the text as those systems would.
+thread_local int t_writerOverride = 0;
+
+WriterCodePageScope::WriterCodePageScope(int codePage) : m_saved(t_writerOverride)
+{
+    if (codePage == kCodePage932 || codePage == kCodePage1252)
+        t_writerOverride = codePage;
+}
+
+WriterCodePageScope::~WriterCodePageScope() { t_writerOverride = m_saved; }
+
 int writerCodePage()
 {
+    if (t_writerOverride == kCodePage1252)
+        return kCodePage1252;
+    if (t_writerOverride == kCodePage932)
+        return CodePage_converter() ? kCodePage932 : kCodePageAscii;
     if (CodePage_active() != CodePage_CP932 && g_foreign.load() == kCodePage1252)
         return kCodePage1252;
     return CodePage_converter() ? kCodePage932 : kCodePageAscii;

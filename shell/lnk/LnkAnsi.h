@@ -22,6 +22,19 @@ bool isAscii(const std::u16string& w);
 bool isAscii(const std::string& s);
 // The code page our writer uses for ANSI fields.
 int writerCodePage();
+// While it lives, this thread's writer uses codePage (932 or 1252; 0 changes nothing): a
+// shortcut written for a Wine prefix gets its ANSI fields in the prefix's own code page, the
+// one Wine reads them in.
+class WriterCodePageScope {
+public:
+    explicit WriterCodePageScope(int codePage);
+    ~WriterCodePageScope();
+    WriterCodePageScope(const WriterCodePageScope&) = delete;
+    WriterCodePageScope& operator=(const WriterCodePageScope&) = delete;
+
+private:
+    int m_saved;
+};
 // The code page ANSI text of files is read in: the active one on a CP932 host, else the
 // foreign-shortcut setting.
 int readerCodePage();

@@ -21,6 +21,10 @@ struct LinkInfoPlace {
     uint32_t serial = 0;
     std::u16string label;
     std::vector<uint8_t> volumeId; // a VolumeID kept byte for byte; empty: built from the above
+    // A local target inside a folder this machine shares: the share's local root as the old
+    // link spelled it (ending in '\\'), with netName and provider of the share. Both parts are
+    // written, as Windows writes them for such a target.
+    std::u16string sharedBase;
 };
 
 // My Computer, the volume, one file entry per component.

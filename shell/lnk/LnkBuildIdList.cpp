@@ -5,6 +5,9 @@
 // an ASCII one; otherwise the long name, in ASCII, or as UTF-16 with the type's Unicode bit (0x04)
 // when it is not ASCII, as Windows 10 writes every non-ASCII name (it does so even for names its
 // ANSI code page could hold). A UTF-16 primary never depends on the reader's code page.
+// For a Wine prefix the items are XP's instead (version-3 extensions, primaries in the ANSI code
+// page, '?' where it lacks a character, the long name whole in the extension): Wine 8 reads only
+// those.
 //
 // A UNC path's items are Windows' too: the Network root, the share item of the Windows network
 // provider ("Microsoft Network"), file entries. Windows puts a server item between the root and
@@ -53,27 +56,32 @@ void wide(Sink& s, const std::u16string& text)
     s.u16(0);
 }
 
-void beefExtension(Sink& s, size_t itemStart, const Lnk_FileFacts& f, const std::u16string& name)
+void beefExtension(Sink& s, size_t itemStart, const Lnk_FileFacts& f, const std::u16string& name, bool xp)
 {
     size_t start = s.pos();
     s.u16(0);
-    s.u16(kBeefVersionWin10);
+    s.u16(xp ? kBeefVersionXp : kBeefVersionWin10);
     s.u32(kBeefSignature);
     dateTime(s, f.creationTime);
     dateTime(s, f.accessTime);
-    s.u16(kBeefWin10Marker);
-    s.zeros(2 + 8 + 8); // file reference and an unknown field: zero, as for items not from NTFS
-    s.u16(0);           // no localized name follows
-    s.zeros(4 + 4);
+    s.u16(xp ? kBeefXpMarker : kBeefWin10Marker);
+    if (!xp)
+        s.zeros(2 + 8 + 8); // file reference and an unknown field: zero, as for items not from NTFS
+    s.u16(0);               // no localized name follows
+    if (!xp)
+        s.zeros(4 + 4);
     wide(s, name);
     s.u16(uint16_t(start - itemStart));
     s.patchU16(start, uint16_t(s.pos() - start));
 }
 
-bool fileItem(Sink& s, const std::u16string& name, const Lnk_FileFacts& f, bool folder)
+bool fileItem(Sink& s, const std::u16string& name, const Lnk_FileFacts& f, bool folder, bool xp)
 {
     std::u16string primary = !f.shortName.empty() && isAscii(f.shortName) ? f.shortName : name;
-    bool unicode = !isAscii(primary);
+    // Windows 10 writes a name that is not ASCII as a UTF-16 primary; XP, in its ANSI code page,
+    // and Wine knows no other form (it refuses the whole IDList over a type with the Unicode bit).
+    bool unicode = !xp && !isAscii(primary);
+    const std::string ansi = unicode ? std::string() : writerAnsi(primary);
     size_t start = s.pos();
     s.u16(0);
     s.u8(uint8_t((folder ? kItemFileFolder : kItemFileFile) | (unicode ? kItemFileUnicodeName : 0)));
@@ -84,13 +92,12 @@ bool fileItem(Sink& s, const std::u16string& name, const Lnk_FileFacts& f, bool 
     if (unicode) {
         wide(s, primary);
     } else {
-        for (char16_t c : primary)
-            s.u8(uint8_t(c));
+        s.bytes(reinterpret_cast<const uint8_t*>(ansi.data()), ansi.size());
         s.u8(0);
         if ((s.pos() - start) & 1)
             s.u8(0);
     }
-    beefExtension(s, start, f, name);
+    beefExtension(s, start, f, name, xp);
     if (s.pos() - start > 0xFFFF)
         return false;
     s.patchU16(start, uint16_t(s.pos() - start));
@@ -112,7 +119,7 @@ bool fileItems(Sink& s, const WinPath& path, const Lnk_TargetFacts& facts)
     for (size_t i = 0; i < n; ++i) {
         bool last = i + 1 == n;
         Lnk_FileFacts f = last ? facts.target : folderFacts(facts, i, n - 1);
-        if (!fileItem(s, path.parts[i], f, last ? facts.isFolder : true))
+        if (!fileItem(s, path.parts[i], f, last ? facts.isFolder : true, facts.forWine))
             return false;
     }
     return true;

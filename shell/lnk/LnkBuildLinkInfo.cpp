@@ -1,7 +1,9 @@
 // The LinkInfo builder, in the shapes Windows writes: a local volume gets VolumeID plus the full
 // path as LocalBasePath and an empty suffix; a mapped drive gets only the network part (share,
 // device "X:", provider; flags ValidDevice|ValidNetType) with the rest of the path as suffix; a
-// UNC path gets the network part without a device (flags ValidNetType).
+// UNC path gets the network part without a device (flags ValidNetType); a local target in a
+// folder the machine shares gets both: VolumeID, the share's local root as LocalBasePath, the
+// share without a device, and the rest of the path as the suffix (LinkInfo flags 3).
 //
 // Strings are in the writer's ANSI code page. When the path or suffix is not ASCII, the header
 // grows to 0x24 and carries UTF-16 copies of both; Windows adds them only when its ANSI form is
@@ -105,6 +107,9 @@ bool buildLinkInfo(const WinPath& path, const LinkInfoPlace& place, std::vector<
         return false;
     std::u16string full = joinWinPath(path), suffix = suffixAfterRoot(path);
     bool network = path.unc || mapped;
+    bool shared = !network && !place.sharedBase.empty();
+    if (shared && (full.size() <= place.sharedBase.size() || place.netName.empty()))
+        return false;
     bool unicode = network ? !isAscii(suffix) : !isAscii(full);
     uint32_t header = unicode ? kLinkInfoHeaderUnicode : kLinkInfoHeaderPlain;
     out->clear();
@@ -121,6 +126,22 @@ bool buildLinkInfo(const WinPath& path, const LinkInfoPlace& place, std::vector<
         cstr(s, suffix);
         if (unicode)
             wstr(s, kOffSuffixU, 0, suffix);
+    } else if (shared) {
+        // The share's root as the target spells it (it matched the old link's without case).
+        std::u16string base = full.substr(0, place.sharedBase.size()), rest = full.substr(base.size());
+        s.patchU32(kOffFlagsLi, kLiVolumeIdAndLocalBasePath | kLiCommonNetworkRelativeLink);
+        s.patchU32(kOffVolume, uint32_t(s.pos()));
+        volumeId(s, place);
+        s.patchU32(kOffLocal, uint32_t(s.pos()));
+        cstr(s, base);
+        s.patchU32(kOffNet, uint32_t(s.pos()));
+        networkLink(s, place.netName, nullptr, place.provider ? place.provider : kProviderLanman);
+        s.patchU32(kOffSuffix, uint32_t(s.pos()));
+        cstr(s, rest);
+        if (unicode) {
+            wstr(s, kOffLocalU, 0, base);
+            wstr(s, kOffSuffixU, 0, rest);
+        }
     } else {
         s.patchU32(kOffFlagsLi, kLiVolumeIdAndLocalBasePath);
         s.patchU32(kOffVolume, uint32_t(s.pos()));

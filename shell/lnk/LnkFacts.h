@@ -33,4 +33,11 @@ struct Lnk_TargetFacts {
     // For a drive that is a network connection (Lnk_DriveRemote): \\server\share behind it.
     std::u16string netName;
     uint32_t networkProviderType = 0; // 0 when unknown (then not recorded)
+    // The shortcut lives in a Wine prefix: its IDList items are written in the version-3 form
+    // (Windows XP's), the one Wine's shell reads, its ANSI fields in the prefix's code page
+    // (ansiCodePage, 932 or 1252; 0 when unknown), and a local target that code page cannot
+    // spell gets no LinkInfo, since Wine reads LinkInfo's ANSI path before the IDList's names
+    // (LnkRetarget.cpp).
+    bool forWine = false;
+    int ansiCodePage = 0;
 };

@@ -148,11 +148,18 @@ inline constexpr Guid kDelegateFolder = guid(0x5E591A74, 0xDF96, 0x48D3, 0x8D671
 inline constexpr Guid kApplications = guid(0x4234D49B, 0x0245, 0x4DF3, 0xB7803893943456E1);
 
 // Property storages that snapshot the old target (parsing path, folder, name/size/dates, folder
-// name, volume, System.Link.*); a retarget removes them.
+// name, volume, System.Link.*), and those that describe its content as the shell read it from
+// the file (document and its summary, image, photo, audio, video, media, music, DRM); a retarget
+// removes them, since the new target is another file.
 inline constexpr Guid kTargetStorages[] = {
     guid(0x28636AA6, 0x953D, 0x11D2, 0xB5D600C04FD918D0), guid(0xE3E0584C, 0xB788, 0x4A5A, 0xBB207F5A44C9ACDD),
     guid(0xB725F130, 0x47EF, 0x101A, 0xA5F102608C9EEBAC), guid(0xDABD30ED, 0x0043, 0x4789, 0xA7F8D013A4736622),
     guid(0x446D16B1, 0x8DAD, 0x4870, 0xA748402EA43D788C), guid(0xB9B4B3FC, 0x2B51, 0x4A42, 0xB5D8324146AFCF25),
+    guid(0xF29F85E0, 0x4FF9, 0x1068, 0xAB9108002B27B3D9), guid(0xD5CDD502, 0x2E9C, 0x101B, 0x939708002B2CF9AE),
+    guid(0x6444048F, 0x4C8B, 0x11D1, 0x8B70080036B11A03), guid(0x14B81DA1, 0x0135, 0x4D31, 0x96D96CBFC9671A99),
+    guid(0x64440490, 0x4C8B, 0x11D1, 0x8B70080036B11A03), guid(0x64440491, 0x4C8B, 0x11D1, 0x8B70080036B11A03),
+    guid(0x64440492, 0x4C8B, 0x11D1, 0x8B70080036B11A03), guid(0x56A3372E, 0xCE9C, 0x11D2, 0x9F0E006097C686F6),
+    guid(0xAEAC19E4, 0x89AE, 0x4508, 0xB9B7BB867ABEE2ED),
 };
 
 // Paths the shell hands out fit MAX_PATH with their terminator.

@@ -2,6 +2,7 @@
 // structure for the new path and assemble the image with everything else carried over.
 #include "shell/lnk/LnkRetarget.h"
 
+#include "shell/lnk/LnkAnsi.h"
 #include "shell/lnk/LnkBuild.h"
 #include "shell/lnk/LnkLayout.h"
 #include "shell/lnk/LnkReader.h"
@@ -20,7 +21,8 @@ namespace {
 struct Plan {
     WinPath path;
     std::u16string wide;
-    bool envForm = false;
+    bool envForm = false;   // the new target is written with the old link's %VAR%
+    std::u16string envText; // what the environment block then holds
 };
 
 Lnk_Status parseTarget(const std::string& newTarget, Plan* plan)
@@ -98,6 +100,17 @@ bool relativeString(const Lnk_Shortcut& sc, const Lnk_RetargetRequest& req, cons
            relativePath(link, plan.path, &rel) && buildString(rel, sc.flags & kIsUnicode, out);
 }
 
+// Wine's shell takes a LinkInfo's local path, in ANSI only, before the IDList: where the
+// prefix's code page cannot spell the target it would start "C:\\Donn?es\\...", while the
+// version-3 items it reads otherwise hold the names whole. (It ignores a network-only LinkInfo.)
+bool wineMisreads(const Lnk_TargetFacts& facts, const LinkInfoPlace& place, const std::u16string& target)
+{
+    bool exact = true;
+    if (facts.forWine && !place.network)
+        writerAnsi(target, &exact);
+    return !exact;
+}
+
 } // namespace
 
 Lnk_Status Lnk_canonicalTarget(const std::string& newTarget, std::string* out)
@@ -118,10 +131,19 @@ Lnk_Status Lnk_buildRetarget(const Lnk_Shortcut& sc, const Lnk_RetargetRequest& 
         st = parseTarget(req.newTarget, &plan);
     if (!st.ok)
         return st;
-    plan.envForm = old.source == Lnk_FromEnvironment;
+    // An environment-only link stays one while its variable still names the start of the new
+    // target. Moved to a literal path it gets what Windows gives a path (an IDList and a
+    // LinkInfo): no Windows-made link holds a literal path in the environment block alone, and
+    // Wine's shell finds none there.
+    if (old.source == Lnk_FromEnvironment) {
+        plan.envText = reexpress(sc, plan.wide, req.env);
+        plan.envForm = plan.envText != plan.wide;
+    }
     bool unc = plan.path.unc;
     *out = Lnk_imageOf(sc);
     uint32_t flags = sc.flags & ~kKeepLocalIdListForUncTarget;
+    if (old.source == Lnk_FromEnvironment && !plan.envForm)
+        flags &= ~(kForceNoLinkInfo | kPreferEnvironmentPath);
 
     // A UNC target's IDList goes where Windows puts it, in the VistaAndAbove block.
     out->idList.clear();
@@ -136,15 +158,16 @@ Lnk_Status Lnk_buildRetarget(const Lnk_Shortcut& sc, const Lnk_RetargetRequest& 
     }
 
     out->linkInfo.clear();
-    if (!(flags & kForceNoLinkInfo) &&
-        !buildLinkInfo(plan.path, linkInfoPlace(sc, plan.path, req.facts), &out->linkInfo))
+    LinkInfoPlace place = linkInfoPlace(sc, plan.path, req.facts);
+    if (!(flags & kForceNoLinkInfo) && !wineMisreads(req.facts, place, plan.wide) &&
+        !buildLinkInfo(plan.path, place, &out->linkInfo))
         return Lnk_Status::failure("the new target cannot be described by LinkInfo");
 
     // Windows' own UNC links hold the path in the environment block too, without
     // PreferEnvironmentPath: that flag stays only on links that were environment-only.
     std::vector<uint8_t> env;
     if (unc || plan.envForm) {
-        if (!buildEnvBlock(plan.envForm ? reexpress(sc, plan.wide, req.env) : plan.wide, &env))
+        if (!buildEnvBlock(plan.envForm ? plan.envText : plan.wide, &env))
             return Lnk_Status::failure("the new target does not fit the environment block");
         flags |= kHasExpString;
         if (!plan.envForm)
@@ -171,6 +194,7 @@ Lnk_Status Lnk_retarget(const uint8_t* data, size_t size, const Lnk_RetargetRequ
 
 Lnk_Status Lnk_retargetRead(const Lnk_Shortcut& sc, const Lnk_RetargetRequest& req, std::vector<uint8_t>* out)
 {
+    WriterCodePageScope codePage(req.facts.ansiCodePage); // the image and its self-check alike
     Lnk_Image image;
     Lnk_Status st = Lnk_buildRetarget(sc, req, &image);
     if (!st.ok)

@@ -22,8 +22,10 @@ using namespace lnk;
 
 namespace {
 
+// ForceNoLinkInfo among them: an environment-only link moved to a literal path loses it with its
+// environment form (never gains it: checked below).
 constexpr uint32_t kTargetFlags = kHasIdList | kHasLinkInfo | kHasRelativePath | kHasExpString |
-                                  kPreferEnvironmentPath | kKeepLocalIdListForUncTarget;
+                                  kPreferEnvironmentPath | kKeepLocalIdListForUncTarget | kForceNoLinkInfo;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -63,6 +65,8 @@ const char* preservedDiffers(const Lnk_Shortcut& a, const Lnk_Shortcut& b, const
     uint32_t moved = (req.setWorkingDir ? uint32_t(kHasWorkingDir) : 0u) | (req.setIconFile ? uint32_t(kHasIconLocation) : 0u);
     if ((a.flags ^ b.flags) & ~(kTargetFlags | moved))
         return "link flags changed";
+    if ((b.flags & kForceNoLinkInfo) && !(a.flags & kForceNoLinkInfo))
+        return "ForceNoLinkInfo was added";
     for (int i = 0; i < kStrCount; ++i) {
         if (movedField(i, req))
             continue;

@@ -202,6 +202,13 @@ const char* const kTargetPropertySets[] = {
     "28636AA6-953D-11D2-B5D6-00C04FD918D0", "E3E0584C-B788-4A5A-BB20-7F5A44C9ACDD",
     "B725F130-47EF-101A-A5F1-02608C9EEBAC", "DABD30ED-0043-4789-A7F8-D013A4736622",
     "446D16B1-8DAD-4870-A748-402EA43D788C", "B9B4B3FC-2B51-4A42-B5D8-324146AFCF25",
+    // what the shell read from the old file: summary and document summary, image, photo, audio,
+    // video, media, music, DRM
+    "F29F85E0-4FF9-1068-AB91-08002B27B3D9", "D5CDD502-2E9C-101B-9397-08002B2CF9AE",
+    "6444048F-4C8B-11D1-8B70-080036B11A03", "14B81DA1-0135-4D31-96D9-6CBFC9671A99",
+    "64440490-4C8B-11D1-8B70-080036B11A03", "64440491-4C8B-11D1-8B70-080036B11A03",
+    "64440492-4C8B-11D1-8B70-080036B11A03", "56A3372E-CE9C-11D2-9F0E-006097C686F6",
+    "AEAC19E4-89AE-4508-B9B7-BB867ABEE2ED",
 };
 // A storage's format ID in its written form (the first three groups stored little-endian).
 std::string formatId(const Lnk_Storage& s)
@@ -257,27 +264,42 @@ TEST(LnkRetarget, PropertyStoreLosesOnlyTheOldTargetStorages)
     EXPECT_GT(dropped, 0) << "no fixture has a storage of the old target";
 }
 
-TEST(LnkRetarget, EnvironmentLinkKeepsItsVariableWhenItStillFits)
+// An environment-only link keeps its form while its variable still begins the new target; moved
+// to a literal path it gets the form Windows gives a path: an IDList and a LinkInfo, and neither
+// ForceNoLinkInfo, PreferEnvironmentPath nor an environment block naming a literal path.
+TEST(LnkRetarget, EnvironmentLinkKeepsItsVariableOnlyWhileItStillFits)
 {
     LNK_REQUIRE_FIXTURES();
     MapEnv env;
     env.vars[u"windir"] = u"C:\\Windows";
     struct {
+        const char* file;
         const char* target;
-        const char16_t* stored;
+        const char16_t* stored; // the environment block, null where there is none
     } cases[] = {
-        {"C:\\Windows\\system32\\WFS2.exe", u"%windir%\\system32\\WFS2.exe"},
-        {"D:\\Fax\\WFS.exe", u"D:\\Fax\\WFS.exe"},
-        {"C:\\WindowsApps\\x.exe", u"C:\\WindowsApps\\x.exe"},
+        {"pylnk3/send_to_fax.lnk", "C:\\Windows\\system32\\WFS2.exe", u"%windir%\\system32\\WFS2.exe"},
+        {"pylnk3/send_to_fax.lnk", "D:\\Fax\\WFS.exe", nullptr},
+        {"pylnk3/send_to_fax.lnk", "C:\\WindowsApps\\x.exe", nullptr},
+        {"ez-lnk/Win10/Notepad.lnk.test", "C:\\Launch\\marker.exe", nullptr},
     };
     for (const auto& c : cases) {
-        Retargeted r = retarget("pylnk3/send_to_fax.lnk", "C:\\s.lnk", c.target, Local, &env);
-        ASSERT_TRUE(r.st.ok) << r.st.message;
-        EXPECT_EQ(r.now.env.unicode, c.stored);
+        Retargeted r = retarget(c.file, "C:\\s.lnk", c.target, Local, &env);
+        ASSERT_TRUE(r.st.ok) << c.file << " " << c.target << ": " << r.st.message;
+        ASSERT_TRUE(r.old.flags & lnk::kPreferEnvironmentPath) << c.file << " is no environment-only link";
         EXPECT_EQ(Lnk_target(r.now, &env).path, c.target);
-        EXPECT_FALSE(r.now.idList.present);
-        EXPECT_EQ(r.now.flags & (lnk::kForceNoLinkInfo | lnk::kPreferEnvironmentPath),
-                  r.old.flags & (lnk::kForceNoLinkInfo | lnk::kPreferEnvironmentPath));
+        if (c.stored) {
+            EXPECT_EQ(r.now.env.unicode, c.stored);
+            EXPECT_FALSE(r.now.idList.present);
+            EXPECT_EQ(r.now.flags & (lnk::kForceNoLinkInfo | lnk::kPreferEnvironmentPath),
+                      r.old.flags & (lnk::kForceNoLinkInfo | lnk::kPreferEnvironmentPath));
+        } else {
+            EXPECT_TRUE(r.now.idList.present) << c.target;
+            EXPECT_TRUE(r.now.linkInfo.present) << c.target;
+            EXPECT_FALSE(r.now.flags & (lnk::kForceNoLinkInfo | lnk::kPreferEnvironmentPath | lnk::kHasExpString))
+                << c.target;
+            EXPECT_FALSE(hasBlock(r.now, lnk::kSigEnvironment)) << c.target;
+            EXPECT_EQ(Lnk_target(r.now, nullptr).path, c.target) << "read without the environment";
+        }
     }
 }
 

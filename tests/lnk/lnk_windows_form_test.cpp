@@ -130,6 +130,103 @@ TEST(LnkWindowsForm, LinkInfoRecordsWhereTheTargetLives)
     }
 }
 
+// A local target in a folder the machine shares: Windows records the share beside the local path
+// (LinkInfo flags 3, the share's root as LocalBasePath, the rest as suffix); a target still in
+// that folder keeps both halves, one outside it only the local half.
+TEST(LnkWindowsForm, LinkInfoKeepsTheShareOfTheSharedFolderTheTargetStaysIn)
+{
+    LNK_REQUIRE_FIXTURES();
+    const char* file = "dfir-museum/Win2012R2/StolenSzechuan/Beth_Secret.lnk";
+    struct {
+        const char* target;
+        bool shared;
+        const char* base;
+        const char* suffix;
+    } cases[] = {
+        {"C:\\FileShare\\Other\\new.txt", true, "C:\\FileShare\\", "Other\\new.txt"},
+        {"c:\\fileshare\\Secret\\b.txt", true, "C:\\fileshare\\", "Secret\\b.txt"}, // the drive letter upper-cased
+        {"C:\\FileShareOld\\x.txt", false, "C:\\FileShareOld\\x.txt", ""},
+        {"C:\\Elsewhere\\x.txt", false, "C:\\Elsewhere\\x.txt", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        Out o = retarget(file, c.target, fileFacts());
+        ASSERT_TRUE(o.st.ok) << o.st.message;
+        ASSERT_TRUE(o.old.linkInfo.hasNetwork && o.old.linkInfo.hasVolume);
+        const Lnk_LinkInfo& li = o.now.linkInfo;
+        EXPECT_TRUE(li.hasVolume);
+        EXPECT_EQ(bytes(o, true, li.volumeRaw), bytes(o, false, o.old.linkInfo.volumeRaw));
+        EXPECT_EQ(li.hasNetwork, c.shared);
+        EXPECT_EQ(li.localBase.ansi, c.base);
+        EXPECT_EQ(li.suffix.ansi, c.suffix);
+        if (c.shared) {
+            EXPECT_EQ(li.netName.ansi, "\\\\CITADEL-DC01\\FileShare");
+            EXPECT_FALSE(li.deviceName.present);
+            EXPECT_EQ(li.providerType, o.old.linkInfo.providerType);
+        }
+    }
+}
+
+// The 0xBEEF0004 versions of a shortcut's file entries, in order (the extension's offset is the
+// item's last two bytes), -2 for an entry whose primary name is UTF-16 (type bit 0x04).
+std::vector<int> itemVersions(const Out& o)
+{
+    std::vector<int> out;
+    for (const Lnk_Item& it : o.now.idList.items) {
+        if (it.kind != Lnk_ItemFile)
+            continue;
+        if (it.type & 0x04) {
+            out.push_back(-2);
+            continue;
+        }
+        const uint8_t* item = o.after.data() + it.raw.off;
+        size_t at = size_t(item[it.raw.len - 2] | item[it.raw.len - 1] << 8);
+        out.push_back(at + 4 <= it.raw.len ? item[at + 2] | item[at + 3] << 8 : -1);
+    }
+    return out;
+}
+
+// For a Wine prefix: the version-3 items with ANSI primaries Wine's shell reads (it refuses an
+// IDList over one UTF-16 primary), the long names whole; ANSI fields in the prefix's code
+// page, and no LinkInfo where that code page cannot spell a local target (Wine would take its
+// ANSI path, '?' and all, before the items' names); a network-only LinkInfo, which Wine ignores,
+// stays.
+TEST(LnkWindowsForm, WrittenForWineItemsAreVersion3AndLinkInfoOnlyWhereWineReadsItRight)
+{
+    LNK_REQUIRE_FIXTURES();
+    struct {
+        const char* target;
+        int codePage;
+        bool mapped, linkInfo;
+        const char* ansi; // LinkInfo's ANSI path (CP932 bytes given as their UTF-8 text)
+    } cases[] = {
+        {"C:\\Donn\xc3\xa9" "es\\x.exe", 1252, false, true, "C:\\Donn\xe9" "es\\x.exe"},
+        {"C:\\\xe8\xb5\xb7\xe5\x8b\x95\\x.exe", 1252, false, false, nullptr},
+        {"C:\\\xe8\xb5\xb7\xe5\x8b\x95\\x.exe", 932, false, true, "C:\\\x8b\x4e\x93\xae\\x.exe"},
+        {"C:\\Donn\xc3\xa9" "es\\x.exe", 932, false, false, nullptr},
+        {"M:\\\xe8\xb5\xb7\xe5\x8b\x95\\x.exe", 1252, true, true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.target) + " in " + std::to_string(c.codePage));
+        Lnk_TargetFacts facts = c.mapped ? mapped(u"\\\\nas\\media", 0) : fileFacts();
+        facts.forWine = true;
+        facts.ansiCodePage = c.codePage;
+        Out o = retarget("pylnk3/local_file.lnk", c.target, facts);
+        ASSERT_TRUE(o.st.ok) << o.st.message;
+        EXPECT_EQ(itemVersions(o), std::vector<int>(2, 3));
+        EXPECT_EQ(o.now.linkInfo.present, c.linkInfo);
+        if (c.ansi) {
+            EXPECT_EQ(o.now.linkInfo.localBase.ansi, c.ansi);
+        }
+        EXPECT_EQ(Lnk_target(o.now, nullptr).path, c.target);
+        ASSERT_EQ(o.now.idList.items.size(), 4u);
+        EXPECT_TRUE(o.now.idList.items[2].hasLongName);
+    }
+    Out windows = retarget("pylnk3/local_file.lnk", "C:\\Tools\\a.exe", fileFacts());
+    ASSERT_TRUE(windows.st.ok);
+    EXPECT_EQ(itemVersions(windows), std::vector<int>(2, 9)) << "elsewhere, Windows 10's items";
+}
+
 // What Windows writes where the text is not ASCII: the ANSI half in CP932 where it holds the
 // text (our writer's ANSI code page), '?' where it does not, UTF-16 copies exact; never UTF-8.
 TEST(LnkWindowsForm, AnsiFieldsNeverHoldUtf8)
