@@ -90,6 +90,11 @@ private slots:
     {
         if (lnktest::fixtureDir().empty())
             QSKIP("shortcut fixtures are not present (../shared/fixtures/lnk-real)");
+        // The process environment of a Wine session, which neither listing may take for the
+        // environment the shortcuts were made in.
+        setenv("USERPROFILE", "C:\\users\\wine", 1);
+        setenv("windir", "C:\\windows", 1);
+        setenv("ProgramFiles", "C:\\Program Files (x86)", 1);
         MainDialogHarness h;
         QVERIFY(h.open());
         const std::filesystem::path folder = h.services->drive.c / "corpus";
@@ -136,6 +141,9 @@ private slots:
         listed.sort();
         QVERIFY(expected.size() > 100);
         QCOMPARE(listed, expected);
+        unsetenv("USERPROFILE");
+        unsetenv("windir");
+        unsetenv("ProgramFiles");
     }
 };
 
