@@ -2,7 +2,7 @@
 // copied flat under names of our own, each with the target pathmend-cli lists for it (empty:
 // not listed). corpus-listing.tsv beside this header holds it, one shortcut a line, "flat name
 // TAB corpus path TAB target", UTF-8; the Linux suite checks that the CLI and the Qt dialog give
-// it (and writes it afresh with PM_WRITE_CORPUS_LISTING=1), the Windows suite that the dialog
+// it (and writes it afresh with PM_WRITE_CROSS_HOST=1), the Windows suite that the dialog
 // under Wine does, reading the same file through Z:. A file, not a live run, because the two
 // builds run on their own: the Linux side keeps it true.
 //

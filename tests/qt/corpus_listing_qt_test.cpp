@@ -2,7 +2,7 @@
 // test's drive under the names corpus-listing.tsv gives them (tests/cli/CorpusListing.h), is
 // listed by pathmend-cli and by the dialog on offscreen widgets; both must give each shortcut
 // the target that file holds, and leave out the same ones. The Windows suite compares the
-// dialog under Wine with the same file. PM_WRITE_CORPUS_LISTING=1 writes the file afresh from
+// dialog under Wine with the same file. PM_WRITE_CROSS_HOST=1 writes the file afresh from
 // the CLI's listing (when the corpus changed); the dialog is still compared with it.
 #include "MainDialogHarness.h"
 #include "tests/cli/CorpusListing.h"
@@ -122,7 +122,7 @@ private slots:
             readable.push_back(r);
         }
         rows = std::move(readable);
-        if (qEnvironmentVariableIntValue("PM_WRITE_CORPUS_LISTING"))
+        if (qEnvironmentVariableIntValue("PM_WRITE_CROSS_HOST"))
             std::ofstream(PM_CORPUS_LISTING, std::ios::binary) << CorpusListing_format(rows);
 
         // The CLI gives what the shared listing says: the same shortcuts (a corpus that changed
