@@ -2,8 +2,9 @@
 // ShellLink object cannot be trusted with a rewrite (Wine: its GetPath reads LinkInfo's local
 // path only and its Save drops every extra block): the whole-file read and durable rewrite of
 // Win32FileIo with the journal's note made ahead (Win32Journal.h), target facts from the system,
-// the environment every codec host shares (WinXCodecEnvironment.h), not Wine's profile. Paths reach the file
-// calls in the active code page, which Win32FileIo converts; Win32 errors go back as HRESULTs.
+// the environment every codec host shares (WinXCodecEnvironment.h), not Wine's profile. Paths
+// reach the file calls in the active code page, which Win32FileIo converts; Win32 errors go back
+// as HRESULTs.
 //
 // A fix reads a shortcut twice through one link object, once to match its target and once to
 // rewrite it; the second read keeps the first one's identity, so that the rewrite must still

@@ -26,7 +26,7 @@ TEST_F(CliTest, RetargetOntoAMappedDriveRecordsItsShare)
     EXPECT_FALSE(li.hasVolume);
     EXPECT_EQ(li.netName.ansi, "\\\\FILESRV\\Public");
     EXPECT_EQ(li.deviceName.ansi, "M:");
-    EXPECT_EQ(li.cnrlFlags, 0x3u); // ValidDevice | ValidNetType
+    EXPECT_EQ(li.cnrlFlags, 0x3u);        // ValidDevice | ValidNetType
     EXPECT_EQ(li.providerType, 0x20000u); // LanMan
     EXPECT_EQ(li.suffix.ansi, "Tools\\app.exe");
 

@@ -55,8 +55,8 @@ std::string jsonField(const std::string& line, const std::string& field)
 std::map<std::string, std::string> cliListing(const std::filesystem::path& folder, std::string* err)
 {
     const std::filesystem::path errFile = folder.parent_path() / "cli-stderr.txt";
-    const std::string cmd = std::string("'") + PATHMEND_CLI + "' list --json '" + folder.string() + "' 2>'" +
-                            errFile.string() + "'";
+    const std::string cmd =
+        std::string("'") + PATHMEND_CLI + "' list --json '" + folder.string() + "' 2>'" + errFile.string() + "'";
     FILE* p = popen(cmd.c_str(), "r");
     std::string out;
     char buf[1 << 16];
@@ -106,7 +106,8 @@ private slots:
         std::vector<CorpusRow> rows;
         for (size_t i = 0; i < sources.size(); ++i) {
             rows.push_back({CorpusListing_flatName(i + 1, sources[i]), sources[i], ""});
-            std::filesystem::copy_file(std::filesystem::u8path(lnktest::fixtureDir() + "/" + sources[i]), folder / rows.back().name);
+            std::filesystem::copy_file(std::filesystem::u8path(lnktest::fixtureDir() + "/" + sources[i]),
+                                       folder / rows.back().name);
         }
         // The malformed ones the corpus holds (reported as unopenable, each in its own line)
         // stay out: the listing compared is that of shortcuts every host can read.

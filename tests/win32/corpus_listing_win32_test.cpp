@@ -17,8 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 
 namespace {
 std::wstring wideOfUtf8(const std::string& s)
@@ -33,7 +33,9 @@ std::string utf8OfActive(const std::string& s)
 {
     char16_t w[1200];
     char out[2400];
-    int n = CodePage_toUtf16(s.c_str(), w, 1200) ? CodePage_utf16ToUtf8(w, int(std::char_traits<char16_t>::length(w)), out, 2399) : -1;
+    int n = CodePage_toUtf16(s.c_str(), w, 1200)
+                ? CodePage_utf16ToUtf8(w, int(std::char_traits<char16_t>::length(w)), out, 2399)
+                : -1;
     return n < 0 ? std::string("<not convertible>") : std::string(out, size_t(n));
 }
 

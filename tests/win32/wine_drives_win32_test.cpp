@@ -32,8 +32,8 @@ constexpr DWORD kDefineUnixDrive = CTL_CODE(0x6D, 32, METHOD_BUFFERED, FILE_READ
 // dosdevices/<letter>: -> text, or no link at all when text is empty.
 bool defineDrive(char letter, const std::string& text)
 {
-    HANDLE mgr = CreateFileW(L"\\\\.\\MountPointManager", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                             nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE mgr = CreateFileW(L"\\\\.\\MountPointManager", GENERIC_READ | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (mgr == INVALID_HANDLE_VALUE)
         return false;
     std::vector<char> in(sizeof(UnixDrive) + text.size() + 1, 0);
@@ -128,7 +128,7 @@ TEST_F(WineMappedDrive, RetargetOntoItRecordsTheShareAsPathmendCliDoes)
     EXPECT_FALSE(li.hasVolume);
     EXPECT_EQ(li.netName.ansi, "\\\\FILESRV\\Public");
     EXPECT_EQ(li.deviceName.ansi, "M:");
-    EXPECT_EQ(li.cnrlFlags, 0x3u); // ValidDevice | ValidNetType
+    EXPECT_EQ(li.cnrlFlags, 0x3u);        // ValidDevice | ValidNetType
     EXPECT_EQ(li.providerType, 0x20000u); // LanMan
     std::string cli = TempFolder::readFile(PM_MAPPED_DRIVE_LINKINFO_WIN);
     ASSERT_NE(cli, "<missing>") << PM_MAPPED_DRIVE_LINKINFO_WIN;
