@@ -1,6 +1,6 @@
 // The POSIX host's side of the codec-backed shell-link service: Windows paths mapped through the
 // drive table, the whole-file read and the durable rewrite of platform/posix, target facts from
-// the host, and the process environment standing in for the user's Windows environment.
+// the host, and the environment every codec host shares (WinXCodecEnvironment.h).
 //
 // A refused shortcut (read-only, locked, changed...) is a sharing violation, any other failure
 // the Win32 error Windows would give; callers only test for zero, and learn why from the last
@@ -29,6 +29,7 @@
 #include "platform/posix/PosixJournalQueue.h"
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixTargetFacts.h"
+#include "shell/WinXCodecEnvironment.h"
 #include "shell/WinXCodecShellLink.h"
 
 #include <cerrno>
@@ -39,33 +40,6 @@
 #include <utility>
 
 namespace {
-struct ProcessEnvironment final : Lnk_Environment {
-    bool variable(const std::u16string& name, std::u16string* value) const override
-    {
-        char key[256];
-        int len = CodePage_utf16ToUtf8(name.data(), int(name.size()), key, sizeof key - 1);
-        if (len < 0)
-            return false;
-        key[len] = 0;
-        const char* v = std::getenv(key);
-        if (!v)
-            return false;
-        std::u16string wide(std::strlen(v) + 1, u'\0');
-        int n = CodePage_utf8ToUtf16(v, int(std::strlen(v)), wide.data(), int(wide.size()));
-        if (n < 0)
-            return false;
-        *value = wide.substr(0, size_t(n));
-        return true;
-    }
-    bool desktop(std::u16string* path) const override
-    {
-        if (!variable(u"USERPROFILE", path))
-            return false;
-        *path += u"\\Desktop";
-        return true;
-    }
-};
-
 void pauseForTests()
 {
     static const long pause = [] {
@@ -86,7 +60,6 @@ WinX_Status statusOf(const PosixFile_Status& s)
 }
 
 struct PosixCodecHost final : WinX_CodecHost {
-    ProcessEnvironment env;
     bool checkOnly = false;
     PosixFile_Status last;
     // Which file was read, so that its rewrite can tell whether it is still there. A fix reads
@@ -285,7 +258,7 @@ struct PosixCodecHost final : WinX_CodecHost {
         last = PosixFile_refusal(reading ? PosixFile_NotShortcut : PosixFile_NotWritable, why);
     }
     Lnk_TargetFacts targetFacts(const std::string& target) override { return PosixTargetFacts_gather(target); }
-    const Lnk_Environment* environment() override { return &env; }
+    const Lnk_Environment* environment() override { return WinX_codecEnvironment(); }
 
     // A path of 260 bytes or more, or one that maps onto no drive.
     static PosixFile_Status unmapped(const std::string& path)
@@ -300,7 +273,7 @@ WinX_CodecShellLink g_service(g_host);
 } // namespace
 
 WinX_ShellLinkService* PosixShellLink_service() { return &g_service; }
-const Lnk_Environment* PosixShellLink_environment() { return &g_host.env; }
+const Lnk_Environment* PosixShellLink_environment() { return WinX_codecEnvironment(); }
 void PosixShellLink_setCheckOnly(bool checkOnly) { g_host.checkOnly = checkOnly; }
 void PosixShellLink_holdFolders(bool hold) { g_host.holdForListing(hold); }
 bool PosixShellLink_readAhead(const char* path, bool foundRegular) { return g_host.readAhead(path, foundRegular); }

@@ -26,7 +26,8 @@
 struct Lnk_Environment;
 
 WinX_ShellLinkService* PosixShellLink_service();
-// The user's environment as Windows variables would give it: the process environment.
+// The codec hosts' shared environment (shell/WinXCodecEnvironment.h), for callers that read
+// shortcuts themselves.
 const Lnk_Environment* PosixShellLink_environment();
 
 void PosixShellLink_setCheckOnly(bool checkOnly);

@@ -1,8 +1,10 @@
 // The Windows host's side of the codec-backed shell-link service, used where the shell's
 // ShellLink object cannot be trusted with a rewrite (Wine: its GetPath reads LinkInfo's local
 // path only and its Save drops every extra block): the whole-file read and durable rewrite of
-// Win32FileIo with the journal's note made ahead (Win32Journal.h), target facts from the system, the process environment. Paths reach the file
-// calls in the active code page, which Win32FileIo converts; Win32 errors go back as HRESULTs.
+// Win32FileIo with the journal's note made ahead (Win32Journal.h), target facts from the system,
+// the environment every codec host shares (WinXCodecEnvironment.h), not Wine's profile. Paths
+// reach the file calls in the active code page, which Win32FileIo converts; Win32 errors go back
+// as HRESULTs.
 //
 // A fix reads a shortcut twice through one link object, once to match its target and once to
 // rewrite it; the second read keeps the first one's identity, so that the rewrite must still
@@ -13,6 +15,7 @@
 #include "platform/win32/Win32FileIo.h"
 #include "platform/win32/Win32Journal.h"
 #include "platform/win32/Win32TargetFacts.h"
+#include "shell/WinXCodecEnvironment.h"
 #include "shell/WinXCodecShellLink.h"
 
 #include <windows.h>
@@ -23,27 +26,7 @@
 namespace {
 WinX_Status fromWin32(unsigned long err) { return err == 0 ? 0 : long(0x80070000ul | (err & 0xFFFF)); }
 
-struct ProcessEnvironment final : Lnk_Environment {
-    bool variable(const std::u16string& name, std::u16string* value) const override
-    {
-        wchar_t buf[32768];
-        DWORD n = GetEnvironmentVariableW(reinterpret_cast<const wchar_t*>(name.c_str()), buf, 32768);
-        if (n == 0 || n >= 32768)
-            return false;
-        value->assign(reinterpret_cast<const char16_t*>(buf), n);
-        return true;
-    }
-    bool desktop(std::u16string* path) const override
-    {
-        if (!variable(u"USERPROFILE", path))
-            return false;
-        *path += u"\\Desktop";
-        return true;
-    }
-};
-
 struct Win32CodecHost final : WinX_CodecHost {
-    ProcessEnvironment env;
     std::string readPath; // the file read last, and which file it was
     Win32File_Identity readIdentity;
     bool again = false;
@@ -67,7 +50,7 @@ struct Win32CodecHost final : WinX_CodecHost {
         return fromWin32(err);
     }
     Lnk_TargetFacts targetFacts(const std::string& target) override { return Win32TargetFacts_gather(target); }
-    const Lnk_Environment* environment() override { return &env; }
+    const Lnk_Environment* environment() override { return WinX_codecEnvironment(); }
 };
 
 Win32CodecHost g_host;
@@ -75,4 +58,4 @@ WinX_CodecShellLink g_service(g_host);
 } // namespace
 
 WinX_ShellLinkService* CodecShellLink_service() { return &g_service; }
-const Lnk_Environment* CodecShellLink_environment() { return &g_host.env; }
+const Lnk_Environment* CodecShellLink_environment() { return WinX_codecEnvironment(); }

@@ -9,5 +9,5 @@ struct WinX_ShellLinkService;
 struct Lnk_Environment;
 
 WinX_ShellLinkService* CodecShellLink_service();
-// The process environment as the codec's variable source.
+// The codec hosts' shared environment (shell/WinXCodecEnvironment.h).
 const Lnk_Environment* CodecShellLink_environment();

@@ -7,8 +7,12 @@
 // its \\server\share, and the provider that holds it gives the network type Windows records
 // (its WNNC_NET_* value in the high word); a UNC target is a network target by its form. Where
 // no provider answers (Wine has none), the share is taken for a LanMan (SMB) one, as nearly every
-// share Windows reaches is.
+// share Windows reaches is. Under Wine, whose drives are all local disks to these calls, a drive
+// without a connection is asked of the drive table (Win32WineDrives.h), as pathmend-cli asks it.
 #include "platform/win32/Win32TargetFacts.h"
+
+#include "platform/win32/Win32Wine.h"
+#include "platform/win32/Win32WineDrives.h"
 
 #include "text/CodePage.h"
 
@@ -77,6 +81,14 @@ void volumeFacts(const std::u16string& root, Lnk_TargetFacts* facts)
             facts->networkProviderType = providerOf(facts->netName);
             return;
         }
+    }
+    std::u16string share;
+    if (Win32_runningUnderWine() && Win32WineDrives_mappedShare(char(root[0]), &share)) {
+        facts->volumeKnown = true;
+        facts->driveType = Lnk_DriveRemote;
+        facts->netName = share;
+        facts->networkProviderType = kProviderLanMan;
+        return;
     }
     wchar_t label[MAX_PATH + 1] = {};
     DWORD serial = 0;
