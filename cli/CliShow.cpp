@@ -5,9 +5,11 @@
 #include "cli/CliHost.h"
 #include "cli/CliOut.h"
 
+#include "platform/posix/PosixDrives.h"
 #include "platform/posix/PosixFileRead.h"
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixShellLink.h"
+#include "platform/posix/PosixWinePrefix.h"
 #include "shell/lnk/LnkIdListPath.h"
 #include "shell/lnk/LnkLayout.h"
 #include "shell/lnk/LnkReader.h"
@@ -110,6 +112,22 @@ JsonLine describe(const std::string& winPath, const Lnk_Shortcut& sc)
     return j;
 }
 
+// The form a fix here gives the shortcut: Wine's in a Wine prefix's drive table, whose shell
+// reads other items and code-page text than Windows 10's (DEVELOPERS.md, "Written for Wine").
+JsonLine rewriteForm()
+{
+    JsonLine j;
+    if (!posixfs::isWinePrefix()) {
+        j.utf8("for", "windows").number("item_version", lnk::kBeefVersionWin10);
+        return j;
+    }
+    const int acp = PosixWinePrefix_ansiCodePage(posixfs::dosdevicesFolder());
+    j.utf8("for", "wine").number("item_version", lnk::kBeefVersionXp);
+    if (acp)
+        j.number("ansi_code_page", acp);
+    return j;
+}
+
 bool showOne(const std::string& operand)
 {
     std::string winPath;
@@ -128,7 +146,9 @@ bool showOne(const std::string& operand)
         CliOut_json(stdout, JsonLine().text("file", winPath).utf8("error", st.message));
         return false;
     }
-    CliOut_json(stdout, describe(winPath, sc));
+    JsonLine j = describe(winPath, sc);
+    j.object("rewrite_form", rewriteForm());
+    CliOut_json(stdout, j);
     return true;
 }
 } // namespace

@@ -238,6 +238,27 @@ TEST_F(CliTest, ShowPrintsWhatWasRead)
     EXPECT_NE(show.out.find("{\"file\":\"C:\\\\links\\\\broken.lnk\",\"error\":"), std::string::npos);
 }
 
+// show says which form a fix here writes: Windows 10's, or Wine's where the drive table is a Wine
+// prefix (its system.reg beside dosdevices, whose ACP names the code page Wine reads text in), and
+// a fix there writes what show said.
+TEST_F(CliTest, ShowTellsTheFormAFixWritesHereAndTheFixWritesIt)
+{
+    scene();
+    CliRun windows = run({"show", "C:\\links\\a.lnk"}, scratch);
+    EXPECT_NE(windows.out.find("\"rewrite_form\":{\"for\":\"windows\",\"item_version\":9}"), std::string::npos)
+        << windows.out;
+    std::ofstream(drive.root / "prefix" / "system.reg") << "WINE REGISTRY Version 2\n\"ACP\"=\"932\"\n";
+    CliRun wine = run({"show", "C:\\links\\a.lnk"}, scratch);
+    EXPECT_NE(wine.out.find("\"rewrite_form\":{\"for\":\"wine\",\"item_version\":3,\"ansi_code_page\":932}"),
+              std::string::npos)
+        << wine.out;
+    ASSERT_EQ(run({"fix", "--before", "C:\\old", "--after", "C:\\new", "C:\\links"}, scratch).status, 1);
+    const std::string fixed = slurp(drive.c / "links/a.lnk");
+    const std::string v3 = std::string("\x03\x00\x04\x00\xef\xbe", 6), v9 = std::string("\x09\x00\x04\x00\xef\xbe", 6);
+    EXPECT_NE(fixed.find(v3), std::string::npos) << "version-3 items";
+    EXPECT_EQ(fixed.find(v9), std::string::npos);
+}
+
 // The worked example of --help: a share moved from FILESRV to NEWSRV, reached through the drive
 // table's unc/ and mapped as M:. The fixed shortcut records the share as a mapped drive's, and a
 // target that cannot be mapped is explained once, with the drive table in use.
