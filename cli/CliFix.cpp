@@ -16,6 +16,7 @@
 #include "app/PathmendRule.h"
 #include "cli/CliCommands.h"
 #include "cli/CliFixLines.h"
+#include "cli/CliHints.h"
 #include "cli/CliHost.h"
 #include "cli/CliListing.h"
 #include "cli/CliOut.h"
@@ -134,6 +135,22 @@ void fixOne(const CliArgs& args, WinX_ShortcutLink* link, const CliEntry& e, cha
         });
 }
 
+// Where --before begins none of the listed targets, the near forms that would have: the run
+// goes on and changes nothing, as asked, but the user learns why before reading "0 changed".
+void hintNearForms(const CliArgs& args, const CliListing& listing)
+{
+    std::vector<std::string_view> targets;
+    for (size_t i = 0; i < listing.entries.size(); ++i) {
+        const std::string t(listing.entries.target(i));
+        if (Pathmend_beginsWith(t.c_str(), args.before.c_str(), int(args.before.size()), args.wholeNames))
+            return;
+        targets.push_back(listing.entries.target(i));
+    }
+    for (const CliHint& h : CliHints_nearForms(args.before, args.wholeNames, targets))
+        CliOut_line(stderr, "pathmend-cli: --before %s begins none of the %zu targets; %s (%s) begins %zu",
+                    CliOut_ShellWord{args.before}, targets.size(), CliOut_ShellWord{h.form}, h.what, h.count);
+}
+
 void printCounts(const CliArgs& args, const CliFixCounts& n)
 {
     const char* changed = args.dryRun ? "would_change" : "changed";
@@ -173,6 +190,7 @@ int Cli_fix(const CliArgs& args)
         return Cli_ExitJournal;
     CliListing listing;
     CliListing_collect(folder, args.subfolders, &listing);
+    hintNearForms(args, listing);
 
     CliFixCounts n;
     CliFixLines lines(args, &n);
