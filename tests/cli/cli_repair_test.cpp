@@ -191,9 +191,9 @@ TEST_F(RepairTest, SuggestFindsTheThreeTruePairsOfAGeneratedMoveFirst)
     for (std::string line; std::getline(lines, line);)
         (line.rfind("  pathmend-cli fix ", 0) == 0 ? fixLines : pairLines).push_back(line);
     ASSERT_GE(pairLines.size(), 4u) << r.out;
-    EXPECT_EQ(pairLines[0], "C:\\Apps → C:\\Programs\\Apps: 200 of 200");
-    EXPECT_EQ(pairLines[1], "C:\\Old Tools → C:\\Programs\\Tools: 150 of 150");
-    EXPECT_EQ(pairLines[2], "\\\\FILESRV\\Share\\Games → C:\\Library\\Games-moved: 140 of 140");
+    EXPECT_EQ(pairLines[0], "C:\\Apps → C:\\Programs\\Apps: 200 of 200 shortcuts, 200 files");
+    EXPECT_EQ(pairLines[1], "C:\\Old Tools → C:\\Programs\\Tools: 150 of 150 shortcuts, 150 files");
+    EXPECT_EQ(pairLines[2], "\\\\FILESRV\\Share\\Games → C:\\Library\\Games-moved: 140 of 140 shortcuts, 140 files");
     EXPECT_EQ(pairLines.back(), "490 of 500 broken shortcuts explained");
     EXPECT_EQ(pairLines.size(), 4u) << "decoys explain nothing the true pairs do not:\n" << r.out;
     ASSERT_EQ(fixLines.size(), 3u);
@@ -210,6 +210,32 @@ TEST_F(RepairTest, SuggestFindsTheThreeTruePairsOfAGeneratedMoveFirst)
     }
     CliRun after = run({"check", "-s", "C:\\desk"}, scratch, "timeout 60");
     EXPECT_TRUE(has(after.out, "10 of 500 shortcuts broken: 10 missing, 0 unreachable; 0 unopenable\n")) << after.out;
+}
+
+// Many shortcuts to one file that records no size, found by its name once elsewhere: the pair is
+// shown as weak with its support, and its ready fix line only under --weak.
+TEST_F(RepairTest, SuggestGivesAPairFromOneNameAloneNoReadyLineUnlessAsked)
+{
+    drive.file("Windows/system32/calc.exe", ""); // a size of 0 is none recorded
+    for (int i = 0; i < 5; ++i)
+        link("desk/calc" + std::to_string(i) + ".lnk", "C:\\Windows\\system32\\calc.exe");
+    fs::remove_all(drive.c / "Windows");
+    drive.file("Tools/calc.exe", "another calculator");
+    fs::last_write_time(drive.c / "Tools/calc.exe", fs::last_write_time(drive.c / "Tools/calc.exe") - std::chrono::hours(24));
+    for (bool weak : {false, true}) {
+        std::vector<std::string> args = {"suggest", "--search", "C:\\Tools", "C:\\desk"};
+        if (weak)
+            args.insert(args.begin() + 1, "--weak");
+        CliRun r = run(args, scratch);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(has(r.out, "C:\\Windows\\system32 → C:\\Tools: 5 of 5 shortcuts, 1 file (weak: one file's "
+                               "name alone, no size or time recorded agrees)\n"))
+            << r.out;
+        EXPECT_EQ(has(r.out, "  pathmend-cli fix 'C:\\desk' --whole-names --before 'C:\\Windows\\system32' --after "
+                             "'C:\\Tools'\n"),
+                  weak)
+            << r.out;
+    }
 }
 
 TEST_F(RepairTest, FixAlsoMovesWorkingFolderAndIconOnlyWhereTheyMatchAndExist)
