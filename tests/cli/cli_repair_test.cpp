@@ -133,6 +133,45 @@ TEST_F(RepairTest, CheckTellsMissingFromUnreachableAndWaitsOnceForEachSilentShar
     EXPECT_EQ(fine.out, "0 of 1 shortcuts broken: 0 missing, 0 unreachable; 0 unopenable\n");
 }
 
+// check reads like the listing: its lines in list's order whatever order the folder gives, and
+// one dead server, or one unmapped drive, is one summary group however its shortcuts spell it.
+TEST_F(RepairTest, CheckListsInTheListingsOrderAndGroupsEachServerOrDriveCaseBlind)
+{
+    const std::vector<std::pair<std::string, std::string>> links = {
+        {"zeta.lnk", "\\\\DEAD\\One\\a.txt"}, {"Beta.lnk", "\\\\dead\\two\\b.txt"},
+        {"alpha.lnk", "\\\\Dead\\One\\c.txt"}, {"Delta.lnk", "q:\\x.txt"},
+        {"charlie.lnk", "Q:\\y.txt"}, {"echo.lnk", "C:\\gone\\z.txt"},
+    };
+    fs::path one = share("DEAD", "One"), two = drive.root / "share-two";
+    fs::create_directories(two);
+    fs::create_directory_symlink(two, dosdevices / "unc/DEAD/two");
+    fs::create_directories(drive.root / "q");
+    fs::create_directory_symlink(drive.root / "q", dosdevices / "q:");
+    for (fs::path f : {one / "a.txt", one / "c.txt", two / "b.txt", drive.root / "q/x.txt", drive.root / "q/y.txt"})
+        std::ofstream(f) << "x";
+    drive.file("gone/z.txt");
+    PosixFs_reload();
+    for (const auto& [name, target] : links)
+        link("links/" + name, target);
+    fs::remove_all(dosdevices / "unc/DEAD");
+    fs::remove(dosdevices / "q:");
+    fs::remove_all(drive.c / "gone");
+    CliRun list = run({"list", "C:\\links"}, scratch);
+    CliRun r = run({"check", "C:\\links"}, scratch, "timeout 60");
+    EXPECT_EQ(r.status, 1);
+    std::istringstream listed(list.out), checked(r.out);
+    std::vector<std::string> order, lines;
+    for (std::string line; std::getline(listed, line);)
+        order.push_back(line.substr(0, line.find(' ')));
+    for (std::string line; std::getline(checked, line);)
+        if (line.rfind("missing: ", 0) == 0 || line.rfind("unreachable: ", 0) == 0)
+            lines.push_back(line.substr(line.find(": ") + 2, line.find(".lnk") + 4 - line.find(": ") - 2));
+    EXPECT_EQ(order, (std::vector<std::string>{"alpha.lnk", "Beta.lnk", "charlie.lnk", "Delta.lnk", "echo.lnk", "zeta.lnk"}));
+    EXPECT_EQ(lines, order) << r.out;
+    for (const char* line : {"3 → \\\\DEAD\\…: unreachable\n", "2 → Q:\\…: unreachable\n", "1 → C:\\gone\\…: missing\n"})
+        EXPECT_TRUE(has(r.out, line)) << line << "in\n" << r.out;
+}
+
 // 500 shortcuts; their targets moved from three old places (one of them a share that is gone)
 // into two new trees, with copies of many of them elsewhere (same names and sizes, some with
 // the same times too) and same-named files of other sizes. The three true pairs come first, each
