@@ -23,6 +23,7 @@
 #include "cli/JsonLine.h"
 
 #include "errors/TryStack.h"
+#include "journal/JournalStore.h"
 #include "journal/JournalWrite.h"
 #include "pathfs/StrX.h"
 #include "platform/posix/PosixFs.h"
@@ -151,6 +152,34 @@ void hintNearForms(const CliArgs& args, const CliListing& listing)
                     CliOut_ShellWord{args.before}, targets.size(), CliOut_ShellWord{h.form}, h.what, h.count);
 }
 
+// What a note costs in the journal beyond its path: the old image (real shortcuts average about
+// 1.3 KB) and the record's other fields. An estimate on the high side, so a warning comes early.
+constexpr uint64_t kNoteBytes = 1500;
+
+// Before a fix starts: the batches whose undo its notes will push out of the journal, named
+// with their sizes, since the prune that drops them says nothing and an undo of them later can
+// only say they are gone.
+void warnOfPrune(const CliArgs& args, const CliListing& listing)
+{
+    uint64_t adding = 0;
+    for (size_t i = 0; i < listing.entries.size(); ++i) {
+        const std::string t(listing.entries.target(i));
+        if (Pathmend_beginsWith(t.c_str(), args.before.c_str(), int(args.before.size()), args.wholeNames))
+            adding += kNoteBytes + listing.entries.path(i).size();
+    }
+    std::vector<Journal_DroppedBatch> dropped;
+    std::string why;
+    if (adding == 0 || !Journal_wouldDrop(adding, Journal_limit(), &dropped, &why) || dropped.empty())
+        return;
+    std::string names;
+    for (const Journal_DroppedBatch& d : dropped)
+        names += (names.empty() ? "" : ", ") + std::to_string(d.id) + " (" + std::to_string(d.bytes) + " bytes)";
+    CliOut_line(stderr,
+                "pathmend-cli: this fix will drop batch%s %s from the journal to keep it within its limit of %llu "
+                "bytes (PATHMEND_JOURNAL_LIMIT); their undo goes with them",
+                dropped.size() > 1 ? "es" : "", names, (unsigned long long)Journal_limit());
+}
+
 void printCounts(const CliArgs& args, const CliFixCounts& n)
 {
     const char* changed = args.dryRun ? "would_change" : "changed";
@@ -191,6 +220,8 @@ int Cli_fix(const CliArgs& args)
     CliListing listing;
     CliListing_collect(folder, args.subfolders, &listing);
     hintNearForms(args, listing);
+    if (!args.dryRun)
+        warnOfPrune(args, listing);
 
     CliFixCounts n;
     CliFixLines lines(args, &n);

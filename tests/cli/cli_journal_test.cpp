@@ -117,6 +117,43 @@ TEST_F(CliJournalTest, AFixKilledHalfWayIsUndoneToEveryOriginalByte)
     std::printf("killed after %d of %d rewrites: %s", changed, n, undo.out.substr(undo.out.rfind("batch")).c_str());
 }
 
+// A fix whose notes will push older batches out says so first, naming them with the sizes the
+// journal lists; an undo of a batch dropped so says why it is gone, across later prunes too,
+// and one of a batch that never was still says there is none.
+TEST_F(CliJournalTest, AFixWarnsOfTheBatchesItsNotesWillDropAndTheirUndoSaysWhy)
+{
+    scene();
+    drive.file("other/app/a.txt");
+    drive.file("other/app/b.txt");
+    CliRun first = fix();
+    EXPECT_EQ(first.err.find("will drop"), std::string::npos) << first.err;
+    CliRun listed = run({"journal", "--json"}, scratch);
+    const size_t at = listed.out.find("\"bytes\":") + 8;
+    const std::string bytes = listed.out.substr(at, listed.out.find(',', at) - at);
+    setenv("PATHMEND_JOURNAL_LIMIT", "1K", 1); // the second batch alone fills it
+    CliRun second = fix("C:\\new", "C:\\other");
+    EXPECT_TRUE(contains(second.err, "pathmend-cli: this fix will drop batch 1 (" + bytes +
+                                         " bytes) from the journal to keep it within its limit of 1024 bytes "
+                                         "(PATHMEND_JOURNAL_LIMIT); their undo goes with them\n"))
+        << second.err;
+    EXPECT_TRUE(contains(second.out, "2 changed")) << second.out;
+    CliRun dry = run({"fix", "-s", "--dry-run", "--before", "C:\\other", "--after", "C:\\new", "C:\\links"}, scratch);
+    EXPECT_FALSE(contains(dry.err, "will drop")) << "a dry run notes nothing, so drops nothing";
+    EXPECT_TRUE(contains(fix("C:\\other", "C:\\new").err, "will drop batch 2 ("));
+    unsetenv("PATHMEND_JOURNAL_LIMIT");
+    for (const char* gone : {"1", "2"}) {
+        CliRun undo = run({"undo", gone}, scratch);
+        EXPECT_EQ(undo.status, 2);
+        EXPECT_TRUE(contains(undo.err, "batch " + std::string(gone) +
+                                           " was dropped to keep the journal within its limit (PATHMEND_JOURNAL_LIMIT)"))
+            << undo.err;
+    }
+    CliRun never = run({"undo", "99"}, scratch);
+    EXPECT_EQ(never.status, 2);
+    EXPECT_TRUE(contains(never.err, "no batch 99 in the journal")) << never.err;
+    EXPECT_EQ(run({"undo", "3"}, scratch).status, 0) << "the batch kept is whole";
+}
+
 TEST_F(CliJournalTest, TheJournalKeepsToItsLimitKeepingTheNewestBatchesWhole)
 {
     scene();
