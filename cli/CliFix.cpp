@@ -20,6 +20,7 @@
 #include "cli/CliHost.h"
 #include "cli/CliListing.h"
 #include "cli/CliOut.h"
+#include "cli/CliStop.h"
 #include "cli/JsonLine.h"
 
 #include "errors/TryStack.h"
@@ -214,6 +215,7 @@ int Cli_fix(const CliArgs& args)
     std::string folder;
     if (!Cli_folderOperand(args, &folder))
         return Cli_ExitUsage;
+    const CliStopScope stop;
     // Before any shortcut is read: a journal that cannot take the notes would refuse them all.
     if (!CliHost_journalUsable())
         return Cli_ExitJournal;
@@ -240,13 +242,16 @@ int Cli_fix(const CliArgs& args)
         PosixShellLink_beginGroup(groupLimit());
     WinX_ShortcutLink link;
     WinX_openShortcutLink(&link);
+    size_t taken = 0;
     {
         CliProgress progress("fixing", listing.entries.size());
         // On a local disk nothing is asked ahead: a stat there costs less than waking a worker.
         const bool askAhead = onShare(folder);
         const WinX_ListingHold hold;
         size_t asked = 0, read = 0;
-        for (size_t i = 0; i < listing.entries.size(); ++i) {
+        for (size_t i = 0; i < listing.entries.size(); ++i, ++taken) {
+            if (CliStop_requested())
+                break;
             for (; askAhead && asked < listing.entries.size() && asked < i + kTargetsAhead; ++asked)
                 wantTargetAhead(args, listing, asked);
             // Each folder decides how its reads go ahead (on threads on a share, in batches on a
@@ -254,18 +259,26 @@ int Cli_fix(const CliArgs& args)
             for (; read < listing.entries.size() && read < i + kReadsAhead; ++read)
                 PosixShellLink_readAhead(std::string(listing.entries.path(read)).c_str(), true);
             fixOne(args, &link, listing.entries[i], newTarget, &lines);
-            progress.step();
+            progress.step(listing.entries.path(i));
         }
     }
     PosixTargetAhead_clear();
+    // Also when stopped: the open group is committed whole, its images beside renamed or removed.
     if (!args.dryRun)
         PosixShellLink_endGroup();
     lines.print();
+    const bool stopped = taken < listing.entries.size();
     // The lines are the outcomes: a shortcut is counted changed only once its rename was made,
-    // so a group the journal refused is no change in the batch's end either.
+    // so a group the journal refused is no change in the batch's end either. A stopped fix is
+    // cut short.
     if (batch)
-        batch->end({true, uint64_t(n.changed), uint64_t(n.unopenable), true});
+        batch->end({true, uint64_t(n.changed), uint64_t(n.unopenable), !stopped});
     WinX_closeShortcutLink(&link);
     printCounts(args, n);
+    if (stopped) {
+        CliOut_line(stderr, "pathmend-cli: stopped by %s after %zu of %zu shortcuts; the rest were not looked at",
+                    CliStop_signalName(), taken, listing.entries.size());
+        return Cli_ExitStopped;
+    }
     return n.missing || n.unopenable || n.warned ? Cli_ExitIncomplete : Cli_ExitOk;
 }

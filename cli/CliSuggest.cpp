@@ -83,7 +83,7 @@ void search(const std::string& folder, CliSuggestIndex* index, std::vector<CliUn
     TreeWalk_files(
         folder.c_str(),
         [&](const char* path) {
-            progress.step();
+            progress.step(path);
             FileSys_Stat st;
             if (const std::vector<uint32_t>* targets = index->wanted(path))
                 if (FileSys_get()->stat(path, &st) == 0)

@@ -95,7 +95,8 @@ const Journal_Batch* Journal_findBatch(const Journal_Contents& journal, uint64_t
     return nullptr;
 }
 
-Journal_UndoResult Journal_undo(uint64_t id, const std::string& options, Journal_ImageCheck isShortcut)
+Journal_UndoResult Journal_undo(uint64_t id, const std::string& options, Journal_ImageCheck isShortcut,
+                                const Journal_UndoStep& step)
 {
     Journal_UndoResult r;
     Journal_Contents journal;
@@ -133,10 +134,15 @@ Journal_UndoResult Journal_undo(uint64_t id, const std::string& options, Journal
     info.after = b->info.before;
     info.options = options;
     Journal_beginBatch(info);
+    r.total = b->entries.size();
     for (auto e = b->entries.rbegin(); e != b->entries.rend(); ++e) {
+        if (step && !step(r.items.size(), r.total, e->path)) {
+            r.stopped = true;
+            break;
+        }
         r.items.push_back(undo.entry(*e));
         count(&r, r.items.back().outcome);
     }
-    r.undoBatch = Journal_endBatch({true, uint64_t(r.restored), uint64_t(r.failed), true});
+    r.undoBatch = Journal_endBatch({true, uint64_t(r.restored), uint64_t(r.failed), !r.stopped});
     return r;
 }

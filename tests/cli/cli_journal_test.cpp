@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -115,6 +116,58 @@ TEST_F(CliJournalTest, AFixKilledHalfWayIsUndoneToEveryOriginalByte)
             now[p.string()] = slurp(p);
     EXPECT_EQ(now, original);
     std::printf("killed after %d of %d rewrites: %s", changed, n, undo.out.substr(undo.out.rfind("batch")).c_str());
+}
+
+// Ctrl+C (and SIGTERM) in the middle of a large fix: it stops taking shortcuts, commits the group
+// it holds whole, prints its lines and its summary and exits 130; no temporary file of ours is
+// left, the summary's count is what is on disk, and the undo gives back every original byte.
+TEST_F(CliJournalTest, AFixStoppedByASignalSettlesItsGroupPrintsItsSummaryAndIsUndoneExactly)
+{
+    const int n = 10000;
+    drive.file("old/app/a.txt");
+    drive.file("newer/app/a.txt"); // a longer target: a new image shows in the file's size
+    fs::path links = drive.c / "links";
+    fs::create_directories(links);
+    std::map<std::string, std::string> original;
+    const std::string bytes = image("links/s.lnk", "C:\\old\\app\\a.txt");
+    for (int i = 0; i < n; ++i) {
+        const fs::path p = links / ("s" + std::to_string(i) + ".lnk");
+        std::ofstream(p, std::ios::binary) << bytes;
+        original[p.string()] = bytes;
+    }
+    for (int sig : {SIGINT, SIGTERM}) {
+        setenv("PATHMEND_TEST_REWRITE_PAUSE_US", "300", 1); // about 3 s for the whole fix
+        const fs::path out = scratch / ("stopped-" + std::to_string(sig) + ".txt");
+        pid_t pid = startCli({"fix", "--before", "C:\\old", "--after", "C:\\newer", "C:\\links"}, out);
+        unsetenv("PATHMEND_TEST_REWRITE_PAUSE_US");
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!contains(slurp(out), "changed: ") && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the first group's lines
+        kill(pid, sig);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << "killed by the signal itself";
+        EXPECT_EQ(WEXITSTATUS(status), 130);
+        int changed = 0, temporaries = 0;
+        for (const fs::path& p : filesIn(links)) {
+            temporaries += p.filename().string().rfind(".pathmend-", 0) == 0;
+            changed += p.extension() == ".lnk" && fs::file_size(p) != bytes.size();
+        }
+        EXPECT_EQ(temporaries, 0);
+        EXPECT_GT(changed, 0);
+        EXPECT_LT(changed, n) << "the signal came too late to show a stop";
+        const std::string printed = slurp(out);
+        EXPECT_TRUE(contains(printed, "\n" + std::to_string(changed) + " changed, 0 missing, 0 unopenable\n"))
+            << changed << " on disk; the end of the output: " << printed.substr(printed.size() > 200 ? printed.size() - 200 : 0);
+
+        CliRun undo = run({"undo"}, scratch);
+        EXPECT_EQ(undo.status, 0) << undo.err;
+        EXPECT_TRUE(contains(undo.out, " " + std::to_string(changed) + " restored, 0 changed since, ")) << undo.out;
+        std::map<std::string, std::string> now;
+        for (const fs::path& p : filesIn(links))
+            now[p.string()] = slurp(p);
+        EXPECT_EQ(now, original);
+    }
 }
 
 // A fix whose notes will push older batches out says so first, naming them with the sizes the
