@@ -4,6 +4,7 @@
 #include "cli/CliBroken.h"
 
 #include "cli/CliCommands.h"
+#include "cli/CliProgress.h"
 #include "cli/CliPaths.h"
 #include "pathfs/FileSys.h"
 #include "platform/posix/PosixPlaceProbe.h"
@@ -63,7 +64,9 @@ bool CliBroken_scan(const CliArgs& args, CliBrokenScan* out)
             places.push_back(placeOf[i]);
     }
     std::vector<PosixPlace_Answer> states = PosixPlace_probe(places, args.timeoutMs);
+    CliProgress progress("checking", entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
+        progress.step(entries.path(i));
         CliBroken b;
         b.entry = i;
         b.place = placeOf[i];

@@ -215,12 +215,14 @@ int Cli_fix(const CliArgs& args)
     std::string folder;
     if (!Cli_folderOperand(args, &folder))
         return Cli_ExitUsage;
-    const CliStopScope stop;
     // Before any shortcut is read: a journal that cannot take the notes would refuse them all.
     if (!CliHost_journalUsable())
         return Cli_ExitJournal;
     CliListing listing;
     CliListing_collect(folder, args.subfolders, &listing);
+    // From here on Ctrl+C stops between shortcuts; during the listing, which writes nothing, it
+    // ends the run at once.
+    const CliStopScope stop;
     hintNearForms(args, listing);
     if (!args.dryRun)
         warnOfPrune(args, listing);

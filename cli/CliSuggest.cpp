@@ -127,14 +127,16 @@ int Cli_suggest(const CliArgs& args)
         search(folder, &index, &passed);
     for (const CliUnopenable& u : passed)
         CliHost_error(CliListing_unopenableText(u).c_str());
-    size_t explained = 0;
+    // A weak pair's shortcuts are not counted as explained: a name alone explains nothing yet.
+    size_t explained = 0, weakly = 0;
     std::vector<CliSuggest_Pair> pairs = index.pairs(kShownPairs);
     for (const CliSuggest_Pair& p : pairs) {
         printPair(args, p);
-        explained += p.explained;
+        (p.weak ? weakly : explained) += p.explained;
     }
     const std::string passedNote = passed.empty() ? "" : "; " + std::to_string(passed.size()) + " passed over";
-    CliOut_line(stdout, "%zu of %zu broken shortcuts explained%s%s", explained, index.targetCount(),
-                pairs.empty() ? ": nothing found under the search folders" : "", passedNote);
+    const std::string weakNote = weakly ? "; " + std::to_string(weakly) + " more by weak pairs (a name alone)" : "";
+    CliOut_line(stdout, "%zu of %zu broken shortcuts explained%s%s%s", explained, index.targetCount(),
+                pairs.empty() ? ": nothing found under the search folders" : "", weakNote, passedNote);
     return explained == index.targetCount() && passed.empty() ? Cli_ExitOk : Cli_ExitIncomplete;
 }

@@ -22,6 +22,7 @@
 #include "journal/JournalRecord.h"
 #include "journal/JournalStore.h"
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -29,6 +30,10 @@ struct BatchSize {
     size_t order; // the place of its head
     uint64_t bytes = 0;
 };
+
+// The framed pruned record of n ids ("PMJ1", type, length, digest; zero, count, ids), which
+// counts against the limit like any record: the journal the prune leaves is within it.
+uint64_t prunedRecordBytes(size_t n) { return n ? 17 + 16 + 8 * uint64_t(std::min<size_t>(n, Journal_PrunedKept)) : 0; }
 
 // Every record's batch id (the first field of each record type), or false.
 bool batchOf(const Journal_RawRecord& r, uint64_t* id) { return Journal_FieldReader(r).number(id); }
@@ -77,7 +82,8 @@ bool plan(Journal_Store* store, uint64_t size, uint64_t limit, size_t keep, Plan
     std::map<size_t, uint64_t> byOrder;
     for (const auto& [id, b] : p->batches)
         byOrder[b.order] = id;
-    for (auto it = byOrder.begin(); total > limit && byOrder.size() - p->dropped > keep; ++it, ++p->dropped) {
+    for (auto it = byOrder.begin(); total + prunedRecordBytes(p->pruned.size()) > limit && byOrder.size() - p->dropped > keep;
+         ++it, ++p->dropped) {
         total -= p->batches[it->second].bytes;
         p->droppedBatches.push_back({it->second, p->batches[it->second].bytes});
         p->pruned.push_back(it->second);

@@ -266,7 +266,8 @@ TEST_F(RepairTest, SuggestGivesAPairFromOneNameAloneNoReadyLineUnlessAsked)
         if (weak)
             args.insert(args.begin() + 1, "--weak");
         CliRun r = run(args, scratch);
-        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.status, 1) << "a name alone explains nothing yet";
+        EXPECT_TRUE(has(r.out, "0 of 5 broken shortcuts explained; 5 more by weak pairs (a name alone)\n")) << r.out;
         EXPECT_TRUE(has(r.out, "C:\\Windows\\system32 → C:\\Tools: 5 of 5 shortcuts, 1 file (weak: one file's "
                                "name alone, no size or time recorded agrees)\n"))
             << r.out;
