@@ -1,6 +1,7 @@
 // The journal and undo of pathmend-cli on a temporary drive table (the state folder inside it):
 // a fix undone byte for byte, a shortcut another program changed left alone, a fix killed half
-// way undone whole, the journal at its size limit, a journal that cannot be used stopping each
+// way undone whole, a fix and an undo stopped by Ctrl+C, the journal at its size limit and its
+// warning before a fix drops a batch, a journal that cannot be used stopping each
 // command before it starts, and a dry run that notes nothing.
 #include "tests/cli/CliRun.h"
 #include "tests/posix/OtherUser.h"
@@ -168,6 +169,50 @@ TEST_F(CliJournalTest, AFixStoppedByASignalSettlesItsGroupPrintsItsSummaryAndIsU
             now[p.string()] = slurp(p);
         EXPECT_EQ(now, original);
     }
+}
+
+// Ctrl+C during an undo stops it between shortcuts: the counts so far, exit 130, each shortcut
+// restored or still as the fix left it; the batch stays undoable, and the next undo finishes it.
+TEST_F(CliJournalTest, AnUndoStoppedByASignalStopsBetweenShortcutsAndTheNextUndoFinishesIt)
+{
+    const int n = 3000; // about two seconds of durable restores
+    drive.file("old/app/a.txt");
+    drive.file("newer/app/a.txt");
+    fs::path links = drive.c / "links";
+    fs::create_directories(links);
+    std::map<std::string, std::string> original;
+    const std::string bytes = image("links/s.lnk", "C:\\old\\app\\a.txt");
+    for (int i = 0; i < n; ++i) {
+        const fs::path p = links / ("s" + std::to_string(i) + ".lnk");
+        std::ofstream(p, std::ios::binary) << bytes;
+        original[p.string()] = bytes;
+    }
+    ASSERT_EQ(run({"fix", "--before", "C:\\old", "--after", "C:\\newer", "C:\\links"}, scratch).status, 0);
+    const fs::path out = scratch / "undo-stopped.txt";
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = startCli({"undo"}, out);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    kill(pid, SIGINT);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130) << "after " << took << " s";
+    int restored = 0;
+    for (const fs::path& p : filesIn(links))
+        restored += slurp(p) == bytes;
+    EXPECT_LT(restored, n);
+    EXPECT_TRUE(contains(slurp(out), "batch 1: " + std::to_string(restored) + " restored, 0 changed since, "))
+        << restored << " on disk: " << slurp(out).substr(slurp(out).rfind("batch"));
+    CliRun rest = run({"undo"}, scratch);
+    EXPECT_EQ(rest.status, 0) << rest.err;
+    EXPECT_TRUE(contains(rest.out, "batch 1: " + std::to_string(n - restored) + " restored, 0 changed since, " +
+                                       std::to_string(restored) + " already original"))
+        << rest.out.substr(rest.out.rfind("batch"));
+    std::map<std::string, std::string> now;
+    for (const fs::path& p : filesIn(links))
+        now[p.string()] = slurp(p);
+    EXPECT_EQ(now, original);
 }
 
 // A fix whose notes will push older batches out says so first, naming them with the sizes the
