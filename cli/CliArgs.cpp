@@ -8,9 +8,9 @@
 #include "cli/CliNearest.h"
 #include "cli/CliText.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -195,9 +195,9 @@ bool takeListed(int argc, char** argv, int* i, CliArgs* args, std::string* error
 }
 
 // The options, long forms first as a guess names them.
-const std::vector<std::string> kOptions = {"--subfolders", "--dry-run", "--json", "--help", "--version",
-                                           "--before", "--after", "--whole-names", "--drives", "--links",
-                                           "--also", "--search", "--timeout", "--quiet", "--weak"};
+const std::vector<std::string> kOptions = {"--subfolders", "--dry-run", "--json",        "--help",   "--version",
+                                           "--before",     "--after",   "--whole-names", "--drives", "--links",
+                                           "--also",       "--search",  "--timeout",     "--quiet",  "--weak"};
 const std::vector<std::string> kCommands = {"list", "fix", "show", "undo", "journal", "check", "suggest"};
 
 std::string withGuess(const std::string& message, const std::string& word, const std::vector<std::string>& known)
@@ -279,8 +279,8 @@ bool separatorsAgree(const CliArgs& args, std::string* error)
     const char* withoutName = b ? "--after" : "--before";
     const std::string added = without + with.back(), cut = with.substr(0, with.size() - 1);
     *error = std::string(withName) + " " + CliText_shellWord(with) + " ends with a separator and " + withoutName + " " +
-             CliText_shellWord(without) + " does not: give " + withoutName + " " + CliText_shellWord(added) +
-             ", or " + withName + " " + CliText_shellWord(cut);
+             CliText_shellWord(without) + " does not: give " + withoutName + " " + CliText_shellWord(added) + ", or " +
+             withName + " " + CliText_shellWord(cut);
     return false;
 }
 

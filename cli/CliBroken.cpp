@@ -4,8 +4,8 @@
 #include "cli/CliBroken.h"
 
 #include "cli/CliCommands.h"
-#include "cli/CliProgress.h"
 #include "cli/CliPaths.h"
+#include "cli/CliProgress.h"
 #include "pathfs/FileSys.h"
 #include "platform/posix/PosixPlaceProbe.h"
 #include "text/CodePage.h"

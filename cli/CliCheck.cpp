@@ -73,7 +73,8 @@ int Cli_check(const CliArgs& args)
     std::vector<const CliBroken*> shown;
     for (const CliBroken& b : scan.broken)
         shown.push_back(&b);
-    std::sort(shown.begin(), shown.end(), [&](const CliBroken* x, const CliBroken* y) { return rank[x->entry] < rank[y->entry]; });
+    std::sort(shown.begin(), shown.end(),
+              [&](const CliBroken* x, const CliBroken* y) { return rank[x->entry] < rank[y->entry]; });
     for (const CliBroken* b : shown)
         printBroken(args, scan, *b);
     printSummary(args, scan);

@@ -27,10 +27,10 @@
 #include "journal/JournalStore.h"
 #include "journal/JournalWrite.h"
 #include "pathfs/StrX.h"
+#include "platform/posix/PosixFileTemp.h"
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixShellLink.h"
 #include "platform/posix/PosixTargetAhead.h"
-#include "platform/posix/PosixFileTemp.h"
 #include "shell/WinXShortcut.h"
 #include "text/CodePage.h"
 

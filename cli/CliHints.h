@@ -11,9 +11,9 @@
 #include <vector>
 
 struct CliHint {
-    std::string form;  // the --before text that would match, active code page
-    const char* what;  // the slip it mends, for the message
-    size_t count = 0;  // targets it begins
+    std::string form; // the --before text that would match, active code page
+    const char* what; // the slip it mends, for the message
+    size_t count = 0; // targets it begins
 };
 
 // The near forms of before that begin at least one of targets (as fix matches: wholeNames as

@@ -34,4 +34,3 @@ void CliHost_explainFolder(const std::string& operand);
 void CliHost_noteMissingTarget(const char* target);
 // A folder a walk did not enter because it leads back into a folder above it.
 void CliHost_noteLoop(const char* folder);
-

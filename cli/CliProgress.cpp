@@ -45,8 +45,7 @@ void CliProgress_setQuiet(bool quiet) { g_quiet = quiet; }
 
 CliProgress::CliProgress(const char* what, size_t total)
     : m_what(what), m_total(total), m_enabled(!g_quiet && isatty(STDERR_FILENO)), m_startMs(nowMs())
-{
-}
+{}
 
 CliProgress::~CliProgress()
 {

@@ -94,8 +94,8 @@ void search(const std::string& folder, CliSuggestIndex* index, std::vector<CliUn
 
 void printPair(const CliArgs& args, const CliSuggest_Pair& p)
 {
-    CliOut_line(stdout, "%s%s%s: %zu of %zu shortcuts, %zu %s%s", p.before, CP_TEXT(" → "), p.after, p.explained,
-                p.of, p.files, p.files == 1 ? "file" : "files",
+    CliOut_line(stdout, "%s%s%s: %zu of %zu shortcuts, %zu %s%s", p.before, CP_TEXT(" → "), p.after, p.explained, p.of,
+                p.files, p.files == 1 ? "file" : "files",
                 p.weak ? " (weak: one file's name alone, no size or time recorded agrees)" : "");
     if (p.weak && !args.weak)
         return;

@@ -42,7 +42,7 @@ struct Plan {
     std::map<uint64_t, BatchSize> batches; // the kept ones once planned
     size_t dropped = 0; // batches dropped
     std::vector<Journal_DroppedBatch> droppedBatches; // oldest first
-    std::vector<uint64_t> pruned; // the ids dropped before and now, the latest last
+    std::vector<uint64_t> pruned;                     // the ids dropped before and now, the latest last
     bool orphans = false;
     size_t damaged = 0;
 };
@@ -82,7 +82,8 @@ bool plan(Journal_Store* store, uint64_t size, uint64_t limit, size_t keep, Plan
     std::map<size_t, uint64_t> byOrder;
     for (const auto& [id, b] : p->batches)
         byOrder[b.order] = id;
-    for (auto it = byOrder.begin(); total + prunedRecordBytes(p->pruned.size()) > limit && byOrder.size() - p->dropped > keep;
+    for (auto it = byOrder.begin();
+         total + prunedRecordBytes(p->pruned.size()) > limit && byOrder.size() - p->dropped > keep;
          ++it, ++p->dropped) {
         total -= p->batches[it->second].bytes;
         p->droppedBatches.push_back({it->second, p->batches[it->second].bytes});

@@ -110,10 +110,11 @@ Journal_UndoResult Journal_undo(uint64_t id, const std::string& options, Journal
     const Journal_Batch* b = id ? Journal_findBatch(journal, id) : Journal_lastUndoable(journal);
     if (!b) {
         const bool pruned = std::find(journal.pruned.begin(), journal.pruned.end(), id) != journal.pruned.end();
-        r.why = !id     ? "no fix left to undo in the journal"
-                : pruned ? "batch " + std::to_string(id) +
-                               " was dropped to keep the journal within its limit (PATHMEND_JOURNAL_LIMIT); its undo is gone"
-                         : "no batch " + std::to_string(id) + " in the journal";
+        r.why = !id ? "no fix left to undo in the journal"
+                : pruned
+                    ? "batch " + std::to_string(id) +
+                          " was dropped to keep the journal within its limit (PATHMEND_JOURNAL_LIMIT); its undo is gone"
+                    : "no batch " + std::to_string(id) + " in the journal";
         return r;
     }
     r.found = true;

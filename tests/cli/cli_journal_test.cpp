@@ -159,7 +159,8 @@ TEST_F(CliJournalTest, AFixStoppedByASignalSettlesItsGroupPrintsItsSummaryAndIsU
         EXPECT_LT(changed, n) << "the signal came too late to show a stop";
         const std::string printed = slurp(out);
         EXPECT_TRUE(contains(printed, "\n" + std::to_string(changed) + " changed, 0 missing, 0 unopenable\n"))
-            << changed << " on disk; the end of the output: " << printed.substr(printed.size() > 200 ? printed.size() - 200 : 0);
+            << changed
+            << " on disk; the end of the output: " << printed.substr(printed.size() > 200 ? printed.size() - 200 : 0);
 
         CliRun undo = run({"undo"}, scratch);
         EXPECT_EQ(undo.status, 0) << undo.err;
@@ -242,8 +243,9 @@ TEST_F(CliJournalTest, AFixWarnsOfTheBatchesItsNotesWillDropAndTheirUndoSaysWhy)
     for (const char* gone : {"1", "2"}) {
         CliRun undo = run({"undo", gone}, scratch);
         EXPECT_EQ(undo.status, 2);
-        EXPECT_TRUE(contains(undo.err, "batch " + std::string(gone) +
-                                           " was dropped to keep the journal within its limit (PATHMEND_JOURNAL_LIMIT)"))
+        EXPECT_TRUE(
+            contains(undo.err, "batch " + std::string(gone) +
+                                   " was dropped to keep the journal within its limit (PATHMEND_JOURNAL_LIMIT)"))
             << undo.err;
     }
     CliRun never = run({"undo", "99"}, scratch);

@@ -384,7 +384,8 @@ TEST_F(CliTest, LongWorkOnATerminalShowsItsProgressOnStandardErrorAlone)
     for (int i = 0; i < n; ++i)
         std::ofstream(drive.c / ("links/deep/s" + std::to_string(i) + ".lnk"), std::ios::binary) << bytes;
     setenv("PATHMEND_TEST_REWRITE_PAUSE_US", "1000", 1); // past a second in all
-    const std::vector<std::string> fix = {"fix", "-s", "--dry-run", "--before", "C:\\old", "--after", "C:\\new", "C:\\links"};
+    const std::vector<std::string> fix = {"fix",     "-s",      "--dry-run", "--before",
+                                          "C:\\old", "--after", "C:\\new",   "C:\\links"};
     const std::string shown = onTerminal(fix, scratch / "out.txt");
     std::vector<std::string> quiet = fix;
     quiet.insert(quiet.begin() + 1, "--quiet");

@@ -138,9 +138,9 @@ TEST_F(RepairTest, CheckTellsMissingFromUnreachableAndWaitsOnceForEachSilentShar
 TEST_F(RepairTest, CheckListsInTheListingsOrderAndGroupsEachServerOrDriveCaseBlind)
 {
     const std::vector<std::pair<std::string, std::string>> links = {
-        {"zeta.lnk", "\\\\DEAD\\One\\a.txt"}, {"Beta.lnk", "\\\\dead\\two\\b.txt"},
+        {"zeta.lnk", "\\\\DEAD\\One\\a.txt"},  {"Beta.lnk", "\\\\dead\\two\\b.txt"},
         {"alpha.lnk", "\\\\Dead\\One\\c.txt"}, {"Delta.lnk", "q:\\x.txt"},
-        {"charlie.lnk", "Q:\\y.txt"}, {"echo.lnk", "C:\\gone\\z.txt"},
+        {"charlie.lnk", "Q:\\y.txt"},          {"echo.lnk", "C:\\gone\\z.txt"},
     };
     fs::path one = share("DEAD", "One"), two = drive.root / "share-two";
     fs::create_directories(two);
@@ -166,9 +166,11 @@ TEST_F(RepairTest, CheckListsInTheListingsOrderAndGroupsEachServerOrDriveCaseBli
     for (std::string line; std::getline(checked, line);)
         if (line.rfind("missing: ", 0) == 0 || line.rfind("unreachable: ", 0) == 0)
             lines.push_back(line.substr(line.find(": ") + 2, line.find(".lnk") + 4 - line.find(": ") - 2));
-    EXPECT_EQ(order, (std::vector<std::string>{"alpha.lnk", "Beta.lnk", "charlie.lnk", "Delta.lnk", "echo.lnk", "zeta.lnk"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"alpha.lnk", "Beta.lnk", "charlie.lnk", "Delta.lnk", "echo.lnk", "zeta.lnk"}));
     EXPECT_EQ(lines, order) << r.out;
-    for (const char* line : {"3 → \\\\DEAD\\…: unreachable\n", "2 → Q:\\…: unreachable\n", "1 → C:\\gone\\…: missing\n"})
+    for (const char* line :
+         {"3 → \\\\DEAD\\…: unreachable\n", "2 → Q:\\…: unreachable\n", "1 → C:\\gone\\…: missing\n"})
         EXPECT_TRUE(has(r.out, line)) << line << "in\n" << r.out;
 }
 
@@ -260,7 +262,8 @@ TEST_F(RepairTest, SuggestGivesAPairFromOneNameAloneNoReadyLineUnlessAsked)
         link("desk/calc" + std::to_string(i) + ".lnk", "C:\\Windows\\system32\\calc.exe");
     fs::remove_all(drive.c / "Windows");
     drive.file("Tools/calc.exe", "another calculator");
-    fs::last_write_time(drive.c / "Tools/calc.exe", fs::last_write_time(drive.c / "Tools/calc.exe") - std::chrono::hours(24));
+    fs::last_write_time(drive.c / "Tools/calc.exe",
+                        fs::last_write_time(drive.c / "Tools/calc.exe") - std::chrono::hours(24));
     for (bool weak : {false, true}) {
         std::vector<std::string> args = {"suggest", "--search", "C:\\Tools", "C:\\desk"};
         if (weak)

@@ -86,7 +86,7 @@ TEST_F(SlipsTest, ABeforeThatBeginsNoTargetNamesItsNearFormsWithTheirCounts)
         EXPECT_EQ(r.status, 0) << c.before << "\n" << r.err;
         EXPECT_TRUE(has(r.out, "0 changed, 0 missing, 0 unopenable\n")) << r.out;
         EXPECT_TRUE(has(r.err, "begins none of the 4 targets; " + std::string(c.hint) + "\n")) << c.before << "\n"
-                                                                                            << r.err;
+                                                                                               << r.err;
     }
     EXPECT_EQ(snapshot(), before);
     // A trailing separator on a text that names a target itself: both texts carry it, so the
@@ -94,9 +94,10 @@ TEST_F(SlipsTest, ABeforeThatBeginsNoTargetNamesItsNearFormsWithTheirCounts)
     CliRun folder = run({"fix", "--dry-run", "--whole-names", "--before", "C:\\Apps\\Putty\\putty.exe\\", "--after",
                          "C:\\Programs\\Putty\\putty.exe\\", "C:\\links"},
                         scratch);
-    EXPECT_TRUE(has(folder.err, "'C:\\Apps\\Putty\\putty.exe' (without the trailing separator) begins 1")) << folder.err;
-    CliRun fine = run({"fix", "--dry-run", "--before", "C:\\Apps\\Putty", "--after", "C:\\Programs\\Putty", "C:\\links"},
-                      scratch);
+    EXPECT_TRUE(has(folder.err, "'C:\\Apps\\Putty\\putty.exe' (without the trailing separator) begins 1"))
+        << folder.err;
+    CliRun fine = run(
+        {"fix", "--dry-run", "--before", "C:\\Apps\\Putty", "--after", "C:\\Programs\\Putty", "C:\\links"}, scratch);
     EXPECT_EQ(fine.status, 0);
     EXPECT_TRUE(has(fine.out, "2 would change")) << fine.out;
     EXPECT_EQ(fine.err, "");

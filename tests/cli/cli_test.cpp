@@ -257,7 +257,8 @@ TEST_F(CliTest, AHostPathInsideAShareOfTheDriveTableIsThatShare)
         EXPECT_EQ(list.status, 0) << folder << "\n" << list.err;
         EXPECT_NE(list.out.find("\"path\":\"\\\\\\\\FILESRV\\\\Users\\\\anna\\\\Desktop\\\\app.lnk\""),
                   std::string::npos)
-            << folder << "\n" << list.out;
+            << folder << "\n"
+            << list.out;
     }
     CliRun fix = run({"fix", "--before", "C:\\old", "--after", "C:\\new", host}, scratch);
     EXPECT_EQ(fix.status, 0) << fix.err;

@@ -584,9 +584,10 @@ TEST(JournalLimit, ReadsBytesAndBinaryUnits)
         bool ok;
         uint64_t limit;
     } cases[] = {
-        {nullptr, true, 512u << 20}, {"", true, 512u << 20}, {"0", true, 0},     {"4096", true, 4096},
-        {"8k", true, 8192},         {"2M", true, 2u << 20}, {"1G", true, 1u << 30}, {"1.5M", false, 0},
-        {"M", false, 0},            {"12MB", false, 0},     {"-1", false, 0},
+        {nullptr, true, 512u << 20}, {"", true, 512u << 20}, {"0", true, 0},
+        {"4096", true, 4096},        {"8k", true, 8192},     {"2M", true, 2u << 20},
+        {"1G", true, 1u << 30},      {"1.5M", false, 0},     {"M", false, 0},
+        {"12MB", false, 0},          {"-1", false, 0},
     };
     for (const Case& c : cases) {
         uint64_t limit = 0;
