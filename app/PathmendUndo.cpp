@@ -17,7 +17,7 @@ bool Pathmend_isShortcutImage(const std::vector<uint8_t>& image, std::string* wh
     return st.ok;
 }
 
-Journal_UndoResult Pathmend_undo(uint64_t id, const std::string& options)
+Journal_UndoResult Pathmend_undo(uint64_t id, const std::string& options, const Journal_UndoStep& step)
 {
-    return Journal_undo(id, options, Pathmend_isShortcutImage);
+    return Journal_undo(id, options, Pathmend_isShortcutImage, step);
 }

@@ -12,4 +12,4 @@
 // Whether image is a whole shortcut as our reader reads it; why not, when it is not.
 bool Pathmend_isShortcutImage(const std::vector<uint8_t>& image, std::string* why);
 // Journal_undo with that check.
-Journal_UndoResult Pathmend_undo(uint64_t id, const std::string& options);
+Journal_UndoResult Pathmend_undo(uint64_t id, const std::string& options, const Journal_UndoStep& step = nullptr);

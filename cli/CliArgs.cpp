@@ -1,22 +1,40 @@
 // Option parsing for pathmend-cli. Options may stand anywhere after the command; "--" ends them,
 // so a folder named "--dry-run" can still be given. --before and --after take the next argument
 // as it is, even an empty one or one starting with a dash: prefixes are often odd strings.
+// Each option may be given once (--search once per folder): a second --before would otherwise
+// silently win over the first, and the user meant one of them.
 #include "cli/CliArgs.h"
 
+#include "cli/CliNearest.h"
+#include "cli/CliText.h"
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <vector>
+
+#ifndef PATHMEND_VERSION
+#error "PATHMEND_VERSION comes from project() in the top-level CMakeLists.txt"
+#endif
+const char* const CliArgs_version = PATHMEND_VERSION;
 
 const char* const CliArgs_usage =
     "Usage:\n"
-    "  pathmend-cli list [--subfolders] [--json] [--timeout SECONDS] [--links WHICH] FOLDER\n"
-    "  pathmend-cli fix [--subfolders] [--dry-run] [--json] [--also FIELDS] [--whole-names]\n"
-    "      [--timeout SECONDS] [--links WHICH] --before TEXT --after TEXT FOLDER\n"
-    "  pathmend-cli show [--timeout SECONDS] [--drives] FILE...\n"
-    "  pathmend-cli undo [--json] [--timeout SECONDS] [BATCH]\n"
-    "  pathmend-cli journal [--json] [--timeout SECONDS]\n"
-    "  pathmend-cli check [--subfolders] [--json] [--timeout SECONDS] [--links WHICH] FOLDER\n"
-    "  pathmend-cli suggest [--subfolders] [--timeout SECONDS] [--links WHICH] --search DIR...\n"
+    "  pathmend-cli list [--subfolders] [--json] [--quiet] [--timeout SECONDS] [--links WHICH]\n"
     "      FOLDER\n"
+    "  pathmend-cli fix [--subfolders] [--dry-run] [--json] [--quiet] [--also FIELDS]\n"
+    "      [--whole-names] [--timeout SECONDS] [--links WHICH] --before TEXT --after TEXT\n"
+    "      FOLDER\n"
+    "  pathmend-cli show [--timeout SECONDS] [--drives] FILE...\n"
+    "  pathmend-cli undo [--json] [--quiet] [--timeout SECONDS] [BATCH]\n"
+    "  pathmend-cli journal [--json] [--timeout SECONDS]\n"
+    "  pathmend-cli check [--subfolders] [--json] [--quiet] [--timeout SECONDS] [--links WHICH]\n"
+    "      FOLDER\n"
+    "  pathmend-cli suggest [--subfolders] [--quiet] [--weak] [--timeout SECONDS]\n"
+    "      [--links WHICH] --search DIR... FOLDER\n"
+    "\n"
+    "pathmend-cli --version prints the version, --help this text.\n"
     "\n"
     "list   shows each shortcut in FOLDER (with --subfolders, also below it) as\n"
     "       \"relative path → target\", sorted as the dialog sorts them. Shortcuts without a\n"
@@ -49,8 +67,14 @@ const char* const CliArgs_usage =
     "suggest looks for the broken shortcuts' targets by name (and by the size and time\n"
     "       the shortcut recorded) under each --search DIR (Windows or host paths, as\n"
     "       FOLDER), and proposes the before/after pairs that explain the most of them,\n"
-    "       best first, each as the fix command to run.\n"
+    "       best first, each as the fix command to run. A pair needs more than one\n"
+    "       file's name: more files, or a recorded size or time that agrees.\n"
     "--json gives list, fix, undo, journal and check as one JSON object per line.\n"
+    "--quiet: no progress line. Without it, a command that runs past a second on a\n"
+    "       terminal shows its counts, rate and current folder on standard error.\n"
+    "--weak (suggest): also give the fix command of a pair that only one file's name\n"
+    "       supports (no second file, no recorded size or time agreeing); such a pair\n"
+    "       is marked weak and shown without it otherwise.\n"
     "Names are shown with controls, bytes not valid in the locale's encoding and the\n"
     "characters that reorder or hide text escaped (\\x1B, \\xFF, \\u202E); --json keeps the\n"
     "exact bytes of such a name in a \"<field>_bytes\" field (the manual page says more).\n"
@@ -74,7 +98,8 @@ const char* const CliArgs_usage =
     "  Paths are mapped as Wine maps them, through a drive table: the folder\n"
     "  $WINEPREFIX/dosdevices, else ~/.wine/dosdevices, holds a symlink per drive\n"
     "  (c: -> a host folder) and one per share under unc/ (unc/SERVER/SHARE -> the host\n"
-    "  folder of \\\\SERVER\\SHARE). Without a drive table only Z: is mapped, to /.\n"
+    "  folder of \\\\SERVER\\SHARE). Without a drive table only Z: is mapped, to /. A host\n"
+    "  path maps back through the drive or unc/ entry whose folder holds it.\n"
     "  Shares the machine has mounted are found by themselves: SMB/CIFS and NFS mounts\n"
     "  (//server/share, server:/export), FUSE SMB clients (smbnetfs's MOUNT/SERVER/SHARE,\n"
     "  others whose mount names //server/share) and GVfs's SMB mounts ($XDG_RUNTIME_DIR/gvfs,\n"
@@ -106,7 +131,8 @@ const char* const CliArgs_usage =
     "  Every fix and undo notes each shortcut's old image before rewriting it, in\n"
     "  $XDG_STATE_HOME/pathmend/journal (else ~/.local/state/pathmend/journal). The\n"
     "  oldest batches go once it is larger than PATHMEND_JOURNAL_LIMIT (bytes, or with\n"
-    "  K, M or G; default 32M; 0 turns the journal off). A dry run notes nothing.\n"
+    "  K, M or G; default 512M, two fixes of 100,000 shortcuts; 0 turns the journal\n"
+    "  off). A fix that will push batches out names them first. A dry run notes nothing.\n"
     "  It is used only where the running user alone controls it (owner, no write for\n"
     "  group or others, no symbolic link; the folders above root's or that user's);\n"
     "  under sudo -E or su without -, set XDG_STATE_HOME or use sudo -i or su -.\n"
@@ -115,7 +141,8 @@ const char* const CliArgs_usage =
     "or could not be opened; 2 for bad usage or a folder that does not exist.\n"
     "undo: 1 also when a shortcut changed since or no fix is left to undo; 2 for a BATCH\n"
     "the journal does not hold. fix, undo, journal: 3 when the journal cannot be used\n"
-    "(nothing was done).\n";
+    "(nothing was done). fix, undo: 130 when stopped by Ctrl+C or SIGTERM (the open\n"
+    "work settled, the counts printed).\n";
 
 namespace {
 bool takeValue(int argc, char** argv, int* i, std::string* out, bool* seen, std::string* error)
@@ -167,17 +194,56 @@ bool takeListed(int argc, char** argv, int* i, CliArgs* args, std::string* error
     return true;
 }
 
-bool takeOption(int argc, char** argv, int* i, CliArgs* args, std::string* error)
+// The options, long forms first as a guess names them.
+const std::vector<std::string> kOptions = {"--subfolders", "--dry-run", "--json",        "--help",   "--version",
+                                           "--before",     "--after",   "--whole-names", "--drives", "--links",
+                                           "--also",       "--search",  "--timeout",     "--quiet",  "--weak"};
+const std::vector<std::string> kCommands = {"list", "fix", "show", "undo", "journal", "check", "suggest"};
+
+std::string withGuess(const std::string& message, const std::string& word, const std::vector<std::string>& known)
 {
-    const char* a = argv[*i];
-    if (!std::strcmp(a, "--subfolders") || !std::strcmp(a, "-s"))
+    const std::string guess = CliNearest_of(word, known);
+    return guess.empty() ? message : message + " (did you mean " + guess + "?)";
+}
+
+// The long form of a short option, so that -s after --subfolders is the same option twice.
+std::string longForm(const char* a)
+{
+    if (!std::strcmp(a, "-s"))
+        return "--subfolders";
+    if (!std::strcmp(a, "-n"))
+        return "--dry-run";
+    if (!std::strcmp(a, "-h"))
+        return "--help";
+    return a;
+}
+
+bool takeOption(int argc, char** argv, int* i, CliArgs* args, std::set<std::string>* seen, std::string* error)
+{
+    const std::string name = longForm(argv[*i]);
+    const char* a = name.c_str();
+    if (std::find(kOptions.begin(), kOptions.end(), name) == kOptions.end()) {
+        *error = withGuess("unknown option " + name, name, kOptions);
+        return false;
+    }
+    if (name != "--search" && !seen->insert(name).second) {
+        *error = name + " is given twice; give it once";
+        return false;
+    }
+    if (!std::strcmp(a, "--subfolders"))
         args->subfolders = true;
-    else if (!std::strcmp(a, "--dry-run") || !std::strcmp(a, "-n"))
+    else if (!std::strcmp(a, "--dry-run"))
         args->dryRun = true;
     else if (!std::strcmp(a, "--json"))
         args->json = true;
-    else if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h"))
+    else if (!std::strcmp(a, "--help"))
         args->help = true;
+    else if (!std::strcmp(a, "--version"))
+        args->version = true;
+    else if (!std::strcmp(a, "--quiet"))
+        args->quiet = true;
+    else if (!std::strcmp(a, "--weak"))
+        args->weak = true;
     else if (!std::strcmp(a, "--before"))
         return takeValue(argc, argv, i, &args->before, &args->hasBefore, error);
     else if (!std::strcmp(a, "--after"))
@@ -193,13 +259,29 @@ bool takeOption(int argc, char** argv, int* i, CliArgs* args, std::string* error
             *error = "--links takes never, owner or always, not \"" + args->links + "\"";
             return false;
         }
-    } else if (!std::strcmp(a, "--also") || !std::strcmp(a, "--search") || !std::strcmp(a, "--timeout"))
+    } else
         return takeListed(argc, argv, i, args, error);
-    else {
-        *error = std::string("unknown option ") + a;
-        return false;
-    }
     return true;
+}
+
+bool endsWithSeparator(const std::string& s) { return !s.empty() && (s.back() == '\\' || s.back() == '/'); }
+
+// --before 'D:\Apps\' with --after 'E:\Programs' makes E:\ProgramsPutty\..., and the other way
+// round E:\Programs\\Putty\..., which no file is: both end with a separator, or neither does.
+bool separatorsAgree(const CliArgs& args, std::string* error)
+{
+    const bool b = endsWithSeparator(args.before), a = endsWithSeparator(args.after);
+    if (a == b)
+        return true;
+    const std::string& with = b ? args.before : args.after;
+    const std::string& without = b ? args.after : args.before;
+    const char* withName = b ? "--before" : "--after";
+    const char* withoutName = b ? "--after" : "--before";
+    const std::string added = without + with.back(), cut = with.substr(0, with.size() - 1);
+    *error = std::string(withName) + " " + CliText_shellWord(with) + " ends with a separator and " + withoutName + " " +
+             CliText_shellWord(without) + " does not: give " + withoutName + " " + CliText_shellWord(added) + ", or " +
+             withName + " " + CliText_shellWord(cut);
+    return false;
 }
 
 bool checkJournalCommand(const CliArgs& args, std::string* error)
@@ -219,8 +301,8 @@ bool checkJournalCommand(const CliArgs& args, std::string* error)
 bool checkCommand(const CliArgs& args, std::string* error)
 {
     const std::string& c = args.command;
-    if (c != "list" && c != "fix" && c != "show" && c != "undo" && c != "journal" && c != "check" && c != "suggest") {
-        *error = c.empty() ? "no command given" : "unknown command " + c;
+    if (std::find(kCommands.begin(), kCommands.end(), c) == kCommands.end()) {
+        *error = c.empty() ? "no command given" : withGuess("unknown command " + c, c, kCommands);
         return false;
     }
     if (args.drives && (c != "show" || !args.operands.empty())) {
@@ -241,6 +323,12 @@ bool checkCommand(const CliArgs& args, std::string* error)
         *error = "fix needs --before TEXT and --after TEXT";
         return false;
     }
+    if (c == "fix" && !separatorsAgree(args, error))
+        return false;
+    if (c != "suggest" && args.weak) {
+        *error = "--weak belongs to suggest";
+        return false;
+    }
     if (c != "fix" && (args.hasBefore || args.hasAfter || args.dryRun || args.alsoWorkingDir || args.alsoIcon ||
                        args.wholeNames)) {
         *error = "--before, --after, --dry-run, --also and --whole-names belong to fix";
@@ -257,17 +345,18 @@ bool checkCommand(const CliArgs& args, std::string* error)
 bool CliArgs_parse(int argc, char** argv, CliArgs* args, std::string* error)
 {
     bool optionsEnded = false;
+    std::set<std::string> seen;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         if (!optionsEnded && !std::strcmp(a, "--"))
             optionsEnded = true;
         else if (!optionsEnded && a[0] == '-' && a[1] != 0) {
-            if (!takeOption(argc, argv, &i, args, error))
+            if (!takeOption(argc, argv, &i, args, &seen, error))
                 return false;
         } else if (args->command.empty())
             args->command = a;
         else
             args->operands.push_back(a);
     }
-    return args->help || checkCommand(*args, error);
+    return args->help || args->version || checkCommand(*args, error);
 }

@@ -1,6 +1,8 @@
 // The command line of pathmend-cli: a command (list, fix, show, check, suggest), its options and
 // operands.
-// Parsing only; every rule about what the options mean lives with the commands.
+// Parsing only; every rule about what the options mean lives with the commands, except the few
+// slips that can be told from the words alone (an option given twice, --before and --after whose
+// trailing separators disagree), which are refused here, before anything is read.
 #pragma once
 #include <string>
 #include <vector>
@@ -11,6 +13,11 @@ struct CliArgs {
     bool dryRun = false;
     bool json = false;
     bool help = false;
+    bool version = false;
+    // Every command: no progress line, even on a terminal.
+    bool quiet = false;
+    // suggest: pairs that rest on a file's name alone come with their fix command too.
+    bool weak = false;
     bool hasBefore = false, hasAfter = false;
     std::string before, after;
     std::vector<std::string> operands;
@@ -28,6 +35,9 @@ struct CliArgs {
     bool linksSet = false;
 };
 
-// Fills args from argv; on a usage error returns false with a message in error.
+// Fills args from argv; on a usage error returns false with a message in error, one line that
+// names the nearest option or command where a word was mistyped.
 bool CliArgs_parse(int argc, char** argv, CliArgs* args, std::string* error);
 extern const char* const CliArgs_usage;
+// The program's version, as project() names it.
+extern const char* const CliArgs_version;

@@ -5,6 +5,7 @@
 
 #include "cli/CliCommands.h"
 #include "cli/CliPaths.h"
+#include "cli/CliProgress.h"
 #include "pathfs/FileSys.h"
 #include "platform/posix/PosixPlaceProbe.h"
 #include "text/CodePage.h"
@@ -36,6 +37,14 @@ std::string joined(const std::string& root, const std::vector<std::string>& name
         out += names[i] + "\\";
     return out;
 }
+// "\\SERVER" of "\\SERVER\SHARE", a drive as it is.
+std::string serverOrDrive(const std::string& root)
+{
+    if (root.size() < 3 || root[0] != '\\')
+        return root;
+    size_t cut = root.find('\\', 2);
+    return cut == std::string::npos ? root : root.substr(0, cut);
+}
 } // namespace
 
 const char* CliBroken_kindName(CliBroken_Kind kind) { return kind == CliBroken_Missing ? "missing" : "unreachable"; }
@@ -55,7 +64,9 @@ bool CliBroken_scan(const CliArgs& args, CliBrokenScan* out)
             places.push_back(placeOf[i]);
     }
     std::vector<PosixPlace_Answer> states = PosixPlace_probe(places, args.timeoutMs);
+    CliProgress progress("checking", entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
+        progress.step(entries.path(i));
         CliBroken b;
         b.entry = i;
         b.place = placeOf[i];
@@ -89,8 +100,13 @@ std::vector<CliBrokenGroup> CliBroken_groups(const CliBrokenScan& scan)
     for (const CliBroken& b : scan.broken) {
         std::string root;
         std::vector<std::string> names = CliPath_split(scan.listing.entries[b.entry].target, &root, false);
-        std::string key = std::string(1, char('0' + b.kind)) + CliPath_folded(root) + "\\" +
-                          (names.empty() ? "" : CliPath_folded(names[0]));
+        // An unreachable target's trouble is its server or drive: one group for it, whatever
+        // share, folder or letter case each shortcut spells. A missing one's is its folder.
+        std::string key = std::string(1, char('0' + b.kind));
+        if (b.kind == CliBroken_Unreachable)
+            key += CliPath_folded(serverOrDrive(root));
+        else
+            key += CliPath_folded(root) + "\\" + (names.empty() ? "" : CliPath_folded(names[0]));
         auto [it, fresh] = groups.try_emplace(key);
         Acc& a = it->second;
         if (fresh) {
@@ -101,6 +117,10 @@ std::vector<CliBrokenGroup> CliBroken_groups(const CliBrokenScan& scan)
         size_t n = 0;
         while (n < a.shared.size() && n < names.size() && CliPath_folded(a.shared[n]) == CliPath_folded(names[n]))
             ++n;
+        if (CliPath_folded(a.root) != CliPath_folded(root)) { // another share of the same server
+            a.root = serverOrDrive(a.root);
+            n = 0;
+        }
         a.shared.resize(n);
         ++a.group.count;
     }

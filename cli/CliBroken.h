@@ -35,5 +35,6 @@ const char* CliBroken_kindName(CliBroken_Kind kind);
 // Lists the folder operand and classifies its shortcuts' targets; false (after telling why) when
 // the operand is no folder.
 bool CliBroken_scan(const CliArgs& args, CliBrokenScan* out);
-// The groups of broken shortcuts by kind, place and first folder, largest first.
+// The groups of broken shortcuts, largest first: missing ones by drive or share and first folder,
+// unreachable ones by server or drive (a dead server is one group), each case-blind.
 std::vector<CliBrokenGroup> CliBroken_groups(const CliBrokenScan& scan);

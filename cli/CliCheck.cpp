@@ -1,4 +1,5 @@
-// pathmend-cli check: the broken shortcuts of a folder, one line each in the listing's order,
+// pathmend-cli check: the broken shortcuts of a folder, one line each in the listing's order
+// (the sort pathmend-cli list uses),
 // then a summary that says where the trouble is ("412 → D:\Apps\…: missing") and the counts.
 // Nothing is written. The exit status is 1 when any shortcut is broken or cannot be opened.
 #include "cli/CliBroken.h"
@@ -9,6 +10,7 @@
 
 #include "text/CodePage.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -63,8 +65,18 @@ int Cli_check(const CliArgs& args)
         return Cli_ExitUsage;
     for (const CliUnopenable& u : scan.listing.unopenable)
         CliListing_reportUnopenable(args.json, u);
+    // In the listing's order (list's sort), not the order the folders gave their entries.
+    std::vector<size_t> rank(scan.listing.entries.size());
+    const std::vector<size_t> sorted = CliListing_sorted(scan.listing);
+    for (size_t r = 0; r < sorted.size(); ++r)
+        rank[sorted[r]] = r;
+    std::vector<const CliBroken*> shown;
     for (const CliBroken& b : scan.broken)
-        printBroken(args, scan, b);
+        shown.push_back(&b);
+    std::sort(shown.begin(), shown.end(),
+              [&](const CliBroken* x, const CliBroken* y) { return rank[x->entry] < rank[y->entry]; });
+    for (const CliBroken* b : shown)
+        printBroken(args, scan, *b);
     printSummary(args, scan);
     return scan.broken.empty() && scan.listing.unopenable.empty() ? Cli_ExitOk : Cli_ExitIncomplete;
 }

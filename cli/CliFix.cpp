@@ -16,18 +16,21 @@
 #include "app/PathmendRule.h"
 #include "cli/CliCommands.h"
 #include "cli/CliFixLines.h"
+#include "cli/CliHints.h"
 #include "cli/CliHost.h"
 #include "cli/CliListing.h"
 #include "cli/CliOut.h"
+#include "cli/CliStop.h"
 #include "cli/JsonLine.h"
 
 #include "errors/TryStack.h"
+#include "journal/JournalStore.h"
 #include "journal/JournalWrite.h"
 #include "pathfs/StrX.h"
+#include "platform/posix/PosixFileTemp.h"
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixShellLink.h"
 #include "platform/posix/PosixTargetAhead.h"
-#include "platform/posix/PosixFileTemp.h"
 #include "shell/WinXShortcut.h"
 #include "text/CodePage.h"
 
@@ -134,6 +137,50 @@ void fixOne(const CliArgs& args, WinX_ShortcutLink* link, const CliEntry& e, cha
         });
 }
 
+// Where --before begins none of the listed targets, the near forms that would have: the run
+// goes on and changes nothing, as asked, but the user learns why before reading "0 changed".
+void hintNearForms(const CliArgs& args, const CliListing& listing)
+{
+    std::vector<std::string_view> targets;
+    for (size_t i = 0; i < listing.entries.size(); ++i) {
+        const std::string t(listing.entries.target(i));
+        if (Pathmend_beginsWith(t.c_str(), args.before.c_str(), int(args.before.size()), args.wholeNames))
+            return;
+        targets.push_back(listing.entries.target(i));
+    }
+    for (const CliHint& h : CliHints_nearForms(args.before, args.wholeNames, targets))
+        CliOut_line(stderr, "pathmend-cli: --before %s begins none of the %zu targets; %s (%s) begins %zu",
+                    CliOut_ShellWord{args.before}, targets.size(), CliOut_ShellWord{h.form}, h.what, h.count);
+}
+
+// What a note costs in the journal beyond its path: the old image (real shortcuts average about
+// 1.3 KB) and the record's other fields. An estimate on the high side, so a warning comes early.
+constexpr uint64_t kNoteBytes = 1500;
+
+// Before a fix starts: the batches whose undo its notes will push out of the journal, named
+// with their sizes, since the prune that drops them says nothing and an undo of them later can
+// only say they are gone.
+void warnOfPrune(const CliArgs& args, const CliListing& listing)
+{
+    uint64_t adding = 0;
+    for (size_t i = 0; i < listing.entries.size(); ++i) {
+        const std::string t(listing.entries.target(i));
+        if (Pathmend_beginsWith(t.c_str(), args.before.c_str(), int(args.before.size()), args.wholeNames))
+            adding += kNoteBytes + listing.entries.path(i).size();
+    }
+    std::vector<Journal_DroppedBatch> dropped;
+    std::string why;
+    if (adding == 0 || !Journal_wouldDrop(adding, Journal_limit(), &dropped, &why) || dropped.empty())
+        return;
+    std::string names;
+    for (const Journal_DroppedBatch& d : dropped)
+        names += (names.empty() ? "" : ", ") + std::to_string(d.id) + " (" + std::to_string(d.bytes) + " bytes)";
+    CliOut_line(stderr,
+                "pathmend-cli: this fix will drop batch%s %s from the journal to keep it within its limit of %llu "
+                "bytes (PATHMEND_JOURNAL_LIMIT); their undo goes with them",
+                dropped.size() > 1 ? "es" : "", names, (unsigned long long)Journal_limit());
+}
+
 void printCounts(const CliArgs& args, const CliFixCounts& n)
 {
     const char* changed = args.dryRun ? "would_change" : "changed";
@@ -173,6 +220,12 @@ int Cli_fix(const CliArgs& args)
         return Cli_ExitJournal;
     CliListing listing;
     CliListing_collect(folder, args.subfolders, &listing);
+    // From here on Ctrl+C stops between shortcuts; during the listing, which writes nothing, it
+    // ends the run at once.
+    const CliStopScope stop;
+    hintNearForms(args, listing);
+    if (!args.dryRun)
+        warnOfPrune(args, listing);
 
     CliFixCounts n;
     CliFixLines lines(args, &n);
@@ -191,13 +244,16 @@ int Cli_fix(const CliArgs& args)
         PosixShellLink_beginGroup(groupLimit());
     WinX_ShortcutLink link;
     WinX_openShortcutLink(&link);
+    size_t taken = 0;
     {
         CliProgress progress("fixing", listing.entries.size());
         // On a local disk nothing is asked ahead: a stat there costs less than waking a worker.
         const bool askAhead = onShare(folder);
         const WinX_ListingHold hold;
         size_t asked = 0, read = 0;
-        for (size_t i = 0; i < listing.entries.size(); ++i) {
+        for (size_t i = 0; i < listing.entries.size(); ++i, ++taken) {
+            if (CliStop_requested())
+                break;
             for (; askAhead && asked < listing.entries.size() && asked < i + kTargetsAhead; ++asked)
                 wantTargetAhead(args, listing, asked);
             // Each folder decides how its reads go ahead (on threads on a share, in batches on a
@@ -205,18 +261,26 @@ int Cli_fix(const CliArgs& args)
             for (; read < listing.entries.size() && read < i + kReadsAhead; ++read)
                 PosixShellLink_readAhead(std::string(listing.entries.path(read)).c_str(), true);
             fixOne(args, &link, listing.entries[i], newTarget, &lines);
-            progress.step();
+            progress.step(listing.entries.path(i));
         }
     }
     PosixTargetAhead_clear();
+    // Also when stopped: the open group is committed whole, its images beside renamed or removed.
     if (!args.dryRun)
         PosixShellLink_endGroup();
     lines.print();
+    const bool stopped = taken < listing.entries.size();
     // The lines are the outcomes: a shortcut is counted changed only once its rename was made,
-    // so a group the journal refused is no change in the batch's end either.
+    // so a group the journal refused is no change in the batch's end either. A stopped fix is
+    // cut short.
     if (batch)
-        batch->end({true, uint64_t(n.changed), uint64_t(n.unopenable), true});
+        batch->end({true, uint64_t(n.changed), uint64_t(n.unopenable), !stopped});
     WinX_closeShortcutLink(&link);
     printCounts(args, n);
+    if (stopped) {
+        CliOut_line(stderr, "pathmend-cli: stopped by %s after %zu of %zu shortcuts; the rest were not looked at",
+                    CliStop_signalName(), taken, listing.entries.size());
+        return Cli_ExitStopped;
+    }
     return n.missing || n.unopenable || n.warned ? Cli_ExitIncomplete : Cli_ExitOk;
 }

@@ -13,21 +13,12 @@
 #include "platform/posix/PosixPlaceProbe.h"
 #include "platform/posix/PosixShares.h"
 
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <set>
 
 namespace {
 Errors_Storage g_errors;
-
-long long nowMs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 } // namespace
 
 void CliHost_start()
@@ -39,6 +30,7 @@ void CliHost_start()
 void CliHost_startFor(const CliArgs& args)
 {
     PosixPlace_setTimeout(args.timeoutMs); // before anything could touch a place
+    CliProgress_setQuiet(args.quiet);
     CliHost_start();
     // The spellings the user typed for shares: GVfs's mounts know them only in lower case.
     std::vector<std::string> typed = args.operands;
@@ -149,30 +141,4 @@ void CliHost_noteLoop(const char* folder)
     char message[600];
     std::snprintf(message, sizeof message, CP_TEXT("%s は上のフォルダへ戻るループなので、たどりません。"), folder);
     CliHost_error(message);
-}
-
-CliProgress::CliProgress(const char* what, size_t total)
-    : m_what(what), m_total(total), m_enabled(isatty(STDERR_FILENO))
-{
-}
-
-CliProgress::~CliProgress()
-{
-    if (m_enabled && m_lastMs)
-        CliOut_print(stderr, "\r\033[K");
-}
-
-void CliProgress::step()
-{
-    ++m_done;
-    if (!m_enabled)
-        return;
-    long long now = nowMs();
-    if (now - m_lastMs < 100 && m_done != m_total)
-        return;
-    m_lastMs = now;
-    if (m_total)
-        CliOut_print(stderr, "\r%s %zu/%zu", m_what, m_done, m_total);
-    else
-        CliOut_print(stderr, "\r%s %zu", m_what, m_done);
 }

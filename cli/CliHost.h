@@ -3,6 +3,7 @@
 // and output in the terminal's code page.
 #pragma once
 #include "cli/CliArgs.h"
+#include "cli/CliProgress.h" // every command's long work shows itself
 
 #include <string>
 
@@ -33,18 +34,3 @@ void CliHost_explainFolder(const std::string& operand);
 void CliHost_noteMissingTarget(const char* target);
 // A folder a walk did not enter because it leads back into a folder above it.
 void CliHost_noteLoop(const char* folder);
-
-// Progress on standard error while it is a terminal, at most every 100 ms: "what done/total",
-// or "what done" when the total is not known (0).
-class CliProgress {
-public:
-    CliProgress(const char* what, size_t total);
-    ~CliProgress();
-    void step();
-
-private:
-    const char* m_what;
-    size_t m_total, m_done = 0;
-    bool m_enabled;
-    long long m_lastMs = 0;
-};

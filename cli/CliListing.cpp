@@ -84,7 +84,7 @@ void CliListing_collect(const std::string& folder, bool subtree, CliListing* out
     CliProgress progress("reading", 0);
     auto visit = [&](const char* path) {
         addEntry(path, folder, out);
-        progress.step();
+        progress.step(path);
     };
     auto tooLong = [&](const char* whole) { addTooLong(whole, out); };
     Pathmend_ReadWindow window(visit, tooLong);

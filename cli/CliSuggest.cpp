@@ -3,7 +3,9 @@
 // folder is walked once, whatever the number of shortcuts: each file's name is looked up in the
 // index of broken targets' names, and only a file whose name is wanted is asked for its size and
 // time. The pairs are printed best first, each with the fix command that applies it (with
-// --whole-names, since a pair is cut at names' ends and must not take longer names with it).
+// --whole-names, since a pair is cut at names' ends and must not take longer names with it);
+// a weak pair (one file's name alone, CliSuggestPairs.h) gets its command only under --weak,
+// since a ready line invites running it on a guess.
 #include "cli/CliBroken.h"
 #include "cli/CliCommands.h"
 #include "cli/CliHost.h"
@@ -81,7 +83,7 @@ void search(const std::string& folder, CliSuggestIndex* index, std::vector<CliUn
     TreeWalk_files(
         folder.c_str(),
         [&](const char* path) {
-            progress.step();
+            progress.step(path);
             FileSys_Stat st;
             if (const std::vector<uint32_t>* targets = index->wanted(path))
                 if (FileSys_get()->stat(path, &st) == 0)
@@ -92,7 +94,11 @@ void search(const std::string& folder, CliSuggestIndex* index, std::vector<CliUn
 
 void printPair(const CliArgs& args, const CliSuggest_Pair& p)
 {
-    CliOut_line(stdout, "%s%s%s: %zu of %zu", p.before, CP_TEXT(" → "), p.after, p.explained, p.of);
+    CliOut_line(stdout, "%s%s%s: %zu of %zu shortcuts, %zu %s%s", p.before, CP_TEXT(" → "), p.after, p.explained, p.of,
+                p.files, p.files == 1 ? "file" : "files",
+                p.weak ? " (weak: one file's name alone, no size or time recorded agrees)" : "");
+    if (p.weak && !args.weak)
+        return;
     CliOut_line(stdout, "  pathmend-cli fix %s%s--whole-names --before %s --after %s",
                 CliOut_ShellWord{args.operands[0]}, args.subfolders ? " --subfolders " : " ",
                 CliOut_ShellWord{p.before}, CliOut_ShellWord{p.after});
@@ -121,14 +127,16 @@ int Cli_suggest(const CliArgs& args)
         search(folder, &index, &passed);
     for (const CliUnopenable& u : passed)
         CliHost_error(CliListing_unopenableText(u).c_str());
-    size_t explained = 0;
+    // A weak pair's shortcuts are not counted as explained: a name alone explains nothing yet.
+    size_t explained = 0, weakly = 0;
     std::vector<CliSuggest_Pair> pairs = index.pairs(kShownPairs);
     for (const CliSuggest_Pair& p : pairs) {
         printPair(args, p);
-        explained += p.explained;
+        (p.weak ? weakly : explained) += p.explained;
     }
     const std::string passedNote = passed.empty() ? "" : "; " + std::to_string(passed.size()) + " passed over";
-    CliOut_line(stdout, "%zu of %zu broken shortcuts explained%s%s", explained, index.targetCount(),
-                pairs.empty() ? ": nothing found under the search folders" : "", passedNote);
+    const std::string weakNote = weakly ? "; " + std::to_string(weakly) + " more by weak pairs (a name alone)" : "";
+    CliOut_line(stdout, "%zu of %zu broken shortcuts explained%s%s%s", explained, index.targetCount(),
+                pairs.empty() ? ": nothing found under the search folders" : "", weakNote, passedNote);
     return explained == index.targetCount() && passed.empty() ? Cli_ExitOk : Cli_ExitIncomplete;
 }

@@ -1,6 +1,8 @@
 // Pairs from candidates. The greedy choice uses lazy evaluation: a pair's count of targets not
 // yet explained can only fall as others are chosen, so a pair popped with an up-to-date count
-// is the best one left and the others need not be recounted.
+// is the best one left and the others need not be recounted. A pair's evidence can only fall
+// too (fewer files left, fewer targets whose size or time agreed), so the key (evidence, count)
+// keeps that property.
 #include "cli/CliSuggestPairs.h"
 
 #include "app/PathmendRule.h"
@@ -12,6 +14,7 @@
 #include <map>
 #include <queue>
 #include <set>
+#include <tuple>
 
 namespace {
 // The file name of a Windows path, folded: the key of the name index.
@@ -58,10 +61,13 @@ bool pairOf(const std::string& from, const std::string& to, std::string* before,
 } // namespace
 
 CliSuggestIndex::CliSuggestIndex(std::vector<CliSuggest_Target> targets)
-    : m_targets(std::move(targets)), m_candidates(m_targets.size())
+    : m_targets(std::move(targets)), m_candidates(m_targets.size()), m_fileOf(m_targets.size())
 {
-    for (size_t i = 0; i < m_targets.size(); ++i)
+    std::map<std::string, uint32_t> files;
+    for (size_t i = 0; i < m_targets.size(); ++i) {
         m_byName[nameKey(m_targets[i].path.c_str())].push_back(uint32_t(i));
+        m_fileOf[i] = files.try_emplace(CliPath_folded(m_targets[i].path), uint32_t(files.size())).first->second;
+    }
 }
 
 const std::vector<uint32_t>* CliSuggestIndex::wanted(const char* path) const
@@ -83,12 +89,13 @@ void CliSuggestIndex::offer(const std::vector<uint32_t>& targets, const char* pa
             seen = seen || c.path == path;
         if (seen)
             continue;
+        const bool evidence = strong || target.size != 0;
         if (list.size() < kMaxCandidates)
-            list.push_back({path, strong});
+            list.push_back({path, strong, evidence});
         else if (strong)
             for (Candidate& c : list)
                 if (!c.strong) {
-                    c = {path, true};
+                    c = {path, true, true};
                     break;
                 }
     }
@@ -98,7 +105,7 @@ std::vector<CliSuggest_Pair> CliSuggestIndex::pairs(size_t max) const
 {
     std::map<std::pair<std::string, std::string>, size_t> ids; // folded pair -> index
     std::vector<CliSuggest_Pair> all;
-    std::vector<std::set<uint32_t>> explains;
+    std::vector<std::set<uint32_t>> explains, evidenced;
     for (size_t t = 0; t < m_candidates.size(); ++t) {
         bool anyStrong = false;
         for (const Candidate& c : m_candidates[t])
@@ -109,33 +116,55 @@ std::vector<CliSuggest_Pair> CliSuggestIndex::pairs(size_t max) const
                 continue;
             auto [it, fresh] = ids.try_emplace({CliPath_folded(before), CliPath_folded(after)}, all.size());
             if (fresh) {
-                all.push_back({before, after, 0, 0});
+                all.push_back({before, after});
                 explains.emplace_back();
+                evidenced.emplace_back();
             }
             explains[it->second].insert(uint32_t(t));
+            if (c.evidence)
+                evidenced[it->second].insert(uint32_t(t));
         }
     }
-    std::priority_queue<std::pair<size_t, size_t>> heap; // (count, -index order kept by index)
-    for (size_t i = 0; i < all.size(); ++i)
-        heap.push({explains[i].size(), all.size() - i});
+    // (has evidence, targets not yet explained, order found): the best pair on top.
+    using Key = std::tuple<bool, size_t, size_t>;
     std::vector<bool> done(m_targets.size());
+    auto keyOf = [&](size_t i, size_t* files) {
+        std::set<uint32_t> distinct;
+        size_t now = 0;
+        bool evidence = false;
+        for (uint32_t t : explains[i])
+            if (!done[t]) {
+                ++now;
+                distinct.insert(m_fileOf[t]);
+                evidence = evidence || evidenced[i].count(t);
+            }
+        *files = distinct.size();
+        return Key{evidence || distinct.size() > 1, now, all.size() - i};
+    };
+    std::priority_queue<Key> heap;
+    for (size_t i = 0; i < all.size(); ++i) {
+        size_t files;
+        heap.push(keyOf(i, &files));
+    }
     std::vector<CliSuggest_Pair> out;
     while (!heap.empty() && out.size() < max) {
-        auto [count, order] = heap.top();
+        const Key top = heap.top();
         heap.pop();
-        size_t i = all.size() - order, now = 0;
-        for (uint32_t t : explains[i])
-            now += !done[t];
-        if (now == 0)
+        const size_t i = all.size() - std::get<2>(top);
+        size_t files;
+        const Key now = keyOf(i, &files);
+        if (std::get<1>(now) == 0)
             continue;
-        if (now < count) {
-            heap.push({now, order});
+        if (now < top) {
+            heap.push(now);
             continue;
         }
         for (uint32_t t : explains[i])
             done[t] = true;
         CliSuggest_Pair p = all[i];
-        p.explained = now;
+        p.explained = std::get<1>(now);
+        p.files = files;
+        p.weak = !std::get<0>(now);
         for (const CliSuggest_Target& t : m_targets)
             p.of += Pathmend_beginsWith(t.path.c_str(), p.before.c_str(), int(p.before.size()), true);
         out.push_back(p);

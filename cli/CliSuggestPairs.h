@@ -10,6 +10,13 @@
 // off, which is the most general prefix pair that maps this target onto this file. Pairs are
 // then picked one at a time by how many targets not yet explained they explain, so a decoy
 // that only explains what a better pair already explains is not offered at all.
+//
+// A pair needs evidence beyond one name: the targets it explains are more than one distinct
+// file, or a recorded size or write time agrees for one of them. Hundreds of shortcuts to one
+// %windir%\system32\calc.exe (which records no size: each PC has its own) found once in some
+// tools folder are one name matched once, however many shortcuts lean on it; such a pair is
+// weak, comes after every pair with evidence, and is shown so (the command offers no fix line
+// for it unless asked). Support counts the shortcuts and the distinct files both.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -25,7 +32,9 @@ struct CliSuggest_Target {
 struct CliSuggest_Pair {
     std::string before, after;
     size_t explained = 0; // targets this pair explains that no better pair did
+    size_t files = 0;     // the distinct files among them (shortcuts to one file count once)
     size_t of = 0;        // broken targets that begin with before (at a name's end)
+    bool weak = false;    // one file, and no recorded size or time agrees: a name alone
 };
 
 class CliSuggestIndex {
@@ -47,9 +56,11 @@ public:
 private:
     struct Candidate {
         std::string path;
-        bool strong;
+        bool strong;   // the recorded write time agrees
+        bool evidence; // the recorded size or write time agrees: more than the name
     };
     std::vector<CliSuggest_Target> m_targets;
     std::unordered_map<std::string, std::vector<uint32_t>> m_byName;
     std::vector<std::vector<Candidate>> m_candidates;
+    std::vector<uint32_t> m_fileOf; // each target's file: the same id for the same path, any case
 };

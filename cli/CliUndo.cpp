@@ -7,6 +7,7 @@
 #include "cli/CliCommands.h"
 #include "cli/CliHost.h"
 #include "cli/CliOut.h"
+#include "cli/CliStop.h"
 
 #include "journal/JournalStore.h"
 #include "text/CodePage.h"
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 
 namespace {
 std::string localTime(int64_t t)
@@ -120,7 +122,16 @@ int Cli_undo(const CliArgs& args)
     }
     if (!CliHost_journalUsable())
         return Cli_ExitJournal;
-    Journal_UndoResult r = Pathmend_undo(id, "cli");
+    const CliStopScope stop;
+    std::optional<CliProgress> progress;
+    Journal_UndoResult r = Pathmend_undo(id, "cli", [&](size_t done, size_t total, const std::string& path) {
+        if (!progress)
+            progress.emplace("undoing", total);
+        if (done)
+            progress->step(path);
+        return !CliStop_requested();
+    });
+    progress.reset();
     if (!r.found) {
         CliHost_error(("pathmend-cli: " + r.why).c_str());
         return id ? Cli_ExitUsage : Cli_ExitIncomplete;
@@ -128,6 +139,11 @@ int Cli_undo(const CliArgs& args)
     for (const Journal_UndoItem& item : r.items)
         printItem(args, item);
     printCounts(args, r);
+    if (r.stopped) {
+        CliOut_line(stderr, "pathmend-cli: stopped by %s after %zu of %zu shortcuts; undo %llu again for the rest",
+                    CliStop_signalName(), r.items.size(), r.total, (unsigned long long)r.batch.id);
+        return Cli_ExitStopped;
+    }
     return r.changedSince || r.failed || r.refused || r.damaged ? Cli_ExitIncomplete : Cli_ExitOk;
 }
 

@@ -34,9 +34,13 @@ int main(int argc, char** argv)
     CliArgs args;
     std::string error;
     if (!CliArgs_parse(argc, argv, &args, &error)) {
-        CliOut_line(stderr, "pathmend-cli: %s\n", error);
-        CliOut_own(stderr, CliArgs_usage);
+        // One line: the whole help would push the message itself off the screen.
+        CliOut_line(stderr, "pathmend-cli: %s; see pathmend-cli --help", error);
         return Cli_ExitUsage;
+    }
+    if (args.version) {
+        CliOut_line(stdout, "pathmend-cli %s", CliArgs_version);
+        return Cli_ExitOk;
     }
     PosixLink_Policy links = PosixLink_SameOwner;
     if (PosixLink_parsePolicy(args.links.c_str(), &links))

@@ -64,7 +64,13 @@ struct Journal_Batch {
 struct Journal_Contents {
     std::vector<Journal_Batch> batches;
     size_t damagedBytes = 0;
+    std::vector<uint64_t> pruned; // ids of batches the prune dropped (the latest Journal_PrunedKept)
 };
+// How many dropped ids the journal remembers: enough to name every batch of years of use.
+enum { Journal_PrunedKept = 4096 };
+// The ids of a pruned record, appended to ids; false when it is none or damaged.
+struct Journal_RawRecord;
+bool Journal_readPruned(const Journal_RawRecord& r, std::vector<uint64_t>* ids);
 
 // Reads the installed store's journal; false with why when it cannot be read.
 bool Journal_load(Journal_Contents* out, std::string* why);

@@ -1,6 +1,6 @@
 // The journal read a part at a time: its records in file order, from any offset to its end, with
 // at most a part (4 MiB) of it in memory, however large the journal. A journal past its limit
-// holds the limit (32 MiB by default) and its newest batch, which may be larger (a fix of
+// holds the limit (512 MiB by default) and its newest batch, which may be larger (a fix of
 // 100,000 shortcuts notes about 45 MB); read whole, it was most of a fix's peak memory.
 //
 // Each part is scanned with Journal_scanPart, which stops where a record may go on past the

@@ -97,6 +97,24 @@ void completeEntry(const Journal_RawRecord& r, const std::map<uint64_t, size_t>&
 }
 } // namespace
 
+bool Journal_readPruned(const Journal_RawRecord& r, std::vector<uint64_t>* ids)
+{
+    if (r.type != Journal_PrunedRecord)
+        return false;
+    Journal_FieldReader f(r);
+    uint64_t zero = 1, count = 0, id;
+    if (!f.number(&zero) || zero != 0 || !f.number(&count) || count > Journal_PrunedKept)
+        return false;
+    std::vector<uint64_t> read;
+    for (uint64_t i = 0; i < count; ++i) {
+        if (!f.number(&id))
+            return false;
+        read.push_back(id);
+    }
+    ids->insert(ids->end(), read.begin(), read.end());
+    return true;
+}
+
 void Journal_parse(const std::vector<uint8_t>& bytes, Journal_Contents* out)
 {
     *out = Journal_Contents();
@@ -109,6 +127,10 @@ void Journal_parse(const std::vector<uint8_t>& bytes, Journal_Contents* out)
                 b.bytes = r.length;
                 out->batches.push_back(std::move(b));
             }
+            continue;
+        }
+        if (r.type == Journal_PrunedRecord) {
+            Journal_readPruned(r, &out->pruned);
             continue;
         }
         uint64_t batch;

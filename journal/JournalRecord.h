@@ -22,6 +22,9 @@ enum Journal_RecordType : uint8_t {
     Journal_EntryRecord = 'E', // a rewrite about to be made: batch, path, old image, new digest[, file made]
     Journal_DoneRecord = 'D',  // a rewrite made whose new image was not known before: batch, path, digest
     Journal_EndRecord = 'Z',   // a batch's end: batch, shortcuts rewritten, failed, complete
+    // The batches the prune dropped: 0 (no batch has that id, so a reader of an older version
+    // passes it over as a record of no batch), the count, then each id, the latest last.
+    Journal_PrunedRecord = 'P',
 };
 
 class Journal_Payload {

@@ -11,7 +11,10 @@
 namespace {
 Journal_Store* g_store;
 Journal_Files* g_files;
-constexpr uint64_t kDefaultLimit = uint64_t(32) << 20;
+// Two fixes of 100,000 shortcuts each, with their undo: a note costs the shortcut's old image
+// and about 100 bytes (737 bytes for a 620-byte shortcut), and real shortcuts average about
+// 1.3 KB (2.7 KB at most in the corpus), so about 1.4 KB per shortcut, 280 MB for the two.
+constexpr uint64_t kDefaultLimit = uint64_t(512) << 20;
 } // namespace
 
 void Journal_install(Journal_Store* store, Journal_Files* files)

@@ -104,7 +104,7 @@ Journal_Files* Journal_files();
 bool Journal_usable(std::string* why);
 
 // The journal's size limit in bytes: PATHMEND_JOURNAL_LIMIT (a number, with K, M or G for
-// KiB, MiB, GiB), else 32 MiB; 0 turns the journal off. Read at each batch.
+// KiB, MiB, GiB), else 512 MiB; 0 turns the journal off. Read at each batch.
 uint64_t Journal_limit();
 // The same rule on a given text (null for unset); false when the text is no size.
 bool Journal_parseLimit(const char* text, uint64_t* limit);

@@ -13,6 +13,7 @@
 #include "journal/JournalStore.h"
 #include "journal/JournalWrite.h"
 
+#include <algorithm>
 #include <set>
 #include <tuple>
 
@@ -94,7 +95,8 @@ const Journal_Batch* Journal_findBatch(const Journal_Contents& journal, uint64_t
     return nullptr;
 }
 
-Journal_UndoResult Journal_undo(uint64_t id, const std::string& options, Journal_ImageCheck isShortcut)
+Journal_UndoResult Journal_undo(uint64_t id, const std::string& options, Journal_ImageCheck isShortcut,
+                                const Journal_UndoStep& step)
 {
     Journal_UndoResult r;
     Journal_Contents journal;
@@ -107,7 +109,12 @@ Journal_UndoResult Journal_undo(uint64_t id, const std::string& options, Journal
         return r;
     const Journal_Batch* b = id ? Journal_findBatch(journal, id) : Journal_lastUndoable(journal);
     if (!b) {
-        r.why = id ? "no batch " + std::to_string(id) + " in the journal" : "no fix left to undo in the journal";
+        const bool pruned = std::find(journal.pruned.begin(), journal.pruned.end(), id) != journal.pruned.end();
+        r.why = !id ? "no fix left to undo in the journal"
+                : pruned
+                    ? "batch " + std::to_string(id) +
+                          " was dropped to keep the journal within its limit (PATHMEND_JOURNAL_LIMIT); its undo is gone"
+                    : "no batch " + std::to_string(id) + " in the journal";
         return r;
     }
     r.found = true;
@@ -128,10 +135,15 @@ Journal_UndoResult Journal_undo(uint64_t id, const std::string& options, Journal
     info.after = b->info.before;
     info.options = options;
     Journal_beginBatch(info);
+    r.total = b->entries.size();
     for (auto e = b->entries.rbegin(); e != b->entries.rend(); ++e) {
+        if (step && !step(r.items.size(), r.total, e->path)) {
+            r.stopped = true;
+            break;
+        }
         r.items.push_back(undo.entry(*e));
         count(&r, r.items.back().outcome);
     }
-    r.undoBatch = Journal_endBatch({true, uint64_t(r.restored), uint64_t(r.failed), true});
+    r.undoBatch = Journal_endBatch({true, uint64_t(r.restored), uint64_t(r.failed), !r.stopped});
     return r;
 }

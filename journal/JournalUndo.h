@@ -20,6 +20,7 @@
 #include "journal/Journal.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ struct Journal_UndoResult {
     uint64_t undoBatch = 0; // the undo's own batch, 0 when the journal did not take it
     std::vector<Journal_UndoItem> items;
     int restored = 0, original = 0, changedSince = 0, failed = 0, refused = 0, damaged = 0;
+    size_t total = 0;     // the batch's notes
+    bool stopped = false; // the caller's step asked to stop before every note was taken
 };
 
 // Whether an old image is a shortcut, with why not: the codec's reader, given by the caller
@@ -57,4 +60,9 @@ const Journal_Batch* Journal_findBatch(const Journal_Contents& journal, uint64_t
 
 // Undoes batch id, 0 for Journal_lastUndoable, through the installed Journal_Files. options is
 // recorded in the undo's own batch.
-Journal_UndoResult Journal_undo(uint64_t id, const std::string& options, Journal_ImageCheck isShortcut);
+// step, where given, is asked before each shortcut (done so far, of total, its path); false stops
+// the undo there, between shortcuts, and its batch ends cut short, so that the fix is still
+// undoable and a later undo finds what this one restored already original.
+using Journal_UndoStep = std::function<bool(size_t done, size_t total, const std::string& path)>;
+Journal_UndoResult Journal_undo(uint64_t id, const std::string& options, Journal_ImageCheck isShortcut,
+                                const Journal_UndoStep& step = nullptr);

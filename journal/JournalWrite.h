@@ -67,3 +67,11 @@ void Journal_noteShellWritten(const std::string& path, const std::vector<uint8_t
 // Drops the oldest batches until the journal is no larger than limit, never the newest one,
 // and any damaged bytes; the file is replaced whole. False with why when it could not be done.
 bool Journal_prune(uint64_t limit, std::string* why);
+
+struct Journal_DroppedBatch {
+    uint64_t id, bytes;
+};
+// The batches, oldest first, that the prune after a new batch of adding bytes would drop to keep
+// the journal within limit (none while it fits); read without the lock, so an estimate when
+// another run writes meanwhile. False with why when the journal cannot be read.
+bool Journal_wouldDrop(uint64_t adding, uint64_t limit, std::vector<Journal_DroppedBatch>* dropped, std::string* why);

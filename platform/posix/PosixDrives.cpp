@@ -182,6 +182,44 @@ bool matchEntry(const std::string& dir, const std::string& name, std::string& fo
     return matches == 1;
 }
 
+namespace {
+std::vector<std::string> entriesOf(const std::string& dir)
+{
+    std::vector<std::string> out;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
+                out.push_back(e->d_name);
+        closedir(d);
+    }
+    return out;
+}
+} // namespace
+
+bool uncEntryHolding(const std::string& abs, std::string& server, std::string& share, std::string& rest)
+{
+    Table& t = table();
+    if (t.dosdevices.empty())
+        return false;
+    const std::string unc = t.dosdevices + "/unc";
+    size_t bestLen = 0;
+    for (const std::string& s : entriesOf(unc))
+        for (const std::string& sh : entriesOf(joinHost(unc, s))) {
+            std::string folder = PosixPlace_locate(joinHost(joinHost(unc, s), sh)).path;
+            while (folder.size() > 1 && folder.back() == '/')
+                folder.pop_back();
+            const bool holds = abs.compare(0, folder.size(), folder) == 0 &&
+                               (abs.size() == folder.size() || abs[folder.size()] == '/' || folder == "/");
+            if (holds && folder.size() > bestLen) {
+                bestLen = folder.size();
+                server = s;
+                share = sh;
+                rest = abs.substr(folder == "/" ? 1 : folder.size());
+            }
+        }
+    return bestLen > 0;
+}
+
 bool uncEntryFolder(const std::string& server, const std::string& share, std::string& folder)
 {
     Table& t = table();

@@ -37,6 +37,11 @@ bool shareRoot(const std::string& server, const std::string& share, std::string&
 bool isAnsweringFolder(const std::string& folder);
 // The drive table's own unc/SERVER/SHARE entry alone.
 bool uncEntryFolder(const std::string& server, const std::string& share, std::string& folder);
+// The unc/SERVER/SHARE entry whose folder holds the resolved host path abs (the longest such
+// folder), with SERVER and SHARE as the table spells them and the rest of abs below it; each
+// entry is resolved through the local file systems alone (PosixPlace_locate), so no network
+// place is touched. False when none holds it.
+bool uncEntryHolding(const std::string& abs, std::string& server, std::string& share, std::string& rest);
 // The drive table's folder (dosdevices), empty when there is none and Z: is /.
 const std::string& dosdevicesFolder();
 // Whether the drive table belongs to a Wine prefix Wine has set up (its registry beside it),

@@ -138,5 +138,6 @@ void PosixJournal_install()
     Journal_install(PosixJournal_store(), &g_files);
     uint64_t limit;
     if (!Journal_parseLimit(std::getenv("PATHMEND_JOURNAL_LIMIT"), &limit))
-        std::fprintf(stderr, "PATHMEND_JOURNAL_LIMIT: not a size (bytes, or with K, M or G); the journal keeps to 32M\n");
+        std::fprintf(stderr,
+                     "PATHMEND_JOURNAL_LIMIT: not a size (bytes, or with K, M or G); the journal keeps to 512M\n");
 }

@@ -75,6 +75,24 @@ std::string joinAll(std::string host, const std::vector<std::string>& names, siz
         host = joinHost(host, names[i]);
     return host;
 }
+// A host folder no drive holds, inside a share of the drive table (unc/SERVER/SHARE -> the
+// folder), as the table's own spelling of \\SERVER\SHARE: a file server's administrator names
+// the share's folder on the server itself.
+bool fromUncEntry(const std::string& abs, WinPath& out)
+{
+    std::string server, share, rest;
+    if (!uncEntryHolding(abs, server, share, rest) || rest.find('\\') != std::string::npos)
+        return false;
+    for (char& c : rest)
+        if (c == '/')
+            c = '\\';
+    out = WinPath{};
+    out.server = server;
+    out.share = share;
+    addNames(rest, 0, out.names);
+    return true;
+}
+
 // A host folder no drive holds, inside a network share the host has mounted: \\server\share\...
 bool fromShare(const std::string& abs, WinPath& out)
 {
@@ -225,7 +243,7 @@ bool fromHost(const std::string& host, WinPath& out)
         return fromHost(abs, out);
     }
     if (!best)
-        return fromShare(abs, out);
+        return fromUncEntry(abs, out) || fromShare(abs, out);
     std::string rest = abs.substr(bestLen);
     if (rest.find('\\') != std::string::npos)
         return false; // a host name with `\` cannot be named in a Windows path

@@ -1,6 +1,7 @@
 // The journal and undo of pathmend-cli on a temporary drive table (the state folder inside it):
 // a fix undone byte for byte, a shortcut another program changed left alone, a fix killed half
-// way undone whole, the journal at its size limit, a journal that cannot be used stopping each
+// way undone whole, a fix and an undo stopped by Ctrl+C, the journal at its size limit and its
+// warning before a fix drops a batch, a journal that cannot be used stopping each
 // command before it starts, and a dry run that notes nothing.
 #include "tests/cli/CliRun.h"
 #include "tests/posix/OtherUser.h"
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -115,6 +117,141 @@ TEST_F(CliJournalTest, AFixKilledHalfWayIsUndoneToEveryOriginalByte)
             now[p.string()] = slurp(p);
     EXPECT_EQ(now, original);
     std::printf("killed after %d of %d rewrites: %s", changed, n, undo.out.substr(undo.out.rfind("batch")).c_str());
+}
+
+// Ctrl+C (and SIGTERM) in the middle of a large fix: it stops taking shortcuts, commits the group
+// it holds whole, prints its lines and its summary and exits 130; no temporary file of ours is
+// left, the summary's count is what is on disk, and the undo gives back every original byte.
+TEST_F(CliJournalTest, AFixStoppedByASignalSettlesItsGroupPrintsItsSummaryAndIsUndoneExactly)
+{
+    const int n = 10000;
+    drive.file("old/app/a.txt");
+    drive.file("newer/app/a.txt"); // a longer target: a new image shows in the file's size
+    fs::path links = drive.c / "links";
+    fs::create_directories(links);
+    std::map<std::string, std::string> original;
+    const std::string bytes = image("links/s.lnk", "C:\\old\\app\\a.txt");
+    for (int i = 0; i < n; ++i) {
+        const fs::path p = links / ("s" + std::to_string(i) + ".lnk");
+        std::ofstream(p, std::ios::binary) << bytes;
+        original[p.string()] = bytes;
+    }
+    for (int sig : {SIGINT, SIGTERM}) {
+        setenv("PATHMEND_TEST_REWRITE_PAUSE_US", "300", 1); // about 3 s for the whole fix
+        const fs::path out = scratch / ("stopped-" + std::to_string(sig) + ".txt");
+        pid_t pid = startCli({"fix", "--before", "C:\\old", "--after", "C:\\newer", "C:\\links"}, out);
+        unsetenv("PATHMEND_TEST_REWRITE_PAUSE_US");
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!contains(slurp(out), "changed: ") && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the first group's lines
+        kill(pid, sig);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << "killed by the signal itself";
+        EXPECT_EQ(WEXITSTATUS(status), 130);
+        int changed = 0, temporaries = 0;
+        for (const fs::path& p : filesIn(links)) {
+            temporaries += p.filename().string().rfind(".pathmend-", 0) == 0;
+            changed += p.extension() == ".lnk" && fs::file_size(p) != bytes.size();
+        }
+        EXPECT_EQ(temporaries, 0);
+        EXPECT_GT(changed, 0);
+        EXPECT_LT(changed, n) << "the signal came too late to show a stop";
+        const std::string printed = slurp(out);
+        EXPECT_TRUE(contains(printed, "\n" + std::to_string(changed) + " changed, 0 missing, 0 unopenable\n"))
+            << changed
+            << " on disk; the end of the output: " << printed.substr(printed.size() > 200 ? printed.size() - 200 : 0);
+
+        CliRun undo = run({"undo"}, scratch);
+        EXPECT_EQ(undo.status, 0) << undo.err;
+        EXPECT_TRUE(contains(undo.out, " " + std::to_string(changed) + " restored, 0 changed since, ")) << undo.out;
+        std::map<std::string, std::string> now;
+        for (const fs::path& p : filesIn(links))
+            now[p.string()] = slurp(p);
+        EXPECT_EQ(now, original);
+    }
+}
+
+// Ctrl+C during an undo stops it between shortcuts: the counts so far, exit 130, each shortcut
+// restored or still as the fix left it; the batch stays undoable, and the next undo finishes it.
+TEST_F(CliJournalTest, AnUndoStoppedByASignalStopsBetweenShortcutsAndTheNextUndoFinishesIt)
+{
+    const int n = 3000; // about two seconds of durable restores
+    drive.file("old/app/a.txt");
+    drive.file("newer/app/a.txt");
+    fs::path links = drive.c / "links";
+    fs::create_directories(links);
+    std::map<std::string, std::string> original;
+    const std::string bytes = image("links/s.lnk", "C:\\old\\app\\a.txt");
+    for (int i = 0; i < n; ++i) {
+        const fs::path p = links / ("s" + std::to_string(i) + ".lnk");
+        std::ofstream(p, std::ios::binary) << bytes;
+        original[p.string()] = bytes;
+    }
+    ASSERT_EQ(run({"fix", "--before", "C:\\old", "--after", "C:\\newer", "C:\\links"}, scratch).status, 0);
+    const fs::path out = scratch / "undo-stopped.txt";
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = startCli({"undo"}, out);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    kill(pid, SIGINT);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130) << "after " << took << " s";
+    int restored = 0;
+    for (const fs::path& p : filesIn(links))
+        restored += slurp(p) == bytes;
+    EXPECT_LT(restored, n);
+    EXPECT_TRUE(contains(slurp(out), "batch 1: " + std::to_string(restored) + " restored, 0 changed since, "))
+        << restored << " on disk: " << slurp(out).substr(slurp(out).rfind("batch"));
+    CliRun rest = run({"undo"}, scratch);
+    EXPECT_EQ(rest.status, 0) << rest.err;
+    EXPECT_TRUE(contains(rest.out, "batch 1: " + std::to_string(n - restored) + " restored, 0 changed since, " +
+                                       std::to_string(restored) + " already original"))
+        << rest.out.substr(rest.out.rfind("batch"));
+    std::map<std::string, std::string> now;
+    for (const fs::path& p : filesIn(links))
+        now[p.string()] = slurp(p);
+    EXPECT_EQ(now, original);
+}
+
+// A fix whose notes will push older batches out says so first, naming them with the sizes the
+// journal lists; an undo of a batch dropped so says why it is gone, across later prunes too,
+// and one of a batch that never was still says there is none.
+TEST_F(CliJournalTest, AFixWarnsOfTheBatchesItsNotesWillDropAndTheirUndoSaysWhy)
+{
+    scene();
+    drive.file("other/app/a.txt");
+    drive.file("other/app/b.txt");
+    CliRun first = fix();
+    EXPECT_EQ(first.err.find("will drop"), std::string::npos) << first.err;
+    CliRun listed = run({"journal", "--json"}, scratch);
+    const size_t at = listed.out.find("\"bytes\":") + 8;
+    const std::string bytes = listed.out.substr(at, listed.out.find(',', at) - at);
+    setenv("PATHMEND_JOURNAL_LIMIT", "1K", 1); // the second batch alone fills it
+    CliRun second = fix("C:\\new", "C:\\other");
+    EXPECT_TRUE(contains(second.err, "pathmend-cli: this fix will drop batch 1 (" + bytes +
+                                         " bytes) from the journal to keep it within its limit of 1024 bytes "
+                                         "(PATHMEND_JOURNAL_LIMIT); their undo goes with them\n"))
+        << second.err;
+    EXPECT_TRUE(contains(second.out, "2 changed")) << second.out;
+    CliRun dry = run({"fix", "-s", "--dry-run", "--before", "C:\\other", "--after", "C:\\new", "C:\\links"}, scratch);
+    EXPECT_FALSE(contains(dry.err, "will drop")) << "a dry run notes nothing, so drops nothing";
+    EXPECT_TRUE(contains(fix("C:\\other", "C:\\new").err, "will drop batch 2 ("));
+    unsetenv("PATHMEND_JOURNAL_LIMIT");
+    for (const char* gone : {"1", "2"}) {
+        CliRun undo = run({"undo", gone}, scratch);
+        EXPECT_EQ(undo.status, 2);
+        EXPECT_TRUE(
+            contains(undo.err, "batch " + std::string(gone) +
+                                   " was dropped to keep the journal within its limit (PATHMEND_JOURNAL_LIMIT)"))
+            << undo.err;
+    }
+    CliRun never = run({"undo", "99"}, scratch);
+    EXPECT_EQ(never.status, 2);
+    EXPECT_TRUE(contains(never.err, "no batch 99 in the journal")) << never.err;
+    EXPECT_EQ(run({"undo", "3"}, scratch).status, 0) << "the batch kept is whole";
 }
 
 TEST_F(CliJournalTest, TheJournalKeepsToItsLimitKeepingTheNewestBatchesWhole)

@@ -8,6 +8,9 @@
 #include "tests/lnk/LnkTestSupport.h"
 #include "tests/posix/OtherUser.h"
 
+#include <fcntl.h>
+#include <pty.h>
+
 #include <functional>
 #include <set>
 #include <span>
@@ -339,4 +342,64 @@ TEST_F(CliOutputTest, RootSeesTheNamesAUserPlantedEscaped)
     for (const Hostile& h : kWritable)
         EXPECT_TRUE(has(fix.out, "changed: " + h.shown + ".lnk: ")) << h.what << ":\n" << fix.out;
     expectBadBytesRefused(fix.out, "unopenable: ");
+}
+
+namespace {
+// The program on a terminal: standard error on a pseudo-terminal whose bytes are returned,
+// standard output to the file out.
+std::string onTerminal(const std::vector<std::string>& args, const std::filesystem::path& out)
+{
+    int master = -1;
+    pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, STDOUT_FILENO);
+        std::vector<char*> argv = {const_cast<char*>(PATHMEND_CLI)};
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(PATHMEND_CLI, argv.data());
+        _exit(127);
+    }
+    std::string seen;
+    char buf[4096];
+    for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) // EIO once the child is gone
+        seen.append(buf, size_t(n));
+    waitpid(pid, nullptr, 0);
+    close(master);
+    return seen;
+}
+} // namespace
+
+// A fix that runs past a second on a terminal shows its progress on standard error (counts of the
+// total, the rate, the folder), rewritten in place and cleared at the end; standard output stays
+// as scripts read it, and --quiet, or standard error not being a terminal, shows none.
+TEST_F(CliTest, LongWorkOnATerminalShowsItsProgressOnStandardErrorAlone)
+{
+    drive.file("old/a.txt");
+    drive.file("new/a.txt");
+    const std::string bytes = image("links/deep/s.lnk", "C:\\old\\a.txt");
+    std::filesystem::create_directories(drive.c / "links/deep");
+    const int n = 1500;
+    for (int i = 0; i < n; ++i)
+        std::ofstream(drive.c / ("links/deep/s" + std::to_string(i) + ".lnk"), std::ios::binary) << bytes;
+    setenv("PATHMEND_TEST_REWRITE_PAUSE_US", "1000", 1); // past a second in all
+    const std::vector<std::string> fix = {"fix",     "-s",      "--dry-run", "--before",
+                                          "C:\\old", "--after", "C:\\new",   "C:\\links"};
+    const std::string shown = onTerminal(fix, scratch / "out.txt");
+    std::vector<std::string> quiet = fix;
+    quiet.insert(quiet.begin() + 1, "--quiet");
+    const std::string quietShown = onTerminal(quiet, scratch / "quiet.txt");
+    CliRun piped = run(fix, scratch);
+    unsetenv("PATHMEND_TEST_REWRITE_PAUSE_US");
+
+    EXPECT_NE(shown.find("\rfixing "), std::string::npos) << shown.substr(0, 300);
+    EXPECT_NE(shown.find("/" + std::to_string(n) + ", "), std::string::npos) << shown.substr(0, 300);
+    EXPECT_NE(shown.find("/s  C:\\links\\deep\x1b[K"), std::string::npos) << shown.substr(0, 300);
+    EXPECT_EQ(shown.substr(shown.size() - 4), "\r\x1b[K") << "cleared at the end";
+    const std::string out = slurp(scratch / "out.txt");
+    EXPECT_NE(out.find(std::to_string(n) + " would change"), std::string::npos) << out.substr(out.size() - 100);
+    EXPECT_EQ(out.find('\r'), std::string::npos);
+    EXPECT_EQ(quietShown, "");
+    EXPECT_EQ(piped.err, "");
 }

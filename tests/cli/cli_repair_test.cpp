@@ -133,6 +133,47 @@ TEST_F(RepairTest, CheckTellsMissingFromUnreachableAndWaitsOnceForEachSilentShar
     EXPECT_EQ(fine.out, "0 of 1 shortcuts broken: 0 missing, 0 unreachable; 0 unopenable\n");
 }
 
+// check reads like the listing: its lines in list's order whatever order the folder gives, and
+// one dead server, or one unmapped drive, is one summary group however its shortcuts spell it.
+TEST_F(RepairTest, CheckListsInTheListingsOrderAndGroupsEachServerOrDriveCaseBlind)
+{
+    const std::vector<std::pair<std::string, std::string>> links = {
+        {"zeta.lnk", "\\\\DEAD\\One\\a.txt"},  {"Beta.lnk", "\\\\dead\\two\\b.txt"},
+        {"alpha.lnk", "\\\\Dead\\One\\c.txt"}, {"Delta.lnk", "q:\\x.txt"},
+        {"charlie.lnk", "Q:\\y.txt"},          {"echo.lnk", "C:\\gone\\z.txt"},
+    };
+    fs::path one = share("DEAD", "One"), two = drive.root / "share-two";
+    fs::create_directories(two);
+    fs::create_directory_symlink(two, dosdevices / "unc/DEAD/two");
+    fs::create_directories(drive.root / "q");
+    fs::create_directory_symlink(drive.root / "q", dosdevices / "q:");
+    for (fs::path f : {one / "a.txt", one / "c.txt", two / "b.txt", drive.root / "q/x.txt", drive.root / "q/y.txt"})
+        std::ofstream(f) << "x";
+    drive.file("gone/z.txt");
+    PosixFs_reload();
+    for (const auto& [name, target] : links)
+        link("links/" + name, target);
+    fs::remove_all(dosdevices / "unc/DEAD");
+    fs::remove(dosdevices / "q:");
+    fs::remove_all(drive.c / "gone");
+    CliRun list = run({"list", "C:\\links"}, scratch);
+    CliRun r = run({"check", "C:\\links"}, scratch, "timeout 60");
+    EXPECT_EQ(r.status, 1);
+    std::istringstream listed(list.out), checked(r.out);
+    std::vector<std::string> order, lines;
+    for (std::string line; std::getline(listed, line);)
+        order.push_back(line.substr(0, line.find(' ')));
+    for (std::string line; std::getline(checked, line);)
+        if (line.rfind("missing: ", 0) == 0 || line.rfind("unreachable: ", 0) == 0)
+            lines.push_back(line.substr(line.find(": ") + 2, line.find(".lnk") + 4 - line.find(": ") - 2));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"alpha.lnk", "Beta.lnk", "charlie.lnk", "Delta.lnk", "echo.lnk", "zeta.lnk"}));
+    EXPECT_EQ(lines, order) << r.out;
+    for (const char* line :
+         {"3 → \\\\DEAD\\…: unreachable\n", "2 → Q:\\…: unreachable\n", "1 → C:\\gone\\…: missing\n"})
+        EXPECT_TRUE(has(r.out, line)) << line << "in\n" << r.out;
+}
+
 // 500 shortcuts; their targets moved from three old places (one of them a share that is gone)
 // into two new trees, with copies of many of them elsewhere (same names and sizes, some with
 // the same times too) and same-named files of other sizes. The three true pairs come first, each
@@ -191,9 +232,9 @@ TEST_F(RepairTest, SuggestFindsTheThreeTruePairsOfAGeneratedMoveFirst)
     for (std::string line; std::getline(lines, line);)
         (line.rfind("  pathmend-cli fix ", 0) == 0 ? fixLines : pairLines).push_back(line);
     ASSERT_GE(pairLines.size(), 4u) << r.out;
-    EXPECT_EQ(pairLines[0], "C:\\Apps → C:\\Programs\\Apps: 200 of 200");
-    EXPECT_EQ(pairLines[1], "C:\\Old Tools → C:\\Programs\\Tools: 150 of 150");
-    EXPECT_EQ(pairLines[2], "\\\\FILESRV\\Share\\Games → C:\\Library\\Games-moved: 140 of 140");
+    EXPECT_EQ(pairLines[0], "C:\\Apps → C:\\Programs\\Apps: 200 of 200 shortcuts, 200 files");
+    EXPECT_EQ(pairLines[1], "C:\\Old Tools → C:\\Programs\\Tools: 150 of 150 shortcuts, 150 files");
+    EXPECT_EQ(pairLines[2], "\\\\FILESRV\\Share\\Games → C:\\Library\\Games-moved: 140 of 140 shortcuts, 140 files");
     EXPECT_EQ(pairLines.back(), "490 of 500 broken shortcuts explained");
     EXPECT_EQ(pairLines.size(), 4u) << "decoys explain nothing the true pairs do not:\n" << r.out;
     ASSERT_EQ(fixLines.size(), 3u);
@@ -210,6 +251,34 @@ TEST_F(RepairTest, SuggestFindsTheThreeTruePairsOfAGeneratedMoveFirst)
     }
     CliRun after = run({"check", "-s", "C:\\desk"}, scratch, "timeout 60");
     EXPECT_TRUE(has(after.out, "10 of 500 shortcuts broken: 10 missing, 0 unreachable; 0 unopenable\n")) << after.out;
+}
+
+// Many shortcuts to one file that records no size, found by its name once elsewhere: the pair is
+// shown as weak with its support, and its ready fix line only under --weak.
+TEST_F(RepairTest, SuggestGivesAPairFromOneNameAloneNoReadyLineUnlessAsked)
+{
+    drive.file("Windows/system32/calc.exe", ""); // a size of 0 is none recorded
+    for (int i = 0; i < 5; ++i)
+        link("desk/calc" + std::to_string(i) + ".lnk", "C:\\Windows\\system32\\calc.exe");
+    fs::remove_all(drive.c / "Windows");
+    drive.file("Tools/calc.exe", "another calculator");
+    fs::last_write_time(drive.c / "Tools/calc.exe",
+                        fs::last_write_time(drive.c / "Tools/calc.exe") - std::chrono::hours(24));
+    for (bool weak : {false, true}) {
+        std::vector<std::string> args = {"suggest", "--search", "C:\\Tools", "C:\\desk"};
+        if (weak)
+            args.insert(args.begin() + 1, "--weak");
+        CliRun r = run(args, scratch);
+        EXPECT_EQ(r.status, 1) << "a name alone explains nothing yet";
+        EXPECT_TRUE(has(r.out, "0 of 5 broken shortcuts explained; 5 more by weak pairs (a name alone)\n")) << r.out;
+        EXPECT_TRUE(has(r.out, "C:\\Windows\\system32 → C:\\Tools: 5 of 5 shortcuts, 1 file (weak: one file's "
+                               "name alone, no size or time recorded agrees)\n"))
+            << r.out;
+        EXPECT_EQ(has(r.out, "  pathmend-cli fix 'C:\\desk' --whole-names --before 'C:\\Windows\\system32' --after "
+                             "'C:\\Tools'\n"),
+                  weak)
+            << r.out;
+    }
 }
 
 TEST_F(RepairTest, FixAlsoMovesWorkingFolderAndIconOnlyWhereTheyMatchAndExist)

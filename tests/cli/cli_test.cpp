@@ -259,6 +259,36 @@ TEST_F(CliTest, ShowTellsTheFormAFixWritesHereAndTheFixWritesIt)
     EXPECT_EQ(fixed.find(v9), std::string::npos);
 }
 
+// An administrator on the file server names a share's folder by its host path: the drive table's
+// unc/ entry maps it back to \\SERVER\SHARE, as a drive's folder maps back to its letter, so
+// list and fix take it as they take the UNC form.
+TEST_F(CliTest, AHostPathInsideAShareOfTheDriveTableIsThatShare)
+{
+    auto dosdevices = drive.root / "prefix/dosdevices";
+    std::filesystem::create_directories(dosdevices / "unc/FILESRV");
+    std::filesystem::create_directories(drive.root / "srv/users/anna/Desktop");
+    std::filesystem::create_directory_symlink(drive.root / "srv/users", dosdevices / "unc/FILESRV/Users");
+    drive.file("old/app.exe");
+    drive.file("new/app.exe");
+    link("desk/app.lnk", "C:\\old\\app.exe");
+    std::filesystem::rename(drive.c / "desk/app.lnk", drive.root / "srv/users/anna/Desktop/app.lnk");
+    const std::string host = (drive.root / "srv/users/anna/Desktop").string();
+    for (const std::string& folder : {host, host + "/", host + "/../Desktop"}) {
+        CliRun list = run({"list", "--json", folder}, scratch);
+        EXPECT_EQ(list.status, 0) << folder << "\n" << list.err;
+        EXPECT_NE(list.out.find("\"path\":\"\\\\\\\\FILESRV\\\\Users\\\\anna\\\\Desktop\\\\app.lnk\""),
+                  std::string::npos)
+            << folder << "\n"
+            << list.out;
+    }
+    CliRun fix = run({"fix", "--before", "C:\\old", "--after", "C:\\new", host}, scratch);
+    EXPECT_EQ(fix.status, 0) << fix.err;
+    EXPECT_NE(fix.out.find("1 changed, 0 missing, 0 unopenable\n"), std::string::npos) << fix.out;
+    // Beside the share, a host path is still no folder of the table's.
+    CliRun beside = run({"list", (drive.root / "srv").string()}, scratch);
+    EXPECT_EQ(beside.status, 2);
+}
+
 // The worked example of --help: a share moved from FILESRV to NEWSRV, reached through the drive
 // table's unc/ and mapped as M:. The fixed shortcut records the share as a mapped drive's, and a
 // target that cannot be mapped is explained once, with the drive table in use.

@@ -183,13 +183,16 @@ TEST_F(JournalTest, PruningDropsWholeBatchesOldestFirstAndNeverTheNewest)
     EXPECT_EQ(store.replaces, 0) << "within the default limit nothing is pruned";
     EXPECT_EQ(store.reads + store.partReads, 3) << "one read per batch, for its id; none at its end within the limit";
 
+    // A prune that drops batches leaves the record of their ids (17 bytes of frame, 16 of count,
+    // 8 per id), which counts against the limit like the batches it keeps.
+    const uint64_t prunedOne = 17 + 16 + 8;
     struct Case {
         uint64_t limit;
         std::vector<uint64_t> kept;
     } cases[] = {
         {all, {1, 2, 3}},
-        {all - first, {2, 3}},
-        {all - first - 1, {3}},
+        {all - first + prunedOne, {2, 3}},
+        {all - first + prunedOne - 1, {3}},
         {1, {3}},
     };
     const std::vector<uint8_t> whole = store.bytes;
@@ -207,6 +210,10 @@ TEST_F(JournalTest, PruningDropsWholeBatchesOldestFirstAndNeverTheNewest)
             for (const auto& b : j.batches)
                 kept.push_back(b.id);
             ASSERT_EQ(kept, c.kept) << "limit " << c.limit << ", parts of " << part;
+            std::vector<uint64_t> dropped;
+            for (uint64_t id = 1; id < c.kept.front(); ++id)
+                dropped.push_back(id);
+            EXPECT_EQ(j.pruned, dropped) << "the ids the prune dropped, for an undo to name";
             EXPECT_TRUE(store.bytes.size() <= c.limit || kept.size() == 1);
             EXPECT_EQ(j.batches.back().entries.size(), 1u);
             EXPECT_EQ(std::string(j.batches.back().entries[0].oldImage.begin(), j.batches.back().entries[0].oldImage.end()), "b1");
@@ -577,9 +584,10 @@ TEST(JournalLimit, ReadsBytesAndBinaryUnits)
         bool ok;
         uint64_t limit;
     } cases[] = {
-        {nullptr, true, 32u << 20}, {"", true, 32u << 20}, {"0", true, 0},     {"4096", true, 4096},
-        {"8k", true, 8192},         {"2M", true, 2u << 20}, {"1G", true, 1u << 30}, {"1.5M", false, 0},
-        {"M", false, 0},            {"12MB", false, 0},     {"-1", false, 0},
+        {nullptr, true, 512u << 20}, {"", true, 512u << 20}, {"0", true, 0},
+        {"4096", true, 4096},        {"8k", true, 8192},     {"2M", true, 2u << 20},
+        {"1G", true, 1u << 30},      {"1.5M", false, 0},     {"M", false, 0},
+        {"12MB", false, 0},          {"-1", false, 0},
     };
     for (const Case& c : cases) {
         uint64_t limit = 0;
