@@ -107,6 +107,13 @@ Lnk_TargetFacts Win32TargetFacts_gather(const std::string& target)
     if (!factsOf(target, &facts.target, &facts.isFolder))
         return facts;
     facts.exists = true;
+    // Under Wine the shortcut is Wine's to open: its form (DEVELOPERS.md, "Written for Wine"), in
+    // the code page this Wine runs in.
+    if (Win32_runningUnderWine()) {
+        facts.forWine = true;
+        const UINT acp = GetACP();
+        facts.ansiCodePage = acp == 932 || acp == 1252 ? int(acp) : 0;
+    }
 
     bool unc = target.rfind("\\\\", 0) == 0;
     size_t rootSeparators = unc ? 4 : 1, seen = 0;

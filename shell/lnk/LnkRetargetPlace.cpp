@@ -86,7 +86,9 @@ LinkInfoPlace linkInfoPlace(const Lnk_Shortcut& old, const WinPath& path, const 
     }
     if (!hostKnowsLocal && oldShareOf(old.linkInfo, drive, &p))
         return p;
-    if (oldSharedFolder(old, joinWinPath(path), &p))
+    // Wine reads LinkInfo's local base alone, without its suffix: in the shared form that is the
+    // share's root, not the target, so a shortcut for Wine keeps the local form only.
+    if (!facts.forWine && oldSharedFolder(old, joinWinPath(path), &p))
         return p;
     const Lnk_LinkInfo& li = old.linkInfo;
     if (li.present && li.hasVolume && driveOf(li.localBase) == drive) {

@@ -165,6 +165,14 @@ TEST(LnkWindowsForm, LinkInfoKeepsTheShareOfTheSharedFolderTheTargetStaysIn)
             EXPECT_EQ(li.providerType, o.old.linkInfo.providerType);
         }
     }
+    // Wine reads the local base alone, which in the shared form is the share's root: for Wine the
+    // local form only.
+    Lnk_TargetFacts wine = fileFacts();
+    wine.forWine = true;
+    Out o = retarget(file, "C:\\FileShare\\Other\\new.txt", wine);
+    ASSERT_TRUE(o.st.ok) << o.st.message;
+    EXPECT_FALSE(o.now.linkInfo.hasNetwork);
+    EXPECT_EQ(o.now.linkInfo.localBase.ansi, "C:\\FileShare\\Other\\new.txt");
 }
 
 // The 0xBEEF0004 versions of a shortcut's file entries, in order (the extension's offset is the
