@@ -19,7 +19,7 @@
 #include <vector>
 
 std::function<int(const char*, const char*, unsigned)> CWin32DialogHost::messageBoxHook;
-std::function<int(const std::vector<std::string>&)> CWin32DialogHost::popupMenuHook;
+std::function<int(const std::vector<CMenuItem>&)> CWin32DialogHost::popupMenuHook;
 
 INT_PTR CALLBACK CWin32DialogHost::dialogProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp)
 {
@@ -222,13 +222,14 @@ int CWin32DialogHost::messageBox(const char* text, const char* caption, unsigned
                : IDAnswer_Ok;
 }
 
-int CWin32DialogHost::popupMenu(const char* const* items, int count)
+int CWin32DialogHost::popupMenu(const std::vector<CMenuItem>& items)
 {
     if (popupMenuHook)
-        return popupMenuHook(std::vector<std::string>(items, items + count));
+        return popupMenuHook(items);
     HMENU menu = CreatePopupMenu();
-    for (int i = 0; i < count; ++i)
-        AppendMenuW(menu, MF_STRING, UINT_PTR(i + 1), Win32Text_wide(items[i]).c_str());
+    for (size_t i = 0; i < items.size(); ++i)
+        AppendMenuW(menu, MF_STRING | (items[i].enabled ? MF_ENABLED : MF_GRAYED), UINT_PTR(i + 1),
+                    Win32Text_wide(items[i].text.c_str()).c_str());
     int chosen = int(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, m_menuAt.x, m_menuAt.y, 0,
                                     m_wnd, nullptr));
     DestroyMenu(menu);

@@ -33,7 +33,7 @@ public:
     // given; returns the answer (IDAnswer_Ok or IDAnswer_Cancel).
     static std::function<int(const char* text, const char* caption, unsigned style)> messageBoxHook;
     // Given the menu's items, answers the index chosen (-1 for none).
-    static std::function<int(const std::vector<std::string>& items)> popupMenuHook;
+    static std::function<int(const std::vector<CMenuItem>& items)> popupMenuHook;
 
     std::string getText(int id) override;
     void setText(int id, const char* text) override;
@@ -70,7 +70,7 @@ public:
     int dragQueryFile(CDropHandle drop, int index, char* buf, int cap) override;
     void dragFinish(CDropHandle drop) override;
 
-    int popupMenu(const char* const* items, int count) override;
+    int popupMenu(const std::vector<CMenuItem>& items) override;
     void setForeground() override;
     void* windowHandle() override { return m_wnd; }
 
