@@ -37,6 +37,7 @@ INT_PTR CWin32DialogHost::handle(UINT msg, WPARAM wp, LPARAM lp)
 {
     switch (msg) {
     case WM_INITDIALOG:
+        takeListKeys();
         return m_dlg->RunInitDialog() ? TRUE : FALSE;
     case WM_COMMAND:
         m_dlg->Dispatch(Msg_Command, HIWORD(wp), LOWORD(wp), std::intptr_t(lp));
@@ -62,6 +63,9 @@ INT_PTR CWin32DialogHost::handle(UINT msg, WPARAM wp, LPARAM lp)
         HWND list = item(IDC_SHORTCUT_LIST);
         if (HWND(wp) != list)
             return FALSE;
+        // The system's own request for the menu key's release, after ours (see listProc).
+        if (lp == -1 && m_appsMenuClosed && GetTickCount() - m_appsMenuClosed < 500 && !(GetKeyState(VK_SHIFT) & 0x8000))
+            return TRUE;
         // From the keyboard (Shift+F10, the menu key) the position is -1, -1: the list's corner.
         m_menuAt = {short(LOWORD(lp)), short(HIWORD(lp))};
         if (lp == -1) {
@@ -77,6 +81,30 @@ INT_PTR CWin32DialogHost::handle(UINT msg, WPARAM wp, LPARAM lp)
         return FALSE;
     }
     return FALSE;
+}
+
+// The list's window procedure in front of the list box's: the menu key's release asks for the
+// context menu, which Wine's list box never does (Windows does, from the default handling of
+// that release, which is then not reached, so one key opens one menu); all else goes on.
+LRESULT CALLBACK CWin32DialogHost::listProc(HWND list, UINT msg, WPARAM wp, LPARAM lp)
+{
+    auto* host = reinterpret_cast<CWin32DialogHost*>(GetWindowLongPtrW(list, GWLP_USERDATA));
+    if (msg == WM_KEYUP && wp == VK_APPS && host) {
+        host->m_appsMenuClosed = 0;
+        SendMessageW(host->m_wnd, WM_CONTEXTMENU, WPARAM(list), LPARAM(-1));
+        host->m_appsMenuClosed = GetTickCount() | 1;
+        return 0;
+    }
+    return host ? CallWindowProcW(host->m_listProc, list, msg, wp, lp) : DefWindowProcW(list, msg, wp, lp);
+}
+
+void CWin32DialogHost::takeListKeys()
+{
+    HWND list = item(IDC_SHORTCUT_LIST);
+    if (!list)
+        return;
+    SetWindowLongPtrW(list, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    m_listProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(listProc)));
 }
 
 int CWin32DialogHost::doModal(CDialog& dlg, int templateId)

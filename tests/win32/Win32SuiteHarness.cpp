@@ -8,11 +8,17 @@
 #include "journal/JournalStore.h"
 #include "platform/win32/Win32Journal.h"
 
+#include <vector>
+
 namespace {
+// Through buffers as long as the text: a listing's message can pass any fixed size.
 std::string toUtf8(const std::string& host)
 {
-    char buf[2048];
-    return CodePage_toUtf8(host.c_str(), buf, sizeof buf) ? std::string(buf) : std::string("<not convertible>");
+    std::vector<char16_t> wide(host.size() + 1);
+    const int units = CodePage_toUtf16(host.c_str(), wide.data(), int(wide.size()));
+    std::vector<char> buf(host.size() * 3 + 1); // a unit of UTF-16 is at most 3 bytes of UTF-8
+    const int n = units ? CodePage_utf16ToUtf8(wide.data(), units - 1, buf.data(), int(buf.size())) : -1;
+    return n >= 0 ? std::string(buf.data(), size_t(n)) : std::string("<not convertible>");
 }
 
 class Win32SuiteHarness final : public DialogHarness {
