@@ -17,12 +17,19 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CDialog;
 
 // Opaque handles the host hands out and takes back.
 using CIconHandle = std::intptr_t;
 using CDropHandle = std::intptr_t;
+
+// An item of a context menu; its text keeps `&&` for an `&` (an `&` alone marks a mnemonic).
+struct CMenuItem {
+    std::string text;
+    bool enabled = true;
+};
 
 // Message box styles and answers, with the Windows values.
 enum : unsigned {
@@ -109,11 +116,11 @@ public:
     }
 
     // A context menu of the given items at the mouse pointer (or, from the keyboard, at the
-    // control with the focus); returns the index of the item chosen, -1 when none was.
-    virtual int popupMenu(const char* const* items, int count)
+    // control with the focus); a disabled item is shown greyed and cannot be chosen. Returns the
+    // index of the item chosen, -1 when none was.
+    virtual int popupMenu(const std::vector<CMenuItem>& items)
     {
         (void)items;
-        (void)count;
         return -1;
     }
 

@@ -13,6 +13,7 @@ bool CPathmendApp::InitInstance()
 {
     Enable3dControls();
     CPathmendDlg dlg;
+    dlg.m_startFolder = m_startFolder;
     m_pMainWnd = &dlg;
     dlg.DoModal();
     m_pMainWnd = nullptr;

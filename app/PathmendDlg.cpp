@@ -2,6 +2,7 @@
 // set up for the whole process, the fields preset; when the fix button is enabled (after text,
 // before text and at least one stored shortcut) and which button Enter presses (the fix button
 // while the before or after field has the focus, the List button while the folder field has it).
+// A dialog given a start folder opens with it listed.
 //
 // The error framework is set up here rather than at process start because nothing that can raise
 // runs before the dialog exists; its storage is static, as it must outlive every handler.
@@ -76,7 +77,14 @@ bool CPathmendDlg::OnInitDialog()
     m_fixButton.EnableWindow(false);
     m_updateOnListCheck.SetCheck(1);
     DragAcceptFiles(true);
-    return true; // the host puts the focus on the folder field with its text selected
+    if (m_startFolder.empty())
+        return true; // the host puts the focus on the folder field with its text selected
+    // Listed as if typed and entered: the focus where Enter lists, until the listing selects an
+    // entry and moves it to the after field.
+    m_folderEdit.SetText(m_startFolder.c_str());
+    m_folderEdit.SetFocus();
+    ListShortcuts();
+    return false;
 }
 
 // 5283, which nobody can catch, lets the error module report and end the program; every other

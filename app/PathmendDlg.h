@@ -7,6 +7,7 @@
 #include "app/Dialog.h"
 #include "res/Resource.h"
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -17,6 +18,8 @@ public:
     explicit CPathmendDlg(CDialogPlatform* platform = nullptr);
 
     std::string m_folderPath;
+    // A folder to list as soon as the dialog opens, empty for none (a command-line argument).
+    std::string m_startFolder;
     // A deque, which grows by blocks: a vector's regrowth would hold the old and the new array
     // at once, three times the slots, when a listing reaches hundreds of thousands.
     std::deque<std::unique_ptr<char[]>> m_shortcutPaths;
@@ -54,13 +57,13 @@ public:
     void OnDropFiles(CDropHandle drop);
     void OnContextMenu();
 
-    // The undo of the last fix, from the list's context menu.
-    void OnUndoLastFix();
+    // The undo of fix batch id, named by label, from the list's context menu.
+    void OnUndoFix(uint64_t id, const std::string& label);
 
     // The listing.
     void ListShortcuts();
     void AddListEntry(const char* shortcutPath);
-    void ReportListed(const std::string& notOpened);
+    void ReportListed();
     void ReportWalkLimit(const char* text, const char* folder);
     void ClearList();
 

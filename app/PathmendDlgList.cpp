@@ -3,17 +3,18 @@
 // stored paths keep the order in which the search found the shortcuts; the placeholder's is -1.
 //
 // Which files are candidates, and how an entry's text is built, are the listing rules shared
-// with pathmend-cli (PathmendScan.h). A shortcut that cannot be opened stops the listing with
-// its message. So does a subtree the walk's fixed pool cannot hold (too many entries on one
-// branch, too deep, or a folder that leads back into itself): the message names the folder and
-// the reason, the list keeps what was found, and the dialog goes on, since such trees are
-// ordinary on users' disks. Every other error travels on, out of the dialog, to the report. A
-// shortcut whose path is too long for any Windows call to open is no reason to stop: the listing
-// goes on, counts only what it listed, and then names the first such shortcut whole in the same
-// message as one that cannot be opened. So is an entry the walk passed over (FileSys_passOver:
-// a link the host's link rule does not follow, a name no Windows path can hold) that would have
-// been a candidate, or a folder of a subtree listing: the first of either is named, with the
-// host's reason for the one passed over.
+// with pathmend-cli (PathmendScan.h). A shortcut that cannot be opened does not stop the
+// listing: each load has a frame of its own, and every shortcut the listing could not list is
+// named once it ends, in one message (PathmendListingNotes.h): one that cannot be opened, one whose
+// path is too long for any Windows call to open, and an entry the walk passed over
+// (FileSys_passOver: a link the host's link rule does not follow, a name no Windows path can
+// hold) that would have been a candidate, or a folder of a subtree listing, with the host's
+// reason. A list cut at the first of them, at a point the folder's order decides, would make a
+// fix from it miss the rest in silence. A subtree the walk's fixed pool cannot hold (too many
+// entries on one branch, too deep, or a folder that leads back into itself) still stops the
+// walk: the message names the folder and the reason, the list keeps what was found, and the
+// dialog goes on, since such trees are ordinary on users' disks. Every other error travels on,
+// out of the dialog, to the report. The count label always shows the entries listed.
 //
 // The entries go into the list in one fill (CListBox::BeginFill), which places them all in its
 // sort order at the end, so that each costs the same however many there are; entries added one
@@ -21,18 +22,16 @@
 // by an error ends the fill before it reports, so the list holds what was found up to there.
 // While a long listing runs, the count label shows the shortcuts found so far, painted every
 // tenth of a second; painting only that label serves no input, so the handler still runs to its
-// end before any other. The final texts are those of a listing without it: the count when the
-// listing ends, and for a shortcut that cannot be opened the label's text from before.
+// end before any other.
 //
 // The walk runs some shortcuts ahead of their loads (PathmendReadWindow.h), so that the service
-// can read them meanwhile; loads, entries, counts and messages keep the walk's order. A walk
-// stopped at a limit loads what it found before it reports the limit, and a shortcut among
-// those that cannot be opened is then reported instead, as it would have stopped the listing
-// first.
+// can read them meanwhile; loads, entries and counts keep the walk's order. A walk stopped at a
+// limit loads what it found before it reports the limit.
 #define ERRORS_UNIT "pathmendDlg"
 #include "app/PathmendDlg.h"
 
 #include "app/EntryOrder.h"
+#include "app/PathmendListingNotes.h"
 #include "app/PathmendReadWindow.h"
 #include "app/PathmendScan.h"
 #include "shell/WinXShortcut.h"
@@ -68,11 +67,10 @@ void setCountText(CStatic& label, int n)
     label.SetText(text);
 }
 
-// The count label during a listing: the running count, painted at most every kCountEvery, and
-// the text from before the listing given back when the listing ends without its own count.
+// The count label during a listing: the running count, painted at most every kCountEvery.
 class CRunningCount {
 public:
-    CRunningCount(CStatic& label, CListBox& list) : m_label(label), m_list(list), m_before(label.GetText()) {}
+    CRunningCount(CStatic& label, CListBox& list) : m_label(label), m_list(list) {}
 
     void Found(int n)
     {
@@ -86,16 +84,10 @@ public:
         m_shown = true;
         m_next = now + kCountEvery;
     }
-    void Restore()
-    {
-        if (m_shown)
-            m_label.SetText(m_before.c_str());
-    }
 
 private:
     CStatic& m_label;
     CListBox& m_list;
-    const std::string m_before;
     bool m_shown = false;
     std::chrono::steady_clock::time_point m_next = std::chrono::steady_clock::now() + kCountEvery;
 };
@@ -124,31 +116,41 @@ void CPathmendDlg::ListShortcuts()
         MessageBox(CP_TEXT("指定のフォルダが見つかりません。"), "Pathmender", MB_Ok);
         return;
     }
+    if (!Pathmend_canHoldShortcuts(m_folderPath.c_str())) {
+        char message[600];
+        std::snprintf(message, sizeof message, CP_TEXT("%s はパスが長すぎるために一覧できません。"), m_folderPath.c_str());
+        MessageBox(message, "Pathmender", MB_Ok);
+        return;
+    }
     BeginWaitCursor();
-    std::string notOpened; // the message for the first shortcut too long to open, or entry passed over
+    Pathmend_ListingNotes notes; // every shortcut the listing could not list
     CRunningCount running(m_countLabel, m_shortcutList);
+    // Each load in a frame of its own: one that cannot be opened is noted, and the walk goes on.
     auto read = [&](const char* path) {
-        AddListEntry(path);
+        TryStack_guardCatch(
+            &Errors_tryStack, Errors_AtListing.unit, Errors_AtListing.line, [&] { AddListEntry(path); },
+            [&](Errors_Msg& m) {
+                if (m.code != WinX_Err_AccessDenied)
+                    TryStack_throw(&Errors_tryStack, &m);
+                notes.add(m.body);
+            });
         running.Found(m_shortcutCount);
     };
-    auto noteTooLong = [&](const char* whole) {
-        if (notOpened.empty())
-            notOpened = std::string(whole) + CP_TEXT(" が開けません");
-    };
+    auto noteTooLong = [&](const char* whole) { notes.add(std::string(whole) + CP_TEXT(" が開けません")); };
     const FileSys_PassOverScope passed([&](const FileSys_PassedOver& p) {
-        if (notOpened.empty() && Pathmend_isReported(p, subtree))
-            notOpened = std::string(p.path) + CP_TEXT(" が開けません") + " (" + p.reason + ")";
+        if (Pathmend_isReported(p, subtree))
+            notes.add(std::string(p.path) + CP_TEXT(" が開けません") + " (" + p.reason + ")");
     });
     // The service may keep the folders open and read each shortcut ahead of its load.
     const WinX_ListingHold hold;
     Pathmend_ReadWindow window(read, noteTooLong);
     m_shortcutList.BeginFill();
-    // A shortcut that cannot be opened stops the listing; any other error travels on.
+    // A search that cannot be made stops the listing with its message; any other error travels on.
     auto onStopped = [&](Errors_Msg& m) {
         m_shortcutList.EndFill();
         if (m.code != WinX_Err_AccessDenied)
             TryStack_throw(&Errors_tryStack, &m);
-        running.Restore();
+        setCountText(m_countLabel, m_shortcutList.GetCount());
         const std::string message = m.body;
         MessageBox(message.c_str(), nullptr, MB_Ok);
     };
@@ -175,20 +177,21 @@ void CPathmendDlg::ListShortcuts()
         TryStack_guardCatch(
             &Errors_tryStack, Errors_AtListing.unit, Errors_AtListing.line,
             [&] {
-                window.drain(); // a shortcut among these that cannot be opened is reported before the limit
+                window.drain();
                 m_shortcutList.EndFill();
                 if (limit)
                     ReportWalkLimit(walkLimitText(limit), limitAt.c_str());
                 else
-                    ReportListed(notOpened);
+                    ReportListed();
+                if (!notes.empty())
+                    MessageBox(notes.text().c_str(), nullptr, MB_Ok);
             },
             onStopped);
     EndWaitCursor();
 }
 
-// The listing's end: the placeholder or the first entry selected, the count, and the first
-// shortcut whose path was too long to open or entry the walk passed over.
-void CPathmendDlg::ReportListed(const std::string& notOpened)
+// The listing's end: the placeholder or the first entry selected, and the count.
+void CPathmendDlg::ReportListed()
 {
     const int n = m_shortcutList.GetCount();
     if (n == 0) {
@@ -199,8 +202,6 @@ void CPathmendDlg::ReportListed(const std::string& notOpened)
         OnSelchangeShortcutList();
     }
     setCountText(m_countLabel, n);
-    if (!notOpened.empty())
-        MessageBox(notOpened.c_str(), nullptr, MB_Ok);
 }
 
 // The walk stopped at one of its limits: the list keeps what it found, and says where and why.

@@ -3,8 +3,11 @@
 //
 // One link object serves every stored shortcut; each goes through the retarget rule shared
 // with pathmend-cli (PathmendRule.h) in a guarded block of its own, where error 998 counts the
-// shortcut as unopenable and every other error travels on. The counts are then reported in up
-// to three boxes, after the list was rebuilt when anything changed. The loop is one batch of the
+// shortcut as unopenable, error 997 counts it as unjournaled (its rewrite was refused because
+// the journal did not take its note, which is no sharing violation and needs another remedy:
+// room on the disk, a journal that can be written), and every other error travels on. The
+// counts are then reported in up to four boxes, after the list was rebuilt when anything
+// changed. The loop is one batch of the
 // journal: the host's rewrite notes each shortcut into it before writing (JournalWrite.h), so
 // the list's context menu can undo the fix.
 #define ERRORS_UNIT "pathmendDlg"
@@ -19,9 +22,10 @@
 
 namespace {
 struct FixCounts {
-    int changed = 0, missing = 0, unopenable = 0;
+    int changed = 0, missing = 0, unopenable = 0, unjournaled = 0;
     char missingName[StrX_PathMax] = "";
     char unopenableText[256] = "";
+    char unjournaledText[256] = "";
 };
 } // namespace
 
@@ -62,6 +66,11 @@ void CPathmendDlg::OnOK()
                 }
             },
             [&](Errors_Msg& m) {
+                if (m.code == WinX_Err_NotJournaled) {
+                    ++n.unjournaled;
+                    StrX_copyWhole(n.unjournaledText, m.body, sizeof n.unjournaledText);
+                    return;
+                }
                 if (m.code != WinX_Err_AccessDenied)
                     TryStack_throw(&Errors_tryStack, &m);
                 ++n.unopenable;
@@ -70,7 +79,7 @@ void CPathmendDlg::OnOK()
     }
     WinX_closeShortcutLink(&link);
     // Each save was made on its own, so the counts are what was really changed.
-    Journal_endBatch({true, uint64_t(n.changed), uint64_t(n.unopenable), true});
+    Journal_endBatch({true, uint64_t(n.changed), uint64_t(n.unopenable + n.unjournaled), true});
 
     char message[512];
     if (n.changed == 0) {
@@ -88,6 +97,12 @@ void CPathmendDlg::OnOK()
     if (n.unopenable > 0) {
         std::snprintf(message, sizeof message, CP_TEXT("%d 個のショートカットは共有違反により変更できませんでした。\r\n%s"),
                       n.unopenable, n.unopenableText);
+        MessageBox(message, "Pathmender", MB_Ok);
+    }
+    if (n.unjournaled > 0) {
+        std::snprintf(message, sizeof message,
+                      CP_TEXT("%d 個のショートカットは修正の記録 (ジャーナル) を書けなかったために変更しませんでした。\r\n%s"),
+                      n.unjournaled, n.unjournaledText);
         MessageBox(message, "Pathmender", MB_Ok);
     }
     EndWaitCursor();

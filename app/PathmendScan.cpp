@@ -14,6 +14,19 @@ bool Pathmend_isShortcutName(const char* path)
     return *ext == 0 && *want == 0;
 }
 
+bool Pathmend_canHoldShortcuts(const char* folder)
+{
+    // The folder's length without its trailing separators, stepping over trail bytes.
+    size_t len = 0;
+    for (size_t i = 0; folder[i];) {
+        const size_t n = CodePage_isLeadByte(static_cast<unsigned char>(folder[i])) && folder[i + 1] ? 2 : 1;
+        if (n == 2 || (folder[i] != '\\' && folder[i] != '/'))
+            len = i + n;
+        i += n;
+    }
+    return len + 1 + 4 < StrX_PathMax;
+}
+
 char* Pathmend_beginEntry(char* entry, const char* fullPath, const char* folder)
 {
     StrX_copy(entry, fullPath, Pathmend_EntryMax);

@@ -18,6 +18,10 @@
 enum { Pathmend_EntryMax = 530 };
 
 bool Pathmend_isShortcutName(const char* path);
+// Whether folder can hold a shortcut whose path Windows opens (259 bytes at most: the folder,
+// `\` and at least ".lnk"), which is also what the searches of both listings can read: a
+// longer folder would be listed as empty, which it is not.
+bool Pathmend_canHoldShortcuts(const char* folder);
 // Whether a listing names an entry its walk passed over: one that would have been a candidate
 // (a shortcut's name) or, in a subtree listing, a folder, whose shortcuts the listing then lacks.
 inline bool Pathmend_isReported(const FileSys_PassedOver& p, bool subtree)

@@ -2,6 +2,7 @@
 // and offset at fault.
 #include "app/PathmendUndo.h"
 
+#include "journal/JournalInFolder.h"
 #include "shell/lnk/LnkReader.h"
 
 bool Pathmend_isShortcutImage(const std::vector<uint8_t>& image, std::string* why)
@@ -20,4 +21,18 @@ bool Pathmend_isShortcutImage(const std::vector<uint8_t>& image, std::string* wh
 Journal_UndoResult Pathmend_undo(uint64_t id, const std::string& options, const Journal_UndoStep& step)
 {
     return Journal_undo(id, options, Pathmend_isShortcutImage, step);
+}
+
+// A folder is the listed one or below it exactly when a name in it lies in the listed folder.
+bool Pathmend_isFolderWithin(const std::string& listed, const std::string& folder)
+{
+    return !folder.empty() && Journal_inFolder(listed, folder + "\\x");
+}
+
+const Journal_Batch* Pathmend_lastUndoableWithin(const Journal_Contents& journal, const std::string& listed)
+{
+    for (auto b = journal.batches.rbegin(); b != journal.batches.rend(); ++b)
+        if (b->info.kind == Journal_Fix && !b->undone && Pathmend_isFolderWithin(listed, b->info.folder))
+            return &*b;
+    return nullptr;
 }

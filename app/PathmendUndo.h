@@ -2,6 +2,9 @@
 // (journal/JournalUndo.h) with our codec as its judge of old images, so that no undo writes back
 // bytes that no fix could have read as a shortcut. The journal stands on a floor below the codec
 // and cannot ask it itself.
+//
+// The dialog offers only the undo of a fix made in the folder it lists or below it, from either
+// program: the last fix of any folder may be one the user does not see, made by a script.
 #pragma once
 #include "journal/JournalUndo.h"
 
@@ -13,3 +16,9 @@
 bool Pathmend_isShortcutImage(const std::vector<uint8_t>& image, std::string* why);
 // Journal_undo with that check.
 Journal_UndoResult Pathmend_undo(uint64_t id, const std::string& options, const Journal_UndoStep& step = nullptr);
+
+// Whether a batch's folder is the listed folder or one below it, compared as Windows paths
+// (JournalInFolder.h: A-Z without regard to case, on a separator boundary, no "..").
+bool Pathmend_isFolderWithin(const std::string& listed, const std::string& folder);
+// The newest fix not undone yet whose folder is listed or below it; null when there is none.
+const Journal_Batch* Pathmend_lastUndoableWithin(const Journal_Contents& journal, const std::string& listed);

@@ -131,7 +131,7 @@ void fixOne(const CliArgs& args, WinX_ShortcutLink* link, const CliEntry& e, cha
             }
         },
         [&](Errors_Msg& m) {
-            if (m.code != WinX_Err_AccessDenied)
+            if (m.code != WinX_Err_AccessDenied && m.code != WinX_Err_NotJournaled)
                 TryStack_throw(&Errors_tryStack, &m);
             lines->add({CliFixLine::Unopenable, e, "", "", "", CliListing_unopenable(m.body, e.path), 0});
         });

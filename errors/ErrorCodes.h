@@ -22,6 +22,9 @@ enum {
     // A shortcut cannot be opened or saved: the one error the listing, the selection and each
     // shortcut of a fix catch and report, leaving the rest of the run to go on.
     WinX_Err_AccessDenied = 998,
+    // A shortcut's rewrite was refused because the journal did not take its note (a full disk,
+    // a journal that cannot be written): the file is as it was. Caught where 998 is.
+    WinX_Err_NotJournaled = 997,
     // A relative path climbs above its root; the file queries treat such a path as missing.
     StrX_Err_NoMoreParentDir = 3182,
     // Nobody can catch it: raised only by TryStack_uncaught, and it ends the program.

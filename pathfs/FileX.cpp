@@ -1,5 +1,5 @@
 // The flat search and the two existence queries over FileSys. Paths longer than the run-time's
-// 260-byte buffers (a pattern over 256 bytes, a queried path over 259) are answered as missing:
+// 260-byte buffers (a pattern or a queried path over 259 bytes) are answered as missing:
 // cutting them would ask about a different path.
 //
 // FileX_exists screens paths containing ".." by resolving them against the current folder in a

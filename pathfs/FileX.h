@@ -17,7 +17,9 @@ struct FileX_Find {
     unsigned char skipDots;
 };
 
-enum { FileX_PatternMax = 256 };
+// MAX_PATH, as the system's search takes a pattern: a folder of up to 255 bytes is searched, and
+// so every folder that can hold a shortcut whose path Windows opens (254 bytes, "\", ".lnk").
+enum { FileX_PatternMax = 260 };
 
 // Starts a search of folder\*.* ; a folder whose pattern does not fit FileX_PatternMax bytes is
 // searched as empty rather than cut to another folder's name.

@@ -1,6 +1,8 @@
 // The nested walk over the module-wide entry pool. Paths are built into the walker's 256-byte
-// buffers with their lengths checked: a folder whose path and "\*.*" would not fit is walked as
-// empty, a name of 256 bytes or more is not stored, and a file whose full path would not fit is
+// buffers with their lengths checked: a folder's search pattern (its path, "\*.*") is built
+// apart, in a buffer of MAX_PATH's 260 bytes, as the system takes it, so that a folder of up to
+// 255 bytes is read (its shortcuts can have paths Windows opens: 254 bytes, "\" and ".lnk" make
+// 259); a folder whose pattern would not fit there is walked as empty, a name of 256 bytes or more is not stored, and a file whose full path would not fit is
 // handed out with an empty path (its whole path is built on request into a larger buffer).
 // Cutting any of them would name a different file.
 //
@@ -90,13 +92,14 @@ bool joinCurrent(NestFind_Walker* w, const char* prefix, char* out)
 bool readFolder(NestFind_Walker* w)
 {
     FileSys* fs = FileSys_get();
-    size_t n = std::strlen(w->path);
-    if (!fs || n + 4 > sizeof w->path)
+    const size_t n = std::strlen(w->path);
+    char pattern[NestFind_PatternMax];
+    if (!fs || n + 4 > sizeof pattern)
         return true;
-    std::strcpy(w->path + n, "*.*");
+    std::memcpy(pattern, w->path, n);
+    std::strcpy(pattern + n, "*.*");
     FileSys_FindData data;
-    int32_t handle = fs->findFirst(w->path, &data);
-    w->path[n] = 0;
+    int32_t handle = fs->findFirst(pattern, &data);
     if (handle == -1)
         return true;
     int32_t& last = w->last[w->depth];

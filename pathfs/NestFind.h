@@ -23,6 +23,7 @@ enum {
     NestFind_NameMax = 256,
     NestFind_MaxDepth = 50,
     NestFind_PathMax = 256,
+    NestFind_PatternMax = 260, // a folder's search pattern: MAX_PATH, as the system takes it
 };
 
 struct NestFind_Walker {
@@ -34,7 +35,7 @@ struct NestFind_Walker {
     int32_t last[NestFind_MaxDepth + 1]; // per level, its last slot
     int32_t depth;                       // -1 once the walk is over
     char base[NestFind_PathMax];         // the walked folder, ending in `\`
-    char path[NestFind_PathMax];         // the pattern while reading, the handed-out path after
+    char path[NestFind_PathMax];         // the folder being read (ending in `\`), the handed-out path after
     FileSys_Id ids[NestFind_MaxDepth + 1];         // per level, the folder it holds
     unsigned char idKnown[NestFind_MaxDepth + 1];  // whether the host could tell that id
 };

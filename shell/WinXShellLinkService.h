@@ -9,6 +9,10 @@
 
 typedef long WinX_Status;
 constexpr WinX_Status WinX_E_NOTIMPL = long(0x80004001ul);
+// A save refused because the journal did not take the rewrite's note: the Win32 error
+// ERROR_CANNOT_MAKE as an HRESULT, which the Windows host's rewrites give for it, and which the
+// POSIX host gives too, so that shortcut access can tell it from a shortcut it cannot open.
+constexpr WinX_Status WinX_NotJournaled = long(0x80070052ul);
 
 struct WinX_ShellLinkService {
     virtual void coInitialize() = 0; // its result is not used

@@ -141,7 +141,10 @@ void WinX_setShortcutTargetWith(WinX_ShortcutLink* link, const char* shortcutPat
     // A field the service cannot set fails the save rather than leaving half of what was asked.
     bool fieldsSet = (!workingDir || g_service->setWorkingDirectory(link->shellLink, workingDir) == 0) &&
                      (!iconFile || g_service->setIconFile(link->shellLink, iconFile) == 0);
-    if (!fieldsSet || save(link->persistFile, shortcutPath, wide) != 0)
+    const WinX_Status st = fieldsSet ? save(link->persistFile, shortcutPath, wide) : WinX_E_NOTIMPL;
+    if (st == WinX_NotJournaled)
+        ERRORS_RAISE(WinX_Err_NotJournaled, WinX_Err_NotJournaled, "%s の修正を記録できません", shortcutPath);
+    if (st != 0)
         ERRORS_RAISE(WinX_Err_AccessDenied, WinX_Err_AccessDenied, "%s が開けません", shortcutPath);
 }
 

@@ -3,7 +3,9 @@
 // path of at most 259 bytes, a target buffer of at least 260.
 //
 // Failures are raised: 102 Errors_Unofficial when the service cannot be set up, 998
-// WinX_Err_AccessDenied "%s が開けません" when a shortcut cannot be loaded or saved.
+// WinX_Err_AccessDenied "%s が開けません" when a shortcut cannot be loaded or saved, 997
+// WinX_Err_NotJournaled "%s の修正を記録できません" when its save was refused because the
+// journal did not take the rewrite's note (the service's WinX_NotJournaled).
 #pragma once
 #include "shell/WinXShellLinkService.h"
 

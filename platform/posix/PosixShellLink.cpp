@@ -54,6 +54,8 @@ WinX_Status statusOf(const PosixFile_Status& s)
 {
     if (s.result == PosixFile_Ok)
         return 0;
+    if (s.reason == PosixFile_NotJournaled)
+        return WinX_NotJournaled;
     if (s.result == PosixFile_Refused)
         return WinX_ShareViolation;
     return s.err == ENOENT ? WinX_NotFound : WinX_AccessDenied;

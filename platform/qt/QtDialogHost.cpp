@@ -337,11 +337,14 @@ bool CQtDialogHost::toWindowsFolder(std::string* text)
     return false;
 }
 
-int CQtDialogHost::popupMenu(const char* const* items, int count)
+int CQtDialogHost::popupMenu(const std::vector<CMenuItem>& items)
 {
     QMenu menu(m_window.get());
-    for (int i = 0; i < count; ++i)
-        menu.addAction(QtText_fromCodePage(items[i]))->setData(i);
+    for (size_t i = 0; i < items.size(); ++i) {
+        QAction* action = menu.addAction(QtText_fromCodePage(items[i].text.c_str()));
+        action->setData(int(i));
+        action->setEnabled(items[i].enabled);
+    }
     const QAction* chosen = menu.exec(m_window ? m_window->menuPos() : QCursor::pos());
     return chosen ? chosen->data().toInt() : -1;
 }

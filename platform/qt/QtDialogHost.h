@@ -59,7 +59,7 @@ public:
     int dragQueryFile(CDropHandle drop, int index, char* buf, int cap) override;
     void dragFinish(CDropHandle drop) override;
     bool toWindowsFolder(std::string* text) override;
-    int popupMenu(const char* const* items, int count) override;
+    int popupMenu(const std::vector<CMenuItem>& items) override;
     void setForeground() override;
     void* windowHandle() override;
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 std::function<int(const char*, const char*, unsigned)> CWin32DialogHost::messageBoxHook;
-std::function<int(const std::vector<std::string>&)> CWin32DialogHost::popupMenuHook;
+std::function<int(const std::vector<CMenuItem>&)> CWin32DialogHost::popupMenuHook;
 
 INT_PTR CALLBACK CWin32DialogHost::dialogProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp)
 {
@@ -37,6 +37,7 @@ INT_PTR CWin32DialogHost::handle(UINT msg, WPARAM wp, LPARAM lp)
 {
     switch (msg) {
     case WM_INITDIALOG:
+        takeListKeys();
         return m_dlg->RunInitDialog() ? TRUE : FALSE;
     case WM_COMMAND:
         m_dlg->Dispatch(Msg_Command, HIWORD(wp), LOWORD(wp), std::intptr_t(lp));
@@ -62,6 +63,9 @@ INT_PTR CWin32DialogHost::handle(UINT msg, WPARAM wp, LPARAM lp)
         HWND list = item(IDC_SHORTCUT_LIST);
         if (HWND(wp) != list)
             return FALSE;
+        // The system's own request for the menu key's release, after ours (see listProc).
+        if (lp == -1 && m_appsMenuClosed && GetTickCount() - m_appsMenuClosed < 500 && !(GetKeyState(VK_SHIFT) & 0x8000))
+            return TRUE;
         // From the keyboard (Shift+F10, the menu key) the position is -1, -1: the list's corner.
         m_menuAt = {short(LOWORD(lp)), short(HIWORD(lp))};
         if (lp == -1) {
@@ -77,6 +81,30 @@ INT_PTR CWin32DialogHost::handle(UINT msg, WPARAM wp, LPARAM lp)
         return FALSE;
     }
     return FALSE;
+}
+
+// The list's window procedure in front of the list box's: the menu key's release asks for the
+// context menu, which Wine's list box never does (Windows does, from the default handling of
+// that release, which is then not reached, so one key opens one menu); all else goes on.
+LRESULT CALLBACK CWin32DialogHost::listProc(HWND list, UINT msg, WPARAM wp, LPARAM lp)
+{
+    auto* host = reinterpret_cast<CWin32DialogHost*>(GetWindowLongPtrW(list, GWLP_USERDATA));
+    if (msg == WM_KEYUP && wp == VK_APPS && host) {
+        host->m_appsMenuClosed = 0;
+        SendMessageW(host->m_wnd, WM_CONTEXTMENU, WPARAM(list), LPARAM(-1));
+        host->m_appsMenuClosed = GetTickCount() | 1;
+        return 0;
+    }
+    return host ? CallWindowProcW(host->m_listProc, list, msg, wp, lp) : DefWindowProcW(list, msg, wp, lp);
+}
+
+void CWin32DialogHost::takeListKeys()
+{
+    HWND list = item(IDC_SHORTCUT_LIST);
+    if (!list)
+        return;
+    SetWindowLongPtrW(list, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    m_listProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(listProc)));
 }
 
 int CWin32DialogHost::doModal(CDialog& dlg, int templateId)
@@ -222,13 +250,14 @@ int CWin32DialogHost::messageBox(const char* text, const char* caption, unsigned
                : IDAnswer_Ok;
 }
 
-int CWin32DialogHost::popupMenu(const char* const* items, int count)
+int CWin32DialogHost::popupMenu(const std::vector<CMenuItem>& items)
 {
     if (popupMenuHook)
-        return popupMenuHook(std::vector<std::string>(items, items + count));
+        return popupMenuHook(items);
     HMENU menu = CreatePopupMenu();
-    for (int i = 0; i < count; ++i)
-        AppendMenuW(menu, MF_STRING, UINT_PTR(i + 1), Win32Text_wide(items[i]).c_str());
+    for (size_t i = 0; i < items.size(); ++i)
+        AppendMenuW(menu, MF_STRING | (items[i].enabled ? MF_ENABLED : MF_GRAYED), UINT_PTR(i + 1),
+                    Win32Text_wide(items[i].text.c_str()).c_str());
     int chosen = int(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, m_menuAt.x, m_menuAt.y, 0,
                                     m_wnd, nullptr));
     DestroyMenu(menu);

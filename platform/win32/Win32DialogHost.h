@@ -8,7 +8,8 @@
 // causes and look at it between them; a modeless dialog that ends is hidden and remembers its
 // result. messageBoxHook, when set, answers every box in place of MessageBoxW, the way the Qt
 // host's hook does, so no test waits on a window nobody closes; popupMenuHook does the same for
-// the list's context menu (WM_CONTEXTMENU from the list, a TrackPopupMenu at the pointer).
+// the list's context menu (WM_CONTEXTMENU from the list, a TrackPopupMenu at the pointer; the
+// menu key's release is turned into that request by the list's own window procedure, listProc).
 #pragma once
 #include "app/DialogPlatform.h"
 #include "platform/win32/Win32ListFill.h"
@@ -33,7 +34,7 @@ public:
     // given; returns the answer (IDAnswer_Ok or IDAnswer_Cancel).
     static std::function<int(const char* text, const char* caption, unsigned style)> messageBoxHook;
     // Given the menu's items, answers the index chosen (-1 for none).
-    static std::function<int(const std::vector<std::string>& items)> popupMenuHook;
+    static std::function<int(const std::vector<CMenuItem>& items)> popupMenuHook;
 
     std::string getText(int id) override;
     void setText(int id, const char* text) override;
@@ -70,7 +71,7 @@ public:
     int dragQueryFile(CDropHandle drop, int index, char* buf, int cap) override;
     void dragFinish(CDropHandle drop) override;
 
-    int popupMenu(const char* const* items, int count) override;
+    int popupMenu(const std::vector<CMenuItem>& items) override;
     void setForeground() override;
     void* windowHandle() override { return m_wnd; }
 
@@ -85,6 +86,8 @@ public:
 
 private:
     static INT_PTR CALLBACK dialogProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
+    static LRESULT CALLBACK listProc(HWND list, UINT msg, WPARAM wp, LPARAM lp);
+    void takeListKeys();
     INT_PTR handle(UINT msg, WPARAM wp, LPARAM lp);
     HWND item(int id) const { return GetDlgItem(m_wnd, id); }
     int unitsOfBytes(int id, int bytes);
@@ -100,5 +103,7 @@ private:
     bool m_modeless = false;
     int m_endResult = -1;
     POINT m_menuAt = {};
+    WNDPROC m_listProc = nullptr;
+    DWORD m_appsMenuClosed = 0; // when the menu the menu key opened closed, 0 while none did
     CWin32ListFill m_fill; // one list's fill at a time
 };

@@ -176,6 +176,14 @@ struct FakeDialogPlatform final : CDialogPlatform {
         return n;
     }
     void dragFinish(CDropHandle) override {}
+    // Context menus: each one's items, answered with menuAnswer.
+    std::vector<std::vector<CMenuItem>> menus;
+    int menuAnswer = -1;
+    int popupMenu(const std::vector<CMenuItem>& items) override
+    {
+        menus.push_back(items);
+        return menuAnswer;
+    }
     void setForeground() override {}
     void* windowHandle() override { return nullptr; }
     CIconHandle loadIcon(int resourceId) override { return resourceId == IDR_MAINFRAME ? 7 : 0; }

@@ -90,6 +90,21 @@ public:
             m_ui.pressEnter();
     }
 
+    // No window system: every way reaches the dialog as WM_CONTEXTMENU from the list.
+    DialogHarness_Menu contextMenu(DialogHarness_MenuWay way, int, int choose) override
+    {
+        if (way != DialogHarness_RightClick)
+            m_ui.setFocus(IDC_SHORTCUT_LIST);
+        const size_t before = m_ui.menus.size();
+        m_ui.menuAnswer = choose;
+        m_ui.send(Msg_ContextMenu, Ntf_None, IDC_SHORTCUT_LIST);
+        DialogHarness_Menu shown;
+        if (m_ui.menus.size() > before)
+            for (const CMenuItem& item : m_ui.menus.back())
+                shown.push_back({item.text, item.enabled});
+        return shown;
+    }
+
 private:
     TempDrive& drive() override { return m_drive; }
     static unsigned long styleOf(int id)

@@ -262,8 +262,9 @@ TEST_F(DialogTest, GuardedCommandsOpenTheirFramesAtTheirFixedPlaces)
     ui.click(IDOK);
     FileSys_set(&services.fs);
     WinX_setShellLinkService(&services.links);
-    EXPECT_EQ(seen, (std::set<std::string>{"pathmendDlg:262", "pathmendDlg:262 pathmendDlg:370", "pathmendDlg:443",
-                                           "pathmendDlg:443 filex:238"}));
+    // Each load of the listing has a frame of its own at the listing's place, inside the walk's.
+    EXPECT_EQ(seen, (std::set<std::string>{"pathmendDlg:262", "pathmendDlg:262 pathmendDlg:262", "pathmendDlg:262 pathmendDlg:370",
+                                           "pathmendDlg:443", "pathmendDlg:443 filex:238"}));
 }
 
 TEST_F(DialogTest, RaisedErrorsTravelToTheInnermostFrame)

@@ -18,6 +18,16 @@
 
 class CPathmendDlg;
 
+struct DialogHarness_MenuItem {
+    std::string text; // as the menu shows it, `&&` for an `&`
+    bool enabled;
+    bool operator==(const DialogHarness_MenuItem&) const = default;
+};
+using DialogHarness_Menu = std::vector<DialogHarness_MenuItem>;
+
+// How the user asks for the list's context menu.
+enum DialogHarness_MenuWay { DialogHarness_RightClick, DialogHarness_MenuKey, DialogHarness_ShiftF10 };
+
 struct DialogHarness_Box {
     std::string text, caption; // caption: the title the box carried, the application's if none
     unsigned style;
@@ -59,6 +69,12 @@ public:
     virtual void clickRow(int row) = 0;
     virtual void focus(int id) = 0;
     virtual void pressEnter() = 0;
+    // The list's context menu, asked for by a right-click on the row (a row past the entries is
+    // the empty part below them) or, with the focus moved to the list, by the menu key or
+    // Shift+F10; then the item choose is chosen (tried, for a disabled one, which the host
+    // then ignores or refuses), or the menu closed when choose is -1. Returns the items it
+    // showed, none when no menu came up.
+    virtual DialogHarness_Menu contextMenu(DialogHarness_MenuWay way, int row, int choose) = 0;
     // Types the folder into its field and presses Enter there, where Enter lists.
     void listFolder(const std::string& folder)
     {

@@ -3,7 +3,10 @@
 // fix-button and default-button rules, the listing in sort order with each entry filling the
 // fields from its own shortcut, the two check boxes, the placeholder and the count, a selected
 // shortcut that cannot be opened, the fix with its changed, missing and unopenable shortcuts and
-// its messages, the equal-texts refusal, and the close button. The rules are the dialog logic's;
+// its messages, the equal-texts refusal, and the close button; shortcuts that cannot be opened
+// named together after a complete listing, the list's context menu (it selects nothing, the
+// keyboard opens it, its undo names its batch and keeps to the listed folder), the journal's
+// refusal, and a folder near the path limit. The rules are the dialog logic's;
 // run on a host, each test shows that the host's controls deliver them.
 //
 // The names used sort alike in bytes, in the Windows list box and in the locale's collation
@@ -11,11 +14,13 @@
 #include "tests/dialog/DialogHarness.h"
 
 #include "app/PathmendDlg.h"
+#include "journal/JournalStore.h"
 #include "res/Resource.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 
 namespace {
 const char* const kNotFound = "指定のフォルダが見つかりません。";
@@ -402,4 +407,193 @@ TEST_F(DialogSuite, CloseButtonEndsTheDialogAndTheFixButtonDoesNot)
     EXPECT_EQ(h->endResult(), -1);
     h->click(IDCANCEL);
     EXPECT_EQ(h->endResult(), IDCANCEL);
+}
+
+// Shortcuts that cannot be opened, among readable ones, are all named in one message once the
+// listing ends; every readable one is listed, and the count is the rows shown, not the last
+// listing's. The lines are in the order of their names; past twenty the rest are counted.
+TEST_F(DialogSuite, UnreadableShortcutsAreNamedTogetherAndTheRestListed)
+{
+    listOwn(6);
+    ASSERT_EQ(h->text(IDC_COUNT_LABEL), found(6));
+    for (const char* n : {"b", "d", "f"})
+        ASSERT_TRUE(h->link(std::string("mixed\\") + n + ".lnk", std::string("old\\") + n + ".txt"));
+    for (const char* n : {"a.lnk", "c.lnk", "e.lnk"})
+        h->file(std::string("mixed\\") + n); // no shortcut at all
+    h->folder("mixed\\g.lnk");               // a folder is a candidate of a flat listing
+    h->listFolder(h->path("mixed"));
+
+    const Texts readable = {entry("b.lnk", h->path("old\\b.txt")), entry("d.lnk", h->path("old\\d.txt")),
+                            entry("f.lnk", h->path("old\\f.txt"))};
+    EXPECT_EQ(h->entries(), readable);
+    EXPECT_EQ(h->dlg().m_shortcutCount, 3);
+    EXPECT_EQ(h->text(IDC_COUNT_LABEL), found(3));
+    ASSERT_EQ(h->boxTexts(), Texts{h->path("mixed\\a.lnk") + " が開けません\r\n" + h->path("mixed\\c.lnk") + " が開けません\r\n" +
+                                   h->path("mixed\\e.lnk") + " が開けません\r\n" + h->path("mixed\\g.lnk") + " が開けません"});
+    EXPECT_EQ(h->boxes[0].entries, readable) << "the list is complete before the message";
+    EXPECT_EQ(h->curSel(), 0) << "the listing ended as usual, its first entry selected";
+
+    // A fix from this screen reaches every readable shortcut, those after the bad ones too.
+    h->file("new\\b.txt");
+    h->file("new\\f.txt");
+    fix(h->path("old"), h->path("new"));
+    EXPECT_EQ(h->targetOf("mixed\\b.lnk"), h->path("new\\b.txt"));
+    EXPECT_EQ(h->targetOf("mixed\\f.lnk"), h->path("new\\f.txt"));
+
+    // Twenty named, the rest counted.
+    for (int i = 0; i < 22; ++i)
+        h->file("many\\" + std::string(1, char('a' + i)) + ".lnk");
+    h->boxes.clear();
+    h->listFolder(h->path("many"));
+    ASSERT_EQ(h->boxes.size(), 1u);
+    std::string named;
+    for (int i = 0; i < 20; ++i)
+        named += h->path("many\\" + std::string(1, char('a' + i)) + ".lnk") + " が開けません\r\n";
+    EXPECT_EQ(h->boxes[0].text, named + "ほか 2 個のショートカットが開けません");
+    EXPECT_EQ(h->entries(), Texts{kPlaceholder});
+    EXPECT_EQ(h->text(IDC_COUNT_LABEL), found(0));
+}
+
+// A right-click asks for the menu and nothing else: no row is selected and both fields keep
+// what the user typed, whether a row was selected before or not. The menu key and Shift+F10
+// bring the same menu up from the keyboard.
+TEST_F(DialogSuite, TheContextMenuSelectsNothingAndKeepsBothFields)
+{
+    h->click(IDC_UPDATE_ON_LIST_CHECK); // nothing selected after the listing
+    listOwn(3);
+    h->type(IDC_BEFORE_EDIT, "typed before");
+    h->type(IDC_AFTER_EDIT, "typed after");
+    for (int row : {1, 5}) {
+        EXPECT_FALSE(h->contextMenu(DialogHarness_RightClick, row, -1).empty()) << "row " << row;
+        EXPECT_EQ(h->curSel(), -1) << "row " << row;
+        EXPECT_EQ(h->text(IDC_BEFORE_EDIT), "typed before") << "row " << row;
+        EXPECT_EQ(h->text(IDC_AFTER_EDIT), "typed after") << "row " << row;
+    }
+    h->clickRow(0);
+    ASSERT_EQ(h->text(IDC_BEFORE_EDIT), h->path("t0"));
+    h->type(IDC_BEFORE_EDIT, "typed again");
+    h->type(IDC_AFTER_EDIT, "after again");
+    EXPECT_FALSE(h->contextMenu(DialogHarness_RightClick, 2, -1).empty());
+    EXPECT_EQ(h->curSel(), 0);
+    for (DialogHarness_MenuWay way : {DialogHarness_MenuKey, DialogHarness_ShiftF10}) {
+        EXPECT_FALSE(h->contextMenu(way, 0, -1).empty()) << "way " << way;
+        EXPECT_EQ(h->curSel(), 0);
+        EXPECT_EQ(h->text(IDC_BEFORE_EDIT), "typed again") << "way " << way;
+        EXPECT_EQ(h->text(IDC_AFTER_EDIT), "after again") << "way " << way;
+    }
+    EXPECT_TRUE(h->boxes.empty()) << h->boxes[0].text;
+}
+
+// The menu's undo names the batch it would take back (its folder, its count, when it was made)
+// and is offered only for a fix of the listed folder or one below it; the fix of another
+// folder is not offered there. Its result names the batch too.
+TEST_F(DialogSuite, TheUndoNamesItsBatchAndIsOfferedOnlyWithinTheListedFolder)
+{
+    auto stamp = [](std::time_t t) {
+        char text[32] = "";
+        if (const std::tm* local = std::localtime(&t))
+            std::strftime(text, sizeof text, "%Y/%m/%d %H:%M", local);
+        return std::string(text);
+    };
+    ASSERT_TRUE(h->link("links\\a.lnk", "old\\a.txt"));
+    ASSERT_TRUE(h->link("other\\b.lnk", "old\\b.txt"));
+    ASSERT_TRUE(h->link("other\\c.lnk", "old\\c.txt"));
+    for (const char* n : {"a", "b", "c"})
+        h->file(std::string("new\\") + n + ".txt");
+    const std::time_t t0 = std::time(nullptr);
+    h->listFolder(h->path("other"));
+    fix(h->path("old"), h->path("new"));
+    ASSERT_EQ(h->boxTexts(), Texts{"2 個のショートカットを変更しました。"});
+
+    // Another folder: nothing of it to undo, the item says so and cannot be chosen.
+    h->listFolder(h->path("links"));
+    const DialogHarness_Menu none = {{"このフォルダに元に戻す修正はありません", false}};
+    EXPECT_EQ(h->contextMenu(DialogHarness_RightClick, 0, 0), none);
+    EXPECT_EQ(h->targetOf("other\\b.lnk"), h->path("new\\b.txt"));
+
+    // The folder above it: the fix of other is offered, by name.
+    h->folder("top");
+    h->boxes.clear();
+    h->listFolder(h->root());
+    const DialogHarness_Menu offered = h->contextMenu(DialogHarness_MenuKey, 0, 0);
+    const std::time_t t1 = std::time(nullptr);
+    ASSERT_EQ(offered.size(), 1u);
+    const std::string label = offered[0].text.substr(std::string("前回の修正を元に戻す: ").size());
+    const std::string head = h->path("other") + " (2 個、";
+    EXPECT_TRUE(label == head + stamp(t0) + ")" || label == head + stamp(t1) + ")") << offered[0].text;
+    EXPECT_EQ(offered[0].text.substr(0, std::string("前回の修正を元に戻す: ").size()), "前回の修正を元に戻す: ");
+    EXPECT_TRUE(offered[0].enabled);
+    ASSERT_EQ(h->boxTexts(), Texts{"元に戻した修正: " + label + "\r\n2 個のショートカットを元に戻しました。"});
+    EXPECT_EQ(h->targetOf("other\\b.lnk"), h->path("old\\b.txt"));
+    EXPECT_EQ(h->targetOf("other\\c.lnk"), h->path("old\\c.txt"));
+
+    // Undone, it is offered no more.
+    EXPECT_EQ(h->contextMenu(DialogHarness_RightClick, 0, -1), none);
+}
+
+namespace {
+// A journal that takes no note, as on a full disk.
+struct RefusingStore final : Journal_Store {
+    std::string where() override { return "refusing"; }
+    bool lock(std::string*) override { return true; }
+    void unlock() override {}
+    bool read(std::vector<uint8_t>* out, std::string*) override
+    {
+        out->clear();
+        return true;
+    }
+    uint64_t size() override { return 0; }
+    bool append(const std::vector<uint8_t>&, std::string* why) override
+    {
+        *why = "disk full";
+        return false;
+    }
+    bool replace(const std::vector<uint8_t>&, std::string* why) override
+    {
+        *why = "disk full";
+        return false;
+    }
+};
+} // namespace
+
+// A rewrite the journal did not take is refused and said to be that, not a sharing violation.
+TEST_F(DialogSuite, AJournalThatTakesNoNoteHasItsOwnMessage)
+{
+    h->file("new\\a.txt");
+    ASSERT_TRUE(h->link("links\\a.lnk", "old\\a.txt"));
+    const std::string bytes = h->bytes("links\\a.lnk");
+    h->listFolder(h->path("links"));
+    RefusingStore refusing;
+    Journal_Store* const store = Journal_store();
+    Journal_Files* const files = Journal_files();
+    Journal_install(&refusing, files);
+    fix(h->path("old"), h->path("new"));
+    Journal_install(store, files);
+    EXPECT_EQ(h->boxTexts(), (Texts{"変更するショートカットは、ありませんでした。",
+                                    "1 個のショートカットは修正の記録 (ジャーナル) を書けなかったために変更しませんでした。\r\n" +
+                                        h->path("links\\a.lnk") + " の修正を記録できません"}));
+    EXPECT_EQ(h->bytes("links\\a.lnk"), bytes) << "the shortcut is as it was";
+}
+
+// A folder of 253 bytes holds shortcuts whose paths Windows opens (253, `\`, "a.lnk": 259
+// bytes); both listings find them. A folder of 255 bytes can hold none, and the listing says so.
+TEST_F(DialogSuite, AFolderOf253BytesListsItsShortcuts)
+{
+    const std::string name = std::string(253 - h->root().size() - 1, 'n');
+    ASSERT_EQ(h->path(name).size(), 253u);
+    ASSERT_TRUE(h->link(name + "\\a.lnk", "t\\a.txt"));
+    for (bool subtree : {false, true}) {
+        if (subtree)
+            h->click(IDC_SUBFOLDERS_CHECK);
+        h->boxes.clear();
+        h->listFolder(h->path(name));
+        EXPECT_TRUE(h->boxes.empty()) << h->boxes[0].text;
+        EXPECT_EQ(h->entries(), Texts{entry("a.lnk", h->path("t\\a.txt"))}) << "subtree " << subtree;
+        EXPECT_EQ(h->text(IDC_COUNT_LABEL), found(1));
+    }
+    const std::string longer = name + "oo";
+    h->folder(longer);
+    h->boxes.clear();
+    h->listFolder(h->path(longer));
+    EXPECT_EQ(h->boxTexts(), Texts{h->path(longer) + " はパスが長すぎるために一覧できません。"});
 }

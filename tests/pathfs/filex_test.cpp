@@ -48,8 +48,8 @@ TEST_F(FileX, SearchOfAMissingFolderKeepsAnsweringOne)
 
 TEST_F(FileX, FolderWhosePatternWouldNotFitIsSearchedAsEmpty)
 {
-    // 3 + 248 = 251 bytes of folder is the longest whose "\*.*" fits 256 bytes.
-    std::string name(248, 'f');
+    // 3 + 252 = 255 bytes of folder is the longest whose "\*.*" fits MAX_PATH's 260 bytes.
+    std::string name(252, 'f');
     touch("c/" + name + "/x");
     mkdir("c/" + name + "g");
     touch("c/" + name + "g/x");

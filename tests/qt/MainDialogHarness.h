@@ -60,9 +60,11 @@ public:
         Errors_resetForTests();
     }
 
-    bool open()
+    // The dialog opened as `pathmend startFolder` opens it, when one is given.
+    bool open(const std::string& startFolder = {})
     {
         dlg = std::make_unique<CPathmendDlg>(host.get());
+        dlg->m_startFolder = startFolder;
         win = host->create(*dlg, IDD_PATHMEND_DIALOG);
         return win && QTest::qWaitForWindowActive(win);
     }

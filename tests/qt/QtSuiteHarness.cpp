@@ -7,7 +7,10 @@
 #include "tests/dialog/DialogHarness.h"
 #include "tests/dialog/PosixDialogFiles.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +59,50 @@ public:
     void clickRow(int row) override { m_h.clickRow(row); }
     void focus(int id) override { m_h.ctl(id)->setFocus(Qt::TabFocusReason); }
     void pressEnter() override { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }
+
+    // The menu is answered while it is open, as a user answers it. A right-click is the button's
+    // press and release with the window system's menu request between them, which QTest's
+    // widget events leave out; the keys go to the list as typed.
+    DialogHarness_Menu contextMenu(DialogHarness_MenuWay way, int row, int choose) override
+    {
+        DialogHarness_Menu shown;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction* a : menu->actions())
+                shown.push_back({narrow(a->text()), a->isEnabled()});
+            // A disabled item does not take Return: the user closes the menu then.
+            if (choose >= 0 && choose < menu->actions().size() && menu->actions()[choose]->isEnabled()) {
+                menu->setActiveAction(menu->actions()[choose]);
+                QTest::keyClick(menu, Qt::Key_Return);
+            } else {
+                QTest::keyClick(menu, Qt::Key_Escape);
+            }
+        });
+        CQtListBox* list = m_h.list();
+        if (way == DialogHarness_RightClick) {
+            QWidget* vp = list->viewport();
+            const QPoint at = row < list->count() ? list->entryRect(row).center()
+                                                  : QPoint(8, list->viewport()->height() - 4);
+            QTest::mousePress(vp, Qt::RightButton, {}, at);
+            QContextMenuEvent ev(QContextMenuEvent::Mouse, at, vp->mapToGlobal(at));
+            QApplication::sendEvent(vp, &ev);
+            QTest::mouseRelease(vp, Qt::RightButton, {}, at);
+        } else {
+            list->setFocus(Qt::TabFocusReason);
+            if (way == DialogHarness_MenuKey)
+                QTest::keyClick(list, Qt::Key_Menu);
+            else
+                QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
+        }
+        QCoreApplication::processEvents(); // the answer's timer, when no menu came up
+        // A closed popup leaves the window inactive on the offscreen platform, where a user's
+        // window gets the focus back.
+        m_h.win->activateWindow();
+        (void)QTest::qWaitForWindowActive(m_h.win);
+        return shown;
+    }
 
 private:
     TempDrive& drive() override { return m_h.services->drive; }

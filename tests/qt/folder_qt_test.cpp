@@ -113,6 +113,21 @@ private slots:
             QCOMPARE(h->entries(), QStringList{u8("ショートカットは見つかりません")});
     }
 
+    // `pathmend FOLDER`: the folder as typed (here the host's path), listed as the dialog opens,
+    // its first entry selected and the focus in the after field.
+    void aStartFolderIsListedWhenTheDialogOpens()
+    {
+        h->host->destroy();
+        h->dlg.reset();
+        QVERIFY(h->open((h->services->drive.c / "my links").string()));
+        QCOMPARE(h->text(IDC_FOLDER_EDIT), u8("C:\\my links"));
+        QCOMPARE(h->entries(), QStringList{entry("a.lnk", "C:\\old\\a.txt")});
+        QCOMPARE(h->text(IDC_COUNT_LABEL), u8("1個のショートカットが見つかりました。"));
+        QCOMPARE(h->text(IDC_BEFORE_EDIT), u8("C:\\old"));
+        QCOMPARE(h->focusId(), IDC_AFTER_EDIT);
+        QVERIFY(h->boxes.empty());
+    }
+
     void aDropFollowsTheCheckBoxes()
     {
         h->click(IDC_UPDATE_ON_LIST_CHECK); // not ticked: nothing selected after the listing

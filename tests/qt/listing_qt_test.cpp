@@ -134,13 +134,13 @@ private slots:
         QCOMPARE(h->text(IDC_BEFORE_EDIT), QStringLiteral("C:\\old\\b"));
     }
 
-    void aShortcutThatCannotBeOpenedStopsTheListing_data()
+    void aShortcutThatCannotBeOpenedIsNamedAndTheListingGoesOn_data()
     {
         QTest::addColumn<bool>("folderNamedLnk");
         QTest::newRow("file x.lnk that is no shortcut") << false;
         QTest::newRow("subfolder old.lnk in a flat listing") << true;
     }
-    void aShortcutThatCannotBeOpenedStopsTheListing()
+    void aShortcutThatCannotBeOpenedIsNamedAndTheListingGoesOn()
     {
         QFETCH(bool, folderNamedLnk);
         QVERIFY(!h->services->link("good/g.lnk", "C:\\old\\g.txt").empty());
@@ -154,26 +154,19 @@ private slots:
 
         h->listFolder("C:\\good");
         QCOMPARE(h->text(IDC_COUNT_LABEL), found(1));
-        h->type(IDC_BEFORE_EDIT, "kept");
         h->listFolder("C:\\bad");
         QCOMPARE(h->boxes.size(), size_t(1));
         QCOMPARE(h->boxes[0].box.text, u8(std::string("C:\\bad\\") + badName + " が開けません"));
         QCOMPARE(h->boxes[0].box.caption, QStringLiteral("pathmend"));
-        // What was found before the bad one stays, tied to its own shortcut; nothing else happens.
-        QCOMPARE(h->dlg->m_shortcutCount, h->list()->count());
-        QCOMPARE(h->dlg->m_shortcutPaths.size(), size_t(h->list()->count()));
-        // Exactly the shortcuts the search met before the bad one, in the folder's own order.
-        int before = 0;
-        for (const auto& de : std::filesystem::directory_iterator(h->services->drive.c / "bad")) {
-            if (de.path().filename() == badName)
-                break;
-            ++before;
-        }
-        QCOMPARE(h->list()->count(), before);
-        QVERIFY(!h->entries().contains(u8("ショートカットは見つかりません")));
-        QCOMPARE(h->list()->curSel(), -1);
-        QCOMPARE(h->text(IDC_COUNT_LABEL), found(1));
-        QCOMPARE(h->text(IDC_BEFORE_EDIT), QStringLiteral("kept"));
+        // Every other shortcut is listed, whatever the folder's order put before the bad one,
+        // each tied to its own shortcut; the count is theirs, and the listing ends as usual.
+        QCOMPARE(h->list()->count(), 3);
+        QCOMPARE(h->boxes[0].entries.size(), 3);
+        QCOMPARE(h->dlg->m_shortcutCount, 3);
+        QCOMPARE(h->dlg->m_shortcutPaths.size(), size_t(3));
+        QCOMPARE(h->text(IDC_COUNT_LABEL), found(3));
+        QCOMPARE(h->list()->curSel(), 0);
+        QCOMPARE(h->text(IDC_BEFORE_EDIT), QStringLiteral("C:\\old"));
         for (const QString& e : h->entries())
             QCOMPARE(e.section(u8(" → "), 1), QStringLiteral("C:\\old\\a.txt"));
 
@@ -197,7 +190,7 @@ private slots:
     {
         QTest::addColumn<int>("failAt");
         QTest::newRow("to its end") << 0;
-        QTest::newRow("stopped by a shortcut that cannot be opened") << 70;
+        QTest::newRow("with a shortcut that cannot be opened") << 70;
     }
     // 80 shortcuts read at 5 ms each: the listing runs some 400 ms, four periods of its count, and
     // each period paints the new count. A key typed during it must wait for its end, or a
@@ -236,18 +229,17 @@ private slots:
             QVERIFY2(t == found(n) && n > last && n < slow.loads, qPrintable(during.join('|')));
             last = n;
         }
-        const int listed = failAt ? failAt - 1 : 80;
+        const int listed = failAt ? 79 : 80;
         QCOMPARE(h->dlg->m_shortcutCount, listed);
         QCOMPARE(h->list()->count(), listed);
         if (failAt) {
             QCOMPARE(h->boxes.size(), size_t(1));
             QVERIFY(h->boxes[0].box.text.endsWith(u8(" が開けません")));
             QCOMPARE(h->boxes[0].entries.size(), listed);
-            QCOMPARE(h->text(IDC_COUNT_LABEL), found(1));
         } else {
             QVERIFY2(h->boxes.empty(), qPrintable(h->boxTexts().join('|')));
-            QCOMPARE(h->text(IDC_COUNT_LABEL), found(80));
         }
+        QCOMPARE(h->text(IDC_COUNT_LABEL), found(listed));
         QCoreApplication::processEvents(); // the key typed during the listing arrives now
         QCOMPARE(folder->text(), u8("C:\\manyx"));
     }

@@ -1,8 +1,8 @@
 // The list's context menu through the real dialog (offscreen widgets) on a temporary drive: the
-// menu comes up on the list with "前回の修正を元に戻す", which gives back what the last fix
-// changed, rebuilds the list and reports the counts in one message, naming a shortcut another
-// program changed since; with nothing to undo it says so. The menu is answered as a user does,
-// by choosing its entry while it is open.
+// menu comes up on the list with "前回の修正を元に戻す" and the fix it names, which gives back
+// what that fix changed, rebuilds the list and reports the counts in one message, naming the fix
+// and a shortcut another program changed since; with nothing to undo the item says so, disabled.
+// The menu is answered as a user does, by choosing its entry while it is open.
 #include "MainDialogHarness.h"
 
 #include <QContextMenuEvent>
@@ -32,9 +32,10 @@ class UndoQtTest : public QObject {
             if (!menu)
                 return;
             for (QAction* a : menu->actions())
-                shown << a->text();
-            menu->setActiveAction(menu->actions().value(0));
-            QTest::keyClick(menu, Qt::Key_Return);
+                shown << (a->isEnabled() ? a->text() : "(disabled) " + a->text());
+            QAction* first = menu->actions().value(0);
+            menu->setActiveAction(first);
+            QTest::keyClick(menu, first && first->isEnabled() ? Qt::Key_Return : Qt::Key_Escape);
         });
         QWidget* vp = h->list()->viewport();
         QContextMenuEvent ev(QContextMenuEvent::Mouse, QPoint(5, 5), vp->mapToGlobal(QPoint(5, 5)));
@@ -68,12 +69,15 @@ private slots:
         const std::string theirs = slurp(a);
         std::ofstream(b, std::ios::binary | std::ios::trunc) << theirs;
         h->boxes.clear();
-        QCOMPARE(undoFromMenu(), QStringList{u8("前回の修正を元に戻す")});
+        const QStringList shown = undoFromMenu();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].startsWith(u8("前回の修正を元に戻す: C:\\links (2 個、")), qPrintable(shown[0]));
+        const QString label = shown[0].mid(u8("前回の修正を元に戻す: ").size());
         QCOMPARE(slurp(a), aBytes);
         QCOMPARE(slurp(b), theirs);
         QCOMPARE(h->boxes.size(), size_t(1));
         QCOMPARE(h->boxes[0].box.text,
-                 u8("1 個のショートカットを元に戻しました。\r\n"
+                 u8("元に戻した修正: ") + label + u8("\r\n1 個のショートカットを元に戻しました。\r\n"
                     "1 個のショートカットは修正の後にほかのプログラムが変更したために元に戻しませんでした。\r\n"
                     "C:\\links\\b.lnk など"));
         QCOMPARE(h->boxes[0].box.caption, u8("Pathmender"));
@@ -81,8 +85,8 @@ private slots:
         QVERIFY(h->boxes[0].entries.contains(entry("a.lnk", "C:\\old\\app\\a.txt")));
 
         h->boxes.clear();
-        undoFromMenu();
-        QCOMPARE(h->boxTexts(), QStringList{u8("元に戻す修正は、ありませんでした。")});
+        QCOMPARE(undoFromMenu(), QStringList{u8("(disabled) このフォルダに元に戻す修正はありません")});
+        QVERIFY(h->boxes.empty());
         QCOMPARE(slurp(a), aBytes);
     }
 };

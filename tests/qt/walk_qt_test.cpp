@@ -135,8 +135,8 @@ private slots:
     }
 
     // The walk runs ahead of the loads: a shortcut that cannot be opened among those it found
-    // before a limit is what stops the listing, as it stopped it before the walk went on.
-    void aShortcutThatCannotBeOpenedBeforeALimitStopsTheListingFirst()
+    // before a limit is named too, after the limit, and the others it found are listed.
+    void aShortcutThatCannotBeOpenedBeforeALimitIsNamedAfterTheLimit()
     {
         h->services->folder("t");
         for (int i = 0; i < 2999; ++i)
@@ -155,7 +155,9 @@ private slots:
             expected << entry(name, "C:\\old\\" + name + ".txt");
         expected.sort();
         h->listFolder("C:\\t");
-        QCOMPARE(h->boxTexts(), QStringList{"C:\\t\\" + bad + u8(" が開けません")});
+        QCOMPARE(h->boxTexts(),
+                 (QStringList{u8("C:\\t\\b でサブフォルダの一覧を打ち切りました。一つの枝のファイルとフォルダが 3000 個を超えています。"),
+                              "C:\\t\\" + bad + u8(" が開けません")}));
         QStringList listed = h->entries();
         listed.sort();
         QCOMPARE(listed, expected);

@@ -149,6 +149,41 @@ public:
         }
         pump();
     }
+    // A key message (WM_KEYUP, WM_SYSKEYDOWN...) in the focused control, Shift held when shift.
+    void keyMessage(UINT message, UINT vk, bool shift = false)
+    {
+        BYTE state[256] = {}, saved[256] = {};
+        GetKeyboardState(saved);
+        std::copy(saved, saved + 256, state);
+        if (shift)
+            state[VK_SHIFT] = state[VK_LSHIFT] = 0x80;
+        SetKeyboardState(state);
+        MSG m = {};
+        m.hwnd = GetFocus() ? GetFocus() : wnd;
+        m.message = message;
+        m.wParam = vk;
+        m.lParam = message == WM_KEYUP || message == WM_SYSKEYUP ? LPARAM(0xC0000001u) : 1;
+        if (!IsDialogMessageW(wnd, &m)) {
+            TranslateMessage(&m);
+            DispatchMessageW(&m);
+        }
+        pump();
+        SetKeyboardState(saved);
+    }
+    // A right click in the middle of a list entry, or below the entries for a row past them.
+    void rightClickRow(int row)
+    {
+        HWND list = item(IDC_SHORTCUT_LIST);
+        RECT r;
+        if (SendMessageW(list, LB_GETITEMRECT, WPARAM(row), reinterpret_cast<LPARAM>(&r)) == LB_ERR) {
+            GetClientRect(list, &r);
+            r.top = r.bottom - 8;
+        }
+        LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        SendMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, at);
+        SendMessageW(list, WM_RBUTTONUP, 0, at);
+        pump();
+    }
     void focus(int id)
     {
         SetFocus(item(id));

@@ -5,22 +5,39 @@
 #include "tests/dialog/DialogHarness.h"
 #include "tests/win32/Win32DialogHarness.h"
 
+#include "journal/JournalStore.h"
+#include "platform/win32/Win32Journal.h"
+
+#include <vector>
+
 namespace {
+// Through buffers as long as the text: a listing's message can pass any fixed size.
 std::string toUtf8(const std::string& host)
 {
-    char buf[2048];
-    return CodePage_toUtf8(host.c_str(), buf, sizeof buf) ? std::string(buf) : std::string("<not convertible>");
+    std::vector<char16_t> wide(host.size() + 1);
+    const int units = CodePage_toUtf16(host.c_str(), wide.data(), int(wide.size()));
+    std::vector<char> buf(host.size() * 3 + 1); // a unit of UTF-16 is at most 3 bytes of UTF-8
+    const int n = units ? CodePage_utf16ToUtf8(wide.data(), units - 1, buf.data(), int(buf.size())) : -1;
+    return n >= 0 ? std::string(buf.data(), size_t(n)) : std::string("<not convertible>");
 }
 
 class Win32SuiteHarness final : public DialogHarness {
 public:
     Win32SuiteHarness()
     {
+        // The journal in a temporary state folder, as the program keeps it in the user's.
+        SetEnvironmentVariableW(L"LOCALAPPDATA", wpath(m_state.path()).c_str());
+        Win32Journal_install();
         CWin32DialogHost::messageBoxHook = [this](const char* text, const char* caption, unsigned style) {
             boxes.push_back({toUtf8(text), caption ? toUtf8(caption) : "<application title>", style, entries(),
                              this->text(IDC_BEFORE_EDIT), this->text(IDC_AFTER_EDIT)});
             return IDAnswer_Ok;
         };
+    }
+    ~Win32SuiteHarness() override
+    {
+        Journal_install(nullptr, nullptr);
+        SetEnvironmentVariableW(L"LOCALAPPDATA", nullptr);
     }
     bool open() { return m_h.open(); }
 
@@ -62,6 +79,32 @@ public:
     void focus(int id) override { m_h.focus(id); }
     void pressEnter() override { m_h.key(VK_RETURN); }
 
+    // The menu is answered by the host's hook; the input is the window system's: the buttons'
+    // messages to the list, the menu key's release and Shift+F10's system key.
+    DialogHarness_Menu contextMenu(DialogHarness_MenuWay way, int row, int choose) override
+    {
+        DialogHarness_Menu shown;
+        CWin32DialogHost::popupMenuHook = [&](const std::vector<CMenuItem>& items) {
+            for (const CMenuItem& item : items)
+                shown.push_back({toUtf8(item.text), item.enabled});
+            return choose;
+        };
+        if (way == DialogHarness_RightClick) {
+            m_h.rightClickRow(row);
+        } else {
+            m_h.focus(IDC_SHORTCUT_LIST);
+            if (way == DialogHarness_MenuKey) {
+                m_h.key(VK_APPS);
+                m_h.keyMessage(WM_KEYUP, VK_APPS);
+            } else {
+                m_h.keyMessage(WM_SYSKEYDOWN, VK_F10, true);
+                m_h.keyMessage(WM_SYSKEYUP, VK_F10, true);
+            }
+        }
+        CWin32DialogHost::popupMenuHook = nullptr;
+        return shown;
+    }
+
     std::string root() override { return toUtf8(m_dir.path()); }
     bool link(const std::string& rel, const std::string& target) override
     {
@@ -96,7 +139,7 @@ private:
         for (size_t at = rel.find('\\'); at != std::string::npos; at = rel.find('\\', at + 1))
             TempFolder::makeFolder(host(rel.substr(0, at)));
     }
-    TempFolder m_dir;
+    TempFolder m_state, m_dir;
     Win32DialogHarness m_h;
 };
 } // namespace
