@@ -21,3 +21,8 @@ Journal_UndoResult Pathmend_undo(uint64_t id, const std::string& options)
 {
     return Journal_undo(id, options, Pathmend_isShortcutImage);
 }
+
+std::vector<Journal_UndoItem> Pathmend_repairTorn(const std::string& folder, bool checkOnly, std::string* why)
+{
+    return Journal_repairTorn(folder, Pathmend_isShortcutImage, checkOnly, why);
+}

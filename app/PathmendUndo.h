@@ -3,6 +3,7 @@
 // bytes that no fix could have read as a shortcut. The journal stands on a floor below the codec
 // and cannot ask it itself.
 #pragma once
+#include "journal/JournalTorn.h"
 #include "journal/JournalUndo.h"
 
 #include <cstdint>
@@ -13,3 +14,6 @@
 bool Pathmend_isShortcutImage(const std::vector<uint8_t>& image, std::string* why);
 // Journal_undo with that check.
 Journal_UndoResult Pathmend_undo(uint64_t id, const std::string& options);
+// Journal_repairTorn with that check: the shortcuts below folder a rewrite in place left
+// half-written, given back their old images (checkOnly: found only).
+std::vector<Journal_UndoItem> Pathmend_repairTorn(const std::string& folder, bool checkOnly, std::string* why);

@@ -1,12 +1,17 @@
 // pathmend-cli show: everything our reader takes from each shortcut, as one JSON object per
 // file. Texts the file stores as UTF-16 are given as such; code-page texts are read in the
-// active code page, as the shell would read them on this system.
+// active code page, as the shell would read them on this system. "rewrite" says how a fix would
+// rewrite the file, from the rewrite's own checks (PosixFileInPlace.h): "replace", "in place
+// (why)", or "refused (reason: why)"; the checks take and drop the file's lock, and on a network
+// place of no known kind set its mode to what it is, which only its change time shows.
 #include "cli/CliCommands.h"
 #include "cli/CliHost.h"
 #include "cli/CliOut.h"
 
 #include "platform/posix/PosixFileRead.h"
+#include "platform/posix/PosixFileInPlace.h"
 #include "platform/posix/PosixFs.h"
+#include "platform/posix/PosixJournalFiles.h"
 #include "platform/posix/PosixShellLink.h"
 #include "shell/lnk/LnkIdListPath.h"
 #include "shell/lnk/LnkLayout.h"
@@ -110,6 +115,15 @@ JsonLine describe(const std::string& winPath, const Lnk_Shortcut& sc)
     return j;
 }
 
+std::string rewriteWay(const char* host)
+{
+    PosixFile_Rewrite rw;
+    PosixFile_Status st = PosixJournal_prepare(host, nullptr, &rw);
+    if (st.result == PosixFile_Ok)
+        return PosixFile_wayText(rw);
+    return std::string("refused (") + PosixFile_reasonText(st.reason) + ": " + st.message + ")";
+}
+
 bool showOne(const std::string& operand)
 {
     std::string winPath;
@@ -128,7 +142,7 @@ bool showOne(const std::string& operand)
         CliOut_json(stdout, JsonLine().text("file", winPath).utf8("error", st.message));
         return false;
     }
-    CliOut_json(stdout, describe(winPath, sc));
+    CliOut_json(stdout, describe(winPath, sc).text("rewrite", rewriteWay(host)));
     return true;
 }
 } // namespace

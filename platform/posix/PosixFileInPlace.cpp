@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
 
@@ -78,7 +79,11 @@ std::string PosixFile_inPlaceReason(const PosixMount_Entry& m)
 PosixFile_Status PosixFile_chooseWay(PosixFile_Rewrite* rw)
 {
     PosixMount_Entry m;
-    const bool mounted = PosixMountTable_holding(rw->target, &m);
+    bool mounted = PosixMountTable_holding(rw->target, &m);
+    if (mounted && m.major != major(rw->old.st_dev)) { // a table read before the mount was made
+        PosixMountTable_forget();
+        mounted = PosixMountTable_holding(rw->target, &m);
+    }
     std::string why = mounted ? PosixFile_inPlaceReason(m) : std::string();
     if (why.empty() && mounted && m.network) {
         PosixFile_Status keep = PosixFile_metadataKeepable(rw->fd, rw->old);
