@@ -16,7 +16,7 @@ bool Journal_isTorn(const std::vector<uint8_t>& now, const std::vector<uint8_t>&
     if (now == oldImage || now == newImage)
         return false;
     const size_t oldSize = oldImage.size(), newSize = newImage.size();
-    if (now.size() < std::min(oldSize, newSize) || now.size() > std::max(oldSize, newSize))
+    if (now.size() < std::min(oldSize, newSize)) // a longer one fails below, at a byte neither image has
         return false;
     for (size_t i = 0; i < now.size(); ++i)
         if (!(i < newSize && now[i] == newImage[i]) && !(i < oldSize && now[i] == oldImage[i]))

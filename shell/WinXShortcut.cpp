@@ -9,6 +9,7 @@
 
 namespace {
 WinX_ShellLinkService* g_service;
+WinX_Status g_lastFailure = 0; // of the last load or save that raised
 
 struct ServiceHandles {
     void* shellLink = nullptr;
@@ -59,8 +60,10 @@ void load(void* persistFile, const char* shortcutPath, char16_t (&wide)[WinX_Pat
         toWide(shortcutPath, wide);
         st = g_service->load(persistFile, wide, WinX_STGM_READ);
     }
-    if (st != 0)
+    if (st != 0) {
+        g_lastFailure = st;
         ERRORS_RAISE(WinX_Err_AccessDenied, WinX_Err_AccessDenied, "%s が開けません", shortcutPath);
+    }
 }
 
 // The save of the file just loaded; wide holds its path when the service takes UTF-16 paths.
@@ -141,8 +144,26 @@ void WinX_setShortcutTargetWith(WinX_ShortcutLink* link, const char* shortcutPat
     // A field the service cannot set fails the save rather than leaving half of what was asked.
     bool fieldsSet = (!workingDir || g_service->setWorkingDirectory(link->shellLink, workingDir) == 0) &&
                      (!iconFile || g_service->setIconFile(link->shellLink, iconFile) == 0);
-    if (!fieldsSet || save(link->persistFile, shortcutPath, wide) != 0)
+    const WinX_Status st = fieldsSet ? save(link->persistFile, shortcutPath, wide) : WinX_E_NOTIMPL;
+    if (st != 0) {
+        g_lastFailure = st;
         ERRORS_RAISE(WinX_Err_AccessDenied, WinX_Err_AccessDenied, "%s が開けません", shortcutPath);
+    }
+}
+
+WinX_FailureKind WinX_failureKind()
+{
+    switch (static_cast<unsigned long>(g_lastFailure)) {
+    case 0x80030020ul: // STG_E_SHAREVIOLATION
+    case 0x80030021ul: // STG_E_LOCKVIOLATION
+    case 0x80070020ul: // ERROR_SHARING_VIOLATION
+    case 0x80070021ul: // ERROR_LOCK_VIOLATION
+        return WinX_FailedSharing;
+    case 0x80070005ul: // E_ACCESSDENIED
+    case 0x80030005ul: // STG_E_ACCESSDENIED
+        return WinX_FailedAccess;
+    default: return WinX_FailedOther;
+    }
 }
 
 void WinX_closeShortcutLink(WinX_ShortcutLink* link) { releaseAll(*link); }
