@@ -113,6 +113,8 @@ TEST_F(InPlaceTest, DryRunAndFixAgreeAndTheFileKeepsItsIdentityAndAttributesAndT
             drive.file(f);
         serverLink("a.lnk", "C:\\old\\a.txt");
         serverLink("b.lnk", "C:\\old\\b.txt");
+        serverLink("ro.lnk", "C:\\old\\b.txt");
+        fs::permissions(server / "links/ro.lnk", fs::perms(0444)); // read-only for root too, in both runs
         const fs::path a = server / "links/a.lnk";
         const std::string oldA = slurp(a);
         const ino_t inoA = inode(a);
@@ -120,17 +122,18 @@ TEST_F(InPlaceTest, DryRunAndFixAgreeAndTheFileKeepsItsIdentityAndAttributesAndT
         CliRun show = run({"show", "G:\\links\\a.lnk"}, scratch);
         EXPECT_NE(show.out.find(std::string("\"rewrite\":\"") + c.why), std::string::npos) << show.out << show.err;
         CliRun dry = run(with(kFix, "--dry-run"), scratch);
-        EXPECT_NE(dry.out.find("2 would change, 0 missing, 0 unopenable"), std::string::npos) << c.subtype << dry.out;
+        EXPECT_NE(dry.out.find("2 would change, 0 missing, 1 unopenable"), std::string::npos) << c.subtype << dry.out;
         EXPECT_EQ(slurp(a), oldA);
         CliRun fix = run(kFix, scratch);
-        EXPECT_EQ(fix.status, 0) << fix.out << fix.err;
-        EXPECT_NE(fix.out.find("2 changed, 0 missing, 0 unopenable"), std::string::npos) << c.subtype << fix.out;
+        EXPECT_EQ(fix.status, 1) << fix.out << fix.err;
+        EXPECT_NE(fix.out.find("unopenable: G:\\links\\ro.lnk が開けません (read-only)"), std::string::npos) << fix.out;
+        EXPECT_NE(fix.out.find("2 changed, 0 missing, 1 unopenable"), std::string::npos) << c.subtype << fix.out;
         EXPECT_NE(slurp(a), oldA);
         EXPECT_EQ(inode(a), inoA) << "the server's file itself, rewritten";
         EXPECT_EQ(dosAttrib(a), "0x20");
         EXPECT_EQ(fs::status(a).permissions(), fs::perms(0640));
         for (const auto& e : fs::directory_iterator(server / "links"))
-            EXPECT_NE(e.path().extension(), "") << "nothing left beside: " << e.path();
+            EXPECT_EQ(e.path().extension(), ".lnk") << "nothing left beside: " << e.path();
 
         CliRun undo = run({"undo"}, scratch);
         EXPECT_NE(undo.out.find("2 restored"), std::string::npos) << undo.out << undo.err;
@@ -233,4 +236,67 @@ TEST_F(InPlaceTest, AKillInTheMiddleOfTheWriteLeavesAFileTheNextFixOrTheUndoRest
         }
         EXPECT_EQ(inode(a), inoA);
     }
+}
+
+namespace {
+int g_writes = 0; // the target's writes in the child, the second of which fails
+std::string g_out;  // the child's standard output
+
+int fixFailing()
+{
+    PosixFile_WriteSteps steps = PosixFile_writeSteps();
+    steps.write = [](int fd, const void* d, size_t n) -> ssize_t {
+        if (!isTarget(fd))
+            return ::write(fd, d, n);
+        if (++g_writes == 1)
+            return ::write(fd, d, n / 2); // a short write, as a server may answer
+        if (g_writes == 2)
+            return errno = ENOSPC, -1;
+        return ::write(fd, d, n);
+    };
+    PosixFile_setWriteSteps(&steps);
+    if (!std::freopen(g_out.c_str(), "w", stdout))
+        return 126;
+    std::vector<const char*> argv = {"pathmend-cli"};
+    const std::vector<std::string> json = with(kShorter, "--json");
+    for (const std::string& a : json)
+        argv.push_back(a.c_str());
+    CliArgs args;
+    std::string error;
+    if (!CliArgs_parse(int(argv.size()), const_cast<char**>(argv.data()), &args, &error))
+        return 125;
+    CliHost_start();
+    const int status = Cli_fix(args);
+    std::fflush(stdout);
+    return status;
+}
+} // namespace
+
+// A write in place that fails half-way (a full disk on the server) gives the file its old image
+// back at once and says so; the next fix then finds nothing half-written and makes the change.
+TEST_F(InPlaceTest, AWriteInPlaceThatFailsPutsTheOldImageBackAndSaysSo)
+{
+    if (!mount())
+        return;
+    for (const char* f : {"old/folder/a.txt", "new/a.txt"})
+        drive.file(f);
+    serverLink("a.lnk", "C:\\old\\folder\\a.txt");
+    const fs::path a = server / "links/a.lnk";
+    const std::string oldA = slurp(a);
+    g_target = (mnt / "links/a.lnk").string();
+    g_out = (scratch / "failing.out").string();
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(fixFailing());
+    int status = 0;
+    waitpid(child, &status, 0);
+    const std::string lines = slurp(g_out);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << lines;
+    EXPECT_NE(lines.find("\"reason\":\"disk full\""), std::string::npos) << lines;
+    EXPECT_NE(lines.find("its old image was put back"), std::string::npos) << lines;
+    EXPECT_EQ(slurp(a), oldA);
+    CliRun fix = run(kShorter, scratch);
+    EXPECT_EQ(fix.out.find("restored:"), std::string::npos) << fix.out;
+    EXPECT_NE(fix.out.find("1 changed, 0 missing, 0 unopenable"), std::string::npos) << fix.out;
 }
