@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -60,6 +61,26 @@ bool holds(int fd, const std::vector<uint8_t>& image)
     }
     return got == image.size() && std::memcmp(back.data(), image.data(), got) == 0;
 }
+// The file opened for writing, without truncation (which changes nothing), by name in its held
+// folder, and checked to be the file locked: in the checks, so that a dry run meets a file
+// system that cannot write into a file (GVfs's FUSE mount answers EOPNOTSUPP: its writes only
+// replace a file whole on the server, which would lose what a rewrite in place is there to keep).
+PosixFile_Status openForWriting(PosixFile_Rewrite* rw)
+{
+    const std::string& t = rw->target;
+    rw->writeFd = openat(rw->dir->fd, rw->name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (rw->writeFd < 0 && (errno == EOPNOTSUPP || errno == ENOTSUP || errno == EINVAL))
+        return PosixFile_refusal(PosixFile_NotInPlace, t + ": a replace would lose what it carries (" +
+                                                           rw->inPlaceWhy +
+                                                           "), and the file system cannot write into it: " +
+                                                           std::strerror(errno));
+    if (rw->writeFd < 0)
+        return PosixFile_failure(errno, "open " + t + " for writing");
+    struct stat now;
+    if (fstat(rw->writeFd, &now) != 0 || now.st_dev != rw->old.st_dev || now.st_ino != rw->old.st_ino)
+        return PosixFile_refusal(PosixFile_Changed, t + " was changed by another program");
+    return {};
+}
 } // namespace
 
 std::string PosixFile_inPlaceReason(const PosixMount_Entry& m)
@@ -96,7 +117,7 @@ PosixFile_Status PosixFile_chooseWay(PosixFile_Rewrite* rw)
         return {};
     rw->inPlace = true;
     rw->inPlaceWhy = why;
-    return {};
+    return openForWriting(rw);
 }
 
 std::string PosixFile_wayText(const PosixFile_Rewrite& rw)
@@ -110,14 +131,7 @@ PosixFile_Status PosixFile_writeInPlace(PosixFile_Rewrite* rw)
     PosixFile_Status st = PosixFile_stillTheFileRead(*rw);
     if (st.result != PosixFile_Ok)
         return st;
-    const int fd = openat(rw->dir->fd, rw->name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return PosixFile_failure(errno, "open " + t + " for writing");
-    struct stat now;
-    if (fstat(fd, &now) != 0 || now.st_dev != rw->old.st_dev || now.st_ino != rw->old.st_ino) {
-        close(fd);
-        return PosixFile_refusal(PosixFile_Changed, t + " was changed by another program");
-    }
+    const int fd = std::exchange(rw->writeFd, -1); // opened and checked by the checks
     std::string step;
     const bool written = put(fd, rw->image, &step);
     const int err = errno;

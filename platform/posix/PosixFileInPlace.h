@@ -18,9 +18,12 @@
 // Local disks (and the Samba server's own folder, an ordinary disk whose attributes root
 // carries over) keep the replace, which reaches the disk whole or not at all.
 //
-// The write itself, once the journal holds the old and the new image (JournalWrite.h): the
-// file opened again for writing, by name in its held folder, and checked to be the file that
-// was locked and read; the new image written from offset 0, flushed, the file cut to its length
+// The checks open the file again for writing, by name in its held folder, without truncation,
+// and check it to be the file that was locked and read; a file system that cannot write into a
+// file (GVfs's FUSE mount: EOPNOTSUPP, its writes replace the file whole on the server, as was
+// measured against Samba) is refused there, "cannot be rewritten in place", in the dry run too.
+// The write itself, once the journal holds the old and the new image (JournalWrite.h): the new
+// image written from offset 0, flushed, the file cut to its length
 // (ftruncate), flushed, then read back through the locked descriptor and compared. Where a step
 // fails, the old image is written back the same way; where that fails too, the file is left
 // torn, which the next fix of its folder or an undo recognises from the journal and restores

@@ -233,6 +233,8 @@ void settleRenamed(PosixFile_Rewrite* rw, PosixFile_Status* st)
 PosixFile_Rewrite::~PosixFile_Rewrite()
 {
     PosixFile_dropBeside(this, {});
+    if (writeFd >= 0)
+        close(writeFd);
     if (fd >= 0)
         close(fd); // drops our flock
 }

@@ -66,6 +66,7 @@ struct PosixFile_Rewrite {
     // kept here until it is written into the file, and the old one to put back where that fails.
     bool inPlace = false;
     std::string inPlaceWhy;
+    int writeFd = -1; // the file opened for writing by the checks, where it is rewritten in place
     std::vector<uint8_t> image, oldImage;
 
     // The folder's resolved host path: the key of its naming lane and of its flush. Asked only

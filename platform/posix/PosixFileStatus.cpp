@@ -36,6 +36,8 @@ const char* PosixFile_reasonText(PosixFile_Reason reason)
         return "name Windows forbids";
     case PosixFile_NameNotSpelt:
         return "name not in the code page";
+    case PosixFile_NotInPlace:
+        return "cannot be rewritten in place";
     }
     return "I/O error";
 }

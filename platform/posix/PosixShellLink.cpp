@@ -97,7 +97,8 @@ WinX_Status statusOf(const PosixFile_Status& s)
     case PosixFile_NotRegular:
     case PosixFile_LinkToFolder:
     case PosixFile_LinkToFile:
-    case PosixFile_LinkRefused: return WinX_AccessDenied;
+    case PosixFile_LinkRefused:
+    case PosixFile_NotInPlace: return WinX_AccessDenied;
     default: return s.err == ENOENT ? WinX_NotFound : WinX_E_FAIL;
     }
 }

@@ -1,9 +1,10 @@
-// pathmend-cli on a share reached as GVfs reaches it: a FUSE mount (gvfs_like_fs) of a backing
-// folder, the "server", that refuses a mode, an owner and every attribute, so that no new file
-// beside a shortcut can be given what the old one has. There the shortcuts are rewritten in
-// place: the dry run and the real run agree, the file keeps its identity on the server and what
-// the server keeps with it, and the undo gives back the old bytes exactly. The same holds for a
-// FUSE mount of no known kind, which the rewrite's checks find refusing a mode. A kill in the
+// pathmend-cli on a share reached through a FUSE client: a FUSE mount (gvfs_like_fs) of a
+// backing folder, the "server", that refuses a mode, an owner and every attribute, so that no
+// new file beside a shortcut can be given what the old one has. As an SMB client's mount, and
+// as a FUSE mount of no known kind whose refusal of a mode the checks find, the shortcuts are
+// rewritten in place: the dry run and the real run agree, the file keeps its identity on the
+// server and what the server keeps with it, and the undo gives back the old bytes exactly. As
+// GVfs's, which also cannot write into a file, both runs refuse them alike and leave them. A kill in the
 // middle of the write (the fix run in a child process with its write steps stopping it) leaves a
 // file that the next fix of the folder, or the undo, recognises from the journal and restores.
 #include "tests/cli/CliRun.h"
@@ -35,7 +36,7 @@ struct InPlaceTest : CliTest {
     pid_t fs = -1;
 
     // The mount, of the given FUSE subtype; false (with the one line why) where none can be made.
-    bool mount(const char* subtype = "gvfsd-fuse")
+    bool mount(const char* subtype)
     {
         fs::create_directories(server / "links");
         fs::create_directories(mnt);
@@ -104,8 +105,15 @@ TEST_F(InPlaceTest, DryRunAndFixAgreeAndTheFileKeepsItsIdentityAndAttributesAndT
 {
     struct {
         const char* subtype;
-        const char* why; // in show's "rewrite"
-    } cases[] = {{"gvfsd-fuse", "in place (GVfs: "}, {"plainfuse", "in place (the file system refuses to set a mode: "}};
+        const char* way; // show's "rewrite"
+        bool fixable;
+    } cases[] = {
+        {"smbnetfs", "in place (fuse.smbnetfs: ", true},
+        {"plainfuse", "in place (the file system refuses to set a mode: ", true},
+        // GVfs can neither give a new file what the old one has nor write into a file: refused,
+        // in the dry run as in the fix, and the server's file left as it was.
+        {"gvfsd-fuse", "refused (cannot be rewritten in place: ", false},
+    };
     for (const auto& c : cases) {
         if (!mount(c.subtype))
             return;
@@ -118,28 +126,39 @@ TEST_F(InPlaceTest, DryRunAndFixAgreeAndTheFileKeepsItsIdentityAndAttributesAndT
         const fs::path a = server / "links/a.lnk";
         const std::string oldA = slurp(a);
         const ino_t inoA = inode(a);
+        const std::string counts = c.fixable ? "2 %s, 0 missing, 1 unopenable" : "0 %s, 0 missing, 3 unopenable";
+        auto has = [&](const CliRun& r, const char* done) {
+            char line[64];
+            std::snprintf(line, sizeof line, counts.c_str(), done);
+            return r.out.find(line) != std::string::npos;
+        };
 
         CliRun show = run({"show", "G:\\links\\a.lnk"}, scratch);
-        EXPECT_NE(show.out.find(std::string("\"rewrite\":\"") + c.why), std::string::npos) << show.out << show.err;
+        EXPECT_NE(show.out.find(std::string("\"rewrite\":\"") + c.way), std::string::npos) << show.out << show.err;
         CliRun dry = run(with(kFix, "--dry-run"), scratch);
-        EXPECT_NE(dry.out.find("2 would change, 0 missing, 1 unopenable"), std::string::npos) << c.subtype << dry.out;
+        EXPECT_TRUE(has(dry, "would change")) << c.subtype << dry.out;
         EXPECT_EQ(slurp(a), oldA);
         CliRun fix = run(kFix, scratch);
         EXPECT_EQ(fix.status, 1) << fix.out << fix.err;
         EXPECT_NE(fix.out.find("unopenable: G:\\links\\ro.lnk が開けません (read-only)"), std::string::npos) << fix.out;
-        EXPECT_NE(fix.out.find("2 changed, 0 missing, 1 unopenable"), std::string::npos) << c.subtype << fix.out;
-        EXPECT_NE(slurp(a), oldA);
-        EXPECT_EQ(inode(a), inoA) << "the server's file itself, rewritten";
+        EXPECT_TRUE(has(fix, "changed")) << c.subtype << fix.out;
+        EXPECT_EQ(inode(a), inoA) << "the server's file itself, rewritten or left";
         EXPECT_EQ(dosAttrib(a), "0x20");
         EXPECT_EQ(fs::status(a).permissions(), fs::perms(0640));
         for (const auto& e : fs::directory_iterator(server / "links"))
             EXPECT_EQ(e.path().extension(), ".lnk") << "nothing left beside: " << e.path();
-
-        CliRun undo = run({"undo"}, scratch);
-        EXPECT_NE(undo.out.find("2 restored"), std::string::npos) << undo.out << undo.err;
-        EXPECT_EQ(slurp(a), oldA);
-        EXPECT_EQ(inode(a), inoA);
-        EXPECT_EQ(dosAttrib(a), "0x20");
+        if (!c.fixable) {
+            EXPECT_NE(fix.out.find("unopenable: G:\\links\\a.lnk が開けません (cannot be rewritten in place)"),
+                      std::string::npos) << fix.out;
+            EXPECT_EQ(slurp(a), oldA);
+        } else {
+            EXPECT_NE(slurp(a), oldA);
+            CliRun undo = run({"undo"}, scratch);
+            EXPECT_NE(undo.out.find("2 restored"), std::string::npos) << undo.out << undo.err;
+            EXPECT_EQ(slurp(a), oldA);
+            EXPECT_EQ(inode(a), inoA);
+            EXPECT_EQ(dosAttrib(a), "0x20");
+        }
         TearDown();
         fs::remove(drive.root / "prefix/dosdevices/g:");
         fs::remove_all(server);
@@ -192,7 +211,7 @@ int fixKilled()
 
 TEST_F(InPlaceTest, AKillInTheMiddleOfTheWriteLeavesAFileTheNextFixOrTheUndoRestores)
 {
-    if (!mount())
+    if (!mount("smbnetfs"))
         return;
     for (const char* f : {"old/folder/a.txt", "new/a.txt"})
         drive.file(f);
@@ -276,7 +295,7 @@ int fixFailing()
 // back at once and says so; the next fix then finds nothing half-written and makes the change.
 TEST_F(InPlaceTest, AWriteInPlaceThatFailsPutsTheOldImageBackAndSaysSo)
 {
-    if (!mount())
+    if (!mount("smbnetfs"))
         return;
     for (const char* f : {"old/folder/a.txt", "new/a.txt"})
         drive.file(f);

@@ -1,9 +1,11 @@
-/* A small FUSE file system that behaves as GVfs's FUSE mount of an SMB share does towards a
+/* A small FUSE file system that behaves as the FUSE clients of an SMB share do towards a
  * rewrite: it passes every file operation through to a backing folder (the "server"), keeping
  * its inode numbers, but refuses to set a mode or an owner and has no extended attributes, so
  * that a new file beside a shortcut can never be given what the old one had. Mounted with the
- * subtype GVfs uses (fuse.gvfsd-fuse) or another given one, so that the suites see the mount
- * type the rewrite's rule reads. Usage: gvfs_like_fs BACKING MOUNTPOINT [SUBTYPE] (foreground). */
+ * subtype it is given (the mount type the rewrite's rule reads: fuse.SUBTYPE). As GVfs's own
+ * (subtype gvfsd-fuse) it also refuses, as gvfsd-fuse does with EOPNOTSUPP, to open a file for
+ * writing without truncating or appending: GVfs writes a file only whole, replacing it on the
+ * server. Usage: gvfs_like_fs BACKING MOUNTPOINT [SUBTYPE] (foreground). */
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
 
@@ -18,6 +20,7 @@
 #include <unistd.h>
 
 static char g_backing[PATH_MAX];
+static int g_gvfs; /* GVfs's own: no writes into a file */
 
 static void real(const char* path, char* out) { snprintf(out, PATH_MAX, "%s%s", g_backing, path); }
 #define REAL(p)          \
@@ -53,6 +56,8 @@ static int like_readdir(const char* path, void* buf, fuse_fill_dir_t fill, off_t
 static int like_open(const char* path, struct fuse_file_info* fi)
 {
     REAL(path);
+    if (g_gvfs && (fi->flags & O_ACCMODE) != O_RDONLY && !(fi->flags & (O_TRUNC | O_APPEND)))
+        return -EOPNOTSUPP;
     int fd = open(r, fi->flags & ~O_NOFOLLOW);
     if (fd < 0)
         return -errno;
@@ -194,8 +199,10 @@ int main(int argc, char* argv[])
 {
     if (argc < 3 || !realpath(argv[1], g_backing))
         return 2;
+    const char* kind = argc > 3 ? argv[3] : "gvfsd-fuse";
+    g_gvfs = strcmp(kind, "gvfsd-fuse") == 0;
     char subtype[128];
-    snprintf(subtype, sizeof subtype, "subtype=%s,fsname=gvfsd-fuse", argc > 3 ? argv[3] : "gvfsd-fuse");
+    snprintf(subtype, sizeof subtype, "subtype=%s,fsname=%s", kind, kind);
     char* args[] = {argv[0], "-f", "-s", "-o", subtype, "-o", "allow_other", argv[2], NULL};
     return fuse_main(8, args, &g_ops, NULL);
 }
