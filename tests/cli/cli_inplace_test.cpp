@@ -319,3 +319,67 @@ TEST_F(InPlaceTest, AWriteInPlaceThatFailsPutsTheOldImageBackAndSaysSo)
     EXPECT_EQ(fix.out.find("restored:"), std::string::npos) << fix.out;
     EXPECT_NE(fix.out.find("1 changed, 0 missing, 0 unopenable"), std::string::npos) << fix.out;
 }
+
+// GVfs itself, over a Samba server of the suite's own (gvfs-share.sh), where both are installed:
+// the dry run and the fix refuse the shortcuts alike, and the server's files keep their identity,
+// attributes (Samba's DOS attributes and NT ACL among them) and bytes.
+TEST(RealGvfs, DryRunAndFixRefuseAlikeAndTheServersFilesStayAsTheyWere)
+{
+    TempDrive drive;
+    const fs::path dir = drive.root / "gvfs-share";
+    fs::create_directories(dir);
+    const std::string script = std::string(PM_TEST_SCRIPTS) + "/gvfs-share.sh";
+    const std::string port = std::to_string(20000 + getpid() % 20000);
+    FILE* p = popen(("'" + script + "' start '" + dir.string() + "' " + port + " 2>&1").c_str(), "r");
+    std::string share;
+    char buf[4096];
+    while (std::fgets(buf, sizeof buf, p))
+        share += buf;
+    const int started = pclose(p);
+    struct Stop {
+        std::string cmd;
+        ~Stop() { (void)!std::system(cmd.c_str()); }
+    } stop{"'" + script + "' stop '" + dir.string() + "'"};
+    if (WIFEXITED(started) && WEXITSTATUS(started) == 2) {
+        std::printf("GVfs over Samba cannot be run here: %s", share.c_str());
+        return;
+    }
+    ASSERT_EQ(started, 0) << share;
+    share.erase(share.find_last_not_of('\n') + 1);
+    for (const char* f : {"old/a.txt", "new/a.txt"})
+        drive.file(f);
+    // Made through GVfs, as a desktop user's files are: Samba gives each its attributes.
+    const std::string image = CliTest::image("links/a.lnk", "C:\\old\\a.txt");
+    for (const char* name : {"a.lnk", "b.lnk"})
+        std::ofstream(fs::path(share) / "links" / name, std::ios::binary) << image;
+    fs::create_directory_symlink(share, drive.root / "prefix/dosdevices/g:");
+    auto snapshot = [&] {
+        std::string out;
+        for (const char* name : {"a.lnk", "b.lnk"}) {
+            const fs::path f = dir / "share/links" / name;
+            struct stat st;
+            char names[4096];
+            const ssize_t n = listxattr(f.c_str(), names, sizeof names);
+            out += std::string(name) + " " + std::to_string(stat(f.c_str(), &st) == 0 ? st.st_ino : 0) + " " +
+                   std::to_string(n) + " " + slurp(f) + "\n";
+            for (ssize_t at = 0; at < n; at += ssize_t(std::strlen(names + at)) + 1) {
+                char v[4096];
+                const ssize_t len = getxattr(f.c_str(), names + at, v, sizeof v);
+                out += std::string(names + at) + "=" + std::string(v, size_t(len > 0 ? len : 0)) + "\n";
+            }
+        }
+        return out;
+    };
+    const std::string before = snapshot();
+    ASSERT_NE(before.find("user.DOSATTRIB"), std::string::npos) << "Samba keeps DOS attributes here:\n" << before;
+    ASSERT_EQ(slurp(dir / "share/links/a.lnk"), image);
+
+    CliRun dry = run(with(kFix, "--dry-run"), drive.root);
+    CliRun fix = run(kFix, drive.root);
+    for (const CliRun* r : {&dry, &fix})
+        EXPECT_NE(r->out.find("unopenable: G:\\links\\a.lnk が開けません (cannot be rewritten in place)"), std::string::npos)
+            << r->out << r->err;
+    EXPECT_NE(dry.out.find("0 would change, 0 missing, 2 unopenable"), std::string::npos) << dry.out;
+    EXPECT_NE(fix.out.find("0 changed, 0 missing, 2 unopenable"), std::string::npos) << fix.out;
+    EXPECT_EQ(snapshot(), before);
+}
