@@ -99,6 +99,8 @@ std::string PosixFile_inPlaceReason(const PosixMount_Entry& m)
 
 PosixFile_Status PosixFile_chooseWay(PosixFile_Rewrite* rw)
 {
+    if (!rw->inPlaceAllowed)
+        return {};
     PosixMount_Entry m;
     bool mounted = PosixMountTable_holding(rw->target, &m);
     if (mounted && m.major != major(rw->old.st_dev)) { // a table read before the mount was made
@@ -128,6 +130,8 @@ std::string PosixFile_wayText(const PosixFile_Rewrite& rw)
 PosixFile_Status PosixFile_writeInPlace(PosixFile_Rewrite* rw)
 {
     const std::string& t = rw->target;
+    if (rw->oldImage.size() != size_t(rw->old.st_size)) // what a failed write would put back
+        return PosixFile_failure(EIO, t + ": its old image was not read before its rewrite in place");
     PosixFile_Status st = PosixFile_stillTheFileRead(*rw);
     if (st.result != PosixFile_Ok)
         return st;

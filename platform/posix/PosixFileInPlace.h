@@ -37,7 +37,8 @@
 // Why a mount of this kind takes the rewrite in place by its type alone; empty when it does not.
 std::string PosixFile_inPlaceReason(const PosixMount_Entry& mount);
 // Decides rw's way (rw->inPlace, rw->inPlaceWhy) once the old file is open, locked and found
-// writable: Ok, or for a replace on a local disk the refusal of metadata it cannot carry.
+// writable, where rw->inPlaceAllowed (else it is replaced, as before); in place, the file is
+// opened for writing (rw->writeFd), or refused where the file system cannot write into it.
 PosixFile_Status PosixFile_chooseWay(PosixFile_Rewrite* rw);
 // The write in place of rw->image (see above).
 PosixFile_Status PosixFile_writeInPlace(PosixFile_Rewrite* rw);

@@ -64,6 +64,8 @@ struct PosixFile_Rewrite {
     bool tempMarked = false;   // it carries our mark (PosixFileTemp.h), to be taken off once renamed
     // Rewritten in place instead (PosixFileInPlace.h), and why: no image beside, the new image
     // kept here until it is written into the file, and the old one to put back where that fails.
+    bool inPlaceAllowed = false; // by the journaled road alone (PosixJournalFiles.h), whose note
+                                 // can recover it; the journal's own file is always replaced
     bool inPlace = false;
     std::string inPlaceWhy;
     int writeFd = -1; // the file opened for writing by the checks, where it is rewritten in place

@@ -79,6 +79,7 @@ Files g_files;
 
 PosixFile_Status PosixJournal_prepare(const char* hostPath, const PosixFile_Identity* expected, PosixFile_Rewrite* rw)
 {
+    rw->inPlaceAllowed = true; // its note can recover a rewrite in place
     PosixFile_Status st = PosixFile_prepareRewrite(hostPath, expected, rw);
     if (st.result == PosixFile_Ok && rw->inPlace && !Journal_keepsNotes())
         return PosixFile_refusal(PosixFile_NotJournaled, rw->target + " can only be rewritten in place (" +
