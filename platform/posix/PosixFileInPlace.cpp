@@ -81,6 +81,20 @@ PosixFile_Status openForWriting(PosixFile_Rewrite* rw)
         return PosixFile_refusal(PosixFile_Changed, t + " was changed by another program");
     return {};
 }
+// After the no-op fchmod: the file as it is now, whose change time our own request moved, so
+// that the last look before the rename does not take it for another program's change. Any
+// other difference is one.
+PosixFile_Status tookOwnChange(PosixFile_Rewrite* rw)
+{
+    struct stat now;
+    if (fstat(rw->fd, &now) != 0)
+        return PosixFile_failure(errno, "stat " + rw->target);
+    if (now.st_dev != rw->old.st_dev || now.st_ino != rw->old.st_ino || now.st_size != rw->old.st_size ||
+        now.st_mtim.tv_sec != rw->old.st_mtim.tv_sec || now.st_mtim.tv_nsec != rw->old.st_mtim.tv_nsec)
+        return PosixFile_refusal(PosixFile_Changed, rw->target + " was changed by another program");
+    rw->old = now;
+    return {};
+}
 } // namespace
 
 std::string PosixFile_inPlaceReason(const PosixMount_Entry& m)
@@ -114,6 +128,8 @@ PosixFile_Status PosixFile_chooseWay(PosixFile_Rewrite* rw)
             why = keep.message + " by a new file";
         else if (fchmod(rw->fd, rw->old.st_mode & 07777) != 0)
             why = std::string("the file system refuses to set a mode: ") + std::strerror(errno);
+        else
+            return tookOwnChange(rw);
     }
     if (why.empty())
         return {};

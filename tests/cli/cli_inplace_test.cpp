@@ -110,6 +110,9 @@ TEST_F(InPlaceTest, DryRunAndFixAgreeAndTheFileKeepsItsIdentityAndAttributesAndT
     } cases[] = {
         {"smbnetfs", "in place (fuse.smbnetfs: ", true},
         {"plainfuse", "in place (the file system refuses to set a mode: ", true},
+        // A FUSE client of no known kind that sets modes keeps the replace (its no-op mode
+        // request, which moves the change time, is no change by another program).
+        {"chmodfuse", "replace", true},
         // GVfs can neither give a new file what the old one has nor write into a file: refused,
         // in the dry run as in the fix, and the server's file left as it was.
         {"gvfsd-fuse", "refused (cannot be rewritten in place: ", false},
@@ -142,8 +145,11 @@ TEST_F(InPlaceTest, DryRunAndFixAgreeAndTheFileKeepsItsIdentityAndAttributesAndT
         EXPECT_EQ(fix.status, 1) << fix.out << fix.err;
         EXPECT_NE(fix.out.find("unopenable: G:\\links\\ro.lnk が開けません (read-only)"), std::string::npos) << fix.out;
         EXPECT_TRUE(has(fix, "changed")) << c.subtype << fix.out;
-        EXPECT_EQ(inode(a), inoA) << "the server's file itself, rewritten or left";
-        EXPECT_EQ(dosAttrib(a), "0x20");
+        const bool replaced = std::strcmp(c.way, "replace") == 0;
+        EXPECT_EQ(inode(a) == inoA, !replaced) << c.subtype << ": the server's file itself, rewritten or left";
+        if (!replaced) {
+            EXPECT_EQ(dosAttrib(a), "0x20");
+        }
         EXPECT_EQ(fs::status(a).permissions(), fs::perms(0640));
         for (const auto& e : fs::directory_iterator(server / "links"))
             EXPECT_EQ(e.path().extension(), ".lnk") << "nothing left beside: " << e.path();
@@ -156,8 +162,10 @@ TEST_F(InPlaceTest, DryRunAndFixAgreeAndTheFileKeepsItsIdentityAndAttributesAndT
             CliRun undo = run({"undo"}, scratch);
             EXPECT_NE(undo.out.find("2 restored"), std::string::npos) << undo.out << undo.err;
             EXPECT_EQ(slurp(a), oldA);
-            EXPECT_EQ(inode(a), inoA);
-            EXPECT_EQ(dosAttrib(a), "0x20");
+            if (!replaced) {
+                EXPECT_EQ(inode(a), inoA);
+                EXPECT_EQ(dosAttrib(a), "0x20");
+            }
         }
         TearDown();
         fs::remove(drive.root / "prefix/dosdevices/g:");

@@ -5,7 +5,7 @@
  * subtype it is given (the mount type the rewrite's rule reads: fuse.SUBTYPE). As GVfs's own
  * (subtype gvfsd-fuse) it also refuses, as gvfsd-fuse does with EOPNOTSUPP, to open a file for
  * writing without truncating or appending: GVfs writes a file only whole, replacing it on the
- * server. Usage: gvfs_like_fs BACKING MOUNTPOINT [SUBTYPE] (foreground). */
+ * server. As "chmodfuse" it sets modes. Usage: gvfs_like_fs BACKING MOUNTPOINT [SUBTYPE] (foreground). */
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
 
@@ -20,7 +20,8 @@
 #include <unistd.h>
 
 static char g_backing[PATH_MAX];
-static int g_gvfs; /* GVfs's own: no writes into a file */
+static int g_gvfs;  /* GVfs's own: no writes into a file */
+static int g_chmod; /* sets modes after all (kind "chmodfuse"), as sshfs does */
 
 static void real(const char* path, char* out) { snprintf(out, PATH_MAX, "%s%s", g_backing, path); }
 #define REAL(p)          \
@@ -141,8 +142,12 @@ static int like_utimens(const char* path, const struct timespec tv[2], struct fu
 /* What GVfs refuses over SMB: a mode, an owner, any extended attribute. */
 static int like_chmod(const char* path, mode_t mode, struct fuse_file_info* fi)
 {
-    (void)path, (void)mode, (void)fi;
-    return -ENOTSUP;
+    if (!g_chmod)
+        return -ENOTSUP;
+    if (fi)
+        return ret(fchmod((int)fi->fh, mode));
+    REAL(path);
+    return ret(chmod(r, mode));
 }
 static int like_chown(const char* path, uid_t uid, gid_t gid, struct fuse_file_info* fi)
 {
@@ -201,6 +206,7 @@ int main(int argc, char* argv[])
         return 2;
     const char* kind = argc > 3 ? argv[3] : "gvfsd-fuse";
     g_gvfs = strcmp(kind, "gvfsd-fuse") == 0;
+    g_chmod = strcmp(kind, "chmodfuse") == 0;
     char subtype[128];
     snprintf(subtype, sizeof subtype, "subtype=%s,fsname=%s", kind, kind);
     char* args[] = {argv[0], "-f", "-s", "-o", subtype, "-o", "allow_other", argv[2], NULL};
