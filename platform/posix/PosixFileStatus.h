@@ -34,8 +34,7 @@ enum PosixFile_Reason {
     PosixFile_LinkRefused,   // a link --links never refuses, or one changed while it was judged
     PosixFile_BadName,       // a name no Windows path can hold (a character Windows forbids)
     PosixFile_NameNotSpelt,  // a name the active code page cannot spell
-    PosixFile_NotInPlace,    // a replace would lose what the file carries, and the file system
-                             // cannot write into the file itself either (GVfs)
+    PosixFile_NotInPlace,    // neither a replace nor a write in place keeps the file (GVfs)
 };
 
 struct PosixFile_Status {
