@@ -8,8 +8,8 @@
 #include "cli/CliHost.h"
 #include "cli/CliOut.h"
 
-#include "platform/posix/PosixFileRead.h"
 #include "platform/posix/PosixFileInPlace.h"
+#include "platform/posix/PosixFileRead.h"
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixJournalFiles.h"
 #include "platform/posix/PosixShellLink.h"

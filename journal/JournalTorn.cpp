@@ -42,11 +42,10 @@ std::vector<Journal_UndoItem> Journal_repairTorn(const std::string& folder, Jour
             Journal_FileId id;
             std::string readWhy, notShortcut;
             if (files->read(b->info.folder, e->path, &now, &id, &readWhy) != Journal_ReadDone ||
-                !Journal_isTorn(now, e->oldImage, e->newImage) || (e->written.known && id.known && !(id == e->written)) ||
-                !isShortcut(e->oldImage, &notShortcut))
+                !Journal_isTorn(now, e->oldImage, e->newImage) ||
+                (e->written.known && id.known && !(id == e->written)) || !isShortcut(e->oldImage, &notShortcut))
                 continue;
-            Journal_UndoItem item{e->path, Journal_Restored,
-                                  "left half-written by a rewrite in place cut short"};
+            Journal_UndoItem item{e->path, Journal_Restored, "left half-written by a rewrite in place cut short"};
             Journal_FileId written;
             std::string failed;
             if (!checkOnly && !files->rewrite(e->path, e->oldImage, &written, &failed)) {

@@ -162,7 +162,8 @@ WinX_FailureKind WinX_failureKind()
     case 0x80070005ul: // E_ACCESSDENIED
     case 0x80030005ul: // STG_E_ACCESSDENIED
         return WinX_FailedAccess;
-    default: return WinX_FailedOther;
+    default:
+        return WinX_FailedOther;
     }
 }
 

@@ -70,10 +70,9 @@ PosixFile_Status openForWriting(PosixFile_Rewrite* rw)
     const std::string& t = rw->target;
     rw->writeFd = openat(rw->dir->fd, rw->name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (rw->writeFd < 0 && (errno == EOPNOTSUPP || errno == ENOTSUP || errno == EINVAL))
-        return PosixFile_refusal(PosixFile_NotInPlace, t + ": a replace would lose what it carries (" +
-                                                           rw->inPlaceWhy +
-                                                           "), and the file system cannot write into it: " +
-                                                           std::strerror(errno));
+        return PosixFile_refusal(PosixFile_NotInPlace,
+                                 t + ": a replace would lose what it carries (" + rw->inPlaceWhy +
+                                     "), and the file system cannot write into it: " + std::strerror(errno));
     if (rw->writeFd < 0)
         return PosixFile_failure(errno, "open " + t + " for writing");
     struct stat now;

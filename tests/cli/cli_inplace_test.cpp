@@ -155,7 +155,8 @@ TEST_F(InPlaceTest, DryRunAndFixAgreeAndTheFileKeepsItsIdentityAndAttributesAndT
             EXPECT_EQ(e.path().extension(), ".lnk") << "nothing left beside: " << e.path();
         if (!c.fixable) {
             EXPECT_NE(fix.out.find("unopenable: G:\\links\\a.lnk が開けません (cannot be rewritten in place)"),
-                      std::string::npos) << fix.out;
+                      std::string::npos)
+                << fix.out;
             EXPECT_EQ(slurp(a), oldA);
         } else {
             EXPECT_NE(slurp(a), oldA);
@@ -240,7 +241,8 @@ TEST_F(InPlaceTest, AKillInTheMiddleOfTheWriteLeavesAFileTheNextFixOrTheUndoRest
             _exit(fixKilled());
         int status = 0;
         waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << c.stopAt << ": the fix was not stopped in its write (exit " << WEXITSTATUS(status) << ")";
+        ASSERT_TRUE(WIFSIGNALED(status)) << c.stopAt << ": the fix was not stopped in its write (exit "
+                                         << WEXITSTATUS(status) << ")";
         const std::string torn = slurp(a);
         ASSERT_NE(torn, oldA) << c.stopAt;
         ASSERT_EQ(torn.size(), oldA.size()) << c.stopAt << ": the new image is shorter, and not yet cut";
@@ -266,8 +268,8 @@ TEST_F(InPlaceTest, AKillInTheMiddleOfTheWriteLeavesAFileTheNextFixOrTheUndoRest
 }
 
 namespace {
-int g_writes = 0; // the target's writes in the child, the second of which fails
-std::string g_out;  // the child's standard output
+int g_writes = 0;  // the target's writes in the child, the second of which fails
+std::string g_out; // the child's standard output
 
 int fixFailing()
 {
@@ -385,7 +387,8 @@ TEST(RealGvfs, DryRunAndFixRefuseAlikeAndTheServersFilesStayAsTheyWere)
     CliRun dry = run(with(kFix, "--dry-run"), drive.root);
     CliRun fix = run(kFix, drive.root);
     for (const CliRun* r : {&dry, &fix})
-        EXPECT_NE(r->out.find("unopenable: G:\\links\\a.lnk が開けません (cannot be rewritten in place)"), std::string::npos)
+        EXPECT_NE(r->out.find("unopenable: G:\\links\\a.lnk が開けません (cannot be rewritten in place)"),
+                  std::string::npos)
             << r->out << r->err;
     EXPECT_NE(dry.out.find("0 would change, 0 missing, 2 unopenable"), std::string::npos) << dry.out;
     EXPECT_NE(fix.out.find("0 changed, 0 missing, 2 unopenable"), std::string::npos) << fix.out;

@@ -24,8 +24,8 @@ static int g_gvfs;  /* GVfs's own: no writes into a file */
 static int g_chmod; /* sets modes after all (kind "chmodfuse"), as sshfs does */
 
 static void real(const char* path, char* out) { snprintf(out, PATH_MAX, "%s%s", g_backing, path); }
-#define REAL(p)          \
-    char r[PATH_MAX];    \
+#define REAL(p) \
+    char r[PATH_MAX]; \
     real((p), r)
 
 static int ret(int rc) { return rc < 0 ? -errno : rc; }

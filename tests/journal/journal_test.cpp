@@ -544,12 +544,12 @@ TEST(JournalTorn, TellsWhatACutRewriteInPlaceLeavesFromAnythingElse)
         const std::vector<uint8_t>&oldImage, &newImage;
         bool torn;
     } cases[] = {
-        {"OOOOOOOO", longOld, shortNew, false}, // not begun
-        {"nnnnn", longOld, shortNew, false},    // done
-        {"nnOOOOOO", longOld, shortNew, true},  // cut in the write
-        {"nnnnnOOO", longOld, shortNew, true},  // written, not yet cut to length: reads as the new one
-        {"OOnnnOOO", longOld, shortNew, true},  // a power cut kept the later block only
-        {"nnnnnOO", longOld, shortNew, true},   // cut to a length between the two
+        {"OOOOOOOO", longOld, shortNew, false},  // not begun
+        {"nnnnn", longOld, shortNew, false},     // done
+        {"nnOOOOOO", longOld, shortNew, true},   // cut in the write
+        {"nnnnnOOO", longOld, shortNew, true},   // written, not yet cut to length: reads as the new one
+        {"OOnnnOOO", longOld, shortNew, true},   // a power cut kept the later block only
+        {"nnnnnOO", longOld, shortNew, true},    // cut to a length between the two
         {"nnnnnOOOx", longOld, shortNew, false}, // longer than either
         {"nnnn", longOld, shortNew, false},      // shorter than either
         {"nnXOOOOO", longOld, shortNew, false},  // a byte neither wrote: someone else's
