@@ -3,11 +3,11 @@
 //
 // One link object serves every stored shortcut; each goes through the retarget rule shared
 // with pathmend-cli (PathmendRule.h) in a guarded block of its own, where error 998 counts the
-// shortcut as unopenable, error 997 counts it as unjournaled (its rewrite was refused because
-// the journal did not take its note, which is no sharing violation and needs another remedy:
-// room on the disk, a journal that can be written), and every other error travels on. The
-// counts are then reported in up to four boxes, after the list was rebuilt when anything
-// changed. The loop is one batch of the
+// shortcut as unopenable (by what it failed of: sharing, access, any other error), error 997 as
+// unjournaled (its rewrite was refused because the journal did not take its note, which is no
+// sharing violation and needs another remedy: room on the disk, a journal that can be written),
+// and every other error travels on. The counts are then reported in up to six boxes, after the
+// list was rebuilt when anything changed. The loop is one batch of the
 // journal: the host's rewrite notes each shortcut into it before writing (JournalWrite.h), so
 // the list's context menu can undo the fix.
 #define ERRORS_UNIT "pathmendDlg"
@@ -21,12 +21,31 @@
 #include <cstdio>
 
 namespace {
-struct FixCounts {
-    int changed = 0, missing = 0, unopenable = 0, unjournaled = 0;
-    char missingName[StrX_PathMax] = "";
-    char unopenableText[256] = "";
-    char unjournaledText[256] = "";
+// The shortcuts that could not be changed, by what they failed of (WinX_failureKind), each with
+// its message: a sharing violation only where another program held or changed the file; access
+// denied, in Windows' own words, for one that may not be written or whose attributes could not
+// be kept; an error for the rest.
+struct Unopenable {
+    int count = 0;
+    char text[256] = "";
 };
+
+struct FixCounts {
+    int changed = 0, missing = 0;
+    Unopenable unopenable[3]; // by WinX_FailureKind
+    Unopenable unjournaled;   // refused because the journal did not take the note
+    char missingName[StrX_PathMax] = "";
+    int unopenableCount() const { return unopenable[0].count + unopenable[1].count + unopenable[2].count; }
+};
+
+const char* unopenableFormat(int kind)
+{
+    switch (kind) {
+    case WinX_FailedSharing: return CP_TEXT("%d 個のショートカットは共有違反により変更できませんでした。\r\n%s");
+    case WinX_FailedAccess: return CP_TEXT("%d 個のショートカットはアクセスが拒否されたために変更できませんでした。\r\n%s");
+    default: return CP_TEXT("%d 個のショートカットはエラーにより変更できませんでした。\r\n%s");
+    }
+}
 } // namespace
 
 void CPathmendDlg::OnOK()
@@ -67,19 +86,20 @@ void CPathmendDlg::OnOK()
             },
             [&](Errors_Msg& m) {
                 if (m.code == WinX_Err_NotJournaled) {
-                    ++n.unjournaled;
-                    StrX_copyWhole(n.unjournaledText, m.body, sizeof n.unjournaledText);
+                    ++n.unjournaled.count;
+                    StrX_copyWhole(n.unjournaled.text, m.body, sizeof n.unjournaled.text);
                     return;
                 }
                 if (m.code != WinX_Err_AccessDenied)
                     TryStack_throw(&Errors_tryStack, &m);
-                ++n.unopenable;
-                StrX_copyWhole(n.unopenableText, m.body, sizeof n.unopenableText);
+                Unopenable& u = n.unopenable[WinX_failureKind()];
+                ++u.count;
+                StrX_copyWhole(u.text, m.body, sizeof u.text);
             });
     }
     WinX_closeShortcutLink(&link);
     // Each save was made on its own, so the counts are what was really changed.
-    Journal_endBatch({true, uint64_t(n.changed), uint64_t(n.unopenable + n.unjournaled), true});
+    Journal_endBatch({true, uint64_t(n.changed), uint64_t(n.unopenableCount() + n.unjournaled.count), true});
 
     char message[512];
     if (n.changed == 0) {
@@ -94,15 +114,16 @@ void CPathmendDlg::OnOK()
                       n.missing, n.missingName);
         MessageBox(message, "Pathmender", MB_Ok);
     }
-    if (n.unopenable > 0) {
-        std::snprintf(message, sizeof message, CP_TEXT("%d 個のショートカットは共有違反により変更できませんでした。\r\n%s"),
-                      n.unopenable, n.unopenableText);
-        MessageBox(message, "Pathmender", MB_Ok);
-    }
-    if (n.unjournaled > 0) {
+    for (int kind = 0; kind < 3; ++kind)
+        if (n.unopenable[kind].count > 0) {
+            std::snprintf(message, sizeof message, unopenableFormat(kind), n.unopenable[kind].count,
+                          n.unopenable[kind].text);
+            MessageBox(message, "Pathmender", MB_Ok);
+        }
+    if (n.unjournaled.count > 0) {
         std::snprintf(message, sizeof message,
                       CP_TEXT("%d 個のショートカットは修正の記録 (ジャーナル) を書けなかったために変更しませんでした。\r\n%s"),
-                      n.unjournaled, n.unjournaledText);
+                      n.unjournaled.count, n.unjournaled.text);
         MessageBox(message, "Pathmender", MB_Ok);
     }
     EndWaitCursor();

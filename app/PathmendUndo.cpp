@@ -36,3 +36,8 @@ const Journal_Batch* Pathmend_lastUndoableWithin(const Journal_Contents& journal
             return &*b;
     return nullptr;
 }
+
+std::vector<Journal_UndoItem> Pathmend_repairTorn(const std::string& folder, bool checkOnly, std::string* why)
+{
+    return Journal_repairTorn(folder, Pathmend_isShortcutImage, checkOnly, why);
+}

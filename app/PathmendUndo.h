@@ -6,6 +6,7 @@
 // The dialog offers only the undo of a fix made in the folder it lists or below it, from either
 // program: the last fix of any folder may be one the user does not see, made by a script.
 #pragma once
+#include "journal/JournalTorn.h"
 #include "journal/JournalUndo.h"
 
 #include <cstdint>
@@ -22,3 +23,6 @@ Journal_UndoResult Pathmend_undo(uint64_t id, const std::string& options, const 
 bool Pathmend_isFolderWithin(const std::string& listed, const std::string& folder);
 // The newest fix not undone yet whose folder is listed or below it; null when there is none.
 const Journal_Batch* Pathmend_lastUndoableWithin(const Journal_Contents& journal, const std::string& listed);
+// Journal_repairTorn with that check: the shortcuts below folder a rewrite in place left
+// half-written, given back their old images (checkOnly: found only).
+std::vector<Journal_UndoItem> Pathmend_repairTorn(const std::string& folder, bool checkOnly, std::string* why);

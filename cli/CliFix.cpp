@@ -5,7 +5,9 @@
 // takes the same road with the shortcut service in check-only mode, so that it meets every
 // refusal the real run would meet, in the same order; only faults of the moment differ. A real
 // run is one batch of the journal, which the host's rewrite notes each shortcut into before
-// writing it; a dry run opens none.
+// writing it; a dry run opens none. Before the listing, the shortcuts of the folder that a
+// rewrite in place cut short left half-written get their old images back from the journal
+// (JournalTorn.h; a dry run names them), each on a line of its own: "restored: PATH (why)".
 //
 // A real run's saves are grouped (PosixShellLink.h), and its lines wait for their outcomes
 // (CliFixLines.h). A group holds at most 1000 shortcuts, fewer where the limit of open files is
@@ -14,6 +16,7 @@
 // folder lies on a share, and so are the shortcuts' own reads for their loads (PosixShellLink.h:
 // each load of a shortcut there costs several round trips, which would otherwise wait in turn).
 #include "app/PathmendRule.h"
+#include "app/PathmendUndo.h"
 #include "cli/CliCommands.h"
 #include "cli/CliFixLines.h"
 #include "cli/CliHints.h"
@@ -65,6 +68,26 @@ void removeStaleTemps(const CliListing& listing)
 // Shortcuts per group: each holds up to three files open until its group is committed (the old
 // file, its image beside and, where it is the only one of its folder, the folder), and its old
 // file until the next group's commit has seen it closed (PosixFileRewriteGroup.h).
+// The folder's shortcuts left half-written by a rewrite in place cut short, restored first: the
+// listing would read them as whatever their torn bytes say. Their count joins the unopenable
+// where the old image could not be put back.
+void repairTorn(const CliArgs& args, const std::string& folder, CliFixCounts* n)
+{
+    std::string why;
+    for (const Journal_UndoItem& item : Pathmend_repairTorn(folder, args.dryRun, &why)) {
+        const bool done = item.outcome == Journal_Restored;
+        const char* status = !done ? "unopenable" : args.dryRun ? "would restore" : "restored";
+        if (!done)
+            ++n->unopenable;
+        if (args.json)
+            CliOut_json(stdout, JsonLine().utf8("status", status).text("path", item.path).utf8("detail", item.why));
+        else
+            CliOut_line(stdout, "%s: %s (%s)", status, item.path, item.why);
+    }
+    if (!why.empty())
+        CliHost_error(("pathmend-cli: the journal could not be read for half-written shortcuts: " + why).c_str());
+}
+
 size_t groupLimit()
 {
     struct rlimit r;
@@ -218,6 +241,8 @@ int Cli_fix(const CliArgs& args)
     // Before any shortcut is read: a journal that cannot take the notes would refuse them all.
     if (!CliHost_journalUsable())
         return Cli_ExitJournal;
+    CliFixCounts n;
+    repairTorn(args, folder, &n);
     CliListing listing;
     CliListing_collect(folder, args.subfolders, &listing);
     // From here on Ctrl+C stops between shortcuts; during the listing, which writes nothing, it
@@ -227,7 +252,6 @@ int Cli_fix(const CliArgs& args)
     if (!args.dryRun)
         warnOfPrune(args, listing);
 
-    CliFixCounts n;
     CliFixLines lines(args, &n);
     for (const CliUnopenable& u : listing.unopenable)
         lines.add({CliFixLine::Unopenable, {}, "", "", "", u, 0});

@@ -1,13 +1,18 @@
 // pathmend-cli show: everything our reader takes from each shortcut, as one JSON object per
 // file. Texts the file stores as UTF-16 are given as such; code-page texts are read in the
-// active code page, as the shell would read them on this system.
+// active code page, as the shell would read them on this system. "rewrite" says how a fix would
+// rewrite the file, from the rewrite's own checks (PosixFileInPlace.h): "replace", "in place
+// (why)", or "refused (reason: why)"; the checks take and drop the file's lock, and on a network
+// place of no known kind set its mode to what it is, which only its change time shows.
 #include "cli/CliCommands.h"
 #include "cli/CliHost.h"
 #include "cli/CliOut.h"
 
 #include "platform/posix/PosixDrives.h"
+#include "platform/posix/PosixFileInPlace.h"
 #include "platform/posix/PosixFileRead.h"
 #include "platform/posix/PosixFs.h"
+#include "platform/posix/PosixJournalFiles.h"
 #include "platform/posix/PosixShellLink.h"
 #include "platform/posix/PosixWinePrefix.h"
 #include "shell/lnk/LnkIdListPath.h"
@@ -128,6 +133,15 @@ JsonLine rewriteForm()
     return j;
 }
 
+std::string rewriteWay(const char* host)
+{
+    PosixFile_Rewrite rw;
+    PosixFile_Status st = PosixJournal_prepare(host, nullptr, &rw);
+    if (st.result == PosixFile_Ok)
+        return PosixFile_wayText(rw);
+    return std::string("refused (") + PosixFile_reasonText(st.reason) + ": " + st.message + ")";
+}
+
 bool showOne(const std::string& operand)
 {
     std::string winPath;
@@ -147,7 +161,7 @@ bool showOne(const std::string& operand)
         return false;
     }
     JsonLine j = describe(winPath, sc);
-    j.object("rewrite_form", rewriteForm());
+    j.text("rewrite", rewriteWay(host)).object("rewrite_form", rewriteForm());
     CliOut_json(stdout, j);
     return true;
 }

@@ -46,7 +46,11 @@ struct Journal_Entry {
     std::vector<uint8_t> oldImage;
     bool newKnown = false; // the new image's digest is known (it always is but on a shell that writes for us)
     Journal_Digest newDigest{};
-    Journal_FileId written; // the file the rewrite made
+    Journal_FileId written; // the file the rewrite made (for one in place, the file itself)
+    // Rewritten in place (the file kept, its bytes overwritten): a kill can leave it half-written,
+    // which is told from the old and new images (JournalTorn.h), so the note keeps the new one.
+    bool inPlace = false;
+    std::vector<uint8_t> newImage; // only for one in place
 };
 
 struct Journal_Batch {

@@ -52,6 +52,12 @@ bool readEntry(const Journal_RawRecord& r, uint64_t* batch, Journal_Entry* e)
     if (!f.number(&made) || !f.number(&e->written.volume) || !f.number(&e->written.file))
         return false;
     e->written.known = made != 0;
+    uint64_t inPlace; // in entries noted since rewrites in place were made
+    if (f.atEnd())
+        return true;
+    if (!f.number(&inPlace) || !f.bytes(&e->newImage))
+        return false;
+    e->inPlace = inPlace != 0;
     return true;
 }
 

@@ -19,7 +19,8 @@
 
 enum Journal_RecordType : uint8_t {
     Journal_BatchRecord = 'B', // a batch: id, time, kind, batch undone, folder, before, after, options
-    Journal_EntryRecord = 'E', // a rewrite about to be made: batch, path, old image, new digest[, file made]
+    Journal_EntryRecord = 'E', // a rewrite about to be made: batch, path, old image, new digest[, file made
+                               //   [, in place, new image]]
     Journal_DoneRecord = 'D',  // a rewrite made whose new image was not known before: batch, path, digest
     Journal_EndRecord = 'Z',   // a batch's end: batch, shortcuts rewritten, failed, complete
     // The batches the prune dropped: 0 (no batch has that id, so a reader of an older version

@@ -11,6 +11,7 @@
 
 #include "journal/JournalInFolder.h"
 #include "journal/JournalStore.h"
+#include "journal/JournalTorn.h"
 #include "journal/JournalWrite.h"
 
 #include <algorithm>
@@ -55,6 +56,13 @@ struct Undo {
                 files->rewrite(e.path, e.oldImage, &written, &item.why) ? Journal_Restored : Journal_UndoFailed;
             if (item.outcome == Journal_Restored && written.known)
                 made.insert({written.volume, written.file, Journal_sha256(e.oldImage.data(), e.oldImage.size())});
+        } else if (e.inPlace && Journal_isTorn(now, e.oldImage, e.newImage) &&
+                   (!e.written.known || !id.known || id == e.written)) {
+            Journal_FileId written; // a rewrite in place cut short: the old image is all there is to give back
+            item.outcome =
+                files->rewrite(e.path, e.oldImage, &written, &item.why) ? Journal_Restored : Journal_UndoFailed;
+            if (item.outcome == Journal_Restored)
+                item.why = "it was left half-written by a rewrite in place cut short";
         } else if (now == e.oldImage) {
             item.outcome = Journal_AlreadyOriginal;
         } else {

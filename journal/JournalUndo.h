@@ -3,7 +3,8 @@
 // digest matches) and is a file our rewrites made (its identity, where the host knows it, is one
 // the journal noted a rewrite making with that image, or that this undo made); one that holds
 // the old image already (a batch cut short before its rename, or a rewrite that failed) counts
-// as original; any other content was written by someone else since, and is left alone. Entries
+// as original; one a rewrite in place left half-written (JournalTorn.h) is restored too; any
+// other content was written by someone else since, and is left alone. Entries
 // are visited newest first, so that a file the batch wrote twice (two names for one file)
 // passes back through each image it had.
 //

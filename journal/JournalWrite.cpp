@@ -42,6 +42,8 @@ struct HeldNote {
     std::vector<uint8_t> oldImage;
     Journal_Digest digest;
     Journal_FileId written;
+    bool inPlace;
+    std::vector<uint8_t> newImage; // for one in place
 };
 bool g_holding = false;
 std::vector<HeldNote> g_held;
@@ -153,18 +155,23 @@ void closeLost(uint64_t id, uint64_t notes)
 // Whether notes are to be written at all.
 bool noting() { return g_batch.open && Journal_store() && Journal_limit() > 0; }
 
+// An entry of a rewrite in place carries its new image too (inPlace non-null): the bytes a killed
+// one leaves are told by it (JournalTorn.h). A reader of an older version stops before them.
 std::vector<uint8_t> entryRecord(uint64_t id, const std::string& utf8, const std::vector<uint8_t>& oldImage,
-                                 const Journal_Digest* digest, const Journal_FileId& written)
+                                 const Journal_Digest* digest, const Journal_FileId& written,
+                                 const std::vector<uint8_t>* inPlace = nullptr)
 {
     Journal_Payload p;
     p.number(id).text(utf8).bytes(oldImage.data(), oldImage.size()).number(digest ? 1 : 0);
     p.bytes(digest ? digest->data() : nullptr, digest ? digest->size() : 0);
     p.number(written.known ? 1 : 0).number(written.volume).number(written.file);
+    if (inPlace)
+        p.number(1).bytes(inPlace->data(), inPlace->size());
     return p.frame(Journal_EntryRecord);
 }
 
 bool note(const std::string& path, const std::vector<uint8_t>& oldImage, const Journal_Digest* digest,
-          const Journal_FileId& written, std::string* why)
+          const Journal_FileId& written, std::string* why, const std::vector<uint8_t>* inPlace = nullptr)
 {
     std::string utf8;
     if (!JournalText_toUtf8(path, &utf8)) {
@@ -172,10 +179,11 @@ bool note(const std::string& path, const std::vector<uint8_t>& oldImage, const J
         return false;
     }
     if (g_holding && digest) {
-        g_held.push_back({std::move(utf8), oldImage, *digest, written});
+        g_held.push_back({std::move(utf8), oldImage, *digest, written, inPlace != nullptr,
+                          inPlace ? *inPlace : std::vector<uint8_t>()});
         return true;
     }
-    return appendForBatch([&](uint64_t id) { return entryRecord(id, utf8, oldImage, digest, written); }, why);
+    return appendForBatch([&](uint64_t id) { return entryRecord(id, utf8, oldImage, digest, written, inPlace); }, why);
 }
 } // namespace
 
@@ -211,13 +219,18 @@ void Journal_abandonBatch()
 }
 
 bool Journal_noteRewrite(const std::string& path, const std::vector<uint8_t>& oldImage, const uint8_t* newImage,
-                         size_t newSize, std::string* why, const Journal_FileId& written)
+                         size_t newSize, std::string* why, const Journal_FileId& written, bool inPlace)
 {
     if (!noting())
         return true;
     Journal_Digest d = Journal_sha256(newImage, newSize);
-    return note(path, oldImage, &d, written, why);
+    if (!inPlace)
+        return note(path, oldImage, &d, written, why);
+    const std::vector<uint8_t> image(newImage, newImage + newSize);
+    return note(path, oldImage, &d, written, why, &image);
 }
+
+bool Journal_keepsNotes() { return Journal_store() && Journal_limit() > 0; }
 
 void Journal_holdNotes(bool hold) { g_holding = hold; }
 
@@ -231,7 +244,8 @@ bool Journal_flushHeldNotes(std::string* why)
         [&](uint64_t id) {
             std::vector<uint8_t> all;
             for (const HeldNote& n : g_held) {
-                std::vector<uint8_t> r = entryRecord(id, n.utf8, n.oldImage, &n.digest, n.written);
+                std::vector<uint8_t> r =
+                    entryRecord(id, n.utf8, n.oldImage, &n.digest, n.written, n.inPlace ? &n.newImage : nullptr);
                 all.insert(all.end(), r.begin(), r.end());
             }
             return all;

@@ -49,9 +49,15 @@ private:
 
 // Before a rewrite of path (active code page) from oldImage to newImage, which will put the file
 // written in place (unknown where the host cannot tell). True when noted, or when there is
-// nothing to note (no batch open, no store, the journal turned off).
+// nothing to note (no batch open, no store, the journal turned off). inPlace: the host overwrites
+// the file itself rather than replacing it, so the note keeps the new image as well, by which a
+// file a kill left half-written is told (JournalTorn.h); written is then the file itself.
 bool Journal_noteRewrite(const std::string& path, const std::vector<uint8_t>& oldImage, const uint8_t* newImage,
-                         size_t newSize, std::string* why, const Journal_FileId& written = Journal_FileId());
+                         size_t newSize, std::string* why, const Journal_FileId& written = Journal_FileId(),
+                         bool inPlace = false);
+// Whether notes are kept at all (a store installed, the journal not turned off): a rewrite in
+// place, which only the journal can recover from a kill, is refused where they are not.
+bool Journal_keepsNotes();
 // For a host that groups its rewrites and shares their flushes: while notes are held, each note
 // is kept in memory instead of being appended, and Journal_flushHeldNotes appends every kept note
 // at once, with one flush, which the host makes before the group's first replace. True when

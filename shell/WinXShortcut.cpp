@@ -9,6 +9,7 @@
 
 namespace {
 WinX_ShellLinkService* g_service;
+WinX_Status g_lastFailure = 0; // of the last load or save that raised
 
 struct ServiceHandles {
     void* shellLink = nullptr;
@@ -59,8 +60,10 @@ void load(void* persistFile, const char* shortcutPath, char16_t (&wide)[WinX_Pat
         toWide(shortcutPath, wide);
         st = g_service->load(persistFile, wide, WinX_STGM_READ);
     }
-    if (st != 0)
+    if (st != 0) {
+        g_lastFailure = st;
         ERRORS_RAISE(WinX_Err_AccessDenied, WinX_Err_AccessDenied, "%s が開けません", shortcutPath);
+    }
 }
 
 // The save of the file just loaded; wide holds its path when the service takes UTF-16 paths.
@@ -144,8 +147,26 @@ void WinX_setShortcutTargetWith(WinX_ShortcutLink* link, const char* shortcutPat
     const WinX_Status st = fieldsSet ? save(link->persistFile, shortcutPath, wide) : WinX_E_NOTIMPL;
     if (st == WinX_NotJournaled)
         ERRORS_RAISE(WinX_Err_NotJournaled, WinX_Err_NotJournaled, "%s の修正を記録できません", shortcutPath);
-    if (st != 0)
+    if (st != 0) {
+        g_lastFailure = st;
         ERRORS_RAISE(WinX_Err_AccessDenied, WinX_Err_AccessDenied, "%s が開けません", shortcutPath);
+    }
+}
+
+WinX_FailureKind WinX_failureKind()
+{
+    switch (static_cast<unsigned long>(g_lastFailure)) {
+    case 0x80030020ul: // STG_E_SHAREVIOLATION
+    case 0x80030021ul: // STG_E_LOCKVIOLATION
+    case 0x80070020ul: // ERROR_SHARING_VIOLATION
+    case 0x80070021ul: // ERROR_LOCK_VIOLATION
+        return WinX_FailedSharing;
+    case 0x80070005ul: // E_ACCESSDENIED
+    case 0x80030005ul: // STG_E_ACCESSDENIED
+        return WinX_FailedAccess;
+    default:
+        return WinX_FailedOther;
+    }
 }
 
 void WinX_closeShortcutLink(WinX_ShortcutLink* link) { releaseAll(*link); }

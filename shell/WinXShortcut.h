@@ -3,8 +3,9 @@
 // path of at most 259 bytes, a target buffer of at least 260.
 //
 // Failures are raised: 102 Errors_Unofficial when the service cannot be set up, 998
-// WinX_Err_AccessDenied "%s が開けません" when a shortcut cannot be loaded or saved, 997
-// WinX_Err_NotJournaled "%s の修正を記録できません" when its save was refused because the
+// WinX_Err_AccessDenied "%s が開けません" when a shortcut cannot be loaded or saved (the service's
+// status of that failure is kept for the caller that tells the reasons apart, WinX_failureKind),
+// 997 WinX_Err_NotJournaled "%s の修正を記録できません" when its save was refused because the
 // journal did not take the rewrite's note (the service's WinX_NotJournaled).
 #pragma once
 #include "shell/WinXShellLinkService.h"
@@ -41,3 +42,10 @@ void WinX_getShortcutFolders(WinX_ShortcutLink* link, char* workingDir, char* ic
 // each only where it is not null.
 void WinX_setShortcutTargetWith(WinX_ShortcutLink* link, const char* shortcutPath, const char* newTarget,
                                 const char* workingDir, const char* iconFile);
+
+// What the last load or save that raised failed of, from the service's status: another program
+// holds or changed the file (STG_E_SHAREVIOLATION, ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION),
+// the file may not be written (E_ACCESSDENIED, STG_E_ACCESSDENIED: read-only, permissions, what
+// the file carries could not be kept), or any other failure (disk full, I/O, the journal).
+enum WinX_FailureKind { WinX_FailedSharing, WinX_FailedAccess, WinX_FailedOther };
+WinX_FailureKind WinX_failureKind();

@@ -4,6 +4,7 @@
 #include "platform/posix/PosixFileRewrite.h"
 
 #include "platform/posix/PosixFileCachedStat.h"
+#include "platform/posix/PosixFileInPlace.h"
 #include "platform/posix/PosixFileLockCheck.h"
 #include "platform/posix/PosixFileMetadata.h"
 #include "platform/posix/PosixFileSambaChecks.h"
@@ -118,7 +119,7 @@ bool writableByUs(const PosixFile_Rewrite& rw)
     return (errno == EINVAL || errno == ENOSYS) && faccessat(rw.dir->fd, rw.name.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
-PosixFile_Status writable(const PosixFile_Rewrite& rw)
+PosixFile_Status writable(PosixFile_Rewrite& rw)
 {
     const std::string& t = rw.target;
     if ((rw.old.st_mode & 0222) == 0)
@@ -132,6 +133,9 @@ PosixFile_Status writable(const PosixFile_Rewrite& rw)
         st.result = PosixFile_Refused;
         return st;
     }
+    PosixFile_Status way = PosixFile_chooseWay(&rw);
+    if (way.result != PosixFile_Ok || rw.inPlace)
+        return way; // the file itself is written: no file is created, nothing carried over
     if (faccessat(rw.dir->fd, ".", W_OK | X_OK, AT_EACCESS) != 0) {
         PosixFile_Status st = PosixFile_failure(errno, "create files in " + rw.folder());
         st.result = PosixFile_Refused;
@@ -201,7 +205,9 @@ bool writeAll(int fd, const uint8_t* data, size_t size)
     return true;
 }
 
-PosixFile_Status stillTheFileRead(const PosixFile_Rewrite& rw)
+} // namespace
+
+PosixFile_Status PosixFile_stillTheFileRead(const PosixFile_Rewrite& rw)
 {
     struct stat now;
     if (PosixFile_writeSteps().recheck(rw.dir->fd, rw.name.c_str(), &now) != 0) {
@@ -213,6 +219,7 @@ PosixFile_Status stillTheFileRead(const PosixFile_Rewrite& rw)
     return PosixFile_refusal(PosixFile_Changed, rw.target + " was changed by another program");
 }
 
+namespace {
 // The renamed file without our mark, and closed: either failing leaves the change made, with a
 // warning.
 void settleRenamed(PosixFile_Rewrite* rw, PosixFile_Status* st)
@@ -229,6 +236,8 @@ void settleRenamed(PosixFile_Rewrite* rw, PosixFile_Status* st)
 PosixFile_Rewrite::~PosixFile_Rewrite()
 {
     PosixFile_dropBeside(this, {});
+    if (writeFd >= 0)
+        close(writeFd);
     if (fd >= 0)
         close(fd); // drops our flock
 }
@@ -287,6 +296,8 @@ PosixFile_Status PosixFile_prepareRewriteAt(std::shared_ptr<const PosixFile_Fold
 
 PosixFile_Status PosixFile_createBeside(PosixFile_Rewrite* rw)
 {
+    if (rw->inPlace)
+        return {};
     PosixFile_removeStaleTempsOnce(rw->folder());
     PosixFile_Status st = PosixFile_createTemp(*rw->dir, &rw->tempFd, &rw->tempName, &rw->tempMade, &rw->tempMarked);
     if (st.result == PosixFile_Ok)
@@ -296,6 +307,10 @@ PosixFile_Status PosixFile_createBeside(PosixFile_Rewrite* rw)
 
 PosixFile_Status PosixFile_fillBeside(PosixFile_Rewrite* rw, const uint8_t* data, size_t size)
 {
+    if (rw->inPlace) {
+        rw->image.assign(data, data + size);
+        return {};
+    }
     PosixFile_Status st;
     if (!writeAll(rw->tempFd, data, size))
         st = PosixFile_failure(errno, "write " + rw->temp);
@@ -306,6 +321,10 @@ PosixFile_Status PosixFile_fillBeside(PosixFile_Rewrite* rw, const uint8_t* data
 
 PosixFile_Status PosixFile_addBeside(PosixFile_Rewrite* rw, const uint8_t* data, size_t size)
 {
+    if (rw->inPlace) {
+        rw->image.insert(rw->image.end(), data, data + size);
+        return {};
+    }
     if (writeAll(rw->tempFd, data, size))
         return {};
     return PosixFile_dropBeside(rw, PosixFile_failure(errno, "write " + rw->temp));
@@ -319,14 +338,16 @@ PosixFile_Status PosixFile_writeBeside(PosixFile_Rewrite* rw, const uint8_t* dat
 
 PosixFile_Status PosixFile_flushBeside(PosixFile_Rewrite* rw)
 {
-    if (PosixFile_writeSteps().fsync(rw->tempFd) == 0)
+    if (rw->inPlace || PosixFile_writeSteps().fsync(rw->tempFd) == 0)
         return {};
     return PosixFile_dropBeside(rw, PosixFile_failure(errno, "flush " + rw->temp));
 }
 
 PosixFile_Status PosixFile_replaceByBeside(PosixFile_Rewrite* rw)
 {
-    PosixFile_Status st = stillTheFileRead(*rw);
+    if (rw->inPlace)
+        return PosixFile_writeInPlace(rw);
+    PosixFile_Status st = PosixFile_stillTheFileRead(*rw);
     if (st.result == PosixFile_Ok && PosixFile_writeSteps().rename(rw->dir->fd, rw->tempName.c_str(), rw->name.c_str()) != 0)
         st = PosixFile_failure(errno, "rename over " + rw->target);
     if (st.result != PosixFile_Ok)

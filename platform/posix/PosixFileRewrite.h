@@ -18,6 +18,10 @@
 //     access(W_OK) sees it (ACLs, read-only mounts), in a folder the user may create files in, with
 //     an owner, group and attributes the user can carry over;
 //   commit: the write itself, and a last look that the file is still the one that was read.
+// Where a replace would lose what the file carries (shares, GVfs and other FUSE clients, NFS),
+// the checks choose the rewrite in place instead (PosixFileInPlace.h), which needs no folder to
+// create files in and no owner or attributes carried over; the commit's steps then write into
+// the file itself at the step of the rename, the steps before it doing nothing.
 // Refusals and failures leave the old file byte-identical and no temporary file behind (one whose
 // removal failed is named in the outcome, and a later run's clean-up removes it). Every
 // look, the creation beside and the rename name their file in its folder, held open
@@ -44,6 +48,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // A prepared rewrite: the old file open and locked by us until it ends.
 struct PosixFile_Rewrite {
@@ -57,6 +62,14 @@ struct PosixFile_Rewrite {
     std::string temp, tempName; // its host path (for messages), and its name in dir
     struct stat tempMade = {}; // as created
     bool tempMarked = false;   // it carries our mark (PosixFileTemp.h), to be taken off once renamed
+    // Rewritten in place instead (PosixFileInPlace.h), and why: no image beside, the new image
+    // kept here until it is written into the file, and the old one to put back where that fails.
+    bool inPlaceAllowed = false; // by the journaled road alone (PosixJournalFiles.h), whose note
+                                 // can recover it; the journal's own file is always replaced
+    bool inPlace = false;
+    std::string inPlaceWhy;
+    int writeFd = -1; // the file opened for writing by the checks, where it is rewritten in place
+    std::vector<uint8_t> image, oldImage;
 
     // The folder's resolved host path: the key of its naming lane and of its flush. Asked only
     // of a rewrite prepared without failure, whose folder is held.
@@ -99,6 +112,10 @@ void PosixFile_warnNotDurable(PosixFile_Status* outcome, const PosixFile_Status&
 // refusal, or Ok for a rewrite given up), with the removal's failure named where it failed. The
 // rewrite's end removes it too, but can tell nothing.
 PosixFile_Status PosixFile_dropBeside(PosixFile_Rewrite* rw, PosixFile_Status outcome);
+
+// The last look before the rename (or the write in place): Ok while the name still leads to the
+// file that was locked and read.
+PosixFile_Status PosixFile_stillTheFileRead(const PosixFile_Rewrite& rw);
 
 // Both steps.
 PosixFile_Status PosixFile_writeDurably(const char* hostPath, const uint8_t* data, size_t size,

@@ -38,6 +38,8 @@ const char* PosixFile_reasonText(PosixFile_Reason reason)
         return "name not in the code page";
     case PosixFile_OpenByClient: return "open by a network client";
     case PosixFile_ClientsUnknown: return "network clients unknown";
+    case PosixFile_NotInPlace:
+        return "cannot be rewritten in place";
     }
     return "I/O error";
 }

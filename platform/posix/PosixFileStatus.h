@@ -36,6 +36,7 @@ enum PosixFile_Reason {
     PosixFile_NameNotSpelt,  // a name the active code page cannot spell
     PosixFile_OpenByClient,  // a client of this host's Samba server holds the file open
     PosixFile_ClientsUnknown, // in a Samba share whose server's opens could not be learnt
+    PosixFile_NotInPlace,    // neither a replace nor a write in place keeps the file (GVfs)
 };
 
 struct PosixFile_Status {

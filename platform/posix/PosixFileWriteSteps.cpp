@@ -18,6 +18,7 @@ const PosixFile_WriteSteps g_system = {
     ::fremovexattr,
     ::close,
     [](int dir, const char* name) { return ::unlinkat(dir, name, 0); },
+    ::ftruncate,
 };
 const PosixFile_WriteSteps* g_steps = &g_system;
 } // namespace

@@ -24,6 +24,9 @@ struct PosixFile_WriteSteps {
     int (*fremovexattr)(int fd, const char* name);
     int (*close)(int fd);
     int (*unlink)(int dir, const char* name);
+    // The cut of a file rewritten in place to its new length (PosixFileInPlace.h), whose writes
+    // and flushes are the write and fsync above.
+    int (*ftruncate)(int fd, off_t length);
 };
 
 const PosixFile_WriteSteps& PosixFile_writeSteps();

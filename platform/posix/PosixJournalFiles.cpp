@@ -77,21 +77,35 @@ struct Files final : Journal_Files {
 Files g_files;
 } // namespace
 
+PosixFile_Status PosixJournal_prepare(const char* hostPath, const PosixFile_Identity* expected, PosixFile_Rewrite* rw)
+{
+    rw->inPlaceAllowed = true; // its note can recover a rewrite in place
+    PosixFile_Status st = PosixFile_prepareRewrite(hostPath, expected, rw);
+    if (st.result == PosixFile_Ok && rw->inPlace && !Journal_keepsNotes())
+        return PosixFile_refusal(PosixFile_NotJournaled, rw->target + " can only be rewritten in place (" +
+                                                             rw->inPlaceWhy +
+                                                             "), which the journal, turned off, could not recover");
+    return st;
+}
+
 PosixFile_Status PosixJournal_prepareWithOld(const char* hostPath, const PosixFile_Identity* expected,
                                              PosixFile_Rewrite* rw, std::vector<uint8_t>* old)
 {
-    PosixFile_Status st = PosixFile_prepareRewrite(hostPath, expected, rw);
+    PosixFile_Status st = PosixJournal_prepare(hostPath, expected, rw);
     if (st.result == PosixFile_Ok && !readHeld(*rw, old))
         return PosixFile_failure(errno ? errno : EIO, "read " + rw->target);
+    if (st.result == PosixFile_Ok && rw->inPlace)
+        rw->oldImage = *old; // what a failed write in place puts back
     return st;
 }
 
 PosixFile_Status PosixJournal_note(const std::string& winPath, const std::vector<uint8_t>& old, const uint8_t* data,
-                                   size_t size, bool held, const struct stat& made)
+                                   size_t size, bool held, const PosixFile_Rewrite& rw)
 {
     std::string why;
     Journal_holdNotes(held);
-    bool noted = Journal_noteRewrite(winPath, old, data, size, &why, madeId(made));
+    bool noted =
+        Journal_noteRewrite(winPath, old, data, size, &why, madeId(rw.inPlace ? rw.old : rw.tempMade), rw.inPlace);
     Journal_holdNotes(false);
     return noted ? PosixFile_Status() : notJournaled(why);
 }
@@ -102,13 +116,13 @@ PosixFile_Status PosixJournal_rewrite(const std::string& winPath, const char* ho
 {
     PosixFile_Rewrite rw;
     if (checkOnly)
-        return PosixFile_prepareRewrite(hostPath, expected, &rw);
+        return PosixJournal_prepare(hostPath, expected, &rw);
     std::vector<uint8_t> old;
     PosixFile_Status st = PosixJournal_prepareWithOld(hostPath, expected, &rw, &old);
     if (st.result == PosixFile_Ok)
         st = PosixFile_createBeside(&rw);
     if (st.result == PosixFile_Ok)
-        st = PosixJournal_note(winPath, old, data, size, false, rw.tempMade);
+        st = PosixJournal_note(winPath, old, data, size, false, rw);
     if (st.result == PosixFile_Ok)
         st = PosixFile_fillBeside(&rw, data, size);
     if (st.result == PosixFile_Ok)
@@ -119,7 +133,7 @@ PosixFile_Status PosixJournal_rewrite(const std::string& winPath, const char* ho
         return st;
     PosixFile_flushFolder(rw);
     if (written)
-        *written = madeId(rw.tempMade);
+        *written = madeId(rw.inPlace ? rw.old : rw.tempMade);
     return st;
 }
 

@@ -28,15 +28,19 @@
 PosixFile_Status PosixJournal_rewrite(const std::string& winPath, const char* hostPath,
                                       const PosixFile_Identity* expected, const uint8_t* data, size_t size,
                                       bool checkOnly, Journal_FileId* written = nullptr);
+// prepareWithOld without the read of the old image: the dry run's checks.
+PosixFile_Status PosixJournal_prepare(const char* hostPath, const PosixFile_Identity* expected, PosixFile_Rewrite* rw);
 // The rewrite's steps apart, for a group (PosixJournalQueue.h). prepareWithOld: every check,
 // then the old image read from the locked file; it makes system calls only, so that several can
-// run at once on other threads. note: the journal's note of it (held for the group's one append
-// when held), on the thread that owns the journal, with made, the image beside as created; a
-// note refused refuses the rewrite.
+// run at once on other threads; a rewrite in place (PosixFileInPlace.h) is refused there where
+// the journal keeps no notes, since only its note can recover the file from a kill. note: the
+// journal's note of it (held for the group's one append when held), on the thread that owns the
+// journal, naming the file rw will put in place (the image beside as created, or for a rewrite
+// in place the file itself, its new image in the note too); a note refused refuses the rewrite.
 PosixFile_Status PosixJournal_prepareWithOld(const char* hostPath, const PosixFile_Identity* expected,
                                              PosixFile_Rewrite* rw, std::vector<uint8_t>* old);
 PosixFile_Status PosixJournal_note(const std::string& winPath, const std::vector<uint8_t>& old, const uint8_t* data,
-                                   size_t size, bool held, const struct stat& made);
+                                   size_t size, bool held, const PosixFile_Rewrite& rw);
 // Commits the group, its notes written ahead of its renames: each member's outcome, in order.
 std::vector<PosixFile_Status> PosixJournal_commitGroup(PosixFile_RewriteGroup* group);
 

@@ -172,7 +172,7 @@ std::vector<PosixFile_Status> PosixJournal_Queue::commit()
         remap(&s);
         out[i] = s.status;
         if (out[i].result == PosixFile_Ok)
-            out[i] = PosixJournal_note(s.winPath, s.old, s.image.data(), s.image.size(), true, s.rw->tempMade);
+            out[i] = PosixJournal_note(s.winPath, s.old, s.image.data(), s.image.size(), true, *s.rw);
         if (out[i].result != PosixFile_Ok) {
             out[i] = PosixFile_dropBeside(s.rw.get(), std::move(out[i])); // its image, if any
             continue;

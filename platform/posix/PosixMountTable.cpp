@@ -108,6 +108,8 @@ void PosixMountTable_setSource(const std::string& path)
 
 void PosixMountTable_resetSource() { PosixMountTable_setSource(kProcTable); }
 
+void PosixMountTable_forget() { g_table.valid = false; }
+
 namespace {
 const std::vector<PosixMount_Entry>& current()
 {

@@ -36,7 +36,9 @@ std::string PosixMountTable_unescape(const std::string& field);
 // Where the table is read: /proc/self/mountinfo unless set here (empty: no mounts at all).
 void PosixMountTable_setSource(const std::string& path);
 void PosixMountTable_resetSource();
-// The host's mounts now, read again when the last reading is two seconds old.
+// The host's mounts now, read again when the last reading is two seconds old, or after forget
+// (a caller that found the table disagreeing with a file's device: a mount made since).
+void PosixMountTable_forget();
 std::vector<PosixMount_Entry> PosixMountTable_current();
 // The mount that holds the resolved absolute path: the last mount on the longest mount point that
 // is the path or one of its folders. False when the table has none (a made-up table in the tests).

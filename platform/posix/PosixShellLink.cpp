@@ -50,15 +50,33 @@ void pauseForTests()
         usleep(useconds_t(pause));
 }
 
+// The status a Windows shell would give for the same failure, which the dialog names
+// (WinX_failureKind): a sharing violation only where another program holds or changed the file;
+// access denied where it may not be written, or where what it carries could not be kept; else a
+// failure of the moment.
 WinX_Status statusOf(const PosixFile_Status& s)
 {
     if (s.result == PosixFile_Ok)
         return 0;
     if (s.reason == PosixFile_NotJournaled)
         return WinX_NotJournaled;
-    if (s.result == PosixFile_Refused)
-        return WinX_ShareViolation;
-    return s.err == ENOENT ? WinX_NotFound : WinX_AccessDenied;
+    switch (s.reason) {
+    case PosixFile_Locked:
+    case PosixFile_Changed: return WinX_ShareViolation;
+    case PosixFile_NotFound: return WinX_NotFound;
+    case PosixFile_ReadOnly:
+    case PosixFile_Permission:
+    case PosixFile_Immutable:
+    case PosixFile_HardLinked:
+    case PosixFile_OwnerNotKept:
+    case PosixFile_AttrNotKept:
+    case PosixFile_NotRegular:
+    case PosixFile_LinkToFolder:
+    case PosixFile_LinkToFile:
+    case PosixFile_LinkRefused:
+    case PosixFile_NotInPlace: return WinX_AccessDenied;
+    default: return s.err == ENOENT ? WinX_NotFound : WinX_E_FAIL;
+    }
 }
 
 struct PosixCodecHost final : WinX_CodecHost {

@@ -328,10 +328,11 @@ TEST_F(DialogSuite, FixCountsChangedMissingAndUnopenableInThreeMessages)
     ASSERT_FALSE(lastMissing.empty());
     fix(h->path("old"), h->path("new"));
 
-    EXPECT_EQ(h->boxTexts(),
-              (Texts{"1 個のショートカットを変更しました。",
-                     "2 個のショートカットはリンク先が見つからないために変更しませんでした。\r\n" + lastMissing + " など",
-                     "1 個のショートカットは共有違反により変更できませんでした。\r\n" + h->path("links\\ro.lnk") + " が開けません"}));
+    EXPECT_EQ(h->boxTexts(), (Texts{"1 個のショートカットを変更しました。",
+                                    "2 個のショートカットはリンク先が見つからないために変更しませんでした。\r\n" +
+                                        lastMissing + " など",
+                                    "1 個のショートカットはアクセスが拒否されたために変更できませんでした。\r\n" +
+                                        h->path("links\\ro.lnk") + " が開けません"}));
     for (const DialogHarness_Box& b : h->boxes) {
         EXPECT_EQ(b.caption, "Pathmender");
         EXPECT_EQ(b.style, 0u);

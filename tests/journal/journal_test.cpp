@@ -6,12 +6,14 @@
 #include "journal/JournalInFolder.h"
 #include "journal/JournalParts.h"
 #include "journal/JournalRecord.h"
+#include "journal/JournalTorn.h"
 #include "journal/JournalUndo.h"
 #include "text/CodePage.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -537,6 +539,81 @@ TEST_F(JournalTest, NotesWhoseAppendFailedNeverShowAsAChange)
         EXPECT_TRUE(batch.end.recorded) << batch.id;
         EXPECT_EQ(batch.end.rewritten, batch.id == j.batches[0].id ? 0u : 1u) << batch.id;
     }
+}
+
+// What a rewrite in place leaves when it is cut short at each moment, and what it never leaves.
+TEST(JournalTorn, TellsWhatACutRewriteInPlaceLeavesFromAnythingElse)
+{
+    const std::vector<uint8_t> longOld = bytesOf("OOOOOOOO"), shortNew = bytesOf("nnnnn");
+    const std::vector<uint8_t> shortOld = bytesOf("ooooo"), longNew = bytesOf("NNNNNNNN");
+    struct {
+        const char* now;
+        const std::vector<uint8_t>&oldImage, &newImage;
+        bool torn;
+    } cases[] = {
+        {"OOOOOOOO", longOld, shortNew, false},  // not begun
+        {"nnnnn", longOld, shortNew, false},     // done
+        {"nnOOOOOO", longOld, shortNew, true},   // cut in the write
+        {"nnnnnOOO", longOld, shortNew, true},   // written, not yet cut to length: reads as the new one
+        {"OOnnnOOO", longOld, shortNew, true},   // a power cut kept the later block only
+        {"nnnnnOO", longOld, shortNew, true},    // cut to a length between the two
+        {"nnnnnOOOx", longOld, shortNew, false}, // longer than either
+        {"nnnn", longOld, shortNew, false},      // shorter than either
+        {"nnXOOOOO", longOld, shortNew, false},  // a byte neither wrote: someone else's
+        {"NNNoo", shortOld, longNew, true},      // cut in the write, the new one longer
+        {"NNNNNNN", shortOld, longNew, true},    // its last bytes not yet written
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Journal_isTorn(bytesOf(c.now), c.oldImage, c.newImage), c.torn) << c.now;
+}
+
+TEST_F(JournalTest, AShortcutARewriteInPlaceLeftTornIsRestoredByUndoAndByTheNextFix)
+{
+    const std::string a = "C:\\links\\a.lnk", b = "C:\\links\\b.lnk", other = "C:\\elsewhere\\c.lnk";
+    const Journal_FileId fileA{true, 9, 41}, fileB{true, 9, 42};
+    // Rewrites in place keep the file: the note names the file itself, and holds the new image.
+    auto inPlace = [&](const std::string& path, const Journal_FileId& id, const char* was, const char* now) {
+        std::string why;
+        EXPECT_TRUE(Journal_noteRewrite(path, bytesOf(was), reinterpret_cast<const uint8_t*>(now), std::strlen(now),
+                                        &why, id, true))
+            << why;
+    };
+    Journal_beginBatch({Journal_Fix, 0, "C:\\links", "C:\\", "D:\\", "test"});
+    inPlace(a, fileA, "a-old-image", "a-new");
+    inPlace(b, fileB, "b-old-image", "b-new");
+    Journal_abandonBatch(); // killed
+    Journal_Contents j = contents();
+    ASSERT_EQ(j.batches.size(), 1u);
+    ASSERT_EQ(j.batches[0].entries.size(), 2u);
+    EXPECT_TRUE(j.batches[0].entries[0].inPlace);
+    EXPECT_EQ(j.batches[0].entries[0].newImage, bytesOf("a-new"));
+    EXPECT_EQ(j.batches[0].entries[0].written, fileA);
+
+    // Both were written and not yet cut to length; another file now stands in b.lnk's place.
+    files.files = {{a, bytesOf("a-new-image")}, {b, bytesOf("b-new-image")}, {other, bytesOf("x")}};
+    files.ids = {{a, 41}, {b, 77}};
+    std::string why;
+    std::vector<Journal_UndoItem> seen = Journal_repairTorn("C:\\links", isImage, true, &why);
+    ASSERT_EQ(seen.size(), 1u) << why;
+    EXPECT_EQ(seen[0].path, a);
+    EXPECT_EQ(files.text(a), "a-new-image") << "a dry run only names it";
+    EXPECT_TRUE(Journal_repairTorn("C:\\other", isImage, false, &why).empty()) << "another folder's fix";
+
+    std::vector<Journal_UndoItem> fixed = Journal_repairTorn("C:\\links", isImage, false, &why);
+    ASSERT_EQ(fixed.size(), 1u);
+    EXPECT_EQ(fixed[0].outcome, Journal_Restored);
+    EXPECT_EQ(files.text(a), "a-old-image");
+    EXPECT_EQ(files.text(b), "b-new-image") << "not the file the rewrite wrote";
+
+    // The undo restores what it finds torn as well, and leaves what it cannot call its own.
+    files.files[a] = bytesOf("a-new-image");
+    files.ids[a] = 41;
+    Journal_UndoResult r = undo(0);
+    ASSERT_EQ(r.items.size(), 2u);
+    EXPECT_EQ(r.items[1].outcome, Journal_Restored);
+    EXPECT_NE(r.items[1].why.find("half-written"), std::string::npos);
+    EXPECT_EQ(r.items[0].outcome, Journal_ChangedSince);
+    EXPECT_EQ(files.text(a), "a-old-image");
 }
 
 TEST(JournalInFolder, ComparesAsWindowsDoesOnSeparatorBoundaries)

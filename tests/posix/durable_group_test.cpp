@@ -89,6 +89,7 @@ const PosixFile_WriteSteps g_steps = {
         }
         return ::unlinkat(dir, name, 0);
     },
+    ::ftruncate,
 };
 
 // The events with the image flushes folded: one syncfs (a file system on a block device) or a

@@ -122,6 +122,7 @@ const PosixFile_WriteSteps g_faulty = {
     ::fremovexattr,
     ::close,
     [](int dir, const char* name) { return ::unlinkat(dir, name, 0); },
+    ::ftruncate,
 };
 } // namespace
 
@@ -196,6 +197,7 @@ const PosixFile_WriteSteps g_watching = {
     ::fremovexattr,
     ::close,
     [](int dir, const char* name) { return ::unlinkat(dir, name, 0); },
+    ::ftruncate,
 };
 } // namespace
 

@@ -60,7 +60,8 @@ private slots:
         fix("C:\\old", "C:\\new");
         // 249 bytes of path, a space and が make 253; 開 would end at 256.
         const QString path = u8("C:\\links\\" + dir + "\\x.lnk");
-        QCOMPARE(h->boxTexts().value(1), u8("1 個のショートカットは共有違反により変更できませんでした。\r\n") + path + u8(" が"));
+        QCOMPARE(h->boxTexts().value(1),
+                 u8("1 個のショートカットはアクセスが拒否されたために変更できませんでした。\r\n") + path + u8(" が"));
     }
 
     // One shortcut, one fix: which new targets exist, and what the shortcut then points to.
