@@ -30,6 +30,7 @@
 #include "journal/JournalStore.h"
 #include "journal/JournalWrite.h"
 #include "pathfs/StrX.h"
+#include "platform/posix/PosixFileInPlace.h"
 #include "platform/posix/PosixFileTemp.h"
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixShellLink.h"
@@ -42,7 +43,9 @@
 #include <sys/sysmacros.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -73,6 +76,13 @@ void removeStaleTemps(const CliListing& listing)
 // where the old image could not be put back.
 void repairTorn(const CliArgs& args, const std::string& folder, CliFixCounts* n)
 {
+    // On a local disk every rewrite is a replace: nothing there can be torn, and the journal,
+    // which may be hundreds of megabytes, is not read for it.
+    char host[4096];
+    char resolved[PATH_MAX];
+    if (PosixFs_toHostPath(folder.c_str(), host, sizeof host) && realpath(host, resolved) &&
+        !PosixFile_mayHoldInPlaceRewrites(resolved, args.subfolders))
+        return;
     std::string why;
     for (const Journal_UndoItem& item : Pathmend_repairTorn(folder, args.dryRun, &why)) {
         const bool done = item.outcome == Journal_Restored;

@@ -110,6 +110,22 @@ std::string PosixFile_inPlaceReason(const PosixMount_Entry& m)
     return {};
 }
 
+bool PosixFile_mayHoldInPlaceRewrites(const std::string& hostFolder, bool below)
+{
+    PosixMount_Entry holding;
+    if (!PosixMountTable_holding(hostFolder, &holding))
+        return true; // no table to tell: look
+    if (holding.network || !PosixFile_inPlaceReason(holding).empty())
+        return true;
+    if (!below)
+        return false;
+    const std::string under = hostFolder.back() == '/' ? hostFolder : hostFolder + "/";
+    for (const PosixMount_Entry& m : PosixMountTable_current())
+        if (m.point.compare(0, under.size(), under) == 0 && (m.network || !PosixFile_inPlaceReason(m).empty()))
+            return true;
+    return false;
+}
+
 PosixFile_Status PosixFile_chooseWay(PosixFile_Rewrite* rw)
 {
     if (!rw->inPlaceAllowed)

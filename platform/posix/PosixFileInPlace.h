@@ -42,5 +42,10 @@ std::string PosixFile_inPlaceReason(const PosixMount_Entry& mount);
 PosixFile_Status PosixFile_chooseWay(PosixFile_Rewrite* rw);
 // The write in place of rw->image (see above).
 PosixFile_Status PosixFile_writeInPlace(PosixFile_Rewrite* rw);
+// Whether a rewrite in place can have happened in the host folder (or, with below, in a folder
+// under it): a network mount holds it or is mounted under it. Elsewhere a shortcut is always
+// replaced, so no rewrite in place can have left one half-written, and a fix need not read the
+// journal to look for such shortcuts.
+bool PosixFile_mayHoldInPlaceRewrites(const std::string& hostFolder, bool below);
 // "replace", or "in place (why)": how rw, prepared, would be rewritten.
 std::string PosixFile_wayText(const PosixFile_Rewrite& rw);

@@ -1,6 +1,8 @@
 // Shares found by themselves: the mount table's SMB/CIFS and NFS mounts and GVfs's SMB mounts,
 // read from a sample table and a temporary GVfs folder, and what they do to \\SERVER\SHARE paths
 // and mapped drives next to the drive table's own unc/ entries.
+#include "platform/posix/PosixFileInPlace.h"
+#include "platform/posix/PosixMountTable.h"
 #include "platform/posix/PosixPlaceProbe.h"
 #include "platform/posix/PosixShares.h"
 #include "platform/posix/PosixTargetFacts.h"
@@ -374,4 +376,28 @@ TEST(PosixShares, SmbnetfsMapsServerAndShareBothWays)
     EXPECT_EQ(windowsOf(net / "FileSrv/Public/Tools"), "\\\\FileSrv\\Public\\Tools");
     PosixShares_resetSources();
     PosixPlace_forget();
+}
+
+// A fix reads the journal for shortcuts a rewrite in place left half-written only where such a
+// rewrite can have been made: a network mount holds the folder, or (with subfolders) lies below it.
+TEST(InPlacePlaces, OnlyANetworkMountAtOrBelowTheFolderCanHoldARewriteInPlace)
+{
+    TempDrive drive;
+    const std::string r = drive.root.string();
+    std::ofstream(drive.root / "mountinfo") << "22 1 254:1 / / rw - ext4 /dev/vda rw\n"
+                                               "61 22 0:51 / " + r + "/srv/cifs rw - cifs //srv/share rw\n"
+                                               "62 22 0:52 / " + r + "/home/anna/nfs rw - nfs4 srv:/x rw\n";
+    PosixMountTable_setSource((drive.root / "mountinfo").string());
+    struct {
+        std::string folder;
+        bool below, may;
+    } cases[] = {
+        {r + "/srv/cifs", false, true},       {r + "/srv/cifs/deep/er", false, true},
+        {r + "/srv", false, false},           {r + "/srv", true, true},
+        {r + "/home", true, true},            {r + "/home/anna/local", true, false},
+        {r + "/srv/cifsx", true, false}, // a name that only begins like the mount point
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PosixFile_mayHoldInPlaceRewrites(c.folder, c.below), c.may) << c.folder << " below " << c.below;
+    PosixMountTable_resetSource();
 }
