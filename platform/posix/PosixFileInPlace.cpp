@@ -24,17 +24,8 @@ bool put(int fd, const std::vector<uint8_t>& image, std::string* step)
     *step = "write";
     if (lseek(fd, 0, SEEK_SET) != 0)
         return false;
-    for (size_t done = 0; done < image.size();) {
-        ssize_t n = steps.write(fd, image.data() + done, image.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        done += size_t(n);
-    }
+    if (!PosixFile_writeAll(fd, image.data(), image.size()))
+        return false;
     *step = "flush";
     if (steps.fsync(fd) != 0)
         return false;

@@ -188,23 +188,6 @@ PosixFile_Status checks(const PosixFile_Identity* expected, PosixFile_Rewrite* r
     return opened(expected, rw);
 }
 
-bool writeAll(int fd, const uint8_t* data, size_t size)
-{
-    while (size > 0) {
-        ssize_t n = PosixFile_writeSteps().write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
 } // namespace
 
 PosixFile_Status PosixFile_stillTheFileRead(const PosixFile_Rewrite& rw)
@@ -312,7 +295,7 @@ PosixFile_Status PosixFile_fillBeside(PosixFile_Rewrite* rw, const uint8_t* data
         return {};
     }
     PosixFile_Status st;
-    if (!writeAll(rw->tempFd, data, size))
+    if (!PosixFile_writeAll(rw->tempFd, data, size))
         st = PosixFile_failure(errno, "write " + rw->temp);
     else
         st = PosixFile_copyMetadata(rw->fd, rw->old, rw->tempFd, rw->tempMade);
@@ -325,7 +308,7 @@ PosixFile_Status PosixFile_addBeside(PosixFile_Rewrite* rw, const uint8_t* data,
         rw->image.insert(rw->image.end(), data, data + size);
         return {};
     }
-    if (writeAll(rw->tempFd, data, size))
+    if (PosixFile_writeAll(rw->tempFd, data, size))
         return {};
     return PosixFile_dropBeside(rw, PosixFile_failure(errno, "write " + rw->temp));
 }

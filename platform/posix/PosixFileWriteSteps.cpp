@@ -1,6 +1,8 @@
 // The system's own write steps.
 #include "platform/posix/PosixFileWriteSteps.h"
 
+#include <cerrno>
+
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/xattr.h>
@@ -25,3 +27,20 @@ const PosixFile_WriteSteps* g_steps = &g_system;
 
 const PosixFile_WriteSteps& PosixFile_writeSteps() { return *g_steps; }
 void PosixFile_setWriteSteps(const PosixFile_WriteSteps* steps) { g_steps = steps ? steps : &g_system; }
+
+bool PosixFile_writeAll(int fd, const uint8_t* data, size_t size)
+{
+    while (size > 0) {
+        ssize_t n = PosixFile_writeSteps().write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}

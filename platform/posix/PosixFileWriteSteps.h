@@ -3,6 +3,7 @@
 // us), gathered in one table so that tests can make each fail in turn, or watch the order in
 // which they run, without interposing on the C library. The program itself never replaces them.
 #pragma once
+#include <cstdint>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -32,3 +33,6 @@ struct PosixFile_WriteSteps {
 const PosixFile_WriteSteps& PosixFile_writeSteps();
 // Replaces the steps for the whole process; null restores the system's own.
 void PosixFile_setWriteSteps(const PosixFile_WriteSteps* steps);
+// All of data through the write step, again after EINTR and short writes; false with errno set
+// (EIO for a write that wrote nothing).
+bool PosixFile_writeAll(int fd, const uint8_t* data, size_t size);
