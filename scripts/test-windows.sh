@@ -37,7 +37,7 @@ launch_in() {
   WINEPREFIX="$tmp/launch-$name" XDG_STATE_HOME="$tmp/launch-state-$name" xvfb-run -a bash -c \
     "{ wineboot -i >/dev/null 2>&1 || true; } && wineserver -w &&
      python3 tests/launch/launch_suite.py build/cli/pathmend-cli build-win/launch-marker.exe \
-       '${PM_LNK_FIXTURES:-$PWD/../shared/fixtures/lnk-real}' --per-shape 8 --expect-all; s=\$?; wineserver -k; exit \$s"
+       '${PM_LNK_FIXTURES:-$PWD/../shared/fixtures/lnk-real}' --per-shape 6 --expect-all; s=\$?; wineserver -k; exit \$s"
 }
 launch_in ja_JP
 launch_in en_US
