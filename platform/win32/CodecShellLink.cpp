@@ -11,11 +11,13 @@
 //
 // A listing's reads take no identity: nothing is rewritten from them, and under Wine the
 // volume serial that GetFileInformationByHandle gives costs a request to the mount manager's
-// process for each file, most of what a listing's read costs there.
+// process for each file, most of what a listing's read costs there. They are started ahead on
+// a few threads (Win32ReadAhead.h), since the rest is round trips to the wineserver.
 #include "platform/win32/CodecShellLink.h"
 
 #include "platform/win32/Win32FileIo.h"
 #include "platform/win32/Win32Journal.h"
+#include "platform/win32/Win32ReadAhead.h"
 #include "platform/win32/Win32TargetFacts.h"
 #include "shell/WinXCodecShellLink.h"
 
@@ -52,14 +54,24 @@ struct Win32CodecHost final : WinX_CodecHost {
     Win32File_Identity readIdentity;
     bool again = false;
     bool listing = false;
+    CWin32ReadAhead ahead;
 
     void readingAgain(bool a) override { again = a; }
-    void holdForListing(bool hold) override { listing = hold; }
+    void holdForListing(bool hold) override
+    {
+        listing = hold;
+        if (hold)
+            ahead.start();
+        else
+            ahead.stop();
+    }
+    bool readAhead(const char* path) override { return listing && ahead.name(path); }
     WinX_Status readShortcut(const std::string& path, std::vector<uint8_t>* bytes) override
     {
         Win32File_Identity identity;
-        unsigned long err =
-            Win32File_readWhole(path.c_str(), bytes, Win32File_DefaultReadCap, listing ? nullptr : &identity);
+        unsigned long err = 0;
+        if (!listing || !ahead.take(path, bytes, &err))
+            err = Win32File_readWhole(path.c_str(), bytes, Win32File_DefaultReadCap, listing ? nullptr : &identity);
         if (err != 0 || listing)
             readPath.clear();
         else if (!again || path != readPath)
