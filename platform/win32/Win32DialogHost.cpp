@@ -8,6 +8,7 @@
 #include "app/Dialog.h"
 #include "app/Messages.h"
 #include "app/WinApp.h"
+#include "platform/win32/Win32DialogFont.h"
 #include "platform/win32/Win32DlgTemplate.h"
 #include "platform/win32/Win32Text.h"
 #include "res/DialogTemplate.h"
@@ -217,7 +218,8 @@ int CWin32DialogHost::messageBox(const char* text, const char* caption, unsigned
     const char* title = caption ? caption : AfxGetApp()->AppTitle();
     if (messageBoxHook)
         return messageBoxHook(text, title, style) == IDAnswer_Cancel ? IDAnswer_Cancel : IDAnswer_Ok;
-    return MessageBoxW(m_wnd, Win32Text_wide(text).c_str(), Win32Text_wide(title).c_str(), style) == IDCANCEL
+    return Win32DialogFont_messageBox(m_wnd, Win32Text_wide(text).c_str(), Win32Text_wide(title).c_str(), style) ==
+                   IDCANCEL
                ? IDAnswer_Cancel
                : IDAnswer_Ok;
 }

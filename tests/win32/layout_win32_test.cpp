@@ -3,7 +3,9 @@
 // scripts/wine-env.sh). A static text wraps at its width and is clipped at its height, so it must
 // fit both as DrawText breaks it; a check box's text gets the width beside its box, a push
 // button's the width inside its edges. The count label is tried with a six-digit count.
+#include "platform/win32/Win32DialogFont.h"
 #include "platform/win32/Win32DlgTemplate.h"
+#include "platform/win32/Win32Wine.h"
 #include "res/Dialog102.h"
 #include "res/DialogErrorDetail.h"
 #include "res/Resource.h"
@@ -98,4 +100,65 @@ TEST(DialogLayout, EveryTextOfTheErrorDetailWindowFitsItsControl)
     ASSERT_TRUE(dlg);
     EXPECT_EQ(misfits(dlg), "");
     DestroyWindow(dlg);
+}
+
+// Where the templates' "ＭＳ Ｐゴシック" is missing (a Wine prefix as it comes), the host writes
+// the first installed face whose texts fit; a face that is installed, or one without stand-ins,
+// is written as it is.
+TEST(DialogLayout, AMissingTemplateFaceGivesWayToAnInstalledOneThatFits)
+{
+    const std::wstring measured = L"ＭＳ Ｐゴシック";
+    std::wstring expected = measured;
+    if (!Win32DialogFont_installed(measured.c_str()))
+        for (const wchar_t* f : {L"IPAPGothic", L"Monapo", L"Noto Sans CJK JP"})
+            if (Win32DialogFont_installed(f)) {
+                expected = f;
+                break;
+            }
+    EXPECT_EQ(utf8(Win32DialogFont_face(measured)), utf8(expected));
+    if (Win32_runningUnderWine()) {
+        EXPECT_EQ(utf8(expected), "IPAPGothic") << "the test prefix has IPA P Gothic and no registry line";
+    }
+    EXPECT_EQ(utf8(Win32DialogFont_face(L"ＭＳ Ｐ明朝")), utf8(L"ＭＳ Ｐ明朝"));
+}
+
+namespace {
+// What the message box showed, read from inside it before it is closed.
+std::string g_boxFace, g_boxMisfit;
+void CALLBACK readBox(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(nullptr, timer);
+    HWND box = FindWindowW(L"#32770", L"layout test");
+    if (!box)
+        return;
+    for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        wchar_t cls[16] = L"";
+        GetClassNameW(c, cls, 16);
+        if (lstrcmpiW(cls, L"Static") == 0 && GetWindowTextLengthW(c) > 0) {
+            LOGFONTW lf = {};
+            GetObjectW(HGDIOBJ(SendMessageW(c, WM_GETFONT, 0, 0)), sizeof lf, &lf);
+            g_boxFace = utf8(lf.lfFaceName);
+            g_boxMisfit = misfit(c);
+        }
+    }
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+}
+} // namespace
+
+// Where the system's message font is missing (Wine's "MS Shell Dlg"), a message box gets the
+// dialog's face, and its text still fits the box.
+TEST(DialogLayout, MessageBoxesGetTheDialogsFaceWhereTheSystemsIsMissing)
+{
+    NONCLIENTMETRICSW m = {};
+    m.cbSize = sizeof m;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof m, &m, 0));
+    if (Win32DialogFont_installed(m.lfMessageFont.lfFaceName))
+        GTEST_SKIP() << "the system's message font is installed and draws its boxes";
+    g_boxFace.clear();
+    SetTimer(nullptr, 0, 300, readBox);
+    const wchar_t* text = L"C:\\Users\\テスト\\デスクトップ\\とても長い名前のショートカット.lnk が開けません\n"
+                          L"2 個のショートカットはリンク先がないため変更しませんでした。";
+    EXPECT_EQ(Win32DialogFont_messageBox(nullptr, text, L"layout test", MB_OK | MB_ICONINFORMATION), IDOK);
+    EXPECT_EQ(g_boxFace, utf8(Win32DialogFont_face(L"ＭＳ Ｐゴシック")));
+    EXPECT_EQ(g_boxMisfit, "");
 }
