@@ -32,25 +32,30 @@ std::wstring wide(const char* utf8)
     return n > 0 ? std::wstring(reinterpret_cast<const wchar_t*>(buf), size_t(n)) : std::wstring();
 }
 
-// The main dialog's face at its size, for the message boxes; null where the system's message
-// font is installed and draws them itself.
-HFONT boxFont()
+// The main dialog's face at its size, where the system's own font (message or menu) is not
+// installed; null where it is and draws them itself.
+HFONT standIn(const LOGFONTW& system)
 {
-    static HFONT font = [] {
-        NONCLIENTMETRICSW m = {};
-        m.cbSize = sizeof m;
-        if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof m, &m, 0) ||
-            Win32DialogFont_installed(m.lfMessageFont.lfFaceName))
-            return HFONT(nullptr);
-        const std::wstring face = Win32DialogFont_face(wide(Res_dialog102.fontFace));
-        HDC screen = GetDC(nullptr);
-        const int height = -MulDiv(Res_dialog102.fontPoints, GetDeviceCaps(screen, LOGPIXELSY), 72);
-        ReleaseDC(nullptr, screen);
-        return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str());
-    }();
-    return font;
+    if (Win32DialogFont_installed(system.lfFaceName))
+        return nullptr;
+    const std::wstring face = Win32DialogFont_face(wide(Res_dialog102.fontFace));
+    HDC screen = GetDC(nullptr);
+    const int height = -MulDiv(Res_dialog102.fontPoints, GetDeviceCaps(screen, LOGPIXELSY), 72);
+    ReleaseDC(nullptr, screen);
+    return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str());
 }
+
+NONCLIENTMETRICSW systemFonts()
+{
+    NONCLIENTMETRICSW m = {};
+    m.cbSize = sizeof m;
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof m, &m, 0))
+        m.cbSize = 0;
+    return m;
+}
+
+HFONT boxFont() { return Win32DialogFont_forMessages(); }
 
 bool isClass(HWND w, const wchar_t* name)
 {
@@ -177,4 +182,22 @@ int Win32DialogFont_messageBox(HWND owner, const wchar_t* text, const wchar_t* c
     g_box = nullptr;
     g_boxProc = nullptr;
     return r;
+}
+
+HFONT Win32DialogFont_forMessages()
+{
+    static HFONT font = [] {
+        const NONCLIENTMETRICSW m = systemFonts();
+        return m.cbSize ? standIn(m.lfMessageFont) : HFONT(nullptr);
+    }();
+    return font;
+}
+
+HFONT Win32DialogFont_forMenus()
+{
+    static HFONT font = [] {
+        const NONCLIENTMETRICSW m = systemFonts();
+        return m.cbSize ? standIn(m.lfMenuFont) : HFONT(nullptr);
+    }();
+    return font;
 }

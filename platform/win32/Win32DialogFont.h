@@ -24,3 +24,11 @@ std::wstring Win32DialogFont_face(const std::wstring& face);
 bool Win32DialogFont_installed(const wchar_t* face);
 // MessageBoxW, with the dialog's face where the system's message font is missing.
 int Win32DialogFont_messageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT style);
+// TrackPopupMenu with TPM_RETURNCMD added; where the system's menu font is missing the items
+// (plain strings) are drawn by their owner in the dialog's face, the owner's window procedure
+// taking the menu's measure and draw messages while the menu is up.
+int Win32DialogFont_trackMenu(HMENU menu, UINT flags, int x, int y, HWND owner);
+// The dialog's face at the templates' size where the system's message (menu) font is missing,
+// else null: what message boxes (menus) are given.
+HFONT Win32DialogFont_forMessages();
+HFONT Win32DialogFont_forMenus();

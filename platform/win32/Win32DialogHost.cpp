@@ -231,8 +231,7 @@ int CWin32DialogHost::popupMenu(const char* const* items, int count)
     HMENU menu = CreatePopupMenu();
     for (int i = 0; i < count; ++i)
         AppendMenuW(menu, MF_STRING, UINT_PTR(i + 1), Win32Text_wide(items[i]).c_str());
-    int chosen = int(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, m_menuAt.x, m_menuAt.y, 0,
-                                    m_wnd, nullptr));
+    int chosen = Win32DialogFont_trackMenu(menu, TPM_NONOTIFY | TPM_RIGHTBUTTON, m_menuAt.x, m_menuAt.y, m_wnd);
     DestroyMenu(menu);
     return chosen - 1;
 }

@@ -162,3 +162,60 @@ TEST(DialogLayout, MessageBoxesGetTheDialogsFaceWhereTheSystemsIsMissing)
     EXPECT_EQ(g_boxFace, utf8(Win32DialogFont_face(L"ＭＳ Ｐゴシック")));
     EXPECT_EQ(g_boxMisfit, "");
 }
+
+namespace {
+HMENU g_menu = nullptr;
+HWND g_menuOwner = nullptr;
+bool g_ownerDrawn = false;
+LONG g_itemWidth = 0;
+void CALLBACK readMenu(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(nullptr, timer);
+    MENUITEMINFOW info = {};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE;
+    g_ownerDrawn = GetMenuItemInfoW(g_menu, 0, TRUE, &info) && (info.fType & MFT_OWNERDRAW);
+    RECT r = {};
+    GetMenuItemRect(g_menuOwner, g_menu, 0, &r);
+    g_itemWidth = r.right - r.left;
+    EndMenu();
+}
+} // namespace
+
+// Where the system's menu font is missing, a pop-up menu's items are drawn in the dialog's face,
+// each as wide as its text needs in it; once the menu is closed they are strings again.
+TEST(DialogLayout, MenusGetTheDialogsFaceWhereTheSystemsIsMissing)
+{
+    if (!Win32DialogFont_forMenus())
+        GTEST_SKIP() << "the system's menu font is installed and draws its menus";
+    HWND owner = build(Res_dialog102);
+    ASSERT_TRUE(owner);
+    ShowWindow(owner, SW_SHOW);
+    const wchar_t* text = L"前回の修正を元に戻す(&U)";
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, 1, text);
+    g_menu = menu;
+    g_menuOwner = owner;
+    g_ownerDrawn = false;
+    SetTimer(nullptr, 0, 300, readMenu);
+    SetForegroundWindow(owner);
+    EXPECT_EQ(Win32DialogFont_trackMenu(menu, TPM_NONOTIFY, 10, 10, owner), 0) << "closed without a choice";
+    EXPECT_TRUE(g_ownerDrawn);
+    HDC dc = GetDC(owner);
+    HGDIOBJ old = SelectObject(dc, Win32DialogFont_forMenus());
+    RECT need = {0, 0, 0, 0};
+    DrawTextW(dc, text, -1, &need, DT_CALCRECT | DT_SINGLELINE);
+    SelectObject(dc, old);
+    ReleaseDC(owner, dc);
+    EXPECT_GE(g_itemWidth, need.right) << "the item is measured in the dialog's face";
+    MENUITEMINFOW info = {};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE;
+    ASSERT_TRUE(GetMenuItemInfoW(menu, 0, TRUE, &info));
+    EXPECT_EQ(info.fType, UINT(MFT_STRING));
+    wchar_t back[64] = L"";
+    GetMenuStringW(menu, 0, back, 64, MF_BYPOSITION);
+    EXPECT_EQ(utf8(back), utf8(text));
+    DestroyMenu(menu);
+    DestroyWindow(owner);
+}
