@@ -7,7 +7,8 @@
 # Usage: check-imports.sh OBJDUMP PROGRAM.exe TABLE.tsv
 set -euo pipefail
 objdump=$1 exe=$2 table=$3
-headers=$("$objdump" -p "$exe")
+# objdump speaks the locale's language (Japanese under ja_JP); its headings are read in English.
+headers=$(LC_ALL=C "$objdump" -p "$exe")
 major=$(awk '/^MajorSubsystemVersion/{print $2}' <<<"$headers")
 minor=$(awk '/^MinorSubsystemVersion/{print $2}' <<<"$headers")
 osMajor=$(awk '/^MajorOSystemVersion/{print $2}' <<<"$headers")
