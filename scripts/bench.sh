@@ -23,7 +23,7 @@ wine_bench() {
     echo "left out: Wine or mingw-w64 is not installed"
     return 0
   fi
-  cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPM_BENCH=ON >/dev/null
+  cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build build-win ${PM_JOBS:+-j "$PM_JOBS"} --target dialog_wine_probe >/dev/null
   (
     source scripts/wine-env.sh bench

@@ -9,7 +9,7 @@
 // The sides alternate (the one that goes first changes each round); the figure is the median
 // of the per-round ratios. Warm cache: each side lists once untimed first. N is PM_BENCH_N
 // (default 10,000) shortcuts in one folder, PM_BENCH_ROUNDS rounds (default 5). The probe is
-// PM_WINE_PROBE, else the Windows build's (build-win, configured with -DPM_BENCH=ON);
+// PM_WINE_PROBE, else the Windows build's (build-win/tools);
 // WINEPREFIX names the prefix Wine runs in (scripts/bench.sh makes a private one), and Wine
 // needs a display (bench.sh gives it a virtual one).
 #include "app/PathmendApp.h"
@@ -113,7 +113,7 @@ int main(int argc, char** argv)
     const std::string probe = probeEnv && *probeEnv ? probeEnv : PM_WINE_PROBE_DEFAULT;
     if (!fs::exists(probe)) {
         std::printf("left out: no %s (build it: cmake -S . -B build-win "
-                    "-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DPM_BENCH=ON, target dialog_wine_probe)\n",
+                    "-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake, target dialog_wine_probe)\n",
                     probe.c_str());
         return 0;
     }

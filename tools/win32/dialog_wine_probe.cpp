@@ -1,4 +1,4 @@
-// dialog_wine_probe.exe: the Windows side of dialog_wine_bench. The main dialog on the Win32
+// dialog_wine_probe.exe: the Windows side of bench/dialog_wine. The main dialog on the Win32
 // host, composed as pathmend.exe composes it (the suites' harness: the system's code page, file
 // system, shell-link service and dialog host), lists the folder named on its command line each
 // time a line arrives on its standard input, and answers with the listing's seconds and the
