@@ -55,8 +55,6 @@ NONCLIENTMETRICSW systemFonts()
     return m;
 }
 
-HFONT boxFont() { return Win32DialogFont_forMessages(); }
-
 bool isClass(HWND w, const wchar_t* name)
 {
     wchar_t cls[16] = L"";
@@ -95,7 +93,8 @@ void refit(HWND box, HFONT font)
     DrawTextW(dc, s.c_str(), -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
     SelectObject(dc, old);
     ReleaseDC(text, dc);
-    const int dx = (need.right - need.left) - (at.right - at.left), dy = (need.bottom - need.top) - (at.bottom - at.top);
+    const int dx = (need.right - need.left) - (at.right - at.left),
+              dy = (need.bottom - need.top) - (at.bottom - at.top);
     if (dx <= 0 && dy <= 0) {
         InvalidateRect(box, nullptr, TRUE);
         return;
@@ -124,7 +123,7 @@ LRESULT CALLBACK boxProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
 {
     const LRESULT r = CallWindowProcW(g_boxProc, w, msg, wp, lp);
     if (msg == WM_INITDIALOG && w == g_box)
-        refit(w, boxFont());
+        refit(w, Win32DialogFont_forMessages());
     return r;
 }
 
@@ -132,8 +131,8 @@ LRESULT CALLBACK onCreate(int code, WPARAM wp, LPARAM lp)
 {
     if (code == HCBT_CREATEWND && !g_box && isClass(HWND(wp), L"#32770")) {
         g_box = HWND(wp);
-        g_boxProc = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(g_box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(boxProc)));
+        g_boxProc =
+            reinterpret_cast<WNDPROC>(SetWindowLongPtrW(g_box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(boxProc)));
     }
     return CallNextHookEx(g_hook, code, wp, lp);
 }
@@ -172,7 +171,7 @@ std::wstring Win32DialogFont_face(const std::wstring& face)
 
 int Win32DialogFont_messageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT style)
 {
-    if (!boxFont() || g_hook)
+    if (!Win32DialogFont_forMessages() || g_hook)
         return MessageBoxW(owner, text, caption, style);
     g_hook = SetWindowsHookExW(WH_CBT, onCreate, nullptr, GetCurrentThreadId());
     const int r = MessageBoxW(owner, text, caption, style);

@@ -79,7 +79,8 @@ int Win32DialogFont_trackMenu(HMENU menu, UINT flags, int x, int y, HWND owner)
                     reinterpret_cast<LPCWSTR>(texts[size_t(i)].c_str()));
     }
     g_font = font;
-    g_ownerProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(owner, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ownerProc)));
+    g_ownerProc =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(owner, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ownerProc)));
     const int chosen = int(TrackPopupMenu(menu, flags, x, y, 0, owner, nullptr));
     SetWindowLongPtrW(owner, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_ownerProc));
     g_ownerProc = nullptr;

@@ -73,8 +73,7 @@ void CWin32ReadAhead::work()
     std::unique_lock<std::mutex> g(m_lock);
     for (;;) {
         m_wake.wait(g, [&] {
-            return m_stopping ||
-                   std::any_of(m_reads.begin(), m_reads.end(), [](const auto& r) { return !r->begun; });
+            return m_stopping || std::any_of(m_reads.begin(), m_reads.end(), [](const auto& r) { return !r->begun; });
         });
         if (m_stopping)
             return;

@@ -42,8 +42,8 @@ INT_PTR CALLBACK detailProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
 int CWin32ReportUi::messageBox(const char* text, const char* caption, int style)
 {
     const std::wstring wideCaption = caption ? Win32Text_wide(caption) : std::wstring();
-    int answer = Win32DialogFont_messageBox(nullptr, Win32Text_wide(text).c_str(), caption ? wideCaption.c_str() : nullptr,
-                                            UINT(style));
+    int answer = Win32DialogFont_messageBox(nullptr, Win32Text_wide(text).c_str(),
+                                            caption ? wideCaption.c_str() : nullptr, UINT(style));
     return answer == IDCANCEL ? Errors_IDCANCEL : Errors_IDOK;
 }
 
