@@ -3,8 +3,8 @@
 # pm_wine_locale NAME selects a UTF-8 locale for the Wine processes started after it (ja_JP:
 # ANSI code page 932, as on the systems Pathmender serves; en_US: 1252); a locale the system
 # lacks is compiled into the temporary folder (LOCPATH). It returns 1 when the locale cannot be
-# had. $pm_wine_prefix is the shell command that makes the prefix and sets the dialog font's
-# replacement in it (a command line, not a function: xvfb-run's shell would not pass a function on).
+# had. $pm_wine_prefix is the shell command that makes the prefix (a command line, not a
+# function: xvfb-run's shell would not pass a function on).
 # Usage: source scripts/wine-env.sh NAME TOOL...
 pm_name=$1
 shift
@@ -30,10 +30,8 @@ pm_wine_locale() {
   export LC_ALL=$name.UTF-8
 }
 
-# The dialogs are laid out for "ＭＳ Ｐゴシック", which Linux has not; IPA P Gothic is the
-# installed face whose texts fit the layout (DEVELOPERS.md, "The dialog font"). Wine finds it
-# through fontconfig. Call inside the display's session: a wineserver started without a display
-# cannot create windows later (error 1400).
-pm_wine_prefix="{ wineboot -i >/dev/null 2>&1 || true; } &&
-  wine reg add 'HKCU\\Software\\Wine\\Fonts\\Replacements' /v 'ＭＳ Ｐゴシック' /t REG_SZ /d IPAPGothic /f >/dev/null &&
-  wineserver -w"
+# Call inside the display's session: a wineserver started without a display cannot create windows
+# later (error 1400). The prefix needs nothing set for the dialog's font: where "ＭＳ Ｐゴシック"
+# is missing the program picks an installed face whose texts fit (DEVELOPERS.md, "The dialog
+# font"), which Wine finds through fontconfig.
+pm_wine_prefix="{ wineboot -i >/dev/null 2>&1 || true; } && wineserver -w"

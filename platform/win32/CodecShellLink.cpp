@@ -10,10 +10,16 @@
 // rewrite it; the second read keeps the first one's identity, so that the rewrite must still
 // find the file the match was made on. Otherwise a second dialog (or any program) that changed
 // the shortcut in between would see its edit replaced by an image of the old bytes.
+//
+// A listing's reads take no identity: nothing is rewritten from them, and under Wine the
+// volume serial that GetFileInformationByHandle gives costs a request to the mount manager's
+// process for each file, most of what a listing's read costs there. They are started ahead on
+// a few threads (Win32ReadAhead.h), since the rest is round trips to the wineserver.
 #include "platform/win32/CodecShellLink.h"
 
 #include "platform/win32/Win32FileIo.h"
 #include "platform/win32/Win32Journal.h"
+#include "platform/win32/Win32ReadAhead.h"
 #include "platform/win32/Win32TargetFacts.h"
 #include "shell/WinXCodecEnvironment.h"
 #include "shell/WinXCodecShellLink.h"
@@ -30,13 +36,26 @@ struct Win32CodecHost final : WinX_CodecHost {
     std::string readPath; // the file read last, and which file it was
     Win32File_Identity readIdentity;
     bool again = false;
+    bool listing = false;
+    CWin32ReadAhead ahead;
 
     void readingAgain(bool a) override { again = a; }
+    void holdForListing(bool hold) override
+    {
+        listing = hold;
+        if (hold)
+            ahead.start();
+        else
+            ahead.stop();
+    }
+    bool readAhead(const char* path) override { return listing && ahead.name(path); }
     WinX_Status readShortcut(const std::string& path, std::vector<uint8_t>* bytes) override
     {
         Win32File_Identity identity;
-        unsigned long err = Win32File_readWhole(path.c_str(), bytes, Win32File_DefaultReadCap, &identity);
-        if (err != 0)
+        unsigned long err = 0;
+        if (!listing || !ahead.take(path, bytes, &err))
+            err = Win32File_readWhole(path.c_str(), bytes, Win32File_DefaultReadCap, listing ? nullptr : &identity);
+        if (err != 0 || listing)
             readPath.clear();
         else if (!again || path != readPath)
             readPath = path, readIdentity = identity;

@@ -34,16 +34,13 @@ NlsCp932 g_converter;
 
 CodePage_Converter* Win32CodePage_converter() { return &g_converter; }
 
-int Win32CodePage_forAnsiCodePage(unsigned acp) { return acp == 932 ? CodePage_CP932 : CodePage_UTF8; }
-
-int Win32Host_selectCodePage()
+int Win32Host_selectCodePageFor(unsigned acp)
 {
     CodePage_setConverter(&g_converter);
-    const unsigned acp = GetACP();
-    int codePage = Win32CodePage_forAnsiCodePage(acp);
-    CodePage_select(codePage);
-    // The ANSI text of shortcuts this system made, and of those we write for its ANSI-only
-    // readers (Wine's GetPath among them), is in its own code page where the codec knows it.
+    CodePage_select(CodePage_UTF8);
+    Lnk_setSystemCp932(acp == 932);
     Lnk_setForeignCodePage(acp == 1252 ? 1252 : 932);
-    return codePage;
+    return CodePage_UTF8;
 }
+
+int Win32Host_selectCodePage() { return Win32Host_selectCodePageFor(GetACP()); }

@@ -8,6 +8,7 @@
 #include "app/Dialog.h"
 #include "app/Messages.h"
 #include "app/WinApp.h"
+#include "platform/win32/Win32DialogFont.h"
 #include "platform/win32/Win32DlgTemplate.h"
 #include "platform/win32/Win32Text.h"
 #include "res/DialogTemplate.h"
@@ -245,7 +246,8 @@ int CWin32DialogHost::messageBox(const char* text, const char* caption, unsigned
     const char* title = caption ? caption : AfxGetApp()->AppTitle();
     if (messageBoxHook)
         return messageBoxHook(text, title, style) == IDAnswer_Cancel ? IDAnswer_Cancel : IDAnswer_Ok;
-    return MessageBoxW(m_wnd, Win32Text_wide(text).c_str(), Win32Text_wide(title).c_str(), style) == IDCANCEL
+    return Win32DialogFont_messageBox(m_wnd, Win32Text_wide(text).c_str(), Win32Text_wide(title).c_str(), style) ==
+                   IDCANCEL
                ? IDAnswer_Cancel
                : IDAnswer_Ok;
 }
@@ -258,8 +260,7 @@ int CWin32DialogHost::popupMenu(const std::vector<CMenuItem>& items)
     for (size_t i = 0; i < items.size(); ++i)
         AppendMenuW(menu, MF_STRING | (items[i].enabled ? MF_ENABLED : MF_GRAYED), UINT_PTR(i + 1),
                     Win32Text_wide(items[i].text.c_str()).c_str());
-    int chosen = int(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, m_menuAt.x, m_menuAt.y, 0,
-                                    m_wnd, nullptr));
+    int chosen = Win32DialogFont_trackMenu(menu, TPM_NONOTIFY | TPM_RIGHTBUTTON, m_menuAt.x, m_menuAt.y, m_wnd);
     DestroyMenu(menu);
     return chosen - 1;
 }

@@ -3,11 +3,16 @@
 // DS_SETFONT the point size and the face name. Each item: padding to a 4-byte boundary, style,
 // extended style, x, y, cx, cy, ID, class (0xFFFF and the atom, or a string), title, and 0
 // bytes of creation data. An ID of IDC_STATIC (-1) is written as 0xFFFF, as resource compilers do.
+// The face written is the one the host draws the template in (Win32DialogFont.h): the template's
+// own where it is installed.
 #include "platform/win32/Win32DlgTemplate.h"
+
+#include "platform/win32/Win32DialogFont.h"
 
 #include "text/CodePage.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 void putDword(std::vector<uint16_t>& w, unsigned long v)
@@ -16,15 +21,22 @@ void putDword(std::vector<uint16_t>& w, unsigned long v)
     w.push_back(uint16_t((v >> 16) & 0xFFFF));
 }
 
-void putText(std::vector<uint16_t>& w, const char* utf8)
+std::wstring wide(const char* utf8)
 {
     int n = int(std::strlen(utf8));
     std::vector<char16_t> buf(size_t(n) + 1);
     int units = CodePage_utf8ToUtf16(utf8, n, buf.data(), n + 1);
-    for (int i = 0; i < units; ++i)
-        w.push_back(uint16_t(buf[size_t(i)]));
+    return std::wstring(reinterpret_cast<const wchar_t*>(buf.data()), size_t(units > 0 ? units : 0));
+}
+
+void putWide(std::vector<uint16_t>& w, const std::wstring& s)
+{
+    for (wchar_t c : s)
+        w.push_back(uint16_t(c));
     w.push_back(0);
 }
+
+void putText(std::vector<uint16_t>& w, const char* utf8) { putWide(w, wide(utf8)); }
 
 uint16_t classAtom(const char* name)
 {
@@ -52,7 +64,7 @@ std::vector<uint16_t> Win32Dlg_buildTemplate(const Res_DialogTemplate& t)
     putText(w, t.caption);
     if (t.style & Res_DS_SETFONT) {
         w.push_back(uint16_t(t.fontPoints));
-        putText(w, t.fontFace);
+        putWide(w, Win32DialogFont_face(wide(t.fontFace)));
     }
     for (int i = 0; i < t.itemCount; ++i) {
         const Res_DialogItem& it = t.items[i];

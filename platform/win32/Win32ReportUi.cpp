@@ -4,6 +4,8 @@
 // the boxes as UTF-16 (Win32Text.h), whatever the system's ANSI code page.
 #include "platform/win32/Win32ReportUi.h"
 
+#include "platform/win32/Win32DialogFont.h"
+
 #include "platform/win32/Win32DlgTemplate.h"
 #include "platform/win32/Win32Text.h"
 #include "res/DialogErrorDetail.h"
@@ -40,7 +42,8 @@ INT_PTR CALLBACK detailProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
 int CWin32ReportUi::messageBox(const char* text, const char* caption, int style)
 {
     const std::wstring wideCaption = caption ? Win32Text_wide(caption) : std::wstring();
-    int answer = MessageBoxW(nullptr, Win32Text_wide(text).c_str(), caption ? wideCaption.c_str() : nullptr, UINT(style));
+    int answer = Win32DialogFont_messageBox(nullptr, Win32Text_wide(text).c_str(),
+                                            caption ? wideCaption.c_str() : nullptr, UINT(style));
     return answer == IDCANCEL ? Errors_IDCANCEL : Errors_IDOK;
 }
 

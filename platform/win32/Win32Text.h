@@ -1,8 +1,7 @@
 // Texts at the Windows host's system boundary. Inside, every byte string is in the active code
-// page (CP932 or UTF-8, text/CodePage.h); every call into Windows takes UTF-16, through the
-// "W" functions, because the "A" functions speak the system's ANSI code page, which is the
-// active one only on a Japanese system. A UTF-8 program on a Western system would otherwise
-// hand its UTF-8 bytes to functions that read them as Windows-1252.
+// page (text/CodePage.h: UTF-8 on every system, Win32CodePage.h; the conversions here also
+// serve CP932, which the suites select); every call into Windows takes UTF-16, through the "W"
+// functions, because the "A" functions speak the system's ANSI code page, never UTF-8.
 //
 // Two directions, two rules. A path going in must convert exactly (Win32Text_path), since a
 // substitute names another file. A name coming out that the active code page cannot spell (a

@@ -11,6 +11,7 @@
 namespace {
 
 std::atomic<int> g_foreign{lnk::kCodePage932};
+std::atomic<bool> g_systemCp932{false};
 
 // Windows-1252's 0x80-0x9F; 0 where the code page has no character.
 constexpr char16_t k1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -103,7 +104,9 @@ int writerCodePage()
     return CodePage_converter() ? kCodePage932 : kCodePageAscii;
 }
 
-int readerCodePage() { return CodePage_active() == CodePage_CP932 ? kCodePage932 : g_foreign.load(); }
+int readerCodePage() { return ansiVouched() ? kCodePage932 : g_foreign.load(); }
+
+bool ansiVouched() { return CodePage_active() == CodePage_CP932 || g_systemCp932.load(); }
 
 bool fromAnsi(const std::string& s, int codePage, std::u16string* out)
 {
@@ -172,3 +175,10 @@ std::string writerAnsi(const std::u16string& w, bool* exact)
 
 void Lnk_setForeignCodePage(int codePage) { g_foreign = codePage; }
 int Lnk_foreignCodePage() { return g_foreign; }
+void Lnk_setSystemCp932(bool system)
+{
+    g_systemCp932 = system;
+    if (system)
+        g_foreign = lnk::kCodePage932;
+}
+bool Lnk_systemCp932() { return g_systemCp932; }

@@ -38,6 +38,10 @@ private:
 // The code page ANSI text of files is read in: the active one on a CP932 host, else the
 // foreign-shortcut setting.
 int readerCodePage();
+// Whether the host vouches for ANSI text read in readerCodePage(): a CP932 host, or a UTF-8 one
+// on a system whose own code page is CP932 (Lnk_setSystemCp932). Elsewhere non-ASCII ANSI text
+// is a guess that a UTF-16 name must confirm.
+bool ansiVouched();
 // Exact conversions in the given code page; false when a character has no exact form.
 bool toAnsi(const std::u16string& w, int codePage, std::string* out);
 bool fromAnsi(const std::string& s, int codePage, std::u16string* out);

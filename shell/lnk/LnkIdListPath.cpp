@@ -8,7 +8,6 @@
 #include "shell/lnk/LnkAnsi.h"
 #include "shell/lnk/LnkLayout.h"
 #include "shell/lnk/LnkText.h"
-#include "text/CodePage.h"
 
 #include <cstring>
 
@@ -20,18 +19,18 @@ bool isRoot(const Lnk_Item& item, const Guid& g)
     return item.kind == Lnk_ItemRoot && std::memcmp(item.clsid, g.b, 16) == 0;
 }
 
-// A name without a UTF-16 form is taken only when the host's code page is the file's (CP932) or
-// the name is ASCII: nothing in an item could confirm a guessed decoding, and LinkInfo, where
-// it can be confirmed, is the fallback.
+// A name without a UTF-16 form is taken only when the host vouches for the file's code page
+// (CP932) or the name is ASCII: nothing in an item could confirm a guessed decoding, and
+// LinkInfo, where it can be confirmed, is the fallback.
 bool itemName(const Lnk_Item& item, std::u16string* out)
 {
     if (item.hasLongName) {
         *out = item.longName;
         return true;
     }
-    if (CodePage_active() != CodePage_CP932 && !isAscii(item.name))
+    if (!ansiVouched() && !isAscii(item.name))
         return false;
-    return cpToWide(item.name, out);
+    return fromAnsi(item.name, readerCodePage(), out);
 }
 
 // Appends the file entries from index i on to *path.

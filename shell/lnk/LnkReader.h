@@ -26,3 +26,9 @@ Lnk_Status Lnk_read(const uint8_t* data, size_t size, Lnk_Shortcut* out);
 // On a UTF-8 host the writer's ANSI fields follow the setting too (LnkAnsi.h).
 void Lnk_setForeignCodePage(int codePage);
 int Lnk_foreignCodePage();
+// A host whose system writes its shortcuts' ANSI text in CP932 (a Windows system with ANSI code
+// page 932) vouches for that text while the program works in UTF-8 inside: it is read in CP932
+// and reported as a CP932 host reads it, with no UTF-16 confirmation asked. Also sets the
+// foreign code page to 932. false goes back to guessing.
+void Lnk_setSystemCp932(bool system);
+bool Lnk_systemCp932();

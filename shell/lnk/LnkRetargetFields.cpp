@@ -8,7 +8,6 @@
 #include "shell/lnk/LnkBuild.h"
 #include "shell/lnk/LnkLayout.h"
 #include "shell/lnk/LnkText.h"
-#include "text/CodePage.h"
 
 namespace lnk {
 namespace {
@@ -20,7 +19,7 @@ bool fieldText(const Lnk_StringField& f, bool unicode, std::string* out)
     if (unicode)
         return wideToCp(f.unicode, out);
     std::u16string wide;
-    bool knownPage = isAscii(f.ansi) || readerCodePage() == CodePage_active();
+    bool knownPage = isAscii(f.ansi) || ansiVouched();
     return knownPage && fromAnsi(f.ansi, readerCodePage(), &wide) && wideToCp(wide, out);
 }
 

@@ -8,7 +8,6 @@
 #include "shell/lnk/LnkLayout.h"
 #include "shell/lnk/LnkText.h"
 #include "shell/lnk/LnkVerify.h"
-#include "text/CodePage.h"
 
 using namespace lnk;
 
@@ -38,14 +37,14 @@ std::u16string Lnk_expand(const std::u16string& s, const Lnk_Environment* env)
 
 namespace {
 
-// ANSI-only text is read in the reader's code page. On a UTF-8 host that is a guess, which
+// ANSI-only text is read in the reader's code page. Where the host does not vouch for it that is a guess, which
 // Lnk_target confirms before it reports the path; bytes the guess cannot decode stand there as
 // U+FFFD until the confirmation replaces or refuses them.
 bool ansiText(const std::string& s, std::u16string* out)
 {
     if (fromAnsi(s, readerCodePage(), out))
         return true;
-    if (CodePage_active() == CodePage_CP932 || s.find('\0') != std::string::npos)
+    if (ansiVouched() || s.find('\0') != std::string::npos)
         return false;
     out->clear();
     for (char c : s)
@@ -105,7 +104,7 @@ bool envPath(const Lnk_Shortcut& sc, const Lnk_Environment* env, std::u16string*
 // it is not ASCII and the host's code page cannot vouch for it; empty otherwise.
 std::string guessedText(const Lnk_Shortcut& sc, Lnk_TargetSource source)
 {
-    if (CodePage_active() == CodePage_CP932)
+    if (ansiVouched())
         return {};
     std::string ansi;
     if (source == Lnk_FromLinkInfo)

@@ -325,6 +325,40 @@ TEST(LnkReader, ForeignCodePageSettingDecidesHowAnsiTextIsRead)
     EXPECT_TRUE(t.path.empty());
 }
 
+// A program working in UTF-8 on a Japanese system (the Windows host) reads the system's own
+// ANSI-only CP932 text as a CP932 program would: reported without a UTF-16 name to confirm it,
+// in UTF-8. Without that word from the host, the same bytes stay a guess and are not reported.
+TEST(LnkReader, SystemCp932AnsiOnlyTextIsReadAsTheSystemsOwn)
+{
+    LNK_REQUIRE_FIXTURES();
+    std::string target932;
+    {
+        Cp932Scope scope;
+        char buf[256];
+        ASSERT_GT(CodePage_fromUtf8("C:\\表\\ソ\\能.txt", buf, sizeof buf), 0);
+        target932 = buf;
+    }
+    std::vector<uint8_t> b;
+    Lnk_Shortcut sc = readFixture("pylnk3/local_file.lnk", &b);
+    Lnk_Image im = Lnk_imageOf(sc);
+    im.idList.clear();
+    im.linkInfo = plainLinkInfo(target932);
+    im.hasString[1] = false;
+    std::vector<uint8_t> img = Lnk_write(im);
+    ASSERT_TRUE(Lnk_read(img.data(), img.size(), &sc).ok);
+    const struct {
+        bool system;
+        const char* path;
+    } cases[] = {{false, ""}, {true, "C:\\表\\ソ\\能.txt"}};
+    for (const auto& c : cases) {
+        Lnk_setSystemCp932(c.system);
+        Lnk_Target t = Lnk_target(sc, nullptr);
+        Lnk_setSystemCp932(false);
+        EXPECT_EQ(t.usable, c.system);
+        EXPECT_EQ(t.path, c.path) << "system CP932: " << c.system;
+    }
+}
+
 // The user's files folder with delegate items reads as %USERPROFILE% and the delegated names.
 TEST(LnkReader, UsersFilesRootReadsFromTheProfileFolder)
 {

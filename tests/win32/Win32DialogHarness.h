@@ -19,6 +19,7 @@
 #include "platform/win32/Win32Wine.h"
 #include "shell/WinXShellLinkService.h"
 #include "shell/lnk/LnkCreate.h"
+#include "shell/lnk/LnkReader.h"
 #include "tests/errors/Recorder.h"
 #include "tests/win32/TempFolder.h"
 #include "text/CodePage.h"
@@ -76,6 +77,8 @@ public:
         Errors_setReportUi(nullptr);
         Errors_resetForTests();
         CodePage_select(CodePage_UTF8);
+        Lnk_setSystemCp932(false);
+        Lnk_setForeignCodePage(932);
     }
 
     bool open()

@@ -1,5 +1,6 @@
-// The host's code page: chosen from the system's ANSI code page, and CP932 converted strictly
-// by the system's tables, so that no unmappable character becomes a look-alike.
+// The host's code page: UTF-8 inside whatever the system's ANSI code page, which decides only how
+// shortcuts' ANSI text is read; and CP932 converted strictly by the system's tables, so that no
+// unmappable character becomes a look-alike.
 #include "platform/win32/Win32CodePage.h"
 #include "shell/lnk/LnkReader.h"
 #include "text/CodePage.h"
@@ -10,16 +11,25 @@
 
 #include <cstdlib>
 
-TEST(Win32CodePage, SelectionFollowsTheAnsiCodePage)
+// UTF-8 inside on every system; the system's ANSI code page only says how the codec reads the
+// ANSI text of shortcuts: CP932 as the system's own, 1252 as a guess to confirm, others CP932.
+TEST(Win32CodePage, Utf8InsideOnEverySystemAndTheShortcutsAnsiTextInTheSystems)
 {
-    EXPECT_EQ(Win32CodePage_forAnsiCodePage(932), CodePage_CP932);
-    EXPECT_EQ(Win32CodePage_forAnsiCodePage(65001), CodePage_UTF8);
-    EXPECT_EQ(Win32CodePage_forAnsiCodePage(1252), CodePage_UTF8);
-    int selected = Win32Host_selectCodePage();
-    EXPECT_EQ(selected, GetACP() == 932 ? CodePage_CP932 : CodePage_UTF8);
-    EXPECT_EQ(CodePage_active(), selected);
-    EXPECT_EQ(Lnk_foreignCodePage(), GetACP() == 1252 ? 1252 : 932) << "shortcuts' ANSI text in the system's own";
-    CodePage_select(CodePage_UTF8);
+    const struct {
+        unsigned acp;
+        bool systemCp932;
+        int foreign;
+    } cases[] = {{932, true, 932}, {1252, false, 1252}, {65001, false, 932}, {936, false, 932}};
+    for (const auto& c : cases) {
+        CodePage_select(CodePage_CP932);
+        EXPECT_EQ(Win32Host_selectCodePageFor(c.acp), CodePage_UTF8) << c.acp;
+        EXPECT_EQ(CodePage_active(), CodePage_UTF8) << c.acp;
+        EXPECT_EQ(Lnk_systemCp932(), c.systemCp932) << c.acp;
+        EXPECT_EQ(Lnk_foreignCodePage(), c.foreign) << c.acp;
+    }
+    EXPECT_EQ(Win32Host_selectCodePage(), CodePage_UTF8);
+    EXPECT_EQ(Lnk_systemCp932(), GetACP() == 932);
+    Lnk_setSystemCp932(false);
     Lnk_setForeignCodePage(932);
 }
 

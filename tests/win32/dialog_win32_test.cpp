@@ -167,14 +167,15 @@ TEST_F(Win32Dialog, ExplorerButtonStartsExplorerOnTheFieldsFolderOrNone)
 }
 
 // Names as the user's system spells them, listed and fixed through the W calls: CP932 names
-// whose trail byte is 0x5C (表, ソ, 能), on every system, and where the ANSI code page is not 932
-// (the program then works in UTF-8) also names CP932 has no form for. Under 932 the shortcuts
-// our codec rewrote read back through Wine's own ShellLink object too.
+// whose trail byte is 0x5C (表, ソ, 能), and names CP932 has no form for, on every system (the
+// program works in UTF-8 inside on a Japanese one too). Under 932 the shortcuts our codec
+// rewrote to names CP932 holds read back through Wine's own ShellLink object too, which reads
+// only the ANSI path.
 TEST_F(Win32Dialog, ListsAndFixesShortcutsWithJapaneseAndOtherNames)
 {
-    std::vector<std::string> names = {cp("表"), cp("ソフト能")};
-    if (GetACP() != 932)
-        names.push_back(cp("Grüße-测试-😀"));
+    const std::vector<std::string> cp932Names = {cp("表"), cp("ソフト能")};
+    std::vector<std::string> names = cp932Names;
+    names.push_back(cp("Grüße-测试-😀"));
     const std::string links = dir.file(cp("ショートカット表")), oldRoot = dir.file(cp("旧ソ")), newRoot = dir.file(cp("新ソ"));
     for (const std::string& f : {links, oldRoot, newRoot})
         ASSERT_TRUE(TempFolder::makeFolder(f)) << f;
@@ -198,10 +199,35 @@ TEST_F(Win32Dialog, ListsAndFixesShortcutsWithJapaneseAndOtherNames)
     h.boxes.clear();
     h.click(IDOK);
     EXPECT_EQ(h.boxTexts(), std::vector<std::string>{cp(std::to_string(names.size()).append(" 個のショートカットを変更しました。").c_str())});
-    for (const std::string& n : names) {
+    for (const std::string& n : names)
         EXPECT_EQ(h.targetOf(links + "\\" + n + ".lnk"), newRoot + "\\" + n + ".txt") << n;
-        if (GetACP() == 932 && Win32_runningUnderWine()) {
+    if (GetACP() == 932 && Win32_runningUnderWine()) {
+        for (const std::string& n : cp932Names)
             EXPECT_EQ(h.targetOf(links + "\\" + n + ".lnk", ComShellLink_service()), newRoot + "\\" + n + ".txt") << n;
-        }
     }
+}
+
+// Latin names outside CP932, typed into the after field and found on the disk: on a Japanese
+// system a program working in CP932 would make é a '?' and count every shortcut as missing.
+// Café.lnk is listed under its own name, and the fix finds Données\Café\résumé.txt.
+TEST_F(Win32Dialog, RetargetsToANameOutsideTheAnsiCodePage)
+{
+    const std::string links = dir.file("links"), oldRoot = dir.file("Old"), newRoot = dir.file(cp("Données"));
+    for (const std::string& f : {links, oldRoot, oldRoot + cp("\\Café"), newRoot, newRoot + cp("\\Café")})
+        ASSERT_TRUE(TempFolder::makeFolder(f)) << f;
+    const std::string rest = cp("\\Café\\résumé.txt");
+    TempFolder::writeFile(newRoot + rest, "n");
+    ASSERT_TRUE(h.link(links + cp("\\Café.lnk"), oldRoot + rest));
+
+    h.listFolder(links);
+    EXPECT_EQ(h.entries(), std::vector<std::string>{entry(cp("Café.lnk"), oldRoot + rest)});
+    h.clickRow(0);
+    EXPECT_EQ(h.text(IDC_BEFORE_EDIT), oldRoot + cp("\\Café"));
+    h.type(IDC_BEFORE_EDIT, oldRoot);
+    h.type(IDC_AFTER_EDIT, newRoot);
+    h.boxes.clear();
+    h.click(IDOK);
+    EXPECT_EQ(h.boxTexts(), std::vector<std::string>{cp("1 個のショートカットを変更しました。")});
+    EXPECT_EQ(h.targetOf(links + cp("\\Café.lnk")), newRoot + rest);
+    EXPECT_EQ(h.entries(), std::vector<std::string>{entry(cp("Café.lnk"), newRoot + rest)});
 }

@@ -34,13 +34,14 @@ template <class F> Raised raisedBy(F body)
     return r;
 }
 
-// The system's own text for a status, fetched here independently of the platform class.
+// The system's own text for a status, fetched here independently of the platform class, in the
+// program's code page (UTF-8 inside, whatever the system's ANSI one).
 std::string systemText(DWORD status)
 {
-    char buf[256] = "";
-    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, status, LANG_USER_DEFAULT, buf,
-                   sizeof buf, nullptr);
-    return buf;
+    wchar_t buf[256] = L"";
+    const DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, status,
+                                   LANG_USER_DEFAULT, buf, 256, nullptr);
+    return Win32Text_narrow(buf, n);
 }
 
 class Win32ShellHelpers : public ::testing::Test {

@@ -162,3 +162,27 @@ TEST_F(WineShellLink, CodecRewriteRefusesAShortcutChangedBetweenMatchAndWrite)
     EXPECT_EQ(codec.svc->save(codec.file, wide(shortcut).c_str(), false), 0);
     EXPECT_EQ(Link(CodecShellLink_service()).target(shortcut), target);
 }
+
+// A listing's reads take no identity (under Wine each costs a request to another process), so a
+// fix after a listing must take its own: a shortcut edited between the fix's match and its
+// rewrite is still refused, and one the listing read last is not taken for the fix's read.
+TEST_F(WineShellLink, CodecRewriteAfterAListingStillRefusesAChangedShortcut)
+{
+    std::string target = dir.file("t.txt"), theirs = dir.file("theirs.txt"), shortcut = dir.file("s.lnk");
+    for (const std::string& t : {target, theirs, dir.file("new.txt")})
+        TempFolder::writeFile(t, "x");
+    wineCreates(shortcut, target);
+    WinX_ShellLinkService* svc = CodecShellLink_service();
+    svc->holdForListing(true);
+    ASSERT_EQ(Link(svc).target(shortcut), target);
+    svc->holdForListing(false);
+
+    Link codec(svc);
+    ASSERT_EQ(codec.target(shortcut), target); // the fix's match
+    wineCreates(shortcut, theirs);
+    const std::string edited = TempFolder::readFile(shortcut);
+    ASSERT_EQ(codec.target(shortcut), theirs); // the rewrite's own read
+    codec.svc->setPath(codec.link, dir.file("new.txt").c_str());
+    EXPECT_EQ(codec.svc->save(codec.file, wide(shortcut).c_str(), false), long(0x80070000ul | Win32File_ErrChanged));
+    EXPECT_EQ(TempFolder::readFile(shortcut), edited);
+}
