@@ -3,9 +3,10 @@
 // written and held true by the Linux suite from pathmend-cli's listing) is listed by the dialog
 // on the real Win32 host under Wine, whose shortcuts go through our codec. Each entry must be
 // the one the CLI lists, with the same target, whatever Wine's own profile and environment say.
-// The one difference allowed is the code page's, for a target the active ANSI code page cannot
-// spell (Arabic, an emoji or an accented Latin letter under CP932): there it has no path, so the
-// dialog leaves the shortcut out, as the host leaves out any shortcut without one; or, where the
+// The one difference allowed is the code page's, for a target the system's ANSI code page cannot
+// spell (Arabic, an emoji or an accented Latin letter under CP932): there the dialog lists it
+// exactly where the shortcut holds its UTF-16 names, leaves it out where its ANSI text has no
+// reading in that code page, as the host leaves out any shortcut without a path; or, where the
 // shortcut records that target only as ANSI text of its own machine's code page (1252), a CP932
 // host reads those bytes as its own, as Windows does (É, 0xC9, is the half-width ﾉ), where a
 // UTF-8 host must guess and confirms its guess against the file's UTF-16 names. Such an entry
@@ -39,15 +40,18 @@ std::string utf8OfActive(const std::string& s)
     return n < 0 ? std::string("<not convertible>") : std::string(out, size_t(n));
 }
 
-// Whether a UTF-8 path is one the active code page holds exactly, within 259 bytes.
+// Whether a UTF-8 path is one the system's ANSI code page holds exactly, within 259 bytes: the
+// code page Windows reads a shortcut's ANSI-only text in. The program works in UTF-8 inside on
+// every system, so a target of UTF-16 names is listed whatever this says; one that only ANSI
+// text of another machine's code page records is read in this one, or not at all.
 bool spellable(const std::string& utf8)
 {
     std::wstring w = wideOfUtf8(utf8);
-    std::u16string u(w.begin(), w.end());
     char cp[1200];
-    if (CodePage_fromUtf16(u.c_str(), cp, 1200) <= 0 || std::strlen(cp) > 259)
-        return false;
-    return utf8OfActive(cp) == utf8;
+    BOOL usedDefault = FALSE;
+    int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, w.c_str(), int(w.size()), cp, int(sizeof cp), nullptr,
+                                &usedDefault);
+    return n > 0 && n <= 259 && !usedDefault;
 }
 
 std::u16string utf16Of(const std::string& utf8)
@@ -110,8 +114,9 @@ TEST(CorpusListingWin32, theDialogListsTheCorpusAsTheCliDoes)
     std::vector<std::string> listed;
     for (const std::string& e : h.entries()) {
         std::string entry = utf8OfActive(e);
-        if (std::none_of(unspellable.begin(), unspellable.end(),
-                         [&](const CorpusRow& r) { return sameBytesOtherCodePage(entry, r); }))
+        if (std::none_of(unspellable.begin(), unspellable.end(), [&](const CorpusRow& r) {
+                return entry == r.name + " → " + r.target || sameBytesOtherCodePage(entry, r);
+            }))
             listed.push_back(entry);
     }
     std::sort(expected.begin(), expected.end());
