@@ -14,6 +14,8 @@ packages+=(dpkg-dev zip unzip lintian desktop-file-utils appstream man-db)
 # FUSE: the suites' mount that stops answering (tests/cli/still_fs.c) and the benchmarks' file
 # system that adds latency (bench/latency).
 packages+=(libfuse3-dev fuse3)
+# The entries' order: ICU's collator, which pathmend-cli links instead of Qt's.
+packages+=(libicu-dev)
 # The Windows build, tested under Wine: the 32-bit Wine needs the i386 architecture.
 if [ "${PM_WINDOWS:-1}" = 1 ]; then
   packages+=(g++-mingw-w64-i686 wine wine64 wine32:i386)
