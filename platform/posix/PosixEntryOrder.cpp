@@ -25,8 +25,8 @@
 
 #include "platform/posix/PosixCollationLocale.h"
 
-#include <unicode/ucol.h>
 #include <unicode/uchar.h>
+#include <unicode/ucol.h>
 
 #include <algorithm>
 #include <cstring>
@@ -49,10 +49,7 @@ char32_t textValue(std::u16string_view text, size_t i)
 }
 
 // The same for unit i of a key, whose units outside the surrogates are folded already.
-char32_t keyValue(std::u16string_view key, size_t i)
-{
-    return isSurrogate(key[i]) ? textValue(key, i) : key[i];
-}
+char32_t keyValue(std::u16string_view key, size_t i) { return isSurrogate(key[i]) ? textValue(key, i) : key[i]; }
 
 int lengthOrder(size_t a, size_t b) { return a == b ? 0 : a < b ? -1 : 1; }
 
@@ -111,8 +108,8 @@ int CPosixEntryOrder::compare(std::u16string_view a, std::u16string_view b) cons
     if (a.empty() || b.empty()) // as QCollator answers before it asks ICU
         return lengthOrder(a.size(), b.size());
     if (!m_collator->byCodePoint) {
-        const UCollationResult r = ucol_strcoll(m_collator->collator, a.data(), int32_t(a.size()), b.data(),
-                                                int32_t(b.size()));
+        const UCollationResult r =
+            ucol_strcoll(m_collator->collator, a.data(), int32_t(a.size()), b.data(), int32_t(b.size()));
         return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
     }
     const size_t common = std::min(a.size(), b.size());

@@ -14,8 +14,8 @@
 
 #include "platform/posix/PosixCollationLocale.h"
 #include "platform/posix/PosixEntryOrder.h"
-#include "text/CodePage.h"
 #include "tests/cli/CorpusListing.h"
+#include "text/CodePage.h"
 
 #include <gtest/gtest.h>
 
@@ -125,10 +125,35 @@ TEST(CliListingOrder, EveryLocaleListsInQtsOrder)
 {
     const std::vector<std::string> corpus = corpusTexts();
     ASSERT_GT(corpus.size(), 500u) << PM_CORPUS_LISTING;
-    const std::vector<std::string> random =
-        randomTexts({"a", "A", "o", "z", "Z", "é", "É", "e", "å", "ä", "Ö", "ö", "ß", "ss", "ア", "ｱ", "あ", "漢", "-", " ",
-                     "_", ".", "\\", "1", "10", "\xF0\x9F\x98\x80", "\xF0\x90\x90\x80", "\xF0\x90\x90\xA8"},
-                    7, 3000);
+    const std::vector<std::string> random = randomTexts({"a",
+                                                         "A",
+                                                         "o",
+                                                         "z",
+                                                         "Z",
+                                                         "é",
+                                                         "É",
+                                                         "e",
+                                                         "å",
+                                                         "ä",
+                                                         "Ö",
+                                                         "ö",
+                                                         "ß",
+                                                         "ss",
+                                                         "ア",
+                                                         "ｱ",
+                                                         "あ",
+                                                         "漢",
+                                                         "-",
+                                                         " ",
+                                                         "_",
+                                                         ".",
+                                                         "\\",
+                                                         "1",
+                                                         "10",
+                                                         "\xF0\x9F\x98\x80",
+                                                         "\xF0\x90\x90\x80",
+                                                         "\xF0\x90\x90\xA8"},
+                                                        7, 3000);
     // Named as users name them; xx_YY is a language no locale data knows, which Qt, and so the
     // listing, orders by code point.
     const char* const locales[] = {"C.UTF-8",     "POSIX",       "en_US.UTF-8", "de_DE.UTF-8", "sv_SE.UTF-8",
