@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Checks the packages scripts/package.sh built, as a user would meet them: the Debian package's
-# file list and control fields, both programs run from the package unpacked into a temporary
-# folder (pathmend-cli on a small folder of shortcuts, the dialog briefly on the offscreen
-# platform), the desktop entry, metainfo, manual pages and icons with their own validators,
-# lintian, the bash completion against pathmend-cli's own --help, and the Windows zip's contents.
-# Every failed check is printed; the script fails when any did.
-# Usage: packaging/check-packages.sh DEB ZIP BUILD   (BUILD: the Linux build the DEB came from)
+# Checks the packages scripts/package.sh built, as a user would meet them: the two Debian
+# packages' file lists and control fields (pathmend-cli with no Qt among its dependencies, the
+# dialog's pathmend depending on pathmend-cli of its version), each installed by dpkg into a
+# scratch root that holds only what it needs of this machine (pathmend-cli alone; the dialog
+# refused there until pathmend-cli is in), both programs run from their packages unpacked into a
+# temporary folder (pathmend-cli on a small folder of shortcuts, the dialog briefly on the
+# offscreen platform), the desktop entry, metainfo, manual pages and icons with their own
+# validators, lintian, the bash completion against pathmend-cli's own --help, and the Windows
+# zip's contents. Every failed check is printed; the script fails when any did.
+# Usage: packaging/check-packages.sh CLI_DEB DIALOG_DEB ZIP BUILD   (BUILD: the Linux build the
+# packages came from)
 set -euo pipefail
-[ $# -eq 3 ] || { echo "usage: $0 DEB ZIP BUILD" >&2; exit 2; }
-deb=$1 zip=$2 build=$3
+[ $# -eq 4 ] || { echo "usage: $0 CLI_DEB DIALOG_DEB ZIP BUILD" >&2; exit 2; }
+cli_deb=$1 deb=$2 zip=$3 build=$4
 here=$(cd "$(dirname "$0")" && pwd)
 export LC_ALL=C.UTF-8
 tmp=$(mktemp -d /tmp/pathmend-check-XXXXXX)
@@ -18,11 +22,14 @@ fail() { echo "package check FAILED: $*" >&2; failures=$((failures + 1)); }
 
 version=$(dpkg-deb -f "$deb" Version)
 
-# --- The Debian package's files: exactly these, no more.
-expected_files="./usr/bin/pathmend
-./usr/bin/pathmend-cli
-./usr/share/applications/org.pathmender.pathmend.desktop
+# --- Each Debian package's files: exactly these, no more.
+expected_cli_files="./usr/bin/pathmend-cli
 ./usr/share/bash-completion/completions/pathmend-cli
+./usr/share/doc/pathmend-cli/changelog.gz
+./usr/share/doc/pathmend-cli/copyright
+./usr/share/man/man1/pathmend-cli.1.gz"
+expected_files="./usr/bin/pathmend
+./usr/share/applications/org.pathmender.pathmend.desktop
 ./usr/share/doc/pathmend/changelog.gz
 ./usr/share/doc/pathmend/copyright
 ./usr/share/icons/hicolor/128x128/apps/pathmend.png
@@ -31,36 +38,90 @@ expected_files="./usr/bin/pathmend
 ./usr/share/icons/hicolor/32x32/apps/pathmend.png
 ./usr/share/icons/hicolor/64x64/apps/pathmend.png
 ./usr/share/icons/hicolor/scalable/apps/pathmend.svg
-./usr/share/man/man1/pathmend-cli.1.gz
 ./usr/share/man/man1/pathmend.1.gz
 ./usr/share/metainfo/org.pathmender.pathmend.metainfo.xml"
-files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)
-if [ "$files" != "$(sort <<<"$expected_files")" ]; then
-  fail "the package's files differ from the expected list:"
-  diff <(sort <<<"$expected_files") <(echo "$files") >&2 || true
-fi
+check_files() { # DEB EXPECTED
+  local files
+  files=$(dpkg-deb -c "$1" | awk '$1 !~ /^d/ {print $6}' | sort)
+  if [ "$files" != "$(sort <<<"$2")" ]; then
+    fail "$(basename "$1")'s files differ from the expected list:"
+    diff <(sort <<<"$2") <(echo "$files") >&2 || true
+  fi
+}
+check_files "$cli_deb" "$expected_cli_files"
+check_files "$deb" "$expected_files"
 
-# --- Control fields; the version is also the newest one in the changelog and the metainfo.
+# --- Control fields; the version is also the newest one in each changelog and the metainfo.
 field() { dpkg-deb -f "$deb" "$1"; }
-[ "$(field Package)" = pathmend ] || fail "Package is '$(field Package)'"
-[[ $(field Maintainer) == "Pathmender developers <"*">" ]] || fail "Maintainer is '$(field Maintainer)'"
-# libc6, liburing2 and the Qt libraries come from dpkg-shlibdeps reading the programs.
-depends=$(field Depends | tr ',' '\n' | awk '{print $1}')
-for dep in libc6 liburing2 libqt6core6 libqt6widgets6 qt6-qpa-plugins; do
-  grep -qx "$dep" <<<"$depends" || fail "Depends lacks $dep: $(field Depends)"
+cli_field() { dpkg-deb -f "$cli_deb" "$1"; }
+[ "$(cli_field Package)" = pathmend-cli ] || fail "the command line's Package is '$(cli_field Package)'"
+[ "$(field Package)" = pathmend ] || fail "the dialog's Package is '$(field Package)'"
+[ "$(cli_field Version)" = "$version" ] || fail "pathmend-cli is version $(cli_field Version), pathmend $version"
+for f in "$cli_deb" "$deb"; do
+  maintainer=$(dpkg-deb -f "$f" Maintainer)
+  [[ $maintainer == "Pathmender developers <"*">" ]] || fail "$(basename "$f"): Maintainer is '$maintainer'"
+  [[ $(dpkg-deb -f "$f" Description) == *"Windows shortcut files"* ]] || fail "$(basename "$f"): no description"
 done
-[[ $(field Description) == *"Windows shortcut files"* ]] || fail "no description"
+[ "$(cli_field Description | head -1)" != "$(field Description | head -1)" ] || fail "both packages have one synopsis"
+# libc6, liburing2 and the Qt libraries come from dpkg-shlibdeps reading each package's program;
+# the command line's must hold no Qt at all, so that a server without a desktop installs none.
+deps_of() { dpkg-deb -f "$1" Depends | tr ',' '\n' | awk '{print $1}'; }
+cli_depends=$(deps_of "$cli_deb")
+for dep in libc6 libstdc++6 liburing2; do
+  grep -qx "$dep" <<<"$cli_depends" || fail "pathmend-cli's Depends lacks $dep: $(cli_field Depends)"
+done
+qt=$(grep -E '^(libqt|qt6-)' <<<"$cli_depends" || true)
+[ -z "$qt" ] || fail "pathmend-cli depends on Qt: $(echo $qt)"
+depends=$(deps_of "$deb")
+for dep in libc6 liburing2 libqt6core6 libqt6widgets6 qt6-qpa-plugins; do
+  grep -qx "$dep" <<<"$depends" || fail "pathmend's Depends lacks $dep: $(field Depends)"
+done
+field Depends | tr ',' '\n' | sed 's/^ *//' | grep -qx "pathmend-cli (= $version)" ||
+  fail "pathmend does not depend on pathmend-cli (= $version): $(field Depends)"
 
+dpkg -x "$cli_deb" "$tmp/cli-root"
 dpkg -x "$deb" "$tmp/root"
-root=$tmp/root
-changelog_version=$(zcat "$root/usr/share/doc/pathmend/changelog.gz" | sed -n '1s/^pathmend (\([^)]*\)).*/\1/p')
-[ "$changelog_version" = "$version" ] || fail "changelog's newest version '$changelog_version' is not $version"
+cli_root=$tmp/cli-root root=$tmp/root
+for doc in "$cli_root/usr/share/doc/pathmend-cli" "$root/usr/share/doc/pathmend"; do
+  changelog_version=$(zcat "$doc/changelog.gz" | sed -n '1s/^pathmend (\([^)]*\)).*/\1/p')
+  [ "$changelog_version" = "$version" ] || fail "$doc: changelog's newest version '$changelog_version' is not $version"
+done
 metainfo=$root/usr/share/metainfo/org.pathmender.pathmend.metainfo.xml
 metainfo_version=$(grep -o -m1 '<release version="[^"]*"' "$metainfo" | cut -d'"' -f2)
 [ "$metainfo_version" = "$version" ] || fail "metainfo's newest release '$metainfo_version' is not $version"
 
-# --- Both programs, run from the unpacked package.
-cli=$root/usr/bin/pathmend-cli
+# --- Installed by dpkg into scratch roots whose status holds only what a package would need of
+# this machine (packaging/scratch-status.py): pathmend-cli alone, with nothing of Qt there...
+scratch() { # ROOT DEB EXCLUDED...: the root, its status met for DEB's Depends without EXCLUDED
+  local root=$1 deb=$2
+  shift 2
+  mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+  "$here/scratch-status.py" "$(dpkg-deb -f "$deb" Depends)" "$root/var/lib/dpkg/status" "$@"
+}
+install_into() { dpkg --root="$1" --force-not-root --log=/dev/null --install "$2" >"$1.log" 2>&1; }
+needed=$(scratch "$tmp/scratch-cli" "$cli_deb")
+qt=$(grep -E '^(libqt|qt6-)' <<<"$needed" || true)
+[ -z "$qt" ] || fail "what pathmend-cli needs holds Qt: $(echo $qt)"
+if install_into "$tmp/scratch-cli" "$cli_deb"; then
+  [ -x "$tmp/scratch-cli/usr/bin/pathmend-cli" ] || fail "dpkg installed no pathmend-cli into the scratch root"
+  status=$(dpkg --root="$tmp/scratch-cli" --force-not-root -s pathmend-cli 2>&1 | sed -n 's/^Status: //p')
+  [ "$status" = "install ok installed" ] || fail "pathmend-cli in the scratch root is '$status'"
+else
+  fail "pathmend-cli does not install alone: $(tail -5 "$tmp/scratch-cli.log")"
+fi
+# ... and the dialog where everything but pathmend-cli is: refused, naming it, until it is in.
+scratch "$tmp/scratch-dialog" "$deb" pathmend-cli >/dev/null
+if install_into "$tmp/scratch-dialog" "$deb"; then
+  fail "pathmend installed without pathmend-cli"
+else
+  grep -q "depends on pathmend-cli" "$tmp/scratch-dialog.log" ||
+    fail "pathmend was refused, but not for pathmend-cli: $(tail -5 "$tmp/scratch-dialog.log")"
+fi
+install_into "$tmp/scratch-dialog" "$cli_deb" && install_into "$tmp/scratch-dialog" "$deb" ||
+  fail "pathmend does not install beside pathmend-cli: $(tail -5 "$tmp/scratch-dialog.log")"
+
+# --- Both programs, run from their unpacked packages.
+cli=$cli_root/usr/bin/pathmend-cli
 "$cli" --help >"$tmp/help" 2>&1 && grep -q '^Usage:' "$tmp/help" || fail "pathmend-cli --help: $(head -3 "$tmp/help")"
 # A small folder of shortcuts written by our own writer, listed by the installed program as the
 # build's program lists it.
@@ -86,9 +147,9 @@ out=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) && [[ $out == 
   fail "appstreamcli validate: $out"
 grep -q '<launchable type="desktop-id">org.pathmender.pathmend.desktop</launchable>' "$metainfo" ||
   fail "the metainfo does not launch the desktop entry"
-for page in pathmend pathmend-cli; do
-  out=$(man --warnings -E UTF-8 -l "$root/usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
-  [ -z "$out" ] || fail "man $page: $out"
+for page in "$root/usr/share/man/man1/pathmend.1.gz" "$cli_root/usr/share/man/man1/pathmend-cli.1.gz"; do
+  out=$(man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
+  [ -z "$out" ] || fail "man $(basename "$page"): $out"
 done
 for png in "$root"/usr/share/icons/hicolor/*x*/apps/pathmend.png; do
   size=$(basename "$(dirname "$(dirname "$png")")")
@@ -99,11 +160,11 @@ python3 -c 'import sys, xml.etree.ElementTree as t; r = t.parse(sys.argv[1]).get
   "$root/usr/share/icons/hicolor/scalable/apps/pathmend.svg" || fail "the scalable icon is no SVG picture"
 
 # --- lintian: no errors and no warnings.
-out=$(lintian --fail-on error,warning "$deb" 2>&1) || fail "lintian: $out"
+out=$(lintian --fail-on error,warning "$cli_deb" "$deb" 2>&1) || fail "lintian: $out"
 
 # --- The completion and the manual page follow pathmend-cli's own usage.
-"$here/check-cli-docs.sh" "$root/usr/share/bash-completion/completions/pathmend-cli" "$tmp/help" \
-  "$root/usr/share/man/man1/pathmend-cli.1.gz" || fail "the completion or the manual page of pathmend-cli"
+"$here/check-cli-docs.sh" "$cli_root/usr/share/bash-completion/completions/pathmend-cli" "$tmp/help" \
+  "$cli_root/usr/share/man/man1/pathmend-cli.1.gz" || fail "the completion or the manual page of pathmend-cli"
 
 # --- The Windows zip.
 top=pathmend-$version-win32
@@ -123,4 +184,4 @@ if [ $failures -gt 0 ]; then
   echo "package check: $failures failed" >&2
   exit 1
 fi
-echo "package check: $(basename "$deb") and $(basename "$zip") are as expected"
+echo "package check: $(basename "$cli_deb"), $(basename "$deb") and $(basename "$zip") are as expected"

@@ -16,6 +16,8 @@ packages+=(dpkg-dev zip unzip lintian desktop-file-utils appstream man-db)
 packages+=(libfuse3-dev fuse3)
 # GVfs itself over a Samba server of the suite's own (tests/cli/gvfs-share.sh).
 packages+=(samba gvfs-backends gvfs-fuse gvfs-daemons dbus)
+# The entries' order: ICU's collator, which pathmend-cli links instead of Qt's.
+packages+=(libicu-dev)
 # The Windows build, tested under Wine: the 32-bit Wine needs the i386 architecture.
 if [ "${PM_WINDOWS:-1}" = 1 ]; then
   packages+=(g++-mingw-w64-i686 wine wine64 wine32:i386)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds what a user installs: the Debian package pathmend (pathmend, pathmend-cli and their
-# desktop files) in build/packages/, and the Windows zip (pathmend.exe with a Japanese README) in
-# build-win/packages/. Both trees are built as scripts/test.sh and scripts/test-windows.sh build
+# Builds what a user installs: the Debian packages pathmend-cli (the command line) and pathmend
+# (the dialog and its desktop files) in build/packages/, and the Windows zip (pathmend.exe with a
+# Japanese README) in build-win/packages/. Both trees are built as scripts/test.sh and scripts/test-windows.sh build
 # them, so after a test run only the packing is left. --check then checks both packages
 # (packaging/check-packages.sh), as scripts/test.sh does.
 # Usage: scripts/package.sh [--check]
@@ -17,10 +17,13 @@ cmake --build build-win ${PM_JOBS:+-j "$PM_JOBS"}
 (cd build-win && cpack -G ZIP >/dev/null)
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/CMakeCache.txt)
-deb=build/packages/pathmend_${version}_$(dpkg --print-architecture).deb
+arch=$(dpkg --print-architecture)
+cli_deb=build/packages/pathmend-cli_${version}_$arch.deb
+deb=build/packages/pathmend_${version}_$arch.deb
 zip=build-win/packages/pathmend-$version-win32.zip
+echo "built $cli_deb"
 echo "built $deb"
 echo "built $zip"
 if [ "${1:-}" = --check ]; then
-  packaging/check-packages.sh "$deb" "$zip" build
+  packaging/check-packages.sh "$cli_deb" "$deb" "$zip" build
 fi

@@ -8,7 +8,8 @@
 // printing. The shortcuts are written once by our writer into a temporary drive (c: → a temp
 // folder): N in one folder, and N in 100 folders of N/100. N is PM_BENCH_N (default 10,000);
 // rounds PM_BENCH_ROUNDS (default 7); PM_BENCH_DIR the file system to list on (default /tmp);
-// PM_BENCH_KEEP keeps the trees for strace. Memory is the peak of live heap bytes during one listing
+// PM_BENCH_KEEP keeps the trees for strace; PM_BENCH_COLLATE names a locale to sort in (default:
+// the C locale's order). Memory is the peak of live heap bytes during one listing
 // and its sort, counted by bench/HeapCount, which wraps malloc itself (Qt and ICU allocate
 // with malloc, not with operator new), per shortcut and beyond the two texts every listing must hold: the shortcut's
 // path and its entry text. The system calls per shortcut are counted with strace by scripts.
@@ -127,8 +128,15 @@ int main()
     const int n = ShortcutTree_envInt("PM_BENCH_N", 10000), rounds = ShortcutTree_envInt("PM_BENCH_ROUNDS", 7);
     const char* parent = std::getenv("PM_BENCH_DIR"); // the file system to list on (tmpfs, a disk)
     g_root = ShortcutTree_drive(std::string(parent && *parent ? parent : "/tmp") + "/pathmend-list-bench-XXXXXX");
+    // The listing's order is the locale's collation: PM_BENCH_COLLATE (say en_US.UTF-8) sorts in
+    // that one instead of by code point.
+    const char* collate = std::getenv("PM_BENCH_COLLATE");
     setenv("LC_ALL", "C.UTF-8", 1);
     CliHost_start();
+    if (collate && *collate) { // after the start-up, which takes its code page from LC_ALL
+        unsetenv("LC_ALL");
+        setenv("LC_COLLATE", collate, 1);
+    }
     ShortcutTree_make(g_root, "flat", n, 1);
     ShortcutTree_make(g_root, "tree", n, 100);
     measure("one folder", "flat", n, rounds);

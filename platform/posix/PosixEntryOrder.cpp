@@ -1,13 +1,15 @@
-// The entries' order over QCollator: built once per list or listing, compare per pair of texts.
-// Not over Qt's own sort keys: in the C locale Qt compares by code point but still builds ICU
-// keys, so its keys and its compare disagree there.
+// The entries' order over ICU's collator, the one Qt's QCollator is made of on Linux, set up as
+// QCollator sets it up for a case-insensitive compare (strength secondary, normalisation on,
+// punctuation not ignored, digits as text), so that the order is Qt's without linking Qt:
+// pathmend-cli is installed on servers that have no Qt. Built once per list or listing, compare
+// per pair of texts. Not over sort keys: in the C locale Qt compares by code point, not by ICU.
 //
-// In the C locale Qt's compare folds each UTF-16 unit's case and subtracts, unit by unit. Entry
-// texts are mostly ASCII, and a sort compares each of them some twenty times, so the ASCII units
-// two texts begin with are compared here, folded the same way (A-Z to a-z, as Unicode's case
-// folding does within ASCII), and only what follows is handed to Qt. The units before the first
-// non-ASCII one hold no surrogate whose pair Qt would have to fold whole, so Qt's answer for the
-// rest is its answer for the whole.
+// In the C locale Qt's compare folds each UTF-16 unit's case (Unicode's simple case folding,
+// u_foldCase here) and subtracts, unit by unit, folding a low surrogate that ends a pair as the
+// whole character. Entry texts are mostly ASCII, and a sort compares each of them some twenty
+// times, so the ASCII units two texts begin with are compared first, folded the same way (A-Z to
+// a-z, as Unicode's case folding does within ASCII), and only what follows goes unit by unit
+// through the fold of the whole character set.
 //
 // A sort of many texts folds each text once instead (foldKey): every unit but a surrogate
 // becomes what Qt's compare would subtract for it. Case folding keeps every character of the BMP
@@ -21,24 +23,35 @@
 
 #include "text/TextAscii.h"
 
-#include <QCollator>
-#include <QStringView>
+#include "platform/posix/PosixCollationLocale.h"
+
+#include <unicode/uchar.h>
+#include <unicode/ucol.h>
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
-// What Qt's C-locale compare subtracts for unit i of a key: a folded unit is that already; a
-// surrogate is folded as Qt folds it, as the whole character where it ends a pair.
-char32_t qtValue(std::u16string_view key, size_t i)
+bool isSurrogate(char32_t u) { return u >= 0xD800 && u <= 0xDFFF; }
+bool isHighSurrogate(char32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool isLowSurrogate(char32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+char32_t folded(char32_t c) { return char32_t(u_foldCase(UChar32(c), U_FOLD_CASE_DEFAULT)); }
+
+// What Qt's C-locale compare subtracts for unit i of a text: a unit outside the surrogates its
+// fold, a surrogate the fold of the whole character where it ends a pair, else itself folded.
+char32_t textValue(std::u16string_view text, size_t i)
 {
-    char32_t c = key[i];
-    if (!QChar::isSurrogate(c))
-        return c;
-    if (QChar::isLowSurrogate(c) && i > 0 && QChar::isHighSurrogate(key[i - 1]))
-        c = QChar::surrogateToUcs4(key[i - 1], char16_t(c));
-    return QChar::toCaseFolded(c);
+    char32_t c = text[i];
+    if (isLowSurrogate(c) && i > 0 && isHighSurrogate(text[i - 1]))
+        c = 0x10000 + ((char32_t(text[i - 1]) - 0xD800) << 10) + (c - 0xDC00);
+    return folded(c);
 }
+
+// The same for unit i of a key, whose units outside the surrogates are folded already.
+char32_t keyValue(std::u16string_view key, size_t i) { return isSurrogate(key[i]) ? textValue(key, i) : key[i]; }
+
+int lengthOrder(size_t a, size_t b) { return a == b ? 0 : a < b ? -1 : 1; }
 
 // The first unit from i on where a and b differ (end: none before it), four units at a time:
 // keys of one folder share its path, and a sort compares each key some twenty times.
@@ -58,31 +71,56 @@ size_t firstDifference(const char16_t* a, const char16_t* b, size_t i, size_t en
 } // namespace
 
 struct CPosixEntryOrder::Collator {
-    QCollator collator;
-    bool byCodePoint = false; // the C locale
+    UCollator* collator = nullptr; // none: the C locale, or ICU could not make one
+    bool byCodePoint = true;
+
+    ~Collator()
+    {
+        if (collator)
+            ucol_close(collator);
+    }
 };
 
 CPosixEntryOrder::CPosixEntryOrder() : m_collator(std::make_unique<Collator>())
 {
-    m_collator->collator.setCaseSensitivity(Qt::CaseInsensitive);
-    m_collator->byCodePoint = m_collator->collator.locale().language() == QLocale::C;
+    const std::string locale = PosixCollation_localeName();
+    if (locale.empty())
+        return;
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* collator = ucol_open(locale.c_str(), &status);
+    ucol_setAttribute(collator, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+    ucol_setAttribute(collator, UCOL_STRENGTH, UCOL_SECONDARY, &status); // case-insensitive
+    ucol_setAttribute(collator, UCOL_NUMERIC_COLLATION, UCOL_OFF, &status);
+    ucol_setAttribute(collator, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
+    if (U_FAILURE(status)) { // as Qt does, which then compares as in the C locale
+        if (collator)
+            ucol_close(collator);
+        return;
+    }
+    m_collator->collator = collator;
+    m_collator->byCodePoint = false;
 }
 
 CPosixEntryOrder::~CPosixEntryOrder() = default;
 
 int CPosixEntryOrder::compare(std::u16string_view a, std::u16string_view b) const
 {
-    if (m_collator->byCodePoint) {
-        const size_t common = std::min(a.size(), b.size());
-        size_t i = 0;
-        for (; i < common && a[i] < 0x80 && b[i] < 0x80; ++i)
-            if (int d = int(TextAscii_toLower(a[i])) - int(TextAscii_toLower(b[i])))
-                return d;
-        a.remove_prefix(i);
-        b.remove_prefix(i);
+    if (a.empty() || b.empty()) // as QCollator answers before it asks ICU
+        return lengthOrder(a.size(), b.size());
+    if (!m_collator->byCodePoint) {
+        const UCollationResult r =
+            ucol_strcoll(m_collator->collator, a.data(), int32_t(a.size()), b.data(), int32_t(b.size()));
+        return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
     }
-    return m_collator->collator.compare(QStringView(a.data(), qsizetype(a.size())),
-                                        QStringView(b.data(), qsizetype(b.size())));
+    const size_t common = std::min(a.size(), b.size());
+    size_t i = 0;
+    for (; i < common && a[i] < 0x80 && b[i] < 0x80; ++i)
+        if (int d = int(TextAscii_toLower(a[i])) - int(TextAscii_toLower(b[i])))
+            return d;
+    for (; i < common; ++i)
+        if (int d = int(textValue(a, i)) - int(textValue(b, i)))
+            return d;
+    return lengthOrder(a.size(), b.size());
 }
 
 void CPosixEntryOrder::foldKey(char16_t* units, size_t n) const
@@ -92,8 +130,8 @@ void CPosixEntryOrder::foldKey(char16_t* units, size_t n) const
     for (size_t i = 0; i < n; ++i) {
         if (units[i] < 0x80)
             units[i] = TextAscii_toLower(units[i]);
-        else if (!QChar::isSurrogate(units[i]))
-            units[i] = char16_t(QChar::toCaseFolded(char32_t(units[i])));
+        else if (!isSurrogate(units[i]))
+            units[i] = char16_t(folded(units[i]));
     }
 }
 
@@ -106,12 +144,12 @@ int CPosixEntryOrder::compareKeys(std::u16string_view a, std::u16string_view b) 
         i = firstDifference(a.data(), b.data(), i, common);
         if (i == common)
             break;
-        if (!QChar::isSurrogate(a[i]) && !QChar::isSurrogate(b[i]))
+        if (!isSurrogate(a[i]) && !isSurrogate(b[i]))
             return int(a[i]) - int(b[i]);
-        if (int d = int(qtValue(a, i)) - int(qtValue(b, i))) // two cases of one character, or not
+        if (int d = int(keyValue(a, i)) - int(keyValue(b, i))) // two cases of one character, or not
             return d;
     }
-    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+    return lengthOrder(a.size(), b.size());
 }
 
 // The units high to low, a short key padded with zeros: the first unit where two heads differ
@@ -124,7 +162,7 @@ bool CPosixEntryOrder::headOf(std::u16string_view key, size_t from, uint64_t* he
     uint64_t h = 0;
     for (size_t i = from; i < from + 4; ++i) {
         const char16_t u = i < key.size() ? key[i] : 0;
-        if (QChar::isSurrogate(u))
+        if (isSurrogate(u))
             return false;
         h = h << 16 | u;
     }

@@ -5,12 +5,16 @@
 // upper and the lower case letters, in length, and after a common ASCII beginning in Latin-1,
 // kana and a character beyond the BMP; and for many random texts of letters whose folds are
 // unusual (the Kelvin sign, long s, final sigma, dotted I) and of lone and paired surrogates.
+// The order folds through ICU, not Qt, so ICU's simple case folding must be Qt's for every
+// character there is.
 #include "platform/posix/PosixEntryOrder.h"
 
 #include <gtest/gtest.h>
 
 #include <QCollator>
 #include <QLocale>
+
+#include <unicode/uchar.h>
 
 namespace {
 int sign(int v) { return (v > 0) - (v < 0); }
@@ -92,6 +96,19 @@ TEST(PosixEntryOrder, FoldsKeepEveryUnitOfTheBmpOutsideTheSurrogates)
         EXPECT_TRUE(f <= 0xFFFF && !QChar::isSurrogate(f)) << std::hex << unsigned(u);
         if (u < 0x80) {
             EXPECT_EQ(f, char32_t(u >= U'A' && u <= U'Z' ? u + 0x20 : u)) << std::hex << unsigned(u);
+        }
+    }
+}
+
+TEST(PosixEntryOrder, IcusCaseFoldIsQtsForEveryCharacter)
+{
+    int mismatches = 0;
+    for (char32_t c = 0; c <= 0x10FFFF && mismatches < 10; ++c) {
+        const char32_t icu = char32_t(u_foldCase(UChar32(c), U_FOLD_CASE_DEFAULT));
+        if (icu != QChar::toCaseFolded(c)) {
+            ++mismatches;
+            ADD_FAILURE() << std::hex << unsigned(c) << ": ICU " << unsigned(icu) << ", Qt "
+                          << unsigned(QChar::toCaseFolded(c));
         }
     }
 }
