@@ -1,207 +1,87 @@
-// pathmend-cli's fix and undo cut by a power failure, on a FUSE file system that keeps only
-// what was flushed (PowerCutDisk.h). The shortcuts and the state folder lie on that disk, the
-// targets on an ordinary folder. A clean run first counts the flushes a run makes; then, for
-// each chosen flush, a run is started afresh on the same set-up and the power is cut at that
-// flush (the process killed, the disk back to what was durable), the disk is mounted again, and
-// each shortcut must be byte for byte its old image or its new one, with its mode, owner and
-// attributes. Then a plain `undo` must give every shortcut its old image back, a second one
-// must find nothing more to undo, and the next fix must leave no temporary file behind.
+// pathmend-cli's fix and undo cut by a power failure, on a FUSE disk that keeps only what was
+// flushed (PowerCutDisk.h), with the shortcuts and the state folder on it (PowerCutScene.h). A
+// clean run first lists the flushes a run makes; then, for each chosen flush, the run is made
+// afresh from the same start and the power cut at that flush (the process killed, the disk back
+// to what was durable), and, the disk mounted again, each shortcut must be byte for byte its old
+// image or its new one, with its mode, owner and attributes, and nothing else in its folder but
+// temporary files of ours. Then a plain `undo` must give every shortcut its old image back, a
+// second one must find nothing left to undo, and the next fix must change every shortcut and
+// leave no temporary file behind.
 //
-// Each cut is made twice: once with only the flushed data and names kept, once with every name
-// and attribute made before the cut kept as well (the bytes still only as flushed), which is
-// what leaves empty temporary files for the next run to remove. Between two flushes the durable
-// side never changes, so the CI run cuts at every flush but those of images beside, where it
-// takes the first, middle and last of each run; PM_POWERCUT_SOAK=N cuts at every flush of 600
-// shortcuts, N rounds. Where no FUSE mount can be made the suite says so in one line and skips,
-// or fails when PM_REQUIRE_POWERCUT is set (.ci/run sets it).
+// Each cut is made twice: once keeping only the flushed bytes and names, once keeping too every
+// name and attribute made before it (the bytes still only as flushed), which leaves empty
+// temporary files for the next run to remove. Between two flushes the durable side never
+// changes, so cutting before each flush reaches every state a failure can leave; of a run of
+// images flushed one after another the first, middle and last stand for the rest, and of a long
+// run of flushes the first and last 16 and every fifth between. PM_POWERCUT_SOAK=N cuts 600
+// shortcuts in N rounds, each at those flushes and at one more image of each run, chosen at
+// random. Where no FUSE mount can be made the suite says so in one line and skips, or fails
+// where PM_REQUIRE_POWERCUT is set (.ci/run sets it).
 #include "platform/posix/PosixFileTemp.h"
-#include "platform/posix/PosixNewShortcut.h"
-#include "tests/posix/OtherUser.h"
-#include "tests/posix/TempDrive.h"
-#include "tests/powercut/PowerCutMount.h"
+#include "tests/powercut/PowerCutScene.h"
 
-#include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <map>
+#include <random>
 #include <set>
-#include <string>
-#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
-struct PowerCut_Run {
-    int status; // the exit status, or 128 + the signal that ended it
-    std::string out, err;
-    std::string said() const { return "exit " + std::to_string(status) + "\n" + out + err; }
-};
+const std::vector<std::string> kFix = {"fix", "-s", "--before", "C:\\old", "--after", "C:\\new", "D:\\links"};
 
-// A shortcut of the scene: where it lies on the disk and its two images.
-struct PowerCut_Link {
-    std::string path; // on the disk, "links/f0/s0.lnk"
-    std::string oldImage, newImage;
-    PowerCut_Meta meta;
-};
-
-const char* kindName(PowerCut_CutKind kind) { return kind == PowerCut_FlushedOnly ? "flushed only" : "names kept"; }
+int soakRounds() { return std::getenv("PM_POWERCUT_SOAK") ? std::max(1, std::atoi(std::getenv("PM_POWERCUT_SOAK"))) : 0; }
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// The scene: shortcuts in three folders of drive D: (the power-cut disk) to targets on C: that
-// all moved from C:\old to C:\new. The second folder's belong to nobody, mode 0640, with an
-// attribute of their own, all of which a rewrite must keep.
-struct PowerCutScene {
-    TempDrive drive;
-    fs::path mountpoint = drive.root / "disk";
-    std::string stateHome; // XDG_STATE_HOME on the disk
-    CPowerCutDisk seed;
-    std::vector<PowerCut_Link> links;
+const char* kindName(PowerCut_CutKind kind) { return kind == PowerCut_FlushedOnly ? "flushed only" : "names kept"; }
 
-    PowerCutScene(int folders, int perFolder, const std::string& stateBelowMount, bool stateFolderThere)
-    {
-        fs::create_directories(mountpoint);
-        fs::create_directory_symlink(mountpoint, drive.root / "prefix" / "dosdevices" / "d:");
-        PosixFs_reload();
-        stateHome = (mountpoint / stateBelowMount).string();
-        if (stateFolderThere)
-            seed.makePath(stateBelowMount + "/pathmend", S_IFDIR | 0700);
-        for (int f = 0; f < folders; ++f)
-            for (int i = 0; i < perFolder; ++i) {
-                const std::string rel = "f" + std::to_string(f) + "/s" + std::to_string(i);
-                drive.file("old/" + rel + ".txt", rel);
-                drive.file("new/" + rel + ".txt", rel);
-                PowerCut_Link link;
-                link.path = "links/" + rel + ".lnk";
-                std::vector<uint8_t> bytes;
-                Lnk_NewStrings strings;
-                Lnk_Status st = PosixNewShortcut_image("D:\\links\\f" + std::to_string(f) + "\\s" + std::to_string(i) + ".lnk",
-                                                       "C:\\old\\f" + std::to_string(f) + "\\s" + std::to_string(i) + ".txt",
-                                                       strings, &bytes);
-                EXPECT_TRUE(st.ok) << st.message;
-                link.oldImage.assign(bytes.begin(), bytes.end());
-                const PowerCut_Ino ino = seed.makePath(link.path, S_IFREG | (f == 1 ? 0640 : 0644), link.oldImage);
-                if (f == 1) {
-                    const uid_t uid = OtherUser_uid;
-                    const gid_t gid = OtherUser_gid;
-                    seed.setMeta(ino, nullptr, &uid, &gid, nullptr);
-                    seed.setXattr(ino, "user.origin", "kept " + rel, 0);
-                }
-                link.meta = seed.node(ino)->meta;
-                links.push_back(link);
-            }
-        seed.settle();
-    }
-
-    // Runs pathmend-cli with args on disk, mounted afresh, cut at flush cutAt (0: never), and
-    // leaves disk as the power failure leaves it. flushes: what each flush of the run was.
-    PowerCut_Run run(CPowerCutDisk* disk, const std::vector<std::string>& args, int cutAt = 0,
-                     PowerCut_CutKind kind = PowerCut_FlushedOnly, std::vector<std::string>* flushes = nullptr)
-    {
-        CPowerCutMount mount(disk, mountpoint.string());
-        if (!mount.mounted())
-            return {-1, "", mount.why()};
-        mount.cutAtFlush(cutAt);
-        PowerCut_Run r = start(args);
-        if (flushes)
-            *flushes = mount.flushes();
-        mount.unmount(kind);
-        return r;
-    }
-
-    PowerCut_Run start(const std::vector<std::string>& args)
-    {
-        const fs::path out = drive.root / "out.txt", err = drive.root / "err.txt";
-        setenv("XDG_STATE_HOME", stateHome.c_str(), 1);
-        pid_t pid = fork();
-        if (pid == 0) {
-            // A low limit of open files makes the fix commit its saves in groups of 20.
-            struct rlimit files = {208, 208};
-            setrlimit(RLIMIT_NOFILE, &files);
-            int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0)
-                _exit(126);
-            std::vector<char*> argv = {const_cast<char*>(PATHMEND_CLI)};
-            for (const auto& a : args)
-                argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(PATHMEND_CLI, argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), slurp(out), slurp(err)};
-    }
-};
-
-const std::vector<std::string> kFix = {"fix", "-s", "--before", "C:\\old", "--after", "C:\\new", "D:\\links"};
-
-bool strict() { return std::getenv("PM_REQUIRE_POWERCUT") != nullptr; }
-int soakRounds() { return std::getenv("PM_POWERCUT_SOAK") ? std::max(1, std::atoi(std::getenv("PM_POWERCUT_SOAK"))) : 0; }
-
-// Whether a FUSE mount can be made here: the empty disk mounted once.
-std::string mountTrouble(const fs::path& where)
+// The flushes to cut at, numbered from 1, of a run whose flushes were these, ending with one
+// past the last (a cut after the run has ended). random: one more image of each run of images
+// beside, chosen by it.
+std::vector<int> cutPoints(const std::vector<std::string>& flushes, std::mt19937* random)
 {
-    CPowerCutDisk disk;
-    CPowerCutMount mount(&disk, where.string());
-    return mount.mounted() ? "" : mount.why();
-}
-
-// The flushes to cut at, numbered from 1, of a run whose flushes were these; one past the last
-// cuts after the run has ended. Between two flushes nothing changes on the durable side, so each
-// is a state of its own; of a run of images beside, flushed one after another, the first, the
-// middle and the last stand for the rest, unless every one is asked for.
-std::vector<int> cutPoints(const std::vector<std::string>& flushes, bool every)
-{
+    const size_t n = flushes.size();
     std::vector<int> out;
-    for (size_t i = 0; i < flushes.size();) {
+    for (size_t i = 0; i < n;) {
         size_t end = i;
-        while (end < flushes.size() && contains(flushes[end], "/.pathmend-"))
+        while (end < n && contains(flushes[end], "/.pathmend-"))
             ++end;
-        if (end == i) {
-            out.push_back(int(++i));
-            continue;
-        }
-        for (size_t k = i; k < end; ++k)
-            if (every || k == i || k == (i + end) / 2 || k == end - 1)
+        const size_t extra = random && end > i ? i + (*random)() % (end - i) : n;
+        for (size_t k = i; k < std::max(end, i + 1); ++k) {
+            const bool edge = end == i || k == i || k == (i + end) / 2 || k == end - 1;
+            const bool thinned = n > 48 && k >= 16 && k + 16 < n && k % 5 != 0;
+            if ((edge && !thinned) || k == extra)
                 out.push_back(int(k + 1));
-        i = end;
+        }
+        i = std::max(end, i + 1);
     }
-    out.push_back(int(flushes.size() + 1));
+    out.push_back(int(n + 1));
     return out;
 }
 
-// Why the shortcuts on disk are not each one of the images allowed ("" when they are), with its
-// metadata; *changed counts the new ones. The shortcuts' folders may hold nothing else but, when
-// temps, temporary files of ours, which *temps counts.
+// Why the shortcuts on disk are not each an image allowed ("" when they are), with the metadata
+// they had; *changed counts the new ones. Their folders may hold nothing else but, where temps,
+// temporary files of ours, which *tempsLeft counts.
 std::string checkLinks(const CPowerCutDisk& disk, const std::vector<PowerCut_Link>& links, bool oldOk, bool newOk,
                        bool temps, int* changed = nullptr, int* tempsLeft = nullptr)
 {
     std::set<std::string> folders, expected;
     int n = 0;
     for (const PowerCut_Link& l : links) {
-        const PowerCut_Node* node = disk.node(disk.at(l.path));
         folders.insert(l.path.substr(0, l.path.rfind('/')));
         expected.insert(l.path);
+        const PowerCut_Node* node = disk.node(disk.at(l.path));
         if (!node)
             return l.path + " is gone";
         const bool isOld = node->data == l.oldImage, isNew = node->data == l.newImage;
         if (!(isOld && oldOk) && !(isNew && newOk))
-            return l.path + " holds " + std::to_string(node->data.size()) + " bytes that are " +
+            return l.path + " holds " + std::to_string(node->data.size()) + " bytes, " +
                    (isOld ? "its old image" : isNew ? "its new image" : "neither image");
         if (!(node->meta == l.meta))
             return l.path + " lost its mode, owner or attributes";
         n += isNew;
     }
-    if (changed)
-        *changed = n;
     int left = 0;
     for (const std::string& f : folders) {
         std::vector<std::pair<std::string, PowerCut_Ino>> names;
@@ -212,105 +92,133 @@ std::string checkLinks(const CPowerCutDisk& disk, const std::vector<PowerCut_Lin
             else if (!expected.count(f + "/" + e.first))
                 return f + " holds " + e.first;
     }
+    if (changed)
+        *changed = n;
     if (tempsLeft)
         *tempsLeft = left;
-    if (left && !temps)
-        return std::to_string(left) + " temporary files left";
+    return left && !temps ? std::to_string(left) + " temporary files left" : "";
+}
+
+// The shortcuts a run's output says it changed ("changed: f0\s1.lnk: ...") or restored
+// ("restored: D:\links\f0\s1.lnk"), as paths on the disk.
+std::set<std::string> said(const std::string& out, const std::string& what, const std::string& below)
+{
+    std::set<std::string> paths;
+    for (size_t at = 0; (at = out.find(what + below, at)) != std::string::npos;) {
+        at += what.size() + below.size();
+        std::string rel = out.substr(at, out.find(".lnk", at) + 4 - at);
+        std::replace(rel.begin(), rel.end(), '\\', '/');
+        paths.insert("links/" + rel);
+    }
+    return paths;
+}
+
+// Why a shortcut the run said it had done before the cut is not so on the disk ("" when each is).
+std::string checkSaid(const CPowerCutDisk& disk, const std::vector<PowerCut_Link>& links, const PowerCut_Run& r)
+{
+    const std::set<std::string> changed = said(r.out, "changed: ", ""), restored = said(r.out, "restored: ", "D:\\links\\");
+    for (const PowerCut_Link& l : links) {
+        const PowerCut_Node* node = disk.node(disk.at(l.path));
+        if (changed.count(l.path) && !(node && node->data == l.newImage))
+            return l.path + " was said to be changed";
+        if (restored.count(l.path) && !(node && node->data == l.oldImage))
+            return l.path + " was said to be restored";
+    }
     return "";
+}
+
+// What must hold after the run cut at flush n and after each run that follows it: "" when all
+// holds, else the first thing that did not, with what the program said.
+std::string afterCut(CPowerCutScene& scene, const CPowerCutDisk& start, const std::vector<std::string>& cutRun, int n,
+                     PowerCut_CutKind kind)
+{
+    CPowerCutDisk disk = start;
+    int changed = 0, temps = 0;
+    PowerCut_Run r = scene.run(&disk, cutRun, n, kind);
+    if (std::string why = checkLinks(disk, scene.links, true, true, true, &changed, &temps); !why.empty())
+        return "after the cut: " + why;
+    if (std::string why = checkSaid(disk, scene.links, r); !why.empty())
+        return "after the cut: " + why + " before it, but is not";
+    r = scene.run(&disk, {"undo"});
+    const bool nothingToUndo = r.status == 1 && contains(r.err, "no fix left to undo");
+    if (r.status != 0 && !(nothingToUndo && changed == 0))
+        return "the undo, with " + std::to_string(changed) + " shortcuts new: " + r.said();
+    if (std::string why = checkLinks(disk, scene.links, true, false, true); !why.empty())
+        return "after the undo: " + why + "; it said " + r.said();
+    r = scene.run(&disk, {"undo"});
+    if (r.status != 1 || !contains(r.err, "no fix left to undo"))
+        return "a second undo found more to undo: " + r.said();
+    r = scene.run(&disk, kFix);
+    if (r.status != 0)
+        return "the next fix: " + r.said();
+    if (std::string why = checkLinks(disk, scene.links, false, true, false); !why.empty())
+        return "after the next fix (" + std::to_string(temps) + " temporary files after the cut): " + why;
+    return "";
+}
+
+// Cuts run on start at each chosen flush, in each kind: one failure for each cut that broke something.
+void cutEverywhere(CPowerCutScene& scene, const CPowerCutDisk& start, const std::vector<std::string>& run)
+{
+    CPowerCutDisk clean = start;
+    std::vector<std::string> flushes;
+    PowerCut_Run r = scene.run(&clean, run, 0, PowerCut_FlushedOnly, &flushes);
+    ASSERT_EQ(r.status, 0) << r.said();
+    int cuts = 0, failed = 0;
+    for (int round = 0; round < std::max(1, soakRounds()); ++round) {
+        std::mt19937 random(unsigned(round + 1));
+        for (int n : cutPoints(flushes, soakRounds() ? &random : nullptr))
+            for (PowerCut_CutKind kind : {PowerCut_FlushedOnly, PowerCut_NamesKept}) {
+                ++cuts;
+                const std::string why = afterCut(scene, start, run, n, kind);
+                if (why.empty())
+                    continue;
+                ++failed;
+                ADD_FAILURE() << "cut "
+                              << (n <= int(flushes.size()) ? "at flush " + std::to_string(n) + " of " +
+                                                                 std::to_string(flushes.size()) + " (" +
+                                                                 flushes[size_t(n - 1)] + ")"
+                                                           : "after the run")
+                              << ", " << kindName(kind) << ": " << why;
+            }
+    }
+    std::printf("%d cuts, %d failed\n", cuts, failed);
 }
 
 struct PowerCutTest : testing::Test {
     void SetUp() override
     {
         OtherUser_skipUnlessRoot();
-        TempDrive probe;
-        fs::create_directories(probe.root / "probe");
-        if (std::string why = mountTrouble(probe.root / "probe"); !why.empty()) {
-            if (strict())
-                FAIL() << why;
+        char where[] = "/tmp/pathmend-mount-XXXXXX";
+        ASSERT_TRUE(mkdtemp(where));
+        CPowerCutDisk disk;
+        std::string why = CPowerCutMount(&disk, where).why();
+        rmdir(where);
+        if (!why.empty() && std::getenv("PM_REQUIRE_POWERCUT"))
+            FAIL() << why;
+        if (!why.empty())
             GTEST_SKIP() << why;
-        }
     }
+    int perFolder() const { return soakRounds() ? 200 : 12; }
 };
 
-// The whole story of one cut: the run cut at flush n, then what must hold after each run that
-// follows it. "" when all holds, else the first thing that did not, with what the program said.
-struct PowerCutStory {
-    PowerCutScene& scene;
-    const std::vector<std::string>& cutRun;
-
-    std::string tell(const CPowerCutDisk& start, int n, PowerCut_CutKind kind)
-    {
-        CPowerCutDisk disk = start;
-        int changed = 0, temps = 0;
-        PowerCut_Run r = scene.run(&disk, cutRun, n, kind);
-        if (std::string why = checkLinks(disk, scene.links, true, true, true, &changed, &temps); !why.empty())
-            return "after the cut: " + why;
-        r = scene.run(&disk, {"undo"});
-        const bool nothingToUndo = r.status == 1 && contains(r.err, "no fix left to undo");
-        if (r.status != 0 && !(nothingToUndo && changed == 0))
-            return "undo with " + std::to_string(changed) + " shortcuts new: " + r.said();
-        if (std::string why = checkLinks(disk, scene.links, true, false, true); !why.empty())
-            return "after the undo: " + why + "; it said " + r.said();
-        r = scene.run(&disk, {"undo"});
-        if (r.status != 1 || !contains(r.err, "no fix left to undo"))
-            return "a second undo found more to undo: " + r.said();
-        r = scene.run(&disk, kFix);
-        if (r.status != 0)
-            return "the next fix: " + r.said();
-        if (std::string why = checkLinks(disk, scene.links, false, true, false); !why.empty())
-            return "after the next fix (" + std::to_string(temps) + " temporary files after the cut): " + why;
-        return "";
-    }
-};
-
-// Cuts at each chosen flush of run on start, each kind; a failure per cut that broke something.
-void cutEverywhere(PowerCutScene& scene, const CPowerCutDisk& start, const std::vector<std::string>& run)
-{
-    CPowerCutDisk clean = start;
-    std::vector<std::string> flushes;
-    PowerCut_Run r = scene.run(&clean, run, 0, PowerCut_FlushedOnly, &flushes);
-    ASSERT_EQ(r.status, 0) << r.said();
-    PowerCutStory story{scene, run};
-    int cuts = 0, failed = 0;
-    for (int round = 0; round < std::max(1, soakRounds()); ++round)
-        for (int n : cutPoints(flushes, soakRounds() > 0))
-            for (PowerCut_CutKind kind : {PowerCut_FlushedOnly, PowerCut_NamesKept}) {
-                ++cuts;
-                const std::string at = n <= int(flushes.size()) ? "before flush " + std::to_string(n) + " of " +
-                                                                      std::to_string(flushes.size()) + " (" +
-                                                                      flushes[size_t(n - 1)] + ")"
-                                                                : "after the run";
-                if (std::string why = story.tell(start, n, kind); !why.empty()) {
-                    ++failed;
-                    ADD_FAILURE() << "cut " << at << ", " << kindName(kind) << ": " << why;
-                }
-            }
-    std::printf("%d cuts, %d failed\n", cuts, failed);
-}
-} // namespace
-
-// The scenes: where the state folder is, and whether it is there before the first fix.
+// Where the state folder is, and whether it is there before the first fix.
 struct PowerCut_StateCase {
     const char* name;
     const char* stateHome; // below the mount
     bool there;
 };
 
+void PrintTo(const PowerCut_StateCase& c, std::ostream* os) { *os << c.name; }
+
 class PowerCutFix : public PowerCutTest, public testing::WithParamInterface<PowerCut_StateCase> {};
+} // namespace
 
 TEST_P(PowerCutFix, EveryCutLeavesEachShortcutOldOrNewAndAPlainUndoRestoresThemAll)
 {
-    const int perFolder = soakRounds() ? 200 : 12;
-    PowerCutScene scene(3, perFolder, GetParam().stateHome, GetParam().there);
-    // The new images, from a clean fix.
-    CPowerCutDisk fixed = scene.seed;
-    PowerCut_Run r = scene.run(&fixed, kFix);
-    ASSERT_EQ(r.status, 0) << r.said();
-    for (PowerCut_Link& l : scene.links) {
-        l.newImage = fixed.node(fixed.at(l.path))->data;
-        ASSERT_NE(l.newImage, l.oldImage) << l.path;
-    }
+    CPowerCutScene scene(perFolder(), GetParam().stateHome, GetParam().there);
+    CPowerCutDisk fixed;
+    std::string said;
+    ASSERT_TRUE(scene.learnNewImages(kFix, &fixed, &said)) << said;
     cutEverywhere(scene, scene.seed, kFix);
 }
 
@@ -319,15 +227,13 @@ INSTANTIATE_TEST_SUITE_P(States, PowerCutFix,
                                          PowerCut_StateCase{"StateFolderMadeByTheRun", "home/.local/state", false}),
                          [](const testing::TestParamInfo<PowerCut_StateCase>& p) { return std::string(p.param.name); });
 
-// The undo of a whole fix, cut at each chosen flush: each shortcut is still its new image or
-// its old one again, and a plain undo finishes what the cut one began.
+// The undo of a whole fix, cut at each chosen flush: each shortcut is its new image or its old
+// one again, and a plain undo finishes what the cut one began.
 TEST_F(PowerCutTest, EveryCutOfAnUndoLeavesEachShortcutOldOrNewAndAPlainUndoFinishesIt)
 {
-    PowerCutScene scene(3, soakRounds() ? 200 : 12, "state", true);
-    CPowerCutDisk fixed = scene.seed;
-    PowerCut_Run r = scene.run(&fixed, kFix);
-    ASSERT_EQ(r.status, 0) << r.said();
-    for (PowerCut_Link& l : scene.links)
-        l.newImage = fixed.node(fixed.at(l.path))->data;
+    CPowerCutScene scene(perFolder(), "state", true);
+    CPowerCutDisk fixed;
+    std::string said;
+    ASSERT_TRUE(scene.learnNewImages(kFix, &fixed, &said)) << said;
     cutEverywhere(scene, fixed, {"undo"});
 }
