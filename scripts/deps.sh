@@ -6,12 +6,11 @@ set -euo pipefail
 packages=(cmake g++ make pkgconf googletest libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev qt6-translations-l10n libgl-dev xvfb xauth fonts-noto-cjk fonts-ipafont-gothic
           liblnk-utils python3-liblnk clang libclang-rt-14-dev locales python3 acl e2fsprogs liburing-dev)
+# The power-cut suite (tests/powercut) mounts a FUSE file system of its own; the benchmarks'
+# latency_fs (scripts/bench.sh) uses the same library.
+packages+=(libfuse3-dev fuse3)
 # The packages (scripts/package.sh) and their checks.
 packages+=(dpkg-dev zip unzip lintian desktop-file-utils appstream man-db)
-# The benchmarks' own needs (scripts/bench.sh): a FUSE file system that adds latency.
-if [ "${PM_BENCH:-0}" = 1 ]; then
-  packages+=(libfuse3-dev fuse3)
-fi
 # The Windows build, tested under Wine: the 32-bit Wine needs the i386 architecture.
 if [ "${PM_WINDOWS:-1}" = 1 ]; then
   packages+=(g++-mingw-w64-i686 wine wine64 wine32:i386)

@@ -13,10 +13,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -73,17 +76,21 @@ public:
         return r;
     }
 
-    // The new images, from a clean fix of the seed with args; false when it did not change each.
+    // The new images, from a clean fix of the seed with args and a cut after it; false, with
+    // why, when it did not leave every shortcut changed into a shortcut.
     bool learnNewImages(const std::vector<std::string>& fix, CPowerCutDisk* fixed, std::string* why)
     {
         *fixed = seed;
         PowerCut_Run r = run(fixed, fix);
-        *why = r.said();
-        for (PowerCut_Link& l : links)
-            if (const PowerCut_Node* n = fixed->node(fixed->at(l.path)); n && n->data != l.oldImage)
-                l.newImage = n->data;
-            else
+        for (PowerCut_Link& l : links) {
+            const PowerCut_Node* n = fixed->node(fixed->at(l.path));
+            if (!n || n->data == l.oldImage || n->data.compare(0, 4, std::string("L\0\0\0", 4)) != 0) {
+                *why = l.path + " is not a new shortcut after a clean fix and a cut after it; it said " + r.said();
                 return false;
+            }
+            l.newImage = n->data;
+        }
+        *why = r.said();
         return r.status == 0;
     }
 
@@ -112,28 +119,44 @@ private:
         links.push_back(link);
     }
 
+    // Standard output goes to a terminal, as for a person watching, so that each line is out
+    // as it is printed and a cut shows what the run had said by then; standard error to a file.
     PowerCut_Run start(const std::vector<std::string>& args)
     {
-        const std::filesystem::path out = drive.root / "out.txt", err = drive.root / "err.txt";
+        const std::filesystem::path err = drive.root / "err.txt";
         setenv("XDG_STATE_HOME", m_stateHome.c_str(), 1);
         std::vector<char*> argv = {const_cast<char*>(PATHMEND_CLI)};
         for (const auto& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
+        int terminal = -1, screen = -1;
+        struct termios raw;
+        if (openpty(&terminal, &screen, nullptr, nullptr, nullptr) != 0 || tcgetattr(screen, &raw) != 0)
+            return {-1, "", "no terminal"};
+        cfmakeraw(&raw);
+        tcsetattr(screen, TCSANOW, &raw);
         pid_t pid = fork();
         if (pid == 0) {
             // A low limit of open files makes a fix commit its saves in groups of 20.
             struct rlimit files = {208, 208};
-            int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (setrlimit(RLIMIT_NOFILE, &files) != 0 || o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0)
+            if (setrlimit(RLIMIT_NOFILE, &files) != 0 || e < 0 || dup2(screen, 1) < 0 || dup2(e, 2) < 0)
                 _exit(126);
+            close(terminal);
             execv(PATHMEND_CLI, argv.data());
             _exit(127);
         }
+        close(screen);
+        PowerCut_Run r = {-1, "", ""};
+        char buf[4096];
+        for (ssize_t n; (n = read(terminal, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR);)
+            r.out.append(buf, size_t(n > 0 ? n : 0));
+        close(terminal);
         int status = 0;
         waitpid(pid, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), slurp(out), slurp(err)};
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        r.err = slurp(err);
+        return r;
     }
 
     std::string m_stateHome;
