@@ -138,13 +138,14 @@ int CPowerCutDisk::rename(PowerCut_Ino from, const std::string& name, PowerCut_I
             return 0;
         if (noReplace)
             return EEXIST;
-        const PowerCut_Node* o = find(old);
+        PowerCut_Node* o = find(old);
         if (isFolder(*o) != isFolder(*find(ino)))
             return isFolder(*o) ? EISDIR : ENOTDIR;
         if (isFolder(*o) && !o->entries.empty())
             return ENOTEMPTY;
-        find(old)->links -= find(old)->links ? 1 : 0;
-        touch(find(old), false);
+        if (o->links)
+            --o->links; // it stays while open, and on the durable side until the folder is flushed
+        touch(o, false);
     }
     find(from)->entries.erase(name);
     find(to)->entries[toName] = ino;

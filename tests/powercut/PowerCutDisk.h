@@ -32,9 +32,9 @@ struct PowerCut_Meta {
 
 struct PowerCut_Node {
     PowerCut_Meta meta, durableMeta;
-    std::string data, durableData;                                // a file's bytes
+    std::string data, durableData;                               // a file's bytes
     std::map<std::string, PowerCut_Ino> entries, durableEntries; // a folder's names
-    uint32_t links = 0;                                           // current names of a file
+    uint32_t links = 0;                                          // current names of a file
 };
 
 enum PowerCut_CutKind { PowerCut_FlushedOnly, PowerCut_NamesKept };
@@ -52,8 +52,7 @@ public:
     int read(PowerCut_Ino ino, off_t at, size_t size, std::string* out) const;
     int write(PowerCut_Ino ino, off_t at, const char* bytes, size_t size);
     int truncate(PowerCut_Ino ino, off_t size);
-    int setMeta(PowerCut_Ino ino, const mode_t* mode, const uid_t* uid, const gid_t* gid,
-                const struct timespec* mtime);
+    int setMeta(PowerCut_Ino ino, const mode_t* mode, const uid_t* uid, const gid_t* gid, const struct timespec* mtime);
     int getXattr(PowerCut_Ino ino, const std::string& name, std::string* value) const;
     int setXattr(PowerCut_Ino ino, const std::string& name, const std::string& value, int flags);
     int removeXattr(PowerCut_Ino ino, const std::string& name);

@@ -77,7 +77,9 @@ std::vector<std::string> CPowerCutMount::flushes()
 
 bool CPowerCutMount::passFlush(PowerCut_Ino ino, bool folder, bool dataOnly, int pid)
 {
-    m_flushes.push_back(std::string(folder ? "fsync folder " : dataOnly ? "fdatasync " : "fsync ") +
+    m_flushes.push_back(std::string(folder     ? "fsync folder "
+                                    : dataOnly ? "fdatasync "
+                                               : "fsync ") +
                         m_disk->pathOf(ino));
     if (m_cutAt == 0 || int(m_flushes.size()) != m_cutAt)
         return true;

@@ -100,7 +100,9 @@ void p_setattr(fuse_req_t req, fuse_ino_t ino, struct stat* a, int set, fuse_fil
         err = disk->setMeta(ino, (set & FUSE_SET_ATTR_MODE) ? &a->st_mode : nullptr,
                             (set & FUSE_SET_ATTR_UID) ? &a->st_uid : nullptr,
                             (set & FUSE_SET_ATTR_GID) ? &a->st_gid : nullptr,
-                            (set & FUSE_SET_ATTR_MTIME_NOW) ? &now : (set & FUSE_SET_ATTR_MTIME) ? &a->st_mtim : nullptr);
+                            (set & FUSE_SET_ATTR_MTIME_NOW) ? &now
+                            : (set & FUSE_SET_ATTR_MTIME)   ? &a->st_mtim
+                                                            : nullptr);
     if (err)
         fuse_reply_err(req, err);
     else
@@ -137,8 +139,7 @@ void p_rename(fuse_req_t req, fuse_ino_t parent, const char* name, fuse_ino_t to
 {
     std::unique_lock<std::mutex> hold;
     if (CPowerCutDisk* disk = serve(req, &hold))
-        fuse_reply_err(req, (flags & ~RENAME_NOREPLACE) ? EINVAL
-                                                        : disk->rename(parent, name, to, toName, flags != 0));
+        fuse_reply_err(req, (flags & ~RENAME_NOREPLACE) ? EINVAL : disk->rename(parent, name, to, toName, flags != 0));
 }
 
 void p_open(fuse_req_t req, fuse_ino_t ino, fuse_file_info* fi)
@@ -227,7 +228,8 @@ void p_readdir(fuse_req_t req, fuse_ino_t ino, size_t size, off_t at, fuse_file_
     for (size_t i = size_t(at); i < names.size(); ++i) {
         struct stat st = {};
         disk->stat(names[i].second, &st);
-        const size_t n = fuse_add_direntry(req, buf.data() + used, size - used, names[i].first.c_str(), &st, off_t(i + 1));
+        const size_t n =
+            fuse_add_direntry(req, buf.data() + used, size - used, names[i].first.c_str(), &st, off_t(i + 1));
         if (n > size - used)
             break;
         used += n;

@@ -14,9 +14,9 @@
 
 #include <fcntl.h>
 #include <pty.h>
-#include <termios.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,6 +27,8 @@
 struct PowerCut_Run {
     int status; // the exit status, or 128 + the signal that ended it
     std::string out, err;
+    bool cut = false; // whether the run reached the flush it was to be cut at
+    size_t flushes = 0;
     std::string said() const { return "exit " + std::to_string(status) + ": " + out + err; }
 };
 
@@ -70,8 +72,11 @@ public:
             return {-1, "", mount.why()};
         mount.cutAtFlush(cutAt);
         PowerCut_Run r = start(args);
+        r.cut = mount.cutMade();
+        const std::vector<std::string> made = mount.flushes();
+        r.flushes = made.size();
         if (flushes)
-            *flushes = mount.flushes();
+            *flushes = made;
         mount.unmount(kind);
         return r;
     }

@@ -30,7 +30,10 @@ namespace fs = std::filesystem;
 namespace {
 const std::vector<std::string> kFix = {"fix", "-s", "--before", "C:\\old", "--after", "C:\\new", "D:\\links"};
 
-int soakRounds() { return std::getenv("PM_POWERCUT_SOAK") ? std::max(1, std::atoi(std::getenv("PM_POWERCUT_SOAK"))) : 0; }
+int soakRounds()
+{
+    return std::getenv("PM_POWERCUT_SOAK") ? std::max(1, std::atoi(std::getenv("PM_POWERCUT_SOAK"))) : 0;
+}
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -77,7 +80,9 @@ std::string checkLinks(const CPowerCutDisk& disk, const std::vector<PowerCut_Lin
         const bool isOld = node->data == l.oldImage, isNew = node->data == l.newImage;
         if (!(isOld && oldOk) && !(isNew && newOk))
             return l.path + " holds " + std::to_string(node->data.size()) + " bytes, " +
-                   (isOld ? "its old image" : isNew ? "its new image" : "neither image");
+                   (isOld   ? "its old image"
+                    : isNew ? "its new image"
+                            : "neither image");
         if (!(node->meta == l.meta))
             return l.path + " lost its mode, owner or attributes";
         n += isNew;
@@ -116,7 +121,8 @@ std::set<std::string> said(const std::string& out, const std::string& what, cons
 // Why a shortcut the run said it had done before the cut is not so on the disk ("" when each is).
 std::string checkSaid(const CPowerCutDisk& disk, const std::vector<PowerCut_Link>& links, const PowerCut_Run& r)
 {
-    const std::set<std::string> changed = said(r.out, "changed: ", ""), restored = said(r.out, "restored: ", "D:\\links\\");
+    const std::set<std::string> changed = said(r.out, "changed: ", ""),
+                                restored = said(r.out, "restored: ", "D:\\links\\");
     for (const PowerCut_Link& l : links) {
         const PowerCut_Node* node = disk.node(disk.at(l.path));
         if (changed.count(l.path) && !(node && node->data == l.newImage))
@@ -135,10 +141,11 @@ std::string afterCut(CPowerCutScene& scene, const CPowerCutDisk& start, const st
     CPowerCutDisk disk = start;
     int changed = 0, temps = 0;
     PowerCut_Run r = scene.run(&disk, cutRun, n, kind);
+    const std::string uncut = r.cut ? "" : " (not made: the run ended after " + std::to_string(r.flushes) + " flushes)";
     if (std::string why = checkLinks(disk, scene.links, true, true, true, &changed, &temps); !why.empty())
-        return "after the cut: " + why;
+        return "after the cut" + uncut + ": " + why;
     if (std::string why = checkSaid(disk, scene.links, r); !why.empty())
-        return "after the cut: " + why + " before it, but is not";
+        return "after the cut" + uncut + ": " + why + " before it, but is not";
     r = scene.run(&disk, {"undo"});
     const bool nothingToUndo = r.status == 1 && contains(r.err, "no fix left to undo");
     if (r.status != 0 && !(nothingToUndo && changed == 0))
@@ -174,10 +181,10 @@ void cutEverywhere(CPowerCutScene& scene, const CPowerCutDisk& start, const std:
                     continue;
                 ++failed;
                 ADD_FAILURE() << "cut "
-                              << (n <= int(flushes.size()) ? "at flush " + std::to_string(n) + " of " +
-                                                                 std::to_string(flushes.size()) + " (" +
-                                                                 flushes[size_t(n - 1)] + ")"
-                                                           : "after the run")
+                              << (n <= int(flushes.size())
+                                      ? "at flush " + std::to_string(n) + " of " + std::to_string(flushes.size()) +
+                                            " (" + flushes[size_t(n - 1)] + ")"
+                                      : "after the run")
                               << ", " << kindName(kind) << ": " << why;
             }
     }
