@@ -14,8 +14,8 @@
 // changes, so cutting before each flush reaches every state a failure can leave; of a run of
 // images flushed one after another the first, middle and last stand for the rest, and of a long
 // run of flushes the first and last 16 and every fifth between. PM_POWERCUT_SOAK=N cuts 600
-// shortcuts in N rounds, each at those flushes and at one more image of each run, chosen at
-// random. Where no FUSE mount can be made the suite says so in one line and skips, or fails
+// shortcuts in N rounds, each at those flushes (another fifth each round) and at one more image
+// of each run, chosen at random. Where no FUSE mount can be made the suite says so in one line and skips, or fails
 // where PM_REQUIRE_POWERCUT is set (.ci/run sets it).
 #include "platform/posix/PosixFileTemp.h"
 #include "tests/powercut/PowerCutScene.h"
@@ -41,8 +41,8 @@ const char* kindName(PowerCut_CutKind kind) { return kind == PowerCut_FlushedOnl
 
 // The flushes to cut at, numbered from 1, of a run whose flushes were these, ending with one
 // past the last (a cut after the run has ended). random: one more image of each run of images
-// beside, chosen by it.
-std::vector<int> cutPoints(const std::vector<std::string>& flushes, std::mt19937* random)
+// beside, chosen by it; round: which fifth of a long run is taken (so five rounds take all).
+std::vector<int> cutPoints(const std::vector<std::string>& flushes, std::mt19937* random, int round)
 {
     const size_t n = flushes.size();
     std::vector<int> out;
@@ -53,7 +53,7 @@ std::vector<int> cutPoints(const std::vector<std::string>& flushes, std::mt19937
         const size_t extra = random && end > i ? i + (*random)() % (end - i) : n;
         for (size_t k = i; k < std::max(end, i + 1); ++k) {
             const bool edge = end == i || k == i || k == (i + end) / 2 || k == end - 1;
-            const bool thinned = n > 48 && k >= 16 && k + 16 < n && k % 5 != 0;
+            const bool thinned = n > 48 && k >= 16 && k + 16 < n && (k + size_t(round)) % 5 != 0;
             if ((edge && !thinned) || k == extra)
                 out.push_back(int(k + 1));
         }
@@ -173,7 +173,7 @@ void cutEverywhere(CPowerCutScene& scene, const CPowerCutDisk& start, const std:
     int cuts = 0, failed = 0;
     for (int round = 0; round < std::max(1, soakRounds()); ++round) {
         std::mt19937 random(unsigned(round + 1));
-        for (int n : cutPoints(flushes, soakRounds() ? &random : nullptr))
+        for (int n : cutPoints(flushes, soakRounds() ? &random : nullptr, round))
             for (PowerCut_CutKind kind : {PowerCut_FlushedOnly, PowerCut_NamesKept}) {
                 ++cuts;
                 const std::string why = afterCut(scene, start, run, n, kind);
