@@ -45,17 +45,18 @@ public:
     std::filesystem::path mountpoint = drive.root / "disk";
     CPowerCutDisk seed;
     std::vector<PowerCut_Link> links;
+    std::string stateFolder; // the journal's folder on the disk
 
     // stateBelowMount: XDG_STATE_HOME on the disk; stateThere: whether its pathmend folder is
     // there before the first run.
     CPowerCutScene(int perFolder, const std::string& stateBelowMount, bool stateThere)
-        : m_stateHome((mountpoint / stateBelowMount).string())
+        : stateFolder(stateBelowMount + "/pathmend"), m_stateHome((mountpoint / stateBelowMount).string())
     {
         std::filesystem::create_directories(mountpoint);
         std::filesystem::create_directory_symlink(mountpoint, drive.root / "prefix" / "dosdevices" / "d:");
         PosixFs_reload();
         if (stateThere)
-            seed.makePath(stateBelowMount + "/pathmend", S_IFDIR | 0700);
+            seed.makePath(stateFolder, S_IFDIR | 0700);
         for (int f = 0; f < 3; ++f)
             for (int i = 0; i < perFolder; ++i)
                 addLink(f, "f" + std::to_string(f) + "\\s" + std::to_string(i));

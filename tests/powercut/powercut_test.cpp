@@ -104,6 +104,18 @@ std::string checkLinks(const CPowerCutDisk& disk, const std::vector<PowerCut_Lin
     return left && !temps ? std::to_string(left) + " temporary files left" : "";
 }
 
+// Why the state folder holds more than the journal and its lock ("" when it does not), or, where
+// temps, temporary files of ours.
+std::string checkState(const CPowerCutDisk& disk, const std::string& folder, bool temps)
+{
+    std::vector<std::pair<std::string, PowerCut_Ino>> names;
+    disk.entries(disk.at(folder), &names);
+    for (const auto& e : names)
+        if (e.first != "journal" && e.first != "journal.lock" && !(temps && PosixFile_isTempName(e.first.c_str())))
+            return folder + " holds " + e.first;
+    return "";
+}
+
 // The shortcuts a run's output says it changed ("changed: f0\s1.lnk: ...") or restored
 // ("restored: D:\links\f0\s1.lnk"), as paths on the disk.
 std::set<std::string> said(const std::string& out, const std::string& what, const std::string& below)
@@ -146,6 +158,8 @@ std::string afterCut(CPowerCutScene& scene, const CPowerCutDisk& start, const st
         return "after the cut" + uncut + ": " + why;
     if (std::string why = checkSaid(disk, scene.links, r); !why.empty())
         return "after the cut" + uncut + ": " + why + " before it, but is not";
+    if (std::string why = checkState(disk, scene.stateFolder, true); !why.empty())
+        return "after the cut: " + why;
     r = scene.run(&disk, {"undo"});
     const bool nothingToUndo = r.status == 1 && contains(r.err, "no fix left to undo");
     if (r.status != 0 && !(nothingToUndo && changed == 0))
@@ -160,7 +174,7 @@ std::string afterCut(CPowerCutScene& scene, const CPowerCutDisk& start, const st
         return "the next fix: " + r.said();
     if (std::string why = checkLinks(disk, scene.links, false, true, false); !why.empty())
         return "after the next fix (" + std::to_string(temps) + " temporary files after the cut): " + why;
-    return "";
+    return checkState(disk, scene.stateFolder, false);
 }
 
 // Cuts run on start at each chosen flush, in each kind: one failure for each cut that broke something.
@@ -205,14 +219,18 @@ struct PowerCutTest : testing::Test {
         if (!why.empty())
             GTEST_SKIP() << why;
     }
+    void TearDown() override { unsetenv("PATHMEND_JOURNAL_LIMIT"); }
     int perFolder() const { return soakRounds() ? 200 : 12; }
 };
 
-// Where the state folder is, and whether it is there before the first fix.
+// Where the state folder is, whether it is there before the first fix, and whether the journal
+// holds a fix and its undo already, under a limit that makes each batch's end prune it (a fix
+// of the scene notes about 16 KB).
 struct PowerCut_StateCase {
     const char* name;
     const char* stateHome; // below the mount
     bool there;
+    const char* journalLimit; // null: the default, never reached here
 };
 
 void PrintTo(const PowerCut_StateCase& c, std::ostream* os) { *os << c.name; }
@@ -223,15 +241,24 @@ class PowerCutFix : public PowerCutTest, public testing::WithParamInterface<Powe
 TEST_P(PowerCutFix, EveryCutLeavesEachShortcutOldOrNewAndAPlainUndoRestoresThemAll)
 {
     CPowerCutScene scene(perFolder(), GetParam().stateHome, GetParam().there);
-    CPowerCutDisk fixed;
+    CPowerCutDisk fixed, start = scene.seed;
     std::string said;
     ASSERT_TRUE(scene.learnNewImages(kFix, &fixed, &said)) << said;
-    cutEverywhere(scene, scene.seed, kFix);
+    if (GetParam().journalLimit) {
+        setenv("PATHMEND_JOURNAL_LIMIT", GetParam().journalLimit, 1);
+        ASSERT_EQ(scene.run(&start, kFix).status, 0);
+        PowerCut_Run undo = scene.run(&start, {"undo"});
+        ASSERT_EQ(undo.status, 0) << undo.said();
+        ASSERT_EQ(checkLinks(start, scene.links, true, false, false), "");
+    }
+    cutEverywhere(scene, start, kFix);
 }
 
 INSTANTIATE_TEST_SUITE_P(States, PowerCutFix,
-                         testing::Values(PowerCut_StateCase{"StateFolderThere", "state", true},
-                                         PowerCut_StateCase{"StateFolderMadeByTheRun", "home/.local/state", false}),
+                         testing::Values(PowerCut_StateCase{"StateFolderThere", "state", true, nullptr},
+                                         PowerCut_StateCase{"StateFolderMadeByTheRun", "home/.local/state", false,
+                                                            nullptr},
+                                         PowerCut_StateCase{"JournalPrunedAtTheEnd", "state", true, "24K"}),
                          [](const testing::TestParamInfo<PowerCut_StateCase>& p) { return std::string(p.param.name); });
 
 // The undo of a whole fix, cut at each chosen flush: each shortcut is its new image or its old
