@@ -12,11 +12,12 @@
 // name and attribute made before it (the bytes still only as flushed), which leaves empty
 // temporary files for the next run to remove. Between two flushes the durable side never
 // changes, so cutting before each flush reaches every state a failure can leave; of a run of
-// images flushed one after another the first, middle and last stand for the rest, and of a long
-// run of flushes the first and last 16 and every fifth between. PM_POWERCUT_SOAK=N cuts 600
-// shortcuts in N rounds, each at those flushes (another fifth each round) and at one more image
-// of each run, chosen at random. Where no FUSE mount can be made the suite says so in one line and skips, or fails
-// where PM_REQUIRE_POWERCUT is set (.ci/run sets it).
+// images flushed one after another the first, middle and last stand for the rest, and of an
+// undo's flushes (three per shortcut, alike) the first and last 16 and every fifth between.
+// PM_POWERCUT_SOAK=N cuts 600 shortcuts in N rounds, each at those flushes (another fifth of an
+// undo's each round) and at one more image of each run, chosen at random. Where no FUSE mount
+// can be made the suite says so in one line and skips, or fails where PM_REQUIRE_POWERCUT is
+// set (.ci/run sets it).
 #include "platform/posix/PosixFileTemp.h"
 #include "tests/powercut/PowerCutScene.h"
 
@@ -41,8 +42,9 @@ const char* kindName(PowerCut_CutKind kind) { return kind == PowerCut_FlushedOnl
 
 // The flushes to cut at, numbered from 1, of a run whose flushes were these, ending with one
 // past the last (a cut after the run has ended). random: one more image of each run of images
-// beside, chosen by it; round: which fifth of a long run is taken (so five rounds take all).
-std::vector<int> cutPoints(const std::vector<std::string>& flushes, std::mt19937* random, int round)
+// beside, chosen by it; thin: of more than 48 flushes, the first and last 16 and a fifth of the
+// rest, another fifth each round (so that five rounds take all).
+std::vector<int> cutPoints(const std::vector<std::string>& flushes, std::mt19937* random, bool thin, int round)
 {
     const size_t n = flushes.size();
     std::vector<int> out;
@@ -53,7 +55,7 @@ std::vector<int> cutPoints(const std::vector<std::string>& flushes, std::mt19937
         const size_t extra = random && end > i ? i + (*random)() % (end - i) : n;
         for (size_t k = i; k < std::max(end, i + 1); ++k) {
             const bool edge = end == i || k == i || k == (i + end) / 2 || k == end - 1;
-            const bool thinned = n > 48 && k >= 16 && k + 16 < n && (k + size_t(round)) % 5 != 0;
+            const bool thinned = thin && n > 48 && k >= 16 && k + 16 < n && (k + size_t(round)) % 5 != 0;
             if ((edge && !thinned) || k == extra)
                 out.push_back(int(k + 1));
         }
@@ -177,8 +179,9 @@ std::string afterCut(CPowerCutScene& scene, const CPowerCutDisk& start, const st
     return checkState(disk, scene.stateFolder, false);
 }
 
-// Cuts run on start at each chosen flush, in each kind: one failure for each cut that broke something.
-void cutEverywhere(CPowerCutScene& scene, const CPowerCutDisk& start, const std::vector<std::string>& run)
+// Cuts run on start at each chosen flush (thin: see cutPoints), in each kind: one failure for each
+// cut that broke something.
+void cutEverywhere(CPowerCutScene& scene, const CPowerCutDisk& start, const std::vector<std::string>& run, bool thin)
 {
     CPowerCutDisk clean = start;
     std::vector<std::string> flushes;
@@ -187,7 +190,7 @@ void cutEverywhere(CPowerCutScene& scene, const CPowerCutDisk& start, const std:
     int cuts = 0, failed = 0;
     for (int round = 0; round < std::max(1, soakRounds()); ++round) {
         std::mt19937 random(unsigned(round + 1));
-        for (int n : cutPoints(flushes, soakRounds() ? &random : nullptr, round))
+        for (int n : cutPoints(flushes, soakRounds() ? &random : nullptr, thin, round))
             for (PowerCut_CutKind kind : {PowerCut_FlushedOnly, PowerCut_NamesKept}) {
                 ++cuts;
                 const std::string why = afterCut(scene, start, run, n, kind);
@@ -251,7 +254,7 @@ TEST_P(PowerCutFix, EveryCutLeavesEachShortcutOldOrNewAndAPlainUndoRestoresThemA
         ASSERT_EQ(undo.status, 0) << undo.said();
         ASSERT_EQ(checkLinks(start, scene.links, true, false, false), "");
     }
-    cutEverywhere(scene, start, kFix);
+    cutEverywhere(scene, start, kFix, false);
 }
 
 INSTANTIATE_TEST_SUITE_P(States, PowerCutFix,
@@ -262,12 +265,13 @@ INSTANTIATE_TEST_SUITE_P(States, PowerCutFix,
                          [](const testing::TestParamInfo<PowerCut_StateCase>& p) { return std::string(p.param.name); });
 
 // The undo of a whole fix, cut at each chosen flush: each shortcut is its new image or its old
-// one again, and a plain undo finishes what the cut one began.
+// one again, and a plain undo finishes what the cut one began. An undo flushes three times per
+// shortcut, the same three each time, so its flushes are thinned.
 TEST_F(PowerCutTest, EveryCutOfAnUndoLeavesEachShortcutOldOrNewAndAPlainUndoFinishesIt)
 {
     CPowerCutScene scene(perFolder(), "state", true);
     CPowerCutDisk fixed;
     std::string said;
     ASSERT_TRUE(scene.learnNewImages(kFix, &fixed, &said)) << said;
-    cutEverywhere(scene, fixed, {"undo"});
+    cutEverywhere(scene, fixed, {"undo"}, true);
 }
