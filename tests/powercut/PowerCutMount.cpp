@@ -37,6 +37,7 @@ CPowerCutMount::CPowerCutMount(CPowerCutDisk* disk, const std::string& mountpoin
     const char* argv[] = {"powercut_fs", "-o", "default_permissions,fsname=powercut,subtype=powercut"};
     struct fuse_args args = FUSE_ARGS_INIT(3, const_cast<char**>(argv));
     m_session = fuse_session_new(&args, &PowerCut_ops(), sizeof(fuse_lowlevel_ops), this);
+    fuse_opt_free_args(&args);
     if (!m_session) {
         m_why = "fuse_session_new failed (is /dev/fuse there and readable?)";
         return;
@@ -112,6 +113,8 @@ void CPowerCutMount::unmount(PowerCut_CutKind kind)
         pthread_kill(m_loop.native_handle(), SIGUSR2);
     }
     m_loop.join();
+    // Gone already: this only lets the session go of its device and the mount point's name.
+    fuse_session_unmount(m_session);
     fuse_session_destroy(m_session);
     m_session = nullptr;
     m_mounted = false;
