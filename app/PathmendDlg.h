@@ -60,7 +60,7 @@ public:
     // The listing.
     void ListShortcuts();
     void AddListEntry(const char* shortcutPath);
-    void ReportListed(const std::string& tooLong);
+    void ReportListed(const std::string& notOpened);
     void ReportWalkLimit(const char* text, const char* folder);
     void ClearList();
 

@@ -10,7 +10,10 @@
 // ordinary on users' disks. Every other error travels on, out of the dialog, to the report. A
 // shortcut whose path is too long for any Windows call to open is no reason to stop: the listing
 // goes on, counts only what it listed, and then names the first such shortcut whole in the same
-// message as one that cannot be opened.
+// message as one that cannot be opened. So is an entry the walk passed over (FileSys_passOver:
+// a link the host's link rule does not follow, a name no Windows path can hold) that would have
+// been a candidate, or a folder of a subtree listing: the first of either is named, with the
+// host's reason for the one passed over.
 //
 // The entries go into the list in one fill (CListBox::BeginFill), which places them all in its
 // sort order at the end, so that each costs the same however many there are; entries added one
@@ -122,16 +125,20 @@ void CPathmendDlg::ListShortcuts()
         return;
     }
     BeginWaitCursor();
-    std::string tooLong; // the first shortcut whose path is too long to open, named whole
+    std::string notOpened; // the message for the first shortcut too long to open, or entry passed over
     CRunningCount running(m_countLabel, m_shortcutList);
     auto read = [&](const char* path) {
         AddListEntry(path);
         running.Found(m_shortcutCount);
     };
     auto noteTooLong = [&](const char* whole) {
-        if (tooLong.empty())
-            tooLong = whole;
+        if (notOpened.empty())
+            notOpened = std::string(whole) + CP_TEXT(" が開けません");
     };
+    const FileSys_PassOverScope passed([&](const FileSys_PassedOver& p) {
+        if (notOpened.empty() && Pathmend_isReported(p, subtree))
+            notOpened = std::string(p.path) + CP_TEXT(" が開けません") + " (" + p.reason + ")";
+    });
     // The service may keep the folders open and read each shortcut ahead of its load.
     const WinX_ListingHold hold;
     Pathmend_ReadWindow window(read, noteTooLong);
@@ -173,15 +180,15 @@ void CPathmendDlg::ListShortcuts()
                 if (limit)
                     ReportWalkLimit(walkLimitText(limit), limitAt.c_str());
                 else
-                    ReportListed(tooLong);
+                    ReportListed(notOpened);
             },
             onStopped);
     EndWaitCursor();
 }
 
 // The listing's end: the placeholder or the first entry selected, the count, and the first
-// shortcut whose path was too long to open.
-void CPathmendDlg::ReportListed(const std::string& tooLong)
+// shortcut whose path was too long to open or entry the walk passed over.
+void CPathmendDlg::ReportListed(const std::string& notOpened)
 {
     const int n = m_shortcutList.GetCount();
     if (n == 0) {
@@ -192,10 +199,8 @@ void CPathmendDlg::ReportListed(const std::string& tooLong)
         OnSelchangeShortcutList();
     }
     setCountText(m_countLabel, n);
-    if (!tooLong.empty()) {
-        const std::string message = tooLong + CP_TEXT(" が開けません");
-        MessageBox(message.c_str(), nullptr, MB_Ok);
-    }
+    if (!notOpened.empty())
+        MessageBox(notOpened.c_str(), nullptr, MB_Ok);
 }
 
 // The walk stopped at one of its limits: the list keeps what it found, and says where and why.

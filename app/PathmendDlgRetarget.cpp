@@ -69,7 +69,8 @@ void CPathmendDlg::OnOK()
             });
     }
     WinX_closeShortcutLink(&link);
-    Journal_endBatch();
+    // Each save was made on its own, so the counts are what was really changed.
+    Journal_endBatch({true, uint64_t(n.changed), uint64_t(n.unopenable), true});
 
     char message[512];
     if (n.changed == 0) {

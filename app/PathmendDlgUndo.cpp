@@ -1,15 +1,16 @@
 // The list's context menu and its one command, "前回の修正を元に戻す": the undo of the last fix
 // not undone yet, from whichever program made it (this dialog or pathmend-cli), through the
-// journal's shared rule (journal/JournalUndo.h). The fix's own rules are not touched: the undo
+// journal's shared rule (journal/JournalUndo.h, app/PathmendUndo.h). The fix's own rules are not touched: the undo
 // is an addition beside them.
 //
 // Like the fix, it runs under the wait cursor, rebuilds the list when it rewrote anything, so
 // that the list shows the old targets again, and then reports the counts, here in one box: a
-// shortcut that another program changed since the fix is named and left alone.
+// shortcut that another program changed since the fix, one the undo refused (a link it does not
+// follow, another file in its place) and a damaged record are named and left alone.
 #define ERRORS_UNIT "pathmendDlg"
 #include "app/PathmendDlg.h"
 
-#include "journal/JournalUndo.h"
+#include "app/PathmendUndo.h"
 #include "text/CodePage.h"
 
 #include <cstdio>
@@ -41,6 +42,18 @@ std::string countsText(const Journal_UndoResult& r)
                       r.changedSince, lastOf(r, Journal_ChangedSince).c_str());
         text += std::string("\r\n") + line;
     }
+    if (r.refused > 0) {
+        std::snprintf(
+            line, sizeof line,
+            CP_TEXT("%d 個のショートカットは修正したファイルではなくなっていたために元に戻しませんでした。\r\n%s"),
+            r.refused, lastOf(r, Journal_Refused).c_str());
+        text += std::string("\r\n") + line;
+    }
+    if (r.damaged > 0) {
+        std::snprintf(line, sizeof line, CP_TEXT("%d 件の記録は壊れていたために元に戻しませんでした。\r\n%s"),
+                      r.damaged, lastOf(r, Journal_Damaged).c_str());
+        text += std::string("\r\n") + line;
+    }
     if (r.failed > 0) {
         std::snprintf(line, sizeof line, CP_TEXT("%d 個のショートカットは共有違反により元に戻せませんでした。\r\n%s"),
                       r.failed, lastOf(r, Journal_UndoFailed).c_str());
@@ -60,7 +73,7 @@ void CPathmendDlg::OnContextMenu()
 void CPathmendDlg::OnUndoLastFix()
 {
     BeginWaitCursor();
-    Journal_UndoResult r = Journal_undo(0, m_subfoldersCheck.GetCheck() ? "dialog, subfolders" : "dialog");
+    Journal_UndoResult r = Pathmend_undo(0, m_subfoldersCheck.GetCheck() ? "dialog, subfolders" : "dialog");
     if (!r.found) {
         MessageBox(CP_TEXT("元に戻す修正は、ありませんでした。"), "Pathmender", MB_Ok);
         EndWaitCursor();

@@ -7,16 +7,23 @@
 // subtree listing takes files only and walks into every folder.
 #pragma once
 #include "errors/TryStack.h"
-#include "pathfs/NestFind.h"
-#include "pathfs/TreeWalk.h"
+#include "pathfs/FileSys.h"
 #include "pathfs/FileX.h"
+#include "pathfs/NestFind.h"
 #include "pathfs/StrX.h"
+#include "pathfs/TreeWalk.h"
 
 #include <cstring>
 
 enum { Pathmend_EntryMax = 530 };
 
 bool Pathmend_isShortcutName(const char* path);
+// Whether a listing names an entry its walk passed over: one that would have been a candidate
+// (a shortcut's name) or, in a subtree listing, a folder, whose shortcuts the listing then lacks.
+inline bool Pathmend_isReported(const FileSys_PassedOver& p, bool subtree)
+{
+    return Pathmend_isShortcutName(p.path) || (subtree && p.folder);
+}
 
 // The entry text of a shortcut: its path relative to folder and " → ", built in entry
 // (Pathmend_EntryMax bytes). Returns where the target is to be written; at least 260 bytes stay.
@@ -28,11 +35,15 @@ char* Pathmend_beginEntry(char* entry, const char* fullPath, const char* folder)
 // passed over in silence. An error raised by either or by the walk ends the search in progress
 // and travels on. namesOnly makes the flat search ask the host for names and folder bits only
 // (FileX_findFirstKinds), which is all the candidates need, for a caller that looks at each
-// file itself.
+// file itself. The host is told the folder first (FileSys::enterTree): what it passes over below
+// it goes to the caller's FileSys_PassOverScope, and Pathmend_isReported says which of it a
+// listing names.
 template <class Visit, class TooLong>
 void Pathmend_forEachCandidate(const char* folder, bool subtree, Visit&& visit, TooLong&& tooLong,
                                bool namesOnly = false)
 {
+    if (FileSys* fs = FileSys_get())
+        fs->enterTree(folder);
     // Any folder of a path buffer and any name the search yields fit here together.
     char whole[2 * StrX_PathMax + 2];
     if (subtree) {

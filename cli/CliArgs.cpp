@@ -8,14 +8,15 @@
 
 const char* const CliArgs_usage =
     "Usage:\n"
-    "  pathmend-cli list [--subfolders] [--json] FOLDER\n"
+    "  pathmend-cli list [--subfolders] [--json] [--timeout SECONDS] [--links WHICH] FOLDER\n"
     "  pathmend-cli fix [--subfolders] [--dry-run] [--json] [--also FIELDS] [--whole-names]\n"
-    "      --before TEXT --after TEXT FOLDER\n"
-    "  pathmend-cli show FILE...\n"
-    "  pathmend-cli undo [--json] [BATCH]\n"
-    "  pathmend-cli journal [--json]\n"
-    "  pathmend-cli check [--subfolders] [--json] [--timeout SECONDS] FOLDER\n"
-    "  pathmend-cli suggest [--subfolders] [--timeout SECONDS] --search DIR... FOLDER\n"
+    "      [--timeout SECONDS] [--links WHICH] --before TEXT --after TEXT FOLDER\n"
+    "  pathmend-cli show [--timeout SECONDS] [--drives] FILE...\n"
+    "  pathmend-cli undo [--json] [--timeout SECONDS] [BATCH]\n"
+    "  pathmend-cli journal [--json] [--timeout SECONDS]\n"
+    "  pathmend-cli check [--subfolders] [--json] [--timeout SECONDS] [--links WHICH] FOLDER\n"
+    "  pathmend-cli suggest [--subfolders] [--timeout SECONDS] [--links WHICH] --search DIR...\n"
+    "      FOLDER\n"
     "\n"
     "list   shows each shortcut in FOLDER (with --subfolders, also below it) as\n"
     "       \"relative path → target\", sorted as the dialog sorts them. Shortcuts without a\n"
@@ -28,23 +29,46 @@ const char* const CliArgs_usage =
     "       --also working-dir,icon also moves the working folder and the icon file where\n"
     "       they begin with TEXT and the moved path exists. --whole-names lets TEXT match\n"
     "       only where a name ends (C:\\App then leaves C:\\Apps2\\... alone).\n"
-    "show   prints everything read from each shortcut FILE as one JSON object per line.\n"
+    "show   prints everything read from each shortcut FILE as one JSON object per line;\n"
+    "       --drives prints the drive table and the shares in use instead.\n"
     "undo   gives back the old image of each shortcut that batch BATCH of the journal\n"
     "       rewrote (default: the last fix not undone yet), where the file still holds\n"
-    "       what the batch wrote; one changed since is named and left alone.\n"
-    "journal lists the journal's batches: id, time, kind, count, folder, before → after.\n"
+    "       what the batch wrote; one changed since is named and left alone, and so is\n"
+    "       a link the link rule does not follow or a record outside the batch's folder.\n"
+    "journal lists the journal's batches: id, time, kind, what each changed and how it\n"
+    "       ended, its size in bytes, folder, before → after.\n"
     "check  names each shortcut whose target is not there: missing (its drive or share\n"
-    "       answers, the file is gone) or unreachable (the drive or share is not mapped, or\n"
-    "       does not answer within --timeout, 3 seconds unless given, tried once per drive\n"
-    "       or share), then a summary by shared folder. Exit status 1 when any is broken.\n"
+    "       answers, the file is gone) or unreachable (the drive or share is not mapped,\n"
+    "       does not answer within --timeout, or is mounted but its server is gone; tried\n"
+    "       once per drive or share), then a summary by shared folder. Exit status 1 when\n"
+    "       any is broken.\n"
+    "--timeout SECONDS (every command; 3 unless given): how long a network drive, share\n"
+    "       or mount may take to answer when it is first touched. One that does not is not\n"
+    "       touched again in that run: its folders and targets end with \"did not answer\n"
+    "       within N s\".\n"
     "suggest looks for the broken shortcuts' targets by name (and by the size and time\n"
     "       the shortcut recorded) under each --search DIR (Windows or host paths, as\n"
     "       FOLDER), and proposes the before/after pairs that explain the most of them,\n"
     "       best first, each as the fix command to run.\n"
     "--json gives list, fix, undo, journal and check as one JSON object per line.\n"
+    "Names are shown with controls, bytes not valid in the locale's encoding and the\n"
+    "characters that reorder or hide text escaped (\\x1B, \\xFF, \\u202E); --json keeps the\n"
+    "exact bytes of such a name in a \"<field>_bytes\" field (the manual page says more).\n"
     "\n"
     "FOLDER and FILE are Windows paths (C:\\Users\\me\\Desktop, \\\\SERVER\\SHARE\\dir) or host\n"
     "paths (/mnt/users/me/Desktop).\n"
+    "\n"
+    "Links and names below FOLDER\n"
+    "  --links owner (the default) follows a symbolic link below FOLDER (to a folder, or\n"
+    "  to a shortcut) where its owner is the user running pathmend-cli or owns what it\n"
+    "  leads to, as the kernel's protected-symlinks rule reasons: a Wine prefix's\n"
+    "  Desktop link into its user's home is followed, a link another user planted into\n"
+    "  a folder of yours is not. --links never follows none, --links always every one.\n"
+    "  FOLDER itself, and the drive table's links, are always followed. Each link not\n"
+    "  followed, each name no Windows path can hold (one with \\ < > : \" | ? * or a\n"
+    "  control character, or that the code page cannot spell) and, with --subfolders,\n"
+    "  each folder past the 259-byte path limit is reported with the reason as a\n"
+    "  shortcut that cannot be opened, and counted as one (suggest: as passed over).\n"
     "\n"
     "Drives and shares\n"
     "  Paths are mapped as Wine maps them, through a drive table: the folder\n"
@@ -52,8 +76,14 @@ const char* const CliArgs_usage =
     "  (c: -> a host folder) and one per share under unc/ (unc/SERVER/SHARE -> the host\n"
     "  folder of \\\\SERVER\\SHARE). Without a drive table only Z: is mapped, to /.\n"
     "  Shares the machine has mounted are found by themselves: SMB/CIFS and NFS mounts\n"
-    "  (//server/share, server:/export) and GVfs's SMB mounts ($XDG_RUNTIME_DIR/gvfs);\n"
-    "  an entry under unc/ comes first. A drive whose symlink leads into unc/\n"
+    "  (//server/share, server:/export), FUSE SMB clients (smbnetfs's MOUNT/SERVER/SHARE,\n"
+    "  others whose mount names //server/share) and GVfs's SMB mounts ($XDG_RUNTIME_DIR/gvfs,\n"
+    "  else ~/.cache/gvfs; of several users' mounts of one share the caller's, under sudo\n"
+    "  SUDO_UID's, and the choice is told); an entry under unc/ comes first.\n"
+    "  Network places (SMB, NFS and other network file systems, FUSE mounts, automounts)\n"
+    "  are first asked by a child process, given --timeout to answer; the rest of this\n"
+    "  machine's file systems are used directly. Only the drives and shares a command\n"
+    "  needs are touched. A drive whose symlink leads into unc/\n"
     "  (m: -> unc/FILESRV/Public) or into a mounted share is a mapped network drive:\n"
     "  shortcuts fixed to it record its share, as Windows records it.\n"
     "  When a folder or a new target cannot be mapped, the reason and the drive table\n"
@@ -77,11 +107,15 @@ const char* const CliArgs_usage =
     "  $XDG_STATE_HOME/pathmend/journal (else ~/.local/state/pathmend/journal). The\n"
     "  oldest batches go once it is larger than PATHMEND_JOURNAL_LIMIT (bytes, or with\n"
     "  K, M or G; default 32M; 0 turns the journal off). A dry run notes nothing.\n"
+    "  It is used only where the running user alone controls it (owner, no write for\n"
+    "  group or others, no symbolic link; the folders above root's or that user's);\n"
+    "  under sudo -E or su without -, set XDG_STATE_HOME or use sudo -i or su -.\n"
     "\n"
     "Exit status: 0 when everything asked for was done; 1 when some shortcut was missing\n"
     "or could not be opened; 2 for bad usage or a folder that does not exist.\n"
     "undo: 1 also when a shortcut changed since or no fix is left to undo; 2 for a BATCH\n"
-    "the journal does not hold.\n";
+    "the journal does not hold. fix, undo, journal: 3 when the journal cannot be used\n"
+    "(nothing was done).\n";
 
 namespace {
 bool takeValue(int argc, char** argv, int* i, std::string* out, bool* seen, std::string* error)
@@ -150,7 +184,16 @@ bool takeOption(int argc, char** argv, int* i, CliArgs* args, std::string* error
         return takeValue(argc, argv, i, &args->after, &args->hasAfter, error);
     else if (!std::strcmp(a, "--whole-names"))
         args->wholeNames = true;
-    else if (!std::strcmp(a, "--also") || !std::strcmp(a, "--search") || !std::strcmp(a, "--timeout"))
+    else if (!std::strcmp(a, "--drives"))
+        args->drives = true;
+    else if (!std::strcmp(a, "--links")) {
+        if (!takeValue(argc, argv, i, &args->links, &args->linksSet, error))
+            return false;
+        if (args->links != "never" && args->links != "owner" && args->links != "always") {
+            *error = "--links takes never, owner or always, not \"" + args->links + "\"";
+            return false;
+        }
+    } else if (!std::strcmp(a, "--also") || !std::strcmp(a, "--search") || !std::strcmp(a, "--timeout"))
         return takeListed(argc, argv, i, args, error);
     else {
         *error = std::string("unknown option ") + a;
@@ -180,9 +223,17 @@ bool checkCommand(const CliArgs& args, std::string* error)
         *error = c.empty() ? "no command given" : "unknown command " + c;
         return false;
     }
+    if (args.drives && (c != "show" || !args.operands.empty())) {
+        *error = c == "show" ? "show --drives takes no FILE" : "--drives belongs to show";
+        return false;
+    }
+    if (c != "list" && c != "fix" && c != "check" && c != "suggest" && args.linksSet) {
+        *error = "--links belongs to list, fix, check and suggest";
+        return false;
+    }
     if (c == "undo" || c == "journal")
         return checkJournalCommand(args, error);
-    if (c == "show" ? args.operands.empty() : args.operands.size() != 1) {
+    if (c == "show" ? args.operands.empty() && !args.drives : args.operands.size() != 1) {
         *error = c == "show" ? "show needs at least one FILE" : c + " needs exactly one FOLDER";
         return false;
     }
@@ -193,10 +244,6 @@ bool checkCommand(const CliArgs& args, std::string* error)
     if (c != "fix" && (args.hasBefore || args.hasAfter || args.dryRun || args.alsoWorkingDir || args.alsoIcon ||
                        args.wholeNames)) {
         *error = "--before, --after, --dry-run, --also and --whole-names belong to fix";
-        return false;
-    }
-    if (c != "check" && c != "suggest" && args.timeoutSet) {
-        *error = "--timeout belongs to check and suggest";
         return false;
     }
     if ((c == "suggest") != !args.searches.empty()) {

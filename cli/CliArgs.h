@@ -18,9 +18,14 @@ struct CliArgs {
     bool alsoWorkingDir = false, alsoIcon = false, wholeNames = false;
     // suggest: the folders searched for the missing targets.
     std::vector<std::string> searches;
-    // check and suggest: how long a drive or share may take to answer, in milliseconds.
+    // Every command: how long a network drive, share or mount may take to answer, in milliseconds.
     int timeoutMs = 3000;
     bool timeoutSet = false;
+    // show: the drive table and the shares in use, instead of shortcut files.
+    bool drives = false;
+    // list, fix, check and suggest: which links below FOLDER are followed (never, owner, always).
+    std::string links = "owner";
+    bool linksSet = false;
 };
 
 // Fills args from argv; on a usage error returns false with a message in error.

@@ -14,16 +14,18 @@
 #include <map>
 
 namespace {
-std::string whyNot(PosixPlace_State state, const std::string& place, int timeoutMs)
+// "not mapped" (no drive or share by that name), "did not answer" (mounted, silent) and "gone"
+// (mounted, its server gone) are told apart: each asks something else of the administrator.
+std::string whyNot(const PosixPlace_Answer& a, const std::string& place, int timeoutMs)
 {
     char utf8[600];
     std::string name = CodePage_toUtf8(place.c_str(), utf8, sizeof utf8) ? utf8 : place;
     bool drive = place.size() == 2;
-    if (state == PosixPlace_NotMapped)
+    if (a.state == PosixPlace_NotMapped)
         return (drive ? "drive " : "share ") + name + " is not mapped here";
-    char secs[32];
-    std::snprintf(secs, sizeof secs, "%g", timeoutMs / 1000.0);
-    return name + " did not answer within " + secs + " s";
+    if (a.state == PosixPlace_Silent)
+        return PosixPlace_why(a.state, name, {}, 0, timeoutMs);
+    return PosixPlace_why(a.state, name, a.mount, a.err, timeoutMs);
 }
 
 
@@ -52,7 +54,7 @@ bool CliBroken_scan(const CliArgs& args, CliBrokenScan* out)
         if (!placeOf[i].empty() && index.emplace(placeOf[i], places.size()).second)
             places.push_back(placeOf[i]);
     }
-    std::vector<PosixPlace_State> states = PosixPlace_probe(places, args.timeoutMs);
+    std::vector<PosixPlace_Answer> states = PosixPlace_probe(places, args.timeoutMs);
     for (size_t i = 0; i < entries.size(); ++i) {
         CliBroken b;
         b.entry = i;
@@ -60,7 +62,7 @@ bool CliBroken_scan(const CliArgs& args, CliBrokenScan* out)
         if (b.place.empty()) {
             b.kind = CliBroken_Unreachable;
             b.why = "the target names no drive or share";
-        } else if (PosixPlace_State st = states[index[b.place]]; st != PosixPlace_Answers) {
+        } else if (const PosixPlace_Answer& st = states[index[b.place]]; st.state != PosixPlace_Answers) {
             b.kind = CliBroken_Unreachable;
             std::string spelled; // the place as this target spells it, for the message
             CliPath_split(entries[i].target, &spelled, false);

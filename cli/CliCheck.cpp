@@ -4,6 +4,7 @@
 #include "cli/CliBroken.h"
 #include "cli/CliCommands.h"
 #include "cli/CliHost.h"
+#include "cli/CliOut.h"
 #include "cli/JsonLine.h"
 
 #include "text/CodePage.h"
@@ -16,19 +17,17 @@ void printBroken(const CliArgs& args, const CliBrokenScan& scan, const CliBroken
     const CliEntry& e = scan.listing.entries[b.entry];
     const char* kind = CliBroken_kindName(b.kind);
     if (args.json)
-        std::printf("%s\n", JsonLine()
+        CliOut_json(stdout, JsonLine()
                                 .utf8("status", kind)
                                 .text("shortcut", e.rel)
                                 .text("path", e.path)
                                 .text("target", e.target)
                                 .text("place", b.place)
-                                .utf8("why", b.why)
-                                .str()
-                                .c_str());
+                                .utf8("why", b.why));
     else if (b.kind == CliBroken_Missing)
-        std::printf("%s: %s: %s\n", kind, e.rel.c_str(), e.target.c_str());
+        CliOut_line(stdout, "%s: %s: %s", kind, e.rel, e.target);
     else
-        std::printf("%s: %s: %s (%s)\n", kind, e.rel.c_str(), e.target.c_str(), b.why.c_str());
+        CliOut_line(stdout, "%s: %s: %s (%s)", kind, e.rel, e.target, b.why);
 }
 
 void printSummary(const CliArgs& args, const CliBrokenScan& scan)
@@ -39,22 +38,20 @@ void printSummary(const CliArgs& args, const CliBrokenScan& scan)
     for (const CliBrokenGroup& g : CliBroken_groups(scan)) {
         const char* kind = CliBroken_kindName(g.kind);
         if (args.json)
-            std::printf("%s\n", JsonLine().text("group", g.prefix).utf8("status", kind).number("count", long(g.count)).str().c_str());
+            CliOut_json(stdout, JsonLine().text("group", g.prefix).utf8("status", kind).number("count", long(g.count)));
         else
-            std::printf("%zu%s%s%s: %s\n", g.count, CP_TEXT(" → "), g.prefix.c_str(), CP_TEXT("…"), kind);
+            CliOut_line(stdout, "%zu%s%s%s: %s", g.count, CP_TEXT(" → "), g.prefix, CP_TEXT("…"), kind);
     }
     size_t all = scan.listing.entries.size(), unreachable = scan.broken.size() - missing;
     size_t unopenable = scan.listing.unopenable.size();
     if (args.json)
-        std::printf("%s\n", JsonLine()
+        CliOut_json(stdout, JsonLine()
                                 .number("shortcuts", long(all))
                                 .number("missing", long(missing))
                                 .number("unreachable", long(unreachable))
-                                .number("unopenable", long(unopenable))
-                                .str()
-                                .c_str());
+                                .number("unopenable", long(unopenable)));
     else
-        std::printf("%zu of %zu shortcuts broken: %zu missing, %zu unreachable; %zu unopenable\n",
+        CliOut_line(stdout, "%zu of %zu shortcuts broken: %zu missing, %zu unreachable; %zu unopenable",
                     scan.broken.size(), all, missing, unreachable, unopenable);
 }
 } // namespace
@@ -64,12 +61,8 @@ int Cli_check(const CliArgs& args)
     CliBrokenScan scan;
     if (!CliBroken_scan(args, &scan))
         return Cli_ExitUsage;
-    for (const CliUnopenable& u : scan.listing.unopenable) {
-        if (args.json)
-            std::printf("%s\n", CliListing_unopenableJson(u).c_str());
-        else
-            std::printf("unopenable: %s\n", CliListing_unopenableText(u).c_str());
-    }
+    for (const CliUnopenable& u : scan.listing.unopenable)
+        CliListing_reportUnopenable(args.json, u);
     for (const CliBroken& b : scan.broken)
         printBroken(args, scan, b);
     printSummary(args, scan);

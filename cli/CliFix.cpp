@@ -18,6 +18,7 @@
 #include "cli/CliFixLines.h"
 #include "cli/CliHost.h"
 #include "cli/CliListing.h"
+#include "cli/CliOut.h"
 #include "cli/JsonLine.h"
 
 #include "errors/TryStack.h"
@@ -129,19 +130,26 @@ void fixOne(const CliArgs& args, WinX_ShortcutLink* link, const CliEntry& e, cha
         [&](Errors_Msg& m) {
             if (m.code != WinX_Err_AccessDenied)
                 TryStack_throw(&Errors_tryStack, &m);
-            lines->add({CliFixLine::Unopenable, e, "", "", "", CliListing_unopenable(m.body), 0});
+            lines->add({CliFixLine::Unopenable, e, "", "", "", CliListing_unopenable(m.body, e.path), 0});
         });
 }
 
 void printCounts(const CliArgs& args, const CliFixCounts& n)
 {
     const char* changed = args.dryRun ? "would_change" : "changed";
-    if (args.json)
-        std::printf("%s\n", JsonLine().number(changed, n.changed).number("missing", n.missing)
-                                .number("unopenable", n.unopenable).boolean("dry_run", args.dryRun).str().c_str());
-    else
-        std::printf("%d %s, %d missing, %d unopenable%s\n", n.changed, args.dryRun ? "would change" : "changed",
-                    n.missing, n.unopenable, args.dryRun ? " (dry run: nothing written)" : "");
+    // The count of changes with a warning appears only where there are some, so that the usual
+    // line stays the one scripts know.
+    if (args.json) {
+        JsonLine j;
+        j.number(changed, n.changed).number("missing", n.missing).number("unopenable", n.unopenable);
+        if (n.warned)
+            j.number("warnings", n.warned);
+        CliOut_json(stdout, j.boolean("dry_run", args.dryRun));
+    } else {
+        const std::string warned = n.warned ? ", " + std::to_string(n.warned) + " with warnings" : "";
+        CliOut_line(stdout, "%d %s, %d missing, %d unopenable%s%s", n.changed, args.dryRun ? "would change" : "changed",
+                    n.missing, n.unopenable, warned, args.dryRun ? " (dry run: nothing written)" : "");
+    }
 }
 } // namespace
 
@@ -160,6 +168,9 @@ int Cli_fix(const CliArgs& args)
     std::string folder;
     if (!Cli_folderOperand(args, &folder))
         return Cli_ExitUsage;
+    // Before any shortcut is read: a journal that cannot take the notes would refuse them all.
+    if (!CliHost_journalUsable())
+        return Cli_ExitJournal;
     CliListing listing;
     CliListing_collect(folder, args.subfolders, &listing);
 
@@ -201,7 +212,11 @@ int Cli_fix(const CliArgs& args)
     if (!args.dryRun)
         PosixShellLink_endGroup();
     lines.print();
+    // The lines are the outcomes: a shortcut is counted changed only once its rename was made,
+    // so a group the journal refused is no change in the batch's end either.
+    if (batch)
+        batch->end({true, uint64_t(n.changed), uint64_t(n.unopenable), true});
     WinX_closeShortcutLink(&link);
     printCounts(args, n);
-    return n.missing || n.unopenable ? Cli_ExitIncomplete : Cli_ExitOk;
+    return n.missing || n.unopenable || n.warned ? Cli_ExitIncomplete : Cli_ExitOk;
 }

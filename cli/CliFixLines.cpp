@@ -1,7 +1,7 @@
 // The fix's lines and their order.
 #include "cli/CliFixLines.h"
 
-#include "cli/JsonLine.h"
+#include "cli/CliOut.h"
 #include "platform/posix/PosixShellLink.h"
 #include "text/CodePage.h"
 
@@ -9,7 +9,7 @@
 
 namespace {
 void report(const CliArgs& args, const char* status, const CliEntry& e, const char* newTarget,
-            const std::string& movedDir = "", const std::string& movedIcon = "")
+            const std::string& movedDir = "", const std::string& movedIcon = "", const std::string& warning = "")
 {
     const char* workingDir = movedDir.empty() ? nullptr : movedDir.c_str();
     const char* iconFile = movedIcon.empty() ? nullptr : movedIcon.c_str();
@@ -20,7 +20,9 @@ void report(const CliArgs& args, const char* status, const CliEntry& e, const ch
             j.text("working_dir", workingDir);
         if (iconFile)
             j.text("icon", iconFile);
-        std::printf("%s\n", j.str().c_str());
+        if (!warning.empty())
+            j.text("warning", warning);
+        CliOut_json(stdout, j);
         return;
     }
     std::string also;
@@ -28,15 +30,9 @@ void report(const CliArgs& args, const char* status, const CliEntry& e, const ch
         also += std::string(" (working folder ") + workingDir + ")";
     if (iconFile)
         also += std::string(" (icon ") + iconFile + ")";
-    std::printf("%s: %s: %s%s%s%s\n", status, e.rel.c_str(), e.target.c_str(), CP_TEXT(" → "), newTarget, also.c_str());
-}
-
-void reportUnopenable(const CliArgs& args, const CliUnopenable& u)
-{
-    if (args.json)
-        std::printf("%s\n", CliListing_unopenableJson(u).c_str());
-    else
-        std::printf("unopenable: %s\n", CliListing_unopenableText(u).c_str());
+    if (!warning.empty())
+        also += " (warning: " + warning + ")";
+    CliOut_line(stdout, "%s: %s: %s%s%s%s", status, e.rel, e.target, CP_TEXT(" → "), newTarget, also);
 }
 } // namespace
 
@@ -68,6 +64,7 @@ bool CliFixLines::settle(CliFixLine* l)
         l->kind = CliFixLine::Unopenable;
         l->unopenable = {l->entry.path + CP_TEXT(" が開けません"), PosixFile_reasonText(it->second.reason), it->second.message};
     }
+    l->warning = it->second.warning;
     m_settled.erase(it);
     return true;
 }
@@ -77,7 +74,9 @@ void CliFixLines::printLine(const CliFixLine& l)
     switch (l.kind) {
     case CliFixLine::Changed:
         ++m_n->changed;
-        report(m_args, m_args.dryRun ? "would change" : "changed", l.entry, l.newTarget.c_str(), l.workingDir, l.iconFile);
+        m_n->warned += !l.warning.empty();
+        report(m_args, m_args.dryRun ? "would change" : "changed", l.entry, l.newTarget.c_str(), l.workingDir, l.iconFile,
+               l.warning);
         break;
     case CliFixLine::Missing:
         ++m_n->missing;
@@ -85,7 +84,7 @@ void CliFixLines::printLine(const CliFixLine& l)
         break;
     case CliFixLine::Unopenable:
         ++m_n->unopenable;
-        reportUnopenable(m_args, l.unopenable);
+        CliListing_reportUnopenable(m_args.json, l.unopenable);
         break;
     }
 }

@@ -3,8 +3,9 @@
 // so a shortcut whose save was queued is known to be changed only once its group is committed:
 // its line waits for that, and every later line waits for it, so that the output is the one a
 // run of saves made one by one prints. A queued save whose commit failed is told as unopenable,
-// with the reason the commit gave, never as changed. The counts are counted as the lines are
-// printed.
+// with the reason the commit gave, never as changed. One changed whose commit failed after its
+// rename (its folder's flush, its file's close) is told as changed with a warning that says what
+// failed, and counted apart as well. The counts are counted as the lines are printed.
 #pragma once
 #include "cli/CliArgs.h"
 #include "cli/CliListing.h"
@@ -17,6 +18,7 @@
 
 struct CliFixCounts {
     int changed = 0, missing = 0, unopenable = 0;
+    int warned = 0; // changed, with a warning (the change may not be durable)
 };
 
 struct CliFixLine {
@@ -25,6 +27,7 @@ struct CliFixLine {
     std::string newTarget, workingDir, iconFile; // working folder and icon file: empty where unmoved
     CliUnopenable unopenable;
     uint64_t ticket = 0; // the queued save a "changed" waits for; 0 when it was made or is a dry run's
+    std::string warning = {}; // a changed shortcut's: what failed after its rename
 };
 
 class CliFixLines {

@@ -3,16 +3,21 @@
 // frame), so that the shared rules behave the same in both programs; an error nobody catches
 // ends in the fatal report on standard error with exit code 14.
 #include "cli/CliHost.h"
+#include "cli/CliOut.h"
 
 #include "errors/ErrorsSetUp.h"
+#include "journal/JournalStore.h"
 #include "platform/posix/PosixFs.h"
-#include "platform/posix/PosixHost.h"
 #include "platform/posix/PosixFsMapNotes.h"
+#include "platform/posix/PosixHost.h"
+#include "platform/posix/PosixPlaceProbe.h"
+#include "platform/posix/PosixShares.h"
 
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <set>
 
 namespace {
@@ -31,6 +36,25 @@ void CliHost_start()
     Errors_setUp(&g_errors, TryStack_throwingCallback);
 }
 
+void CliHost_startFor(const CliArgs& args)
+{
+    PosixPlace_setTimeout(args.timeoutMs); // before anything could touch a place
+    CliHost_start();
+    // The spellings the user typed for shares: GVfs's mounts know them only in lower case.
+    std::vector<std::string> typed = args.operands;
+    typed.insert(typed.end(), {args.before, args.after});
+    typed.insert(typed.end(), args.searches.begin(), args.searches.end());
+    for (const std::string& t : typed) {
+        char utf8[1024];
+        if (t.size() < 5 || t[0] != '\\' || t[1] != '\\' || !CodePage_toUtf8(t.c_str(), utf8, sizeof utf8))
+            continue;
+        std::string s(utf8 + 2);
+        size_t a = s.find('\\'), b = a == std::string::npos ? a : s.find('\\', a + 1);
+        if (a != std::string::npos && a > 0)
+            PosixShares_noteSpelling(s.substr(0, a), s.substr(a + 1, b == std::string::npos ? b : b - a - 1));
+    }
+}
+
 bool CliHost_toWindowsPath(const std::string& operand, std::string* winPath)
 {
     const std::string& s = operand;
@@ -47,7 +71,16 @@ bool CliHost_toWindowsPath(const std::string& operand, std::string* winPath)
     return true;
 }
 
-void CliHost_error(const char* text) { std::fprintf(stderr, "%s\n", text); }
+void CliHost_error(const char* text) { CliOut_line(stderr, "%s", text); }
+
+bool CliHost_journalUsable()
+{
+    std::string why;
+    if (Journal_usable(&why))
+        return true;
+    CliHost_error(("pathmend-cli: the journal cannot be used, nothing was done: " + why).c_str());
+    return false;
+}
 
 namespace {
 std::set<std::string> g_noted;
@@ -57,7 +90,9 @@ void note(const std::string& utf8)
     std::string text(utf8.size() * 2 + 1, '\0');
     if (CodePage_fromUtf8(utf8.c_str(), text.data(), int(text.size())) == 0)
         text = utf8; // a host name the code page cannot spell is still better shown than dropped
-    std::fprintf(stderr, "pathmend-cli: %s\n", text.c_str());
+    else
+        text.resize(std::strlen(text.c_str()));
+    CliOut_line(stderr, "pathmend-cli: %s", text);
 }
 
 void noteTable()
@@ -95,6 +130,20 @@ void CliHost_noteMissingTarget(const char* target)
     noteTable();
 }
 
+void CliHost_tellShareChoices()
+{
+    for (const std::string& choice : PosixShares_takeChoices())
+        note(choice);
+}
+
+void CliHost_printTable()
+{
+    for (const std::string& line : PosixFs_tableLines()) {
+        std::string text(line.size() * 2 + 1, '\0');
+        CliOut_line(stdout, "%s", CodePage_fromUtf8(line.c_str(), text.data(), int(text.size())) ? text.c_str() : line.c_str());
+    }
+}
+
 void CliHost_noteLoop(const char* folder)
 {
     char message[600];
@@ -110,7 +159,7 @@ CliProgress::CliProgress(const char* what, size_t total)
 CliProgress::~CliProgress()
 {
     if (m_enabled && m_lastMs)
-        std::fprintf(stderr, "\r\033[K");
+        CliOut_print(stderr, "\r\033[K");
 }
 
 void CliProgress::step()
@@ -123,7 +172,7 @@ void CliProgress::step()
         return;
     m_lastMs = now;
     if (m_total)
-        std::fprintf(stderr, "\r%s %zu/%zu", m_what, m_done, m_total);
+        CliOut_print(stderr, "\r%s %zu/%zu", m_what, m_done, m_total);
     else
-        std::fprintf(stderr, "\r%s %zu", m_what, m_done);
+        CliOut_print(stderr, "\r%s %zu", m_what, m_done);
 }

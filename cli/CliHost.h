@@ -2,11 +2,24 @@
 // service, journal, the error framework as the dialog sets it up), operands turned into Windows paths,
 // and output in the terminal's code page.
 #pragma once
+#include "cli/CliArgs.h"
+
 #include <string>
 
-enum { Cli_ExitOk = 0, Cli_ExitIncomplete = 1, Cli_ExitUsage = 2 };
+// Cli_ExitJournal: a fix, undo or journal listing that did nothing, because the journal cannot
+// be used (its place fails the checks or cannot be made).
+enum { Cli_ExitOk = 0, Cli_ExitIncomplete = 1, Cli_ExitUsage = 2, Cli_ExitJournal = 3 };
+// Whether the journal can be used; when not, says why on standard error and that nothing was done.
+bool CliHost_journalUsable();
 
 void CliHost_start();
+// The same for a command line: the time-out of its network places, and the share names it types
+// (FOLDER, --before, --after, --search) as the spellings to keep.
+void CliHost_startFor(const CliArgs& args);
+// Which of several mounts of one share was used, for each choice not told yet; on standard error.
+void CliHost_tellShareChoices();
+// The drive table and the shares in use, one line each, on standard output.
+void CliHost_printTable();
 // A Windows path (X:..., \\server\share..., \...) as it is; anything else is a host path,
 // mapped through the drive table. False when it maps nowhere or does not fit.
 bool CliHost_toWindowsPath(const std::string& operand, std::string* winPath);

@@ -2,20 +2,26 @@
 #include "cli/CliCommands.h"
 #include "cli/CliHost.h"
 #include "cli/CliListing.h"
-#include "cli/JsonLine.h"
+#include "cli/CliOut.h"
 
 #include "pathfs/FileX.h"
+#include "platform/posix/PosixFs.h"
 #include "text/CodePage.h"
 
 #include <cstdio>
 
 bool Cli_folderOperand(const CliArgs& args, std::string* folder)
 {
-    if (!CliHost_toWindowsPath(args.operands[0], folder) || !FileX_isFolder(folder->c_str())) {
+    // A drive's root counts as a folder to the core whatever the drive; its host folder must be
+    // there too, which the first touch of a network drive asks in time.
+    char host[4096];
+    if (!CliHost_toWindowsPath(args.operands[0], folder) || !FileX_isFolder(folder->c_str()) ||
+        !PosixFs_toHostPath(folder->c_str(), host, sizeof host)) {
         CliHost_error(CP_TEXT("指定のフォルダが見つかりません。"));
         CliHost_explainFolder(args.operands[0]);
         return false;
     }
+    CliHost_tellShareChoices();
     return true;
 }
 
@@ -30,11 +36,11 @@ int Cli_list(const CliArgs& args)
         CliHost_error(CliListing_unopenableText(u).c_str());
     for (size_t i : CliListing_sorted(listing)) {
         if (!args.json) {
-            std::printf("%s\n", listing.entries.entry(i).data()); // stored with its NUL
+            CliOut_text(stdout, listing.entries.entry(i));
             continue;
         }
         const CliEntry e = listing.entries[i];
-        std::printf("%s\n", JsonLine().text("shortcut", e.rel).text("path", e.path).text("target", e.target).str().c_str());
+        CliOut_json(stdout, JsonLine().text("shortcut", e.rel).text("path", e.path).text("target", e.target));
     }
     return listing.unopenable.empty() ? Cli_ExitOk : Cli_ExitIncomplete;
 }

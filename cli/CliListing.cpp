@@ -6,9 +6,10 @@
 #include "app/PathmendReadWindow.h"
 #include "app/PathmendScan.h"
 #include "cli/CliHost.h"
-#include "cli/JsonLine.h"
+#include "cli/CliOut.h"
 #include "platform/posix/PosixShellLink.h"
 #include "shell/WinXShortcut.h"
+#include "text/CodePage.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -35,7 +36,7 @@ void addEntry(const char* path, const std::string& folder, CliListing* out)
         [&](Errors_Msg& m) {
             if (m.code != WinX_Err_AccessDenied)
                 TryStack_throw(&Errors_tryStack, &m);
-            out->unopenable.push_back(CliListing_unopenable(m.body));
+            out->unopenable.push_back(CliListing_unopenable(m.body, path));
         });
 }
 
@@ -76,6 +77,10 @@ void CliListing_collect(const std::string& folder, bool subtree, CliListing* out
     // A listing reads the shortcuts of one folder in a row: each read finds its name in the
     // folder the one before it opened.
     const WinX_ListingHold hold;
+    const FileSys_PassOverScope passed([&](const FileSys_PassedOver& p) {
+        if (Pathmend_isReported(p, subtree))
+            out->unopenable.push_back(CliListing_passedOver(p));
+    });
     CliProgress progress("reading", 0);
     auto visit = [&](const char* path) {
         addEntry(path, folder, out);
@@ -93,10 +98,26 @@ void CliListing_collect(const std::string& folder, bool subtree, CliListing* out
     window.drain();
 }
 
-CliUnopenable CliListing_unopenable(const char* message)
+CliUnopenable CliListing_unopenable(const char* message, const std::string& path)
 {
     PosixFile_Status st = PosixShellLink_takeLastStatus();
-    return {message, PosixFile_reasonText(st.reason), st.message};
+    if (st.reason != PosixFile_NoReason)
+        return {message, PosixFile_reasonText(st.reason), st.message};
+    // The service takes a path it can turn into UTF-16 (shell/WinXCodecShellLink.cpp) and
+    // refuses any other before the host reads it, so the host has no reason to give.
+    std::vector<char16_t> wide(path.size() + 1);
+    if (CodePage_toUtf16(path.c_str(), wide.data(), int(wide.size())) == 0)
+        return {message, PosixFile_reasonText(PosixFile_NotEncoded),
+                std::string("the path holds bytes that are not ") +
+                    (CodePage_active() == CodePage_CP932 ? "CP932" : "UTF-8")};
+    return {message, "refused by the shortcut service", "the service gave no reason of its own"};
+}
+
+CliUnopenable CliListing_passedOver(const FileSys_PassedOver& p)
+{
+    CliUnopenable u{std::string(p.path) + CP_TEXT(" が開けません"), p.reason, p.detail};
+    u.passedOver = true;
+    return u;
 }
 
 std::string CliListing_unopenableText(const CliUnopenable& u)
@@ -104,8 +125,19 @@ std::string CliListing_unopenableText(const CliUnopenable& u)
     return u.reason.empty() ? u.message : u.message + " (" + u.reason + ")";
 }
 
-std::string CliListing_unopenableJson(const CliUnopenable& u)
+JsonLine CliListing_unopenableJson(const CliUnopenable& u)
 {
-    return JsonLine().utf8("status", "unopenable").text("message", u.message).utf8("reason", u.reason)
-        .utf8("detail", u.detail).str();
+    return JsonLine()
+        .utf8("status", "unopenable")
+        .text("message", u.message)
+        .utf8("reason", u.reason)
+        .utf8("detail", u.detail);
+}
+
+void CliListing_reportUnopenable(bool json, const CliUnopenable& u)
+{
+    if (json)
+        CliOut_json(stdout, CliListing_unopenableJson(u));
+    else
+        CliOut_line(stdout, "unopenable: %s", CliListing_unopenableText(u));
 }

@@ -1,12 +1,19 @@
 // The shortcuts a listing finds, as pathmend-cli reports them: the same candidates and the same
 // rule as the dialog (a shortcut without a file-system target is left out), but a shortcut that
 // cannot be opened, or whose path is too long to open, is reported with the reason and the
-// listing goes on, as a script wants.
+// listing goes on, as a script wants. So is each entry the walk passed over that would have been
+// a candidate, or under --subfolders a folder (a link the link rule does not follow, a name no
+// Windows path can hold, a folder past the path limit): an unopenable entry of its own, named
+// once with the reason, so that every listing, fix and check counts it where it counts what it
+// could not open, in the lines and words scripts already read.
 //
 // A listing may hold hundreds of thousands of entries, so they are kept packed (CliEntries): each
 // shortcut's path and entry text once, in large blocks, with the relative path and the target
 // as spans of the entry text. A CliEntry with its own strings is made only when one is asked for.
 #pragma once
+#include "cli/JsonLine.h"
+#include "pathfs/FileSys.h"
+
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -64,6 +71,7 @@ struct CliUnopenable {
     std::string message; // "%s が開けません" with the shortcut's whole path
     std::string reason;  // "read-only", "name too long"... (empty when the host does not know)
     std::string detail;  // the failing step and the system's error text, UTF-8
+    bool passedOver = false; // an entry the walk did not take, not a shortcut that failed to open
 };
 
 struct CliListing {
@@ -71,12 +79,18 @@ struct CliListing {
     std::vector<CliUnopenable> unopenable;
 };
 
-// The unopenable record of the shortcut whose error 998 was just caught, with the host's reason.
-CliUnopenable CliListing_unopenable(const char* message);
+// The unopenable record of the shortcut at path whose error 998 was just caught, with the host's
+// reason; where the host gave none (the shortcut service refused the path before any host step),
+// the reason found from the path, never an empty one.
+CliUnopenable CliListing_unopenable(const char* message, const std::string& path);
+// The unopenable record of an entry a walk passed over (FileSys_passOver).
+CliUnopenable CliListing_passedOver(const FileSys_PassedOver& p);
 // "message (reason)", the line a person reads.
 std::string CliListing_unopenableText(const CliUnopenable& u);
 // The same as one JSON object ("status":"unopenable", message, reason, detail).
-std::string CliListing_unopenableJson(const CliUnopenable& u);
+JsonLine CliListing_unopenableJson(const CliUnopenable& u);
+// Its line on standard output, as JSON or as "unopenable: " and the text.
+void CliListing_reportUnopenable(bool json, const CliUnopenable& u);
 
 void CliListing_collect(const std::string& folder, bool subtree, CliListing* out);
 // Indexes of entries in the dialog's sort order.

@@ -3,7 +3,7 @@
 // active code page, as the shell would read them on this system.
 #include "cli/CliCommands.h"
 #include "cli/CliHost.h"
-#include "cli/JsonLine.h"
+#include "cli/CliOut.h"
 
 #include "platform/posix/PosixFileRead.h"
 #include "platform/posix/PosixFs.h"
@@ -17,25 +17,25 @@
 #include <cstdio>
 
 namespace {
-std::string wideJson(const std::u16string& w)
-{
-    std::string utf8(w.size() * 3 + 1, '\0');
-    int n = CodePage_utf16ToUtf8(w.data(), int(w.size()), utf8.data(), int(utf8.size()));
-    return JsonLine::quote(n < 0 ? std::string() : utf8.substr(0, size_t(n)));
-}
-
-std::string stringField(const Lnk_StringField& f, bool unicode)
+// A code-page text the file stores, or its UTF-16 form where it has one.
+void stringField(JsonLine* j, const char* key, const Lnk_StringField& f, bool unicode)
 {
     if (!f.present)
-        return "null";
-    return unicode ? wideJson(f.unicode) : JsonLine::quoteCodePage(f.ansi);
+        j->null(key);
+    else if (unicode)
+        j->utf16(key, f.unicode);
+    else
+        j->text(key, f.ansi);
 }
 
-std::string dual(const Lnk_DualString& s)
+void dual(JsonLine* j, const char* key, const Lnk_DualString& s)
 {
     if (!s.present)
-        return "null";
-    return s.hasUnicode ? wideJson(s.unicode) : JsonLine::quoteCodePage(s.ansi);
+        j->null(key);
+    else if (s.hasUnicode)
+        j->utf16(key, s.unicode);
+    else
+        j->text(key, s.ansi);
 }
 
 std::string hex(uint32_t v)
@@ -45,17 +45,24 @@ std::string hex(uint32_t v)
     return buf;
 }
 
-std::string linkInfo(const Lnk_LinkInfo& li)
+void linkInfo(JsonLine* out, const Lnk_LinkInfo& li)
 {
-    if (!li.present)
-        return "null";
+    if (!li.present) {
+        out->null("link_info");
+        return;
+    }
     JsonLine j;
-    j.raw("local_base", dual(li.localBase)).raw("suffix", dual(li.suffix));
-    if (li.hasVolume)
-        j.number("drive_type", li.driveType).raw("serial", hex(li.serial)).raw("label", dual(li.label));
-    if (li.hasNetwork)
-        j.raw("net_name", dual(li.netName)).raw("device_name", dual(li.deviceName));
-    return j.str();
+    dual(&j, "local_base", li.localBase);
+    dual(&j, "suffix", li.suffix);
+    if (li.hasVolume) {
+        j.number("drive_type", li.driveType).raw("serial", hex(li.serial));
+        dual(&j, "label", li.label);
+    }
+    if (li.hasNetwork) {
+        dual(&j, "net_name", li.netName);
+        dual(&j, "device_name", li.deviceName);
+    }
+    out->object("link_info", j);
 }
 
 std::string blockNames(const Lnk_Shortcut& sc)
@@ -66,7 +73,7 @@ std::string blockNames(const Lnk_Shortcut& sc)
     return out + "]";
 }
 
-std::string describe(const std::string& winPath, const Lnk_Shortcut& sc)
+JsonLine describe(const std::string& winPath, const Lnk_Shortcut& sc)
 {
     bool unicode = sc.flags & lnk::kIsUnicode;
     const Lnk_Environment* env = PosixShellLink_environment();
@@ -74,17 +81,24 @@ std::string describe(const std::string& winPath, const Lnk_Shortcut& sc)
     std::u16string idPath;
     bool hasIdPath = sc.idList.present && lnk::idListPath(sc.idList, env, &idPath) == lnk::IdListPath;
     JsonLine j;
-    j.text("file", winPath)
-        .raw("target", t.usable ? JsonLine::quoteCodePage(t.path) : "\"\"")
-        .raw("idlist_path", hasIdPath ? wideJson(idPath) : "null")
-        .raw("link_info", linkInfo(sc.linkInfo))
-        .raw("environment_target", sc.env.present ? (sc.env.unicode.empty() ? JsonLine::quoteCodePage(sc.env.ansi) : wideJson(sc.env.unicode)) : "null")
-        .raw("description", stringField(sc.strings[lnk::kStrName], unicode))
-        .raw("relative_path", stringField(sc.strings[lnk::kStrRelativePath], unicode))
-        .raw("working_dir", stringField(sc.strings[lnk::kStrWorkingDir], unicode))
-        .raw("arguments", stringField(sc.strings[lnk::kStrArguments], unicode))
-        .raw("icon_location", stringField(sc.strings[lnk::kStrIconLocation], unicode))
-        .number("icon_index", sc.iconIndex)
+    j.text("file", winPath).text("target", t.usable ? t.path : std::string());
+    if (hasIdPath)
+        j.utf16("idlist_path", idPath);
+    else
+        j.null("idlist_path");
+    linkInfo(&j, sc.linkInfo);
+    if (!sc.env.present)
+        j.null("environment_target");
+    else if (sc.env.unicode.empty())
+        j.text("environment_target", sc.env.ansi);
+    else
+        j.utf16("environment_target", sc.env.unicode);
+    stringField(&j, "description", sc.strings[lnk::kStrName], unicode);
+    stringField(&j, "relative_path", sc.strings[lnk::kStrRelativePath], unicode);
+    stringField(&j, "working_dir", sc.strings[lnk::kStrWorkingDir], unicode);
+    stringField(&j, "arguments", sc.strings[lnk::kStrArguments], unicode);
+    stringField(&j, "icon_location", sc.strings[lnk::kStrIconLocation], unicode);
+    j.number("icon_index", sc.iconIndex)
         .number("show_command", sc.showCommand)
         .raw("hot_key", hex(sc.hotKey))
         .raw("flags", hex(sc.flags))
@@ -93,7 +107,7 @@ std::string describe(const std::string& winPath, const Lnk_Shortcut& sc)
         .raw("extra_blocks", blockNames(sc));
     if (!t.usable && !t.why.empty())
         j.utf8("target_note", t.why);
-    return j.str();
+    return j;
 }
 
 bool showOne(const std::string& operand)
@@ -111,10 +125,10 @@ bool showOne(const std::string& operand)
     Lnk_Shortcut sc;
     Lnk_Status st = Lnk_read(bytes.data(), bytes.size(), &sc);
     if (!st.ok) {
-        std::printf("%s\n", JsonLine().text("file", winPath).utf8("error", st.message).str().c_str());
+        CliOut_json(stdout, JsonLine().text("file", winPath).utf8("error", st.message));
         return false;
     }
-    std::printf("%s\n", describe(winPath, sc).c_str());
+    CliOut_json(stdout, describe(winPath, sc));
     return true;
 }
 } // namespace

@@ -7,6 +7,7 @@
 #include "cli/CliBroken.h"
 #include "cli/CliCommands.h"
 #include "cli/CliHost.h"
+#include "cli/CliOut.h"
 #include "cli/CliSuggestPairs.h"
 
 #include "pathfs/FileSys.h"
@@ -41,14 +42,6 @@ CliSuggest_Target recorded(const CliEntry& e)
     return t;
 }
 
-std::string shellQuoted(const std::string& s)
-{
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 // The search folders as Windows paths. Their drives and shares are asked first, as check asks
 // the targets' places, so that a folder on a share that does not answer is refused with that
 // reason rather than hanging the walk.
@@ -62,11 +55,12 @@ bool searchFolders(const CliArgs& args, std::vector<std::string>* out)
         out->push_back(win);
         places.push_back(win.empty() ? std::string() : PosixPlace_of(win.c_str()));
     }
-    std::vector<PosixPlace_State> states = PosixPlace_probe(places, args.timeoutMs);
+    std::vector<PosixPlace_Answer> states = PosixPlace_probe(places, args.timeoutMs);
     for (size_t i = 0; i < out->size(); ++i) {
         const std::string& s = args.searches[i];
-        if (states[i] == PosixPlace_Silent) {
-            CliHost_error((s + ": the drive or share does not answer").c_str());
+        if (states[i].state == PosixPlace_Silent || states[i].state == PosixPlace_Gone) {
+            std::string why = PosixPlace_why(states[i].state, "the drive or share", states[i].mount, states[i].err);
+            CliHost_error((s + ": " + why).c_str());
             return false;
         }
         if ((*out)[i].empty() || !FileX_isFolder((*out)[i].c_str())) {
@@ -78,9 +72,12 @@ bool searchFolders(const CliArgs& args, std::vector<std::string>* out)
     return true;
 }
 
-void search(const std::string& folder, CliSuggestIndex* index)
+// Every entry a search walk passes over is named: a target may lie behind it.
+void search(const std::string& folder, CliSuggestIndex* index, std::vector<CliUnopenable>* passed)
 {
     CliProgress progress("searching", 0);
+    const FileSys_PassOverScope scope(
+        [&](const FileSys_PassedOver& p) { passed->push_back(CliListing_passedOver(p)); });
     TreeWalk_files(
         folder.c_str(),
         [&](const char* path) {
@@ -95,9 +92,10 @@ void search(const std::string& folder, CliSuggestIndex* index)
 
 void printPair(const CliArgs& args, const CliSuggest_Pair& p)
 {
-    std::printf("%s%s%s: %zu of %zu\n", p.before.c_str(), CP_TEXT(" → "), p.after.c_str(), p.explained, p.of);
-    std::printf("  pathmend-cli fix %s%s--whole-names --before %s --after %s\n", shellQuoted(args.operands[0]).c_str(),
-                args.subfolders ? " --subfolders " : " ", shellQuoted(p.before).c_str(), shellQuoted(p.after).c_str());
+    CliOut_line(stdout, "%s%s%s: %zu of %zu", p.before, CP_TEXT(" → "), p.after, p.explained, p.of);
+    CliOut_line(stdout, "  pathmend-cli fix %s%s--whole-names --before %s --after %s",
+                CliOut_ShellWord{args.operands[0]}, args.subfolders ? " --subfolders " : " ",
+                CliOut_ShellWord{p.before}, CliOut_ShellWord{p.after});
 }
 } // namespace
 
@@ -111,19 +109,26 @@ int Cli_suggest(const CliArgs& args)
     for (const CliBroken& b : scan.broken)
         targets.push_back(recorded(scan.listing.entries[b.entry]));
     if (targets.empty()) {
-        std::printf("no broken shortcuts\n");
+        CliOut_line(stdout, "no broken shortcuts");
         return Cli_ExitOk;
     }
+    std::vector<CliUnopenable> passed;
+    for (const CliUnopenable& u : scan.listing.unopenable)
+        if (u.passedOver)
+            passed.push_back(u);
     CliSuggestIndex index(std::move(targets));
     for (const std::string& folder : folders)
-        search(folder, &index);
+        search(folder, &index, &passed);
+    for (const CliUnopenable& u : passed)
+        CliHost_error(CliListing_unopenableText(u).c_str());
     size_t explained = 0;
     std::vector<CliSuggest_Pair> pairs = index.pairs(kShownPairs);
     for (const CliSuggest_Pair& p : pairs) {
         printPair(args, p);
         explained += p.explained;
     }
-    std::printf("%zu of %zu broken shortcuts explained%s\n", explained, index.targetCount(),
-                pairs.empty() ? ": nothing found under the search folders" : "");
-    return explained == index.targetCount() ? Cli_ExitOk : Cli_ExitIncomplete;
+    const std::string passedNote = passed.empty() ? "" : "; " + std::to_string(passed.size()) + " passed over";
+    CliOut_line(stdout, "%zu of %zu broken shortcuts explained%s%s", explained, index.targetCount(),
+                pairs.empty() ? ": nothing found under the search folders" : "", passedNote);
+    return explained == index.targetCount() && passed.empty() ? Cli_ExitOk : Cli_ExitIncomplete;
 }

@@ -1,13 +1,14 @@
-// pathmend-cli undo and journal: the journal's batches as a list, and the undo of one of them
-// through the rule the dialog's context menu uses (journal/JournalUndo.h). Undo reports each
-// shortcut of the batch with what became of it; one that another program changed since the
-// batch wrote it is named and left alone, and makes the exit status 1.
+// pathmend-cli undo and journal: the journal's batches as a list, each with what it changed and
+// how it ended, and the undo of one of them through the rule the dialog's context menu uses
+// (app/PathmendUndo.h). Undo reports each shortcut of the batch with what became of it; one that
+// another program changed since the batch wrote it, one the undo refused and a damaged record
+// are named and left alone, and make the exit status 1.
+#include "app/PathmendUndo.h"
 #include "cli/CliCommands.h"
 #include "cli/CliHost.h"
-#include "cli/JsonLine.h"
+#include "cli/CliOut.h"
 
 #include "journal/JournalStore.h"
-#include "journal/JournalUndo.h"
 #include "text/CodePage.h"
 
 #include <cstdio>
@@ -32,6 +33,24 @@ std::string kindText(const Journal_Batch& b)
     return b.undone ? "fix (undone)" : "fix";
 }
 
+// How a batch ended, for scripts: "ended", "cut short" (a raise ended it) or "unexpected" (no
+// end record: killed, its power lost, or written before batches recorded their ends).
+const char* endName(const Journal_Batch& b)
+{
+    return !b.end.recorded ? "unexpected" : b.end.complete ? "ended" : "cut short";
+}
+
+// What it changed and how it ended, as a person reads it.
+std::string endText(const Journal_Batch& b)
+{
+    const std::string noted = std::to_string(b.entries.size()) + " noted";
+    if (!b.end.recorded)
+        return noted + ", ended unexpectedly (no end record)";
+    const char* done = b.info.kind == Journal_Undo ? " restored, " : " changed, ";
+    return std::to_string(b.end.rewritten) + done + std::to_string(b.end.failed) + " failed, " + noted +
+           (b.end.complete ? "" : ", cut short");
+}
+
 const char* outcomeText(Journal_UndoOutcome o)
 {
     switch (o) {
@@ -39,6 +58,8 @@ const char* outcomeText(Journal_UndoOutcome o)
     case Journal_AlreadyOriginal: return "already original";
     case Journal_ChangedSince: return "changed since";
     case Journal_UndoFailed: return "unopenable";
+    case Journal_Refused: return "refused";
+    case Journal_Damaged: return "damaged record";
     }
     return "";
 }
@@ -46,32 +67,32 @@ const char* outcomeText(Journal_UndoOutcome o)
 void printItem(const CliArgs& args, const Journal_UndoItem& item)
 {
     if (args.json)
-        std::printf("%s\n", JsonLine()
-                                .utf8("status", outcomeText(item.outcome))
-                                .text("path", item.path)
-                                .utf8("detail", item.why)
-                                .str()
-                                .c_str());
+        CliOut_json(
+            stdout,
+            JsonLine().utf8("status", outcomeText(item.outcome)).text("path", item.path).utf8("detail", item.why));
     else
-        std::printf("%s: %s%s%s\n", outcomeText(item.outcome), item.path.c_str(), item.why.empty() ? "" : " (",
-                    item.why.empty() ? "" : (item.why + ")").c_str());
+        CliOut_line(stdout, "%s: %s%s%s%s", outcomeText(item.outcome), item.path, item.why.empty() ? "" : " (",
+                    item.why, item.why.empty() ? "" : ")");
 }
 
 void printCounts(const CliArgs& args, const Journal_UndoResult& r)
 {
     if (args.json)
-        std::printf("%s\n", JsonLine()
+        CliOut_json(stdout, JsonLine()
                                 .number("batch", (long long)r.batch.id)
                                 .number("undo_batch", (long long)r.undoBatch)
                                 .number("restored", r.restored)
                                 .number("changed_since", r.changedSince)
                                 .number("already_original", r.original)
                                 .number("unopenable", r.failed)
-                                .str()
-                                .c_str());
+                                .number("refused", r.refused)
+                                .number("damaged", r.damaged));
     else
-        std::printf("batch %llu: %d restored, %d changed since, %d already original, %d unopenable\n",
-                    (unsigned long long)r.batch.id, r.restored, r.changedSince, r.original, r.failed);
+        CliOut_line(stdout,
+                    "batch %llu: %d restored, %d changed since, %d already original, %d unopenable, %d refused, "
+                    "%d damaged",
+                    (unsigned long long)r.batch.id, r.restored, r.changedSince, r.original, r.failed, r.refused,
+                    r.damaged);
 }
 
 // BATCH as a number, 0 for none given; false for anything else.
@@ -97,7 +118,9 @@ int Cli_undo(const CliArgs& args)
         CliHost_error(("pathmend-cli: BATCH is a batch number of pathmend-cli journal, not " + args.operands[0]).c_str());
         return Cli_ExitUsage;
     }
-    Journal_UndoResult r = Journal_undo(id, "cli");
+    if (!CliHost_journalUsable())
+        return Cli_ExitJournal;
+    Journal_UndoResult r = Pathmend_undo(id, "cli");
     if (!r.found) {
         CliHost_error(("pathmend-cli: " + r.why).c_str());
         return id ? Cli_ExitUsage : Cli_ExitIncomplete;
@@ -105,11 +128,13 @@ int Cli_undo(const CliArgs& args)
     for (const Journal_UndoItem& item : r.items)
         printItem(args, item);
     printCounts(args, r);
-    return r.changedSince || r.failed ? Cli_ExitIncomplete : Cli_ExitOk;
+    return r.changedSince || r.failed || r.refused || r.damaged ? Cli_ExitIncomplete : Cli_ExitOk;
 }
 
 int Cli_journal(const CliArgs& args)
 {
+    if (!CliHost_journalUsable())
+        return Cli_ExitJournal;
     Journal_Contents journal;
     std::string why;
     if (!Journal_load(&journal, &why)) {
@@ -118,25 +143,28 @@ int Cli_journal(const CliArgs& args)
     }
     for (const Journal_Batch& b : journal.batches) {
         if (args.json)
-            std::printf("%s\n", JsonLine()
+            CliOut_json(stdout, JsonLine()
                                     .number("batch", (long long)b.id)
                                     .utf8("time", localTime(b.time))
                                     .utf8("kind", b.info.kind == Journal_Undo ? "undo" : "fix")
                                     .number("undoes", (long long)b.info.undoes)
                                     .boolean("undone", b.undone)
                                     .number("count", (long long)b.entries.size())
+                                    .utf8("end", endName(b))
+                                    .number("rewritten", (long long)b.end.rewritten)
+                                    .number("failed", (long long)b.end.failed)
+                                    .number("bytes", (long long)b.bytes)
                                     .text("folder", b.info.folder)
                                     .text("before", b.info.before)
                                     .text("after", b.info.after)
-                                    .utf8("options", b.info.options)
-                                    .str()
-                                    .c_str());
+                                    .utf8("options", b.info.options));
         else
-            std::printf("%llu  %s  %s  %zu  %s: %s%s%s\n", (unsigned long long)b.id, localTime(b.time).c_str(),
-                        kindText(b).c_str(), b.entries.size(), b.info.folder.c_str(), b.info.before.c_str(),
-                        CP_TEXT(" → "), b.info.after.c_str());
+            CliOut_line(stdout, "%llu  %s  %s  %s, %llu bytes  %s: %s%s%s", (unsigned long long)b.id,
+                        localTime(b.time), kindText(b), endText(b), (unsigned long long)b.bytes, b.info.folder,
+                        b.info.before, CP_TEXT(" → "), b.info.after);
     }
     if (journal.batches.empty() && !args.json)
-        std::printf("no batches in %s\n", Journal_store() ? Journal_store()->where().c_str() : "the journal");
+        CliOut_line(stdout, "no batches in %s",
+                    Journal_store() ? Journal_store()->where() : std::string("the journal"));
     return Cli_ExitOk;
 }

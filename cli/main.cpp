@@ -4,23 +4,15 @@
 #include "cli/CliArgs.h"
 #include "cli/CliCommands.h"
 #include "cli/CliHost.h"
+#include "cli/CliOut.h"
+#include "platform/posix/PosixLinkRule.h"
 
 #include <cstdio>
 #include <string>
 
-int main(int argc, char** argv)
+namespace {
+int run(const CliArgs& args)
 {
-    CliArgs args;
-    std::string error;
-    if (!CliArgs_parse(argc, argv, &args, &error)) {
-        std::fprintf(stderr, "pathmend-cli: %s\n\n%s", error.c_str(), CliArgs_usage);
-        return Cli_ExitUsage;
-    }
-    if (args.help) {
-        std::fputs(CliArgs_usage, stdout);
-        return Cli_ExitOk;
-    }
-    CliHost_start();
     if (args.command == "list")
         return Cli_list(args);
     if (args.command == "fix")
@@ -34,4 +26,30 @@ int main(int argc, char** argv)
     if (args.command == "suggest")
         return Cli_suggest(args);
     return Cli_show(args);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CliArgs args;
+    std::string error;
+    if (!CliArgs_parse(argc, argv, &args, &error)) {
+        CliOut_line(stderr, "pathmend-cli: %s\n", error);
+        CliOut_own(stderr, CliArgs_usage);
+        return Cli_ExitUsage;
+    }
+    PosixLink_Policy links = PosixLink_SameOwner;
+    if (PosixLink_parsePolicy(args.links.c_str(), &links))
+        PosixLink_setPolicy(links);
+    CliHost_startFor(args);
+    if (args.help || args.drives) {
+        if (args.help)
+            CliOut_own(stdout, CliArgs_usage);
+        CliOut_own(stdout, args.help ? "\nDrives and shares here (pathmend-cli show --drives):\n" : "");
+        CliHost_printTable();
+        return Cli_ExitOk;
+    }
+    int status = run(args);
+    CliHost_tellShareChoices();
+    return status;
 }

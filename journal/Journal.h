@@ -1,6 +1,9 @@
 // The journal as the program reads it: batches in the order they were begun, each with the
-// rewrites it noted before making them. A batch is one fix (from the dialog or pathmend-cli) or
-// one undo; it appears in the journal only once it noted its first rewrite.
+// rewrites it noted before making them and, once it ended, how it ended. A batch is one fix (from
+// the dialog or pathmend-cli) or one undo; a fix appears in the journal only once it noted its
+// first rewrite, an undo always (an undo that found nothing to restore still closes its fix).
+// A batch without an end record was killed, or lost its power, or was written by a version of
+// ours before end records: the journal cannot tell those apart, and says so.
 #pragma once
 #include "journal/JournalSha256.h"
 
@@ -18,12 +21,32 @@ struct Journal_BatchInfo {
     std::string options; // as the user gave them ("subfolders", "dialog"...)
 };
 
+// Which file a rewrite made (the new file a rename put in the old one's place), as the host
+// knows it: on POSIX the device and inode. Unknown where the host cannot tell (a shell that
+// writes for us, the Windows host) and in journals written before it was noted.
+struct Journal_FileId {
+    bool known = false;
+    uint64_t volume = 0, file = 0;
+    bool operator==(const Journal_FileId&) const = default;
+};
+
+// How a batch ended, from its end record. For a fix, rewritten counts the shortcuts whose new
+// image was really put in place and failed the shortcuts it reported unopenable; for an undo, the
+// shortcuts restored and those it could not restore. complete: the batch went through all it
+// set out to do (no raise cut it short).
+struct Journal_End {
+    bool recorded = false; // false: no end record (see above)
+    uint64_t rewritten = 0, failed = 0;
+    bool complete = false;
+};
+
 struct Journal_Entry {
     std::string path;
     bool pathSpelled = true; // false: the path has no spelling in the active code page (kept in UTF-8)
     std::vector<uint8_t> oldImage;
     bool newKnown = false; // the new image's digest is known (it always is but on a shell that writes for us)
     Journal_Digest newDigest{};
+    Journal_FileId written; // the file the rewrite made
 };
 
 struct Journal_Batch {
@@ -31,7 +54,11 @@ struct Journal_Batch {
     int64_t time = 0; // seconds since 1970, UTC
     Journal_BatchInfo info;
     std::vector<Journal_Entry> entries;
-    bool undone = false; // a later undo batch names it
+    Journal_End end;
+    uint64_t bytes = 0; // its records' size in the journal
+    // A later undo of it ended complete and with nothing it failed to restore, so nothing of this
+    // batch is left in place; a killed or partly failed undo leaves it open.
+    bool undone = false;
 };
 
 struct Journal_Contents {

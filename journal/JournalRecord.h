@@ -9,7 +9,8 @@
 //
 // A payload is a sequence of fields: unsigned integers as 8 bytes little-endian, byte strings as
 // a 4-byte length and the bytes. Fields are read in the order they were written; a record
-// whose fields run out is skipped as damaged.
+// whose fields run out is skipped as damaged, but for fields a later version added at a
+// record's end, which an older record simply lacks.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -18,8 +19,9 @@
 
 enum Journal_RecordType : uint8_t {
     Journal_BatchRecord = 'B', // a batch: id, time, kind, batch undone, folder, before, after, options
-    Journal_EntryRecord = 'E', // a rewrite about to be made: batch, path, old image, new digest
+    Journal_EntryRecord = 'E', // a rewrite about to be made: batch, path, old image, new digest[, file made]
     Journal_DoneRecord = 'D',  // a rewrite made whose new image was not known before: batch, path, digest
+    Journal_EndRecord = 'Z',   // a batch's end: batch, shortcuts rewritten, failed, complete
 };
 
 class Journal_Payload {
@@ -56,6 +58,9 @@ public:
     bool number(uint64_t* v);
     bool bytes(std::vector<uint8_t>* out);
     bool text(std::string* out);
+    // Whether every field was read: a field added to a record type later is read only where
+    // the record has it.
+    bool atEnd() const { return m_at == m_end; }
 
 private:
     const uint8_t* m_at;

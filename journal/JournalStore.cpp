@@ -23,6 +23,8 @@ void Journal_install(Journal_Store* store, Journal_Files* files)
 Journal_Store* Journal_store() { return g_store; }
 Journal_Files* Journal_files() { return g_files; }
 
+bool Journal_usable(std::string* why) { return !g_store || Journal_limit() == 0 || g_store->usable(why); }
+
 bool Journal_parseLimit(const char* text, uint64_t* limit)
 {
     if (!text || !*text) {

@@ -7,6 +7,8 @@
 // the program's paths; the journal itself keeps them in UTF-8, so that a run in another code
 // page still reads them.
 #pragma once
+#include "journal/Journal.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +19,14 @@
 struct Journal_Store {
     // The journal's file, for messages.
     virtual std::string where() = 0;
+    // Whether the journal can be used, asked before a batch touches anything: false with why
+    // where its place fails the host's checks (another user could write it, a link leads there).
+    // Nothing is made. A store without such checks answers true.
+    virtual bool usable(std::string* why)
+    {
+        (void)why;
+        return true;
+    }
     // Keeps every other process of ours away from the journal until unlock (a bounded wait).
     virtual bool lock(std::string* why) = 0;
     virtual void unlock() = 0;
@@ -60,12 +70,25 @@ protected:
     ~Journal_Store() = default;
 };
 
+// How the undo's read of a shortcut went: read; refused, because what the path leads to now is
+// not a shortcut the batch could have written there (a symbolic link the link rule does not
+// follow, a folder swapped for one, something that is no regular file): nothing of the batch can
+// be reached by that name, and nothing is written; or failed (the file could not be read now:
+// gone, locked, denied), and the batch's image may still be there.
+enum Journal_ReadResult { Journal_ReadDone, Journal_ReadRefused, Journal_ReadFailed };
+
 struct Journal_Files {
-    // A shortcut's bytes as they are now; false with why when it cannot be read.
-    virtual bool read(const std::string& path, std::vector<uint8_t>* bytes, std::string* why) = 0;
-    // Rewrites the shortcut last read through read() durably with image, through the same
-    // checks as any fix (and so journaled as one), refused when the file changed since the read.
-    virtual bool rewrite(const std::string& path, const std::vector<uint8_t>& image, std::string* why) = 0;
+    // A shortcut's bytes as they are now, and which file holds them (unknown where the host
+    // cannot tell), reached from folder, the folder its batch was given: the host opens what
+    // lies below that folder name by name from it, as its link rule allows, and refuses
+    // anything else with why. The core has already checked that path lies in folder.
+    virtual Journal_ReadResult read(const std::string& folder, const std::string& path, std::vector<uint8_t>* bytes,
+                                    Journal_FileId* id, std::string* why) = 0;
+    // Rewrites the shortcut last read through read(), that very file, durably with image,
+    // through the same checks as any fix (and so journaled as one), refused when the file
+    // changed since the read. *written: the file the rewrite made, where the host can tell.
+    virtual bool rewrite(const std::string& path, const std::vector<uint8_t>& image, Journal_FileId* written,
+                         std::string* why) = 0;
 
 protected:
     ~Journal_Files() = default;
@@ -74,6 +97,11 @@ protected:
 void Journal_install(Journal_Store* store, Journal_Files* files);
 Journal_Store* Journal_store();
 Journal_Files* Journal_files();
+
+// Whether a fix or an undo may start: its store is usable, or there is none, or the journal is
+// turned off (nothing then reads or writes it). Asked once, so that a journal that cannot be
+// used stops the batch with one reason before any shortcut is read, not one refusal per shortcut.
+bool Journal_usable(std::string* why);
 
 // The journal's size limit in bytes: PATHMEND_JOURNAL_LIMIT (a number, with K, M or G for
 // KiB, MiB, GiB), else 32 MiB; 0 turns the journal off. Read at each batch.

@@ -1,31 +1,69 @@
 // The undo of one batch over the installed shortcut files. The digest is compared with what the
 // file holds at the moment of the read, and the host's rewrite refuses a file that changed
 // after that read, so no one's later edit is ever overwritten.
+//
+// A file holds what a rewrite of ours wrote when its image's digest and its identity are both
+// among the journal's notes: a file a later batch put back with this batch's image (an undo of
+// the batch after it) is a file we made too, though not the one this batch made, and so is one
+// this undo has just restored under another of its names. A file that merely holds the image
+// (a copy, or another user's file planted there with the same bytes) was made by someone else.
 #include "journal/JournalUndo.h"
 
+#include "journal/JournalInFolder.h"
 #include "journal/JournalStore.h"
 #include "journal/JournalWrite.h"
 
-namespace {
-bool holds(const std::vector<uint8_t>& now, const Journal_Entry& e)
-{
-    return e.newKnown && Journal_sha256(now.data(), now.size()) == e.newDigest;
-}
+#include <set>
+#include <tuple>
 
-Journal_UndoItem undoEntry(Journal_Files* files, const Journal_Entry& e)
-{
-    Journal_UndoItem item{e.path, Journal_UndoFailed, ""};
-    std::vector<uint8_t> now;
-    if (!e.pathSpelled)
-        item.why = "the path cannot be written in this code page";
-    else if (!files->read(e.path, &now, &item.why))
-        ;
-    else if (holds(now, e))
-        item.outcome = files->rewrite(e.path, e.oldImage, &item.why) ? Journal_Restored : Journal_UndoFailed;
-    else
-        item.outcome = now == e.oldImage ? Journal_AlreadyOriginal : Journal_ChangedSince;
-    return item;
-}
+namespace {
+using Made = std::tuple<uint64_t, uint64_t, Journal_Digest>; // volume, file, image digest
+
+struct Undo {
+    Journal_Files* files;
+    Journal_ImageCheck isShortcut;
+    const Journal_Batch* batch;
+    std::set<Made> made; // every file the journal noted a rewrite making, with its image
+
+    bool ours(const Journal_Entry& e, const std::vector<uint8_t>& now, const Journal_FileId& id) const
+    {
+        if (!e.newKnown || Journal_sha256(now.data(), now.size()) != e.newDigest)
+            return false;
+        return !e.written.known || !id.known || made.count({id.volume, id.file, e.newDigest});
+    }
+
+    Journal_UndoItem entry(const Journal_Entry& e)
+    {
+        Journal_UndoItem item{e.path, Journal_Damaged, ""};
+        std::vector<uint8_t> now;
+        Journal_FileId id;
+        std::string why;
+        if (!e.pathSpelled) {
+            item.outcome = Journal_UndoFailed;
+            item.why = "the path cannot be written in this code page";
+        } else if (!Journal_inFolder(batch->info.folder, e.path)) {
+            item.why = "damaged record: the path lies outside its batch's folder " + batch->info.folder;
+        } else if (!isShortcut(e.oldImage, &why)) {
+            item.why = "damaged record: its old image is no shortcut (" + why + ")";
+        } else if (Journal_ReadResult read = files->read(batch->info.folder, e.path, &now, &id, &item.why);
+                   read != Journal_ReadDone) {
+            item.outcome = read == Journal_ReadRefused ? Journal_Refused : Journal_UndoFailed;
+        } else if (ours(e, now, id)) {
+            Journal_FileId written;
+            item.outcome =
+                files->rewrite(e.path, e.oldImage, &written, &item.why) ? Journal_Restored : Journal_UndoFailed;
+            if (item.outcome == Journal_Restored && written.known)
+                made.insert({written.volume, written.file, Journal_sha256(e.oldImage.data(), e.oldImage.size())});
+        } else if (now == e.oldImage) {
+            item.outcome = Journal_AlreadyOriginal;
+        } else {
+            item.outcome = Journal_ChangedSince;
+            if (e.newKnown && Journal_sha256(now.data(), now.size()) == e.newDigest)
+                item.why = "it holds the image the batch wrote, but in a file the batch did not make";
+        }
+        return item;
+    }
+};
 
 void count(Journal_UndoResult* r, Journal_UndoOutcome o)
 {
@@ -34,6 +72,8 @@ void count(Journal_UndoResult* r, Journal_UndoOutcome o)
     case Journal_AlreadyOriginal: ++r->original; break;
     case Journal_ChangedSince: ++r->changedSince; break;
     case Journal_UndoFailed: ++r->failed; break;
+    case Journal_Refused: ++r->refused; break;
+    case Journal_Damaged: ++r->damaged; break;
     }
 }
 } // namespace
@@ -54,7 +94,7 @@ const Journal_Batch* Journal_findBatch(const Journal_Contents& journal, uint64_t
     return nullptr;
 }
 
-Journal_UndoResult Journal_undo(uint64_t id, const std::string& options)
+Journal_UndoResult Journal_undo(uint64_t id, const std::string& options, Journal_ImageCheck isShortcut)
 {
     Journal_UndoResult r;
     Journal_Contents journal;
@@ -74,6 +114,12 @@ Journal_UndoResult Journal_undo(uint64_t id, const std::string& options)
     r.batch = *b;
     r.batch.entries.clear();
 
+    Undo undo{files, isShortcut, b, {}};
+    for (const Journal_Batch& any : journal.batches)
+        for (const Journal_Entry& e : any.entries)
+            if (e.written.known && e.newKnown)
+                undo.made.insert({e.written.volume, e.written.file, e.newDigest});
+
     Journal_BatchInfo info;
     info.kind = Journal_Undo;
     info.undoes = b->id;
@@ -83,9 +129,9 @@ Journal_UndoResult Journal_undo(uint64_t id, const std::string& options)
     info.options = options;
     Journal_beginBatch(info);
     for (auto e = b->entries.rbegin(); e != b->entries.rend(); ++e) {
-        r.items.push_back(undoEntry(files, *e));
+        r.items.push_back(undo.entry(*e));
         count(&r, r.items.back().outcome);
     }
-    r.undoBatch = Journal_endBatch();
+    r.undoBatch = Journal_endBatch({true, uint64_t(r.restored), uint64_t(r.failed), true});
     return r;
 }

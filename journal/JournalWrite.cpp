@@ -1,6 +1,11 @@
 // The write-ahead side of the journal. A batch gets its id when it writes its first note: under
 // the store's lock, one more than the highest id in the journal, so that two programs of ours
 // running at once never share one. Its head and that first entry go to the disk in one append.
+//
+// An append that failed may still have reached the file (a flush that failed after the write):
+// when it carried the batch's head, the journal may hold a batch of that id whose notes were
+// never acted on. Its id is kept, and the batch's end closes it too, with nothing rewritten, so
+// that it never shows as a change that was made.
 #include "journal/JournalWrite.h"
 
 #include "journal/JournalParts.h"
@@ -27,6 +32,7 @@ struct OpenBatch {
     bool open = false;
     Journal_BatchInfo info;
     uint64_t id = 0; // 0 until the head is written
+    std::vector<std::pair<uint64_t, uint64_t>> lostHeads; // id, notes: heads whose append failed
 };
 OpenBatch g_batch;
 
@@ -35,6 +41,7 @@ struct HeldNote {
     std::string utf8;
     std::vector<uint8_t> oldImage;
     Journal_Digest digest;
+    Journal_FileId written;
 };
 bool g_holding = false;
 std::vector<HeldNote> g_held;
@@ -92,8 +99,10 @@ bool headRecord(uint64_t id, std::vector<uint8_t>* out, std::string* why)
     return true;
 }
 
-// Appends the record made for the batch's id, preceded by the batch's head when it has none yet.
-bool appendForBatch(const std::function<std::vector<uint8_t>(uint64_t id)>& record, std::string* why)
+// Appends the record made for the batch's id, preceded by the batch's head when it has none yet
+// (notes: how many notes the record holds).
+bool appendForBatch(const std::function<std::vector<uint8_t>(uint64_t id)>& record, std::string* why,
+                    uint64_t notes = 1)
 {
     Journal_Store* store = Journal_store();
     if (!store->lock(why))
@@ -113,22 +122,49 @@ bool appendForBatch(const std::function<std::vector<uint8_t>(uint64_t id)>& reco
     store->unlock();
     if (ok)
         g_batch.id = id;
+    else if (g_batch.id == 0 && !bytes.empty())
+        g_batch.lostHeads.emplace_back(id, notes);
     return ok;
+}
+
+std::vector<uint8_t> endRecord(uint64_t id, const Journal_End& end)
+{
+    return Journal_Payload()
+        .number(id)
+        .number(end.rewritten)
+        .number(end.failed)
+        .number(end.complete ? 1 : 0)
+        .frame(Journal_EndRecord);
+}
+
+// The end of a head whose append failed but may have reached the file: none of its notes was
+// acted on. Written without a head of its own: where that head is not there, it is skipped as
+// the rest of a batch whose head was lost.
+void closeLost(uint64_t id, uint64_t notes)
+{
+    Journal_Store* store = Journal_store();
+    std::string why;
+    if (!store->lock(&why))
+        return;
+    store->append(endRecord(id, {true, 0, notes, true}), &why);
+    store->unlock();
 }
 
 // Whether notes are to be written at all.
 bool noting() { return g_batch.open && Journal_store() && Journal_limit() > 0; }
 
 std::vector<uint8_t> entryRecord(uint64_t id, const std::string& utf8, const std::vector<uint8_t>& oldImage,
-                                 const Journal_Digest* digest)
+                                 const Journal_Digest* digest, const Journal_FileId& written)
 {
     Journal_Payload p;
     p.number(id).text(utf8).bytes(oldImage.data(), oldImage.size()).number(digest ? 1 : 0);
     p.bytes(digest ? digest->data() : nullptr, digest ? digest->size() : 0);
+    p.number(written.known ? 1 : 0).number(written.volume).number(written.file);
     return p.frame(Journal_EntryRecord);
 }
 
-bool note(const std::string& path, const std::vector<uint8_t>& oldImage, const Journal_Digest* digest, std::string* why)
+bool note(const std::string& path, const std::vector<uint8_t>& oldImage, const Journal_Digest* digest,
+          const Journal_FileId& written, std::string* why)
 {
     std::string utf8;
     if (!JournalText_toUtf8(path, &utf8)) {
@@ -136,10 +172,10 @@ bool note(const std::string& path, const std::vector<uint8_t>& oldImage, const J
         return false;
     }
     if (g_holding && digest) {
-        g_held.push_back({std::move(utf8), oldImage, *digest});
+        g_held.push_back({std::move(utf8), oldImage, *digest, written});
         return true;
     }
-    return appendForBatch([&](uint64_t id) { return entryRecord(id, utf8, oldImage, digest); }, why);
+    return appendForBatch([&](uint64_t id) { return entryRecord(id, utf8, oldImage, digest, written); }, why);
 }
 } // namespace
 
@@ -150,24 +186,37 @@ void Journal_beginBatch(const Journal_BatchInfo& info)
     g_batch.info = info;
 }
 
-uint64_t Journal_endBatch()
+uint64_t Journal_endBatch(Journal_End end)
 {
     g_held.clear();
-    uint64_t id = g_batch.id;
-    g_batch = OpenBatch();
     std::string why;
+    end.recorded = true;
+    // An undo closes the fix it undid even when it rewrote nothing: its head and end go alone.
+    if (noting() && (g_batch.id != 0 || g_batch.info.kind == Journal_Undo))
+        appendForBatch([&](uint64_t id) { return endRecord(id, end); }, &why, 0);
+    for (const auto& [lost, notes] : g_batch.lostHeads)
+        if (lost != g_batch.id && noting())
+            closeLost(lost, notes);
+    const uint64_t id = g_batch.id;
+    g_batch = OpenBatch();
     if (id != 0 && Journal_store())
         Journal_prune(Journal_limit(), &why); // a journal left too large is pruned at the next batch
     return id;
 }
 
+void Journal_abandonBatch()
+{
+    g_held.clear();
+    g_batch = OpenBatch();
+}
+
 bool Journal_noteRewrite(const std::string& path, const std::vector<uint8_t>& oldImage, const uint8_t* newImage,
-                         size_t newSize, std::string* why)
+                         size_t newSize, std::string* why, const Journal_FileId& written)
 {
     if (!noting())
         return true;
     Journal_Digest d = Journal_sha256(newImage, newSize);
-    return note(path, oldImage, &d, why);
+    return note(path, oldImage, &d, written, why);
 }
 
 void Journal_holdNotes(bool hold) { g_holding = hold; }
@@ -182,19 +231,19 @@ bool Journal_flushHeldNotes(std::string* why)
         [&](uint64_t id) {
             std::vector<uint8_t> all;
             for (const HeldNote& n : g_held) {
-                std::vector<uint8_t> r = entryRecord(id, n.utf8, n.oldImage, &n.digest);
+                std::vector<uint8_t> r = entryRecord(id, n.utf8, n.oldImage, &n.digest, n.written);
                 all.insert(all.end(), r.begin(), r.end());
             }
             return all;
         },
-        why);
+        why, g_held.size());
     g_held.clear();
     return ok;
 }
 
 bool Journal_noteShellRewrite(const std::string& path, const std::vector<uint8_t>& oldImage, std::string* why)
 {
-    return !noting() || note(path, oldImage, nullptr, why);
+    return !noting() || note(path, oldImage, nullptr, Journal_FileId(), why);
 }
 
 void Journal_noteShellWritten(const std::string& path, const std::vector<uint8_t>& newImage)

@@ -8,6 +8,7 @@
 // (_finddata32_t, 32-bit handles and times) so that the Windows host needs no translation.
 #pragma once
 #include <cstdint>
+#include <functional>
 
 enum {
     FileSys_AttrReadOnly = 0x01,
@@ -70,10 +71,42 @@ struct FileSys {
         (void)path, (void)id;
         return false;
     }
+    // The folder a listing or a walk was given, before it starts: a host that judges the links
+    // below it (the POSIX host's link rule) takes the folder itself, and what leads to it, as
+    // the user's choice, and judges each link below it in its searches, reads and rewrites.
+    virtual void enterTree(const char* folder) { (void)folder; }
 
 protected:
     ~FileSys() = default;
 };
+
+// An entry a search or a walk passes over instead of handing it out, and why, so that nothing is
+// passed over in silence: a link the host does not follow, a name no Windows path can hold, a
+// folder whose path is too long to be searched. path is the entry's Windows path (a character
+// the code page cannot spell is '?'), reason a short phrase as scripts match it, detail a
+// sentence for the reader.
+struct FileSys_PassedOver {
+    const char* path;
+    bool folder;
+    const char* reason;
+    const char* detail;
+};
+// While a scope lives, what the searches pass over goes to its sink (an inner scope's, while it
+// lives); without one it goes nowhere. Searches run on the user-interface thread alone.
+class FileSys_PassOverScope {
+public:
+    explicit FileSys_PassOverScope(std::function<void(const FileSys_PassedOver&)> sink);
+    ~FileSys_PassOverScope();
+    FileSys_PassOverScope(const FileSys_PassOverScope&) = delete;
+    FileSys_PassOverScope& operator=(const FileSys_PassOverScope&) = delete;
+
+private:
+    std::function<void(const FileSys_PassedOver&)> m_sink;
+    FileSys_PassOverScope* m_outer;
+    friend void FileSys_passOver(const FileSys_PassedOver& entry);
+};
+// Tells the innermost scope's sink, if any.
+void FileSys_passOver(const FileSys_PassedOver& entry);
 
 // The host installs its file system once at start-up; tests may install another.
 void FileSys_set(FileSys* fs);

@@ -27,6 +27,16 @@ struct Level {
     bool idKnown = false;
 };
 
+// "*.*" after the folder's `\`, and the terminator, must fit a Windows path.
+bool searchable(const std::string& folderWithSep) { return folderWithSep.size() + 3 < StrX_PathMax; }
+
+void passOverTooLong(const std::string& folder)
+{
+    const std::string detail = "the folder's path is " + std::to_string(folder.size()) +
+                               " bytes; Windows paths end at 259, so nothing in it can be named";
+    FileSys_passOver({folder.c_str(), true, "name too long", detail.c_str()});
+}
+
 bool isDots(const char* name) { return name[0] == '.' && (!name[1] || (name[1] == '.' && !name[2])); }
 
 void readLevel(FileSys* fs, Level& level)
@@ -64,6 +74,11 @@ void TreeWalk_files(const char* folder, const std::function<void(const char* pat
         return;
     std::vector<char> base(std::strlen(folder) + 2);
     StrX_addLastChar(std::strcpy(base.data(), folder), '\\');
+    fs->enterTree(folder);
+    if (!searchable(base.data())) {
+        passOverTooLong(folder);
+        return;
+    }
     std::vector<Level> branch(1);
     branch[0].path = base.data();
     branch[0].idKnown = fs->identify(folder, &branch[0].id);
@@ -87,6 +102,10 @@ void TreeWalk_files(const char* folder, const std::function<void(const char* pat
             continue;
         }
         inner.path = path + '\\';
+        if (!searchable(inner.path)) {
+            passOverTooLong(path);
+            continue;
+        }
         readLevel(fs, inner);
         branch.push_back(std::move(inner));
     }

@@ -7,6 +7,11 @@
 // A folder that is one of the folders it lies in (reached again through a link or a mount) is
 // not entered: onLoop is told once, with its path, and the walk goes on with its next sibling.
 // Errors raised by the callbacks travel on; the walk holds no search handle between reads.
+//
+// A folder whose search pattern would reach the path limit (260 bytes) cannot be searched, and
+// nothing in it can be named: it is passed over with that reason (FileSys_passOver), as the
+// host passes over the entries it does not hand out. The host is told the walk's folder first
+// (FileSys::enterTree).
 #pragma once
 #include <functional>
 

@@ -6,11 +6,14 @@ set -euo pipefail
 packages=(cmake g++ make pkgconf googletest libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev qt6-translations-l10n libgl-dev xvfb xauth fonts-noto-cjk fonts-ipafont-gothic
           liblnk-utils python3-liblnk clang libclang-rt-14-dev locales python3 acl e2fsprogs liburing-dev)
-# The power-cut suite (tests/powercut) mounts a FUSE file system of its own; the benchmarks'
-# latency_fs (scripts/bench.sh) uses the same library.
-packages+=(libfuse3-dev fuse3)
+# A real Samba server and its clients for the share suite (tests/shares): smbd with its VFS
+# modules (acl_xattr), smbclient and smbcacls, and python3-samba's SMB client that holds files open.
+packages+=(samba samba-vfs-modules smbclient python3-samba)
 # The packages (scripts/package.sh) and their checks.
 packages+=(dpkg-dev zip unzip lintian desktop-file-utils appstream man-db)
+# FUSE: the suites' mount that stops answering (tests/cli/still_fs.c), the power-cut suite's disk
+# (tests/powercut) and the benchmarks' file system that adds latency (bench/latency).
+packages+=(libfuse3-dev fuse3)
 # The Windows build, tested under Wine: the 32-bit Wine needs the i386 architecture.
 if [ "${PM_WINDOWS:-1}" = 1 ]; then
   packages+=(g++-mingw-w64-i686 wine wine64 wine32:i386)

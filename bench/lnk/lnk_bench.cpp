@@ -100,7 +100,7 @@ void retarget(benchmark::State& state, bool journaled)
             WinX_setShortcutTarget(&link, linkPath(i).c_str(), t.c_str());
         }
         if (journaled)
-            Journal_endBatch();
+            Journal_endBatch({true, uint64_t(kCount), 0, true});
         toNew = !toNew;
     }
     WinX_closeShortcutLink(&link);

@@ -1,10 +1,14 @@
-// The drive table in Wine's convention. Drive symlinks are resolved once when the table is read,
-// so that host paths can be mapped back by plain prefix comparison; a drive whose symlink leads
-// nowhere is not mapped. Shares are looked up in dosdevices/unc on each use: there are few, and
-// a share added while the program runs is found. A share without an entry there is looked for
-// among the network shares the host has mounted (PosixShares.h).
+// The drive table in Wine's convention. The table is read as names alone (one listing of
+// dosdevices); each drive's symlink is resolved on the drive's first use, through the local file
+// systems and, where it leads into a network mount, through the probe (PosixPlaceProbe.h), so that
+// a command that needs C: never waits on a silent M:. Resolved once, a drive's folder lets host
+// paths be mapped back by plain prefix comparison; a drive whose symlink leads nowhere is not
+// mapped. Shares are looked up in dosdevices/unc on each use: there are few, and a share added
+// while the program runs is found. A share without an entry there is looked for among the network
+// shares the host has mounted (PosixShares.h).
 #include "platform/posix/PosixDrives.h"
 
+#include "platform/posix/PosixPlaceProbe.h"
 #include "platform/posix/PosixShares.h"
 #include "text/TextAscii.h"
 
@@ -17,10 +21,19 @@
 
 namespace posixfs {
 namespace {
+struct Drive {
+    std::string entry; // dosdevices/x: (or / for Z: without a table); empty: no such drive
+    bool resolved = false;
+    std::string folder; // once resolved; empty when it leads nowhere or did not answer
+    PosixPlace_State state = PosixPlace_Answers;
+    std::string mount; // the network mount its folder lies in, if any
+    int err = 0;
+};
+
 struct Table {
     bool loaded = false;
     std::string dosdevices; // empty when there is none
-    std::string drives[26];
+    Drive drives[26];
 };
 Table g_table;
 
@@ -51,10 +64,7 @@ void readDrives(Table& t)
         char letter = TextAscii_toUpper(n[0]);
         if (!TextAscii_isLetter(letter) || n[1] != ':' || n[2])
             continue;
-        char real[PATH_MAX];
-        std::string link = t.dosdevices + "/" + n;
-        if (realpath(link.c_str(), real) && isFolder(real))
-            t.drives[letter - 'A'] = real;
+        t.drives[letter - 'A'].entry = t.dosdevices + "/" + n;
     }
     closedir(dir);
 }
@@ -74,16 +84,76 @@ void reloadDrives()
     g_table.loaded = true;
     g_table.dosdevices = findDosdevices();
     if (g_table.dosdevices.empty())
-        g_table.drives['Z' - 'A'] .assign(1, '/');
+        g_table.drives['Z' - 'A'].entry.assign(1, '/');
     else
         readDrives(g_table);
 }
 
+namespace {
+Drive* driveOf(char letter)
+{
+    letter = TextAscii_toUpper(letter);
+    return TextAscii_isLetter(letter) ? &table().drives[letter - 'A'] : nullptr;
+}
+
+void resolve(Drive& d)
+{
+    d.resolved = true;
+    if (d.entry.empty())
+        return;
+    d.mount = PosixPlace_locate(d.entry).mount;
+    std::string real;
+    d.state = PosixPlace_resolve(d.entry, &real, &d.err);
+    if (d.state == PosixPlace_Answers && isFolder(real))
+        d.folder = real;
+}
+} // namespace
+
 const std::string& driveFolder(char letter)
 {
     static const std::string none;
-    letter = TextAscii_toUpper(letter);
-    return TextAscii_isLetter(letter) ? table().drives[letter - 'A'] : none;
+    Drive* d = driveOf(letter);
+    if (d && !d->resolved)
+        resolve(*d);
+    return d ? d->folder : none;
+}
+
+std::string driveEntry(char letter)
+{
+    Drive* d = driveOf(letter);
+    return d ? d->entry : std::string();
+}
+
+std::string driveFolderUntouched(char letter, bool* network)
+{
+    *network = false;
+    Drive* d = driveOf(letter);
+    if (!d || d->entry.empty())
+        return {};
+    if (d->resolved)
+        return d->folder;
+    PosixPlace_Where w = PosixPlace_locate(d->entry);
+    if (w.mount.empty() || PosixPlace_known(w.mount) != PosixPlace_Answers)
+        return driveFolder(letter); // local: resolving it touches nothing distant; silent: empty
+    *network = true;
+    return w.path;
+}
+
+bool driveSilence(char letter, int* state, std::string* mount, int* err)
+{
+    Drive* d = driveOf(letter);
+    if (!d || !d->resolved || (d->state != PosixPlace_Silent && d->state != PosixPlace_Gone))
+        return false;
+    *state = d->state;
+    *mount = d->mount;
+    *err = d->err;
+    return true;
+}
+
+bool isAnsweringFolder(const std::string& folder)
+{
+    std::string real;
+    return PosixPlace_resolve(folder, &real) == PosixPlace_Answers && isFolder(real);
 }
 
 std::string joinHost(const std::string& dir, const std::string& name)
@@ -121,7 +191,7 @@ bool uncEntryFolder(const std::string& server, const std::string& share, std::st
     if (!matchEntry(unc, server, s) || !matchEntry(joinHost(unc, s), share, sh))
         return false;
     folder = joinHost(joinHost(unc, s), sh);
-    return isFolder(folder);
+    return isAnsweringFolder(folder);
 }
 
 } // namespace posixfs
@@ -135,7 +205,7 @@ bool shareFolder(const std::string& server, const std::string& share, const std:
     if (uncEntryFolder(server, share, folder))
         return true;
     return !server.empty() && !share.empty() && PosixShares_find(server, share, names, &folder, &used) &&
-           isFolder(folder);
+           isAnsweringFolder(folder);
 }
 
 bool shareRoot(const std::string& server, const std::string& share, std::string& root)

@@ -6,10 +6,15 @@
 // rewrite in flight for that reason (the old file, its image beside and its folder).
 #include "platform/posix/PosixFileFolder.h"
 
+#include "platform/posix/PosixLinkTree.h"
+
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <mutex>
@@ -18,8 +23,39 @@
 namespace {
 constexpr size_t kKept = 64;
 
-std::shared_ptr<const PosixFile_Folder> openFolder(const std::string& named)
+// The path the kernel has for the open folder.
+bool pathOf(int fd, std::string* path)
 {
+    char link[64], resolved[PATH_MAX];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = readlink(link, resolved, sizeof resolved);
+    if (n <= 0 || size_t(n) >= sizeof resolved || resolved[0] != '/')
+        return false;
+    path->assign(resolved, size_t(n));
+    return true;
+}
+
+std::shared_ptr<const PosixFile_Folder> openInTree(const std::string& named, PosixFile_Status* refused)
+{
+    auto folder = std::make_shared<PosixFile_Folder>();
+    folder->fd = PosixLinkTree_open(named, O_RDONLY | O_DIRECTORY, refused);
+    folder->readable = folder->fd >= 0;
+    if (folder->fd < 0 && errno == EACCES)
+        folder->fd = PosixLinkTree_open(named, O_PATH | O_DIRECTORY, refused);
+    if (folder->fd < 0)
+        return nullptr;
+    if (!pathOf(folder->fd, &folder->path)) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    return folder;
+}
+
+std::shared_ptr<const PosixFile_Folder> openFolder(const std::string& named, PosixFile_Status* refused)
+{
+    *refused = {};
+    if (PosixLinkTree_below(named) != std::string::npos)
+        return openInTree(named, refused);
     char resolved[PATH_MAX];
     if (!realpath(named.c_str(), resolved))
         return nullptr;
@@ -29,11 +65,35 @@ std::shared_ptr<const PosixFile_Folder> openFolder(const std::string& named)
     folder->readable = folder->fd >= 0;
     if (folder->fd < 0 && errno == EACCES)
         folder->fd = open(resolved, O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (folder->fd < 0)
+    struct stat st;
+    if (folder->fd < 0 || fstat(folder->fd, &st) != 0)
         return nullptr;
+    folder->dev = st.st_dev;
+    folder->distant = PosixFile_onDistantFs(folder->fd);
     return folder;
 }
 } // namespace
+
+bool PosixFile_onDistantFs(int fd)
+{
+    struct statfs st;
+    if (fd < 0 || fstatfs(fd, &st) != 0)
+        return false;
+    switch (static_cast<unsigned long>(st.f_type)) {
+    case 0x65735546: // FUSE (sshfs, rclone, smbnetfs, gvfs's fuse)
+    case 0x6969:     // NFS
+    case 0x517B:     // SMB
+    case 0xFF534D42: // CIFS
+    case 0xFE534D42: // SMB2
+    case 0x01021997: // 9P
+    case 0x00C36400: // Ceph
+    case 0x5346414F: // AFS
+    case 0x47504653: // GPFS
+        return true;
+    default:
+        return false;
+    }
+}
 
 PosixFile_Folder::~PosixFile_Folder()
 {
@@ -41,19 +101,23 @@ PosixFile_Folder::~PosixFile_Folder()
         close(fd);
 }
 
-std::shared_ptr<const PosixFile_Folder> PosixFile_holdFolder(const std::string& named, bool keep)
+std::shared_ptr<const PosixFile_Folder> PosixFile_holdFolder(const std::string& named, bool keep,
+                                                             PosixFile_Status* refused)
 {
     static std::mutex lock;
     static std::unordered_map<std::string, std::shared_ptr<const PosixFile_Folder>> kept;
+    PosixFile_Status ignored;
+    if (!refused)
+        refused = &ignored;
     if (!keep)
-        return openFolder(named);
+        return openFolder(named, refused);
     {
         std::lock_guard<std::mutex> hold(lock);
         auto it = kept.find(named);
         if (it != kept.end())
             return it->second;
     }
-    std::shared_ptr<const PosixFile_Folder> folder = openFolder(named);
+    std::shared_ptr<const PosixFile_Folder> folder = openFolder(named, refused);
     if (!folder)
         return nullptr;
     std::lock_guard<std::mutex> hold(lock);

@@ -11,7 +11,21 @@
 // now. The handle is opened for reading where the folder allows it, since the folder's flush
 // needs that; where only search is allowed, it is a path handle, and the flush is skipped as an
 // open of the folder for it would fail too.
+//
+// A folder in the tree a walk was given is opened from the tree's folder with every link on the
+// way judged (PosixLinkTree.h), so that a rewrite never reaches a place the walk would not; its
+// resolved path is the one the handle has (as the kernel names it), not a second resolution of
+// the name that a swap could lead elsewhere.
+//
+// Each folder also knows its device and whether it lies on a network or FUSE file system
+// (fstatfs, once per open): there a file still open when it is removed is renamed aside by the
+// client instead (NFS's .nfsXXXX, FUSE's .fuse_hidden), which some servers fail, so our temporary
+// files are closed before their removal (PosixFileTemp.h).
 #pragma once
+#include "platform/posix/PosixFileStatus.h"
+
+#include <sys/types.h>
+
 #include <memory>
 #include <string>
 
@@ -19,6 +33,8 @@ struct PosixFile_Folder {
     std::string path; // resolved host path
     int fd = -1;
     bool readable = false; // fd can be flushed (else it is a path handle)
+    dev_t dev = 0;         // the file system's device
+    bool distant = false;  // on a network or FUSE file system (PosixFile_onDistantFs)
 
     PosixFile_Folder() = default;
     PosixFile_Folder(const PosixFile_Folder&) = delete;
@@ -26,5 +42,11 @@ struct PosixFile_Folder {
     ~PosixFile_Folder();
 };
 
-// named: a folder's host path as written. Its resolution and handle, or null with errno set.
-std::shared_ptr<const PosixFile_Folder> PosixFile_holdFolder(const std::string& named, bool keep);
+// Whether fd lies on a network file system or a FUSE server's, by the type the kernel reports for
+// the mount (not anything the server itself could claim).
+bool PosixFile_onDistantFs(int fd);
+
+// named: a folder's host path as written. Its resolution and handle, or null with errno set and,
+// where the link rule did not follow a link on the way, *refused (when given) its refusal.
+std::shared_ptr<const PosixFile_Folder> PosixFile_holdFolder(const std::string& named, bool keep,
+                                                             PosixFile_Status* refused = nullptr);

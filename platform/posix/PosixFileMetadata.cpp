@@ -3,6 +3,7 @@
 #include "platform/posix/PosixFileMetadata.h"
 
 #include "platform/posix/PosixFileCachedStat.h"
+#include "platform/posix/PosixFileTemp.h"
 #include "platform/posix/PosixFileWriteSteps.h"
 
 #include <cerrno>
@@ -86,7 +87,7 @@ PosixFile_Status copyAttributes(int oldFd, int newFd)
     if (!names(oldFd, &oldNames, &err) || !names(newFd, &newNames, &err))
         return attrFailure(err, "list extended attributes");
     for (const std::string& name : newNames) {
-        bool kept = false;
+        bool kept = name == PosixFile_TempMark; // ours: it goes once the file is renamed
         for (const std::string& o : oldNames)
             kept = kept || o == name;
         if (!kept && fremovexattr(newFd, name.c_str()) != 0)

@@ -3,7 +3,9 @@
 // user.DOSATTRIB and the Windows ACL in security.NTACL), and the mode with all its bits. Owner
 // first, because a chown clears setuid and setgid and file capabilities; the mode last, because
 // it must end exactly as it was, setuid included. Attributes the new file got by itself (an ACL
-// inherited from the folder's default ACL) and the old one lacks are removed.
+// inherited from the folder's default ACL) and the old one lacks are removed, but for our mark
+// (PosixFileTemp.h), which the new file keeps until it is renamed (where a killed run left it on
+// an old file, it is copied over ours, and goes with it after the rename).
 //
 // The running user can keep an owner only if it is that owner (or root) and is in the group, and
 // only root may set security.* and trusted.* attributes. A file whose metadata cannot be kept

@@ -8,6 +8,8 @@
 #include "platform/posix/PosixFileRead.h"
 
 #include "platform/posix/PosixFileLockCheck.h"
+#include "platform/posix/PosixLinkRule.h"
+#include "platform/posix/PosixLinkTree.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -63,28 +65,57 @@ PosixFile_Status readOpen(int fd, size_t cap, std::vector<uint8_t>* out, PosixFi
 PosixFile_Status PosixFile_readWhole(const char* hostPath, std::vector<uint8_t>* out, size_t cap,
                                      PosixFile_Identity* identity)
 {
-    return PosixFile_readWholeAt(AT_FDCWD, hostPath, out, cap, identity);
+    const std::string path = hostPath;
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0 || PosixLinkTree_below(path) == std::string::npos)
+        return PosixFile_readWholeAt(AT_FDCWD, hostPath, out, cap, identity);
+    PosixFile_Status refused;
+    const int folder = PosixLinkTree_open(path.substr(0, slash), O_PATH | O_DIRECTORY, &refused);
+    if (folder < 0)
+        return refused.result != PosixFile_Ok ? refused : PosixFile_failure(errno, "stat");
+    PosixFile_Status st =
+        PosixFile_readWholeAt(folder, hostPath + slash + 1, out, cap, identity, PosixFile_LookFirst, true);
+    close(folder);
+    return st;
 }
 
-PosixFile_Status PosixFile_lookBeforeOpen(int folderFd, const char* name, PosixFile_ReadLook look)
+PosixFile_Status PosixFile_lookBeforeOpen(int folderFd, const char* name, PosixFile_ReadLook look, bool judged)
 {
     struct stat st;
-    if (look == PosixFile_LookFirst && fstatat(folderFd, name, &st, 0) != 0)
+    if (look != PosixFile_LookFirst)
+        return {};
+    if (fstatat(folderFd, name, &st, judged ? AT_SYMLINK_NOFOLLOW : 0) != 0)
         return PosixFile_failure(errno, "stat");
-    if (look == PosixFile_LookFirst && !S_ISREG(st.st_mode))
+    if (judged && S_ISLNK(st.st_mode)) { // looked at where the rule leads, and only there
+        PosixLink_Look link = PosixLink_judge(folderFd, name, st);
+        if (!link.follow)
+            return link.reason != PosixFile_NoReason
+                       ? PosixFile_refusal(link.reason, std::string(name) + " is " + link.why)
+                       : PosixFile_failure(errno, "stat");
+        st = link.target;
+    }
+    if (!S_ISREG(st.st_mode))
         return PosixFile_refusal(PosixFile_NotRegular, "not a regular file");
     return {};
 }
 
-PosixFile_Status PosixFile_readWholeAt(int folderFd, const char* name, std::vector<uint8_t>* out, size_t cap,
-                                       PosixFile_Identity* identity, PosixFile_ReadLook look)
+int PosixFile_openForRead(int folderFd, const char* name, bool judged, PosixFile_Status* refused)
 {
-    PosixFile_Status looked = PosixFile_lookBeforeOpen(folderFd, name, look);
+    *refused = {};
+    return judged ? PosixLink_openAt(folderFd, name, PosixFile_ReadOpenFlags, refused)
+                  : openat(folderFd, name, PosixFile_ReadOpenFlags);
+}
+
+PosixFile_Status PosixFile_readWholeAt(int folderFd, const char* name, std::vector<uint8_t>* out, size_t cap,
+                                       PosixFile_Identity* identity, PosixFile_ReadLook look, bool judged)
+{
+    PosixFile_Status looked = PosixFile_lookBeforeOpen(folderFd, name, look, judged);
     if (looked.result != PosixFile_Ok)
         return looked;
-    int fd = openat(folderFd, name, PosixFile_ReadOpenFlags);
+    PosixFile_Status refused;
+    int fd = PosixFile_openForRead(folderFd, name, judged, &refused);
     if (fd < 0)
-        return PosixFile_failure(errno, "open");
+        return refused.result != PosixFile_Ok ? refused : PosixFile_failure(errno, "open");
     PosixFile_Status result = readOpen(fd, cap, out, identity);
     close(fd);
     return result;

@@ -14,7 +14,7 @@ void PosixFile_ReadAhead::queue(const std::string& key, std::shared_ptr<const Po
     job->look = look;
     m_order.push_back(job);
     if (!folder || folder->fd < 0) {
-        job->result.status = PosixFile_failure(folder ? folder->err : EBADF, "stat");
+        job->result.status = folder ? folder->failure() : PosixFile_failure(EBADF, "stat");
         job->done = true; // no thread sees this job
         return;
     }
@@ -69,8 +69,9 @@ void PosixFile_ReadAhead::runWorker()
         m_todo.pop_front();
         hold.unlock();
         PosixFile_ReadResult result;
-        result.status = PosixFile_readWholeAt(job->folder->fd, job->name.c_str(), &result.bytes,
-                                              PosixFile_DefaultReadCap, &result.identity, job->look);
+        result.status =
+            PosixFile_readWholeAt(job->folder->fd, job->name.c_str(), &result.bytes, PosixFile_DefaultReadCap,
+                                  &result.identity, job->look, job->folder->judged);
         hold.lock();
         job->result = std::move(result);
         job->done = true;

@@ -106,7 +106,7 @@ void PosixFile_ReadBatch::queue(const std::string& key, std::shared_ptr<const Po
     job.name = name;
     job.look = look;
     if (!folder || folder->fd < 0) {
-        job.result.status = PosixFile_failure(folder ? folder->err : EBADF, "stat");
+        job.result.status = folder ? folder->failure() : PosixFile_failure(EBADF, "stat");
         job.done = true;
         return;
     }
@@ -134,8 +134,9 @@ void PosixFile_ReadBatch::run()
     for (; m_ran < m_jobs.size() && !available(); ++m_ran) { // only if queued without asking
         Job& j = m_jobs[m_ran];
         if (!j.done)
-            j.result.status = PosixFile_readWholeAt(j.folder->fd, j.name.c_str(), &j.result.bytes,
-                                                    PosixFile_DefaultReadCap, &j.result.identity, j.look);
+            j.result.status =
+                PosixFile_readWholeAt(j.folder->fd, j.name.c_str(), &j.result.bytes, PosixFile_DefaultReadCap,
+                                      &j.result.identity, j.look, j.folder->judged);
         j.done = true;
         j.folder.reset();
     }
@@ -164,20 +165,31 @@ void PosixFile_ReadBatch::openAll(size_t from, size_t to)
         Job& j = m_jobs[i];
         if (j.done)
             continue;
-        PosixFile_Status looked = PosixFile_lookBeforeOpen(j.folder->fd, j.name.c_str(), j.look);
+        PosixFile_Status looked = PosixFile_lookBeforeOpen(j.folder->fd, j.name.c_str(), j.look, j.folder->judged);
         if (looked.result != PosixFile_Ok)
             settle(std::move(looked), &j.result, &j.done);
         else {
-            io_uring_prep_openat(m_ring->next(i), j.folder->fd, j.name.c_str(), PosixFile_ReadOpenFlags, 0);
+            // In the walk's tree a link is never followed by the ring: it is the rule's to open.
+            const int flags = PosixFile_ReadOpenFlags | (j.folder->judged ? O_NOFOLLOW : 0);
+            io_uring_prep_openat(m_ring->next(i), j.folder->fd, j.name.c_str(), flags, 0);
             ++n;
         }
     }
+    std::vector<size_t> links;
     m_ring->complete(n, [&](uint64_t i, int res) {
         if (res >= 0)
             m_jobs[i].fd = res;
+        else if (res == -ELOOP && m_jobs[i].folder->judged)
+            links.push_back(size_t(i));
         else
             settle(PosixFile_failure(-res, "open"), &m_jobs[i].result, &m_jobs[i].done);
     });
+    for (size_t i : links) { // a read of its own, which opens through the rule
+        Job& j = m_jobs[i];
+        settle(PosixFile_readWholeAt(j.folder->fd, j.name.c_str(), &j.result.bytes, PosixFile_DefaultReadCap,
+                                     &j.result.identity, j.look, true),
+               &j.result, &j.done);
+    }
 }
 
 // The checks on each open file, then the reads.

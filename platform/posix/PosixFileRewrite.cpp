@@ -6,12 +6,16 @@
 #include "platform/posix/PosixFileCachedStat.h"
 #include "platform/posix/PosixFileLockCheck.h"
 #include "platform/posix/PosixFileMetadata.h"
+#include "platform/posix/PosixFileSambaChecks.h"
 #include "platform/posix/PosixFileTemp.h"
 #include "platform/posix/PosixFileWriteSteps.h"
+#include "platform/posix/PosixLinkRule.h"
+#include "platform/posix/PosixLinkTree.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -33,14 +37,15 @@ std::string folderOf(const std::string& path)
 // The file in its kept folder (PosixFileFolder.h), as the path names it: a rewrite that knows
 // which file it read keeps each folder's resolution and handle for the rest of the run (a fix
 // writes many shortcuts per folder, and realpath looks at every name of the path). False where
-// the path is not absolute or its folder cannot be resolved and opened.
-bool inKeptFolder(const char* hostPath, PosixFile_Rewrite* rw)
+// the path is not absolute or its folder cannot be resolved and opened (*refused says why where
+// the link rule refused a link on the way). keep: whether the folder is kept for the run.
+bool inKeptFolder(const char* hostPath, PosixFile_Rewrite* rw, PosixFile_Status* refused, bool keep = true)
 {
     const std::string path = hostPath;
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos || slash == 0 || path[0] != '/')
         return false;
-    std::shared_ptr<const PosixFile_Folder> folder = PosixFile_holdFolder(path.substr(0, slash), true);
+    std::shared_ptr<const PosixFile_Folder> folder = PosixFile_holdFolder(path.substr(0, slash), keep, refused);
     if (!folder)
         return false;
     rw->name = path.substr(slash + 1);
@@ -51,17 +56,34 @@ bool inKeptFolder(const char* hostPath, PosixFile_Rewrite* rw)
 
 // The path with every symlink resolved, its folder held and its name in it. Where the file is
 // no symlink in a kept folder, *seen is the lstat it was looked at with (else st_mode 0): on a
-// share every look is a round trip, and the checks need not look again.
-bool resolve(const char* hostPath, bool mayKeep, PosixFile_Rewrite* rw, struct stat* seen)
+// share every look is a round trip, and the checks need not look again. In the walk's tree the
+// folder is always the one opened with its links judged, and a file that is a link is judged:
+// false with *refused where the rule does not follow it, else *judged is what it leads to, which
+// the file opened there must be; the link is then resolved from that folder, not from the path.
+bool resolve(const char* hostPath, bool mayKeep, PosixFile_Rewrite* rw, struct stat* seen, PosixFile_Status* refused,
+             struct stat* judged)
 {
     seen->st_mode = 0;
-    if (mayKeep && inKeptFolder(hostPath, rw)) {
+    const bool inTree = PosixLinkTree_below(hostPath) != std::string::npos;
+    std::string from = hostPath;
+    if ((mayKeep || inTree) && inKeptFolder(hostPath, rw, refused, mayKeep)) {
         if (fstatat(rw->dir->fd, rw->name.c_str(), seen, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(seen->st_mode))
             return true;
+        if (inTree && S_ISLNK(seen->st_mode)) {
+            PosixLink_Look look = PosixLink_judge(rw->dir->fd, rw->name.c_str(), *seen);
+            if (!look.follow && look.reason != PosixFile_NoReason) {
+                *refused = PosixFile_refusal(look.reason, rw->target + " is " + look.why);
+                return false;
+            }
+            *judged = look.target;
+            from = rw->target; // the judged folder, as the kernel names it
+        }
         seen->st_mode = 0;
+    } else if (refused->result != PosixFile_Ok) {
+        return false;
     }
     char resolved[PATH_MAX];
-    if (!realpath(hostPath, resolved))
+    if (!realpath(from.c_str(), resolved))
         return false;
     rw->target = resolved;
     rw->name = rw->target.substr(rw->target.rfind('/') + 1);
@@ -73,9 +95,9 @@ bool resolve(const char* hostPath, bool mayKeep, PosixFile_Rewrite* rw, struct s
 // first: it was a regular file a moment ago, the open neither follows a symlink nor blocks, and
 // the stat after the open refuses what is not a regular file. False where it does not open so
 // (a symlink, a file gone): the way with a look first then resolves it, or tells why not.
-bool openedAsRead(const char* hostPath, PosixFile_Rewrite* rw)
+bool openedAsRead(const char* hostPath, PosixFile_Rewrite* rw, PosixFile_Status* refused)
 {
-    if (!inKeptFolder(hostPath, rw))
+    if (!inKeptFolder(hostPath, rw, refused))
         return false;
     rw->fd = openat(rw->dir->fd, rw->name.c_str(), kOldFileOpen);
     return rw->fd >= 0;
@@ -101,6 +123,8 @@ PosixFile_Status writable(const PosixFile_Rewrite& rw)
     const std::string& t = rw.target;
     if ((rw.old.st_mode & 0222) == 0)
         return PosixFile_refusal(PosixFile_ReadOnly, t + " is read-only");
+    if (PosixFile_Status samba = PosixFile_sambaRefusal(rw); samba.result != PosixFile_Ok)
+        return samba;
     if (immutable(rw.fd))
         return PosixFile_refusal(PosixFile_Immutable, t + " is immutable or append-only");
     if (!writableByUs(rw)) {
@@ -141,7 +165,9 @@ PosixFile_Status opened(const PosixFile_Identity* expected, PosixFile_Rewrite* r
 
 // named: the target's lstat when resolve made one (st_mode 0 when not): a file that is no symlink
 // stats the same either way. FIFOs, devices and sockets are refused before they are opened.
-PosixFile_Status checks(const PosixFile_Identity* expected, PosixFile_Rewrite* rw, struct stat named)
+// judged: what the rule found a link to lead to (st_ino 0 when no link was judged).
+PosixFile_Status checks(const PosixFile_Identity* expected, PosixFile_Rewrite* rw, struct stat named,
+                        const struct stat& judged)
 {
     const std::string& t = rw->target;
     if (named.st_mode == 0 && fstatat(rw->dir->fd, rw->name.c_str(), &named, 0) != 0)
@@ -152,6 +178,9 @@ PosixFile_Status checks(const PosixFile_Identity* expected, PosixFile_Rewrite* r
     if (rw->fd < 0)
         return errno == ELOOP ? PosixFile_refusal(PosixFile_Changed, t + " was changed by another program")
                               : PosixFile_failure(errno, "open " + t);
+    struct stat now;
+    if (judged.st_ino && (fstat(rw->fd, &now) != 0 || now.st_dev != judged.st_dev || now.st_ino != judged.st_ino))
+        return PosixFile_refusal(PosixFile_LinkRefused, t + ": the link changed while it was judged");
     return opened(expected, rw);
 }
 
@@ -184,39 +213,82 @@ PosixFile_Status stillTheFileRead(const PosixFile_Rewrite& rw)
     return PosixFile_refusal(PosixFile_Changed, rw.target + " was changed by another program");
 }
 
-// Removes the temporary file while it is still ours: our lock on it kept every other run away.
-void dropBeside(PosixFile_Rewrite* rw)
+// The renamed file without our mark, and closed: either failing leaves the change made, with a
+// warning.
+void settleRenamed(PosixFile_Rewrite* rw, PosixFile_Status* st)
 {
-    if (rw->tempFd < 0)
-        return;
-    unlinkat(rw->dir->fd, rw->tempName.c_str(), 0);
-    close(rw->tempFd);
+    const PosixFile_WriteSteps& steps = PosixFile_writeSteps();
+    if (rw->tempMarked && steps.fremovexattr(rw->tempFd, PosixFile_TempMark) != 0 && errno != ENODATA)
+        st->warning = rw->target + " still carries the attribute " + PosixFile_TempMark + ": " + std::strerror(errno);
+    if (steps.close(rw->tempFd) != 0)
+        PosixFile_warnNotDurable(st, PosixFile_failure(errno, "closing " + rw->target + " after its rename failed"));
     rw->tempFd = -1;
 }
 } // namespace
 
 PosixFile_Rewrite::~PosixFile_Rewrite()
 {
-    dropBeside(this);
+    PosixFile_dropBeside(this, {});
     if (fd >= 0)
         close(fd); // drops our flock
+}
+
+PosixFile_Status PosixFile_dropBeside(PosixFile_Rewrite* rw, PosixFile_Status outcome)
+{
+    if (rw->tempFd < 0)
+        return outcome;
+    // Still ours: our lock on it kept every other run away. Root gave it the old file's owner;
+    // it takes it back, so that where the removal fails its own next run's clean-up may remove it.
+    if (geteuid() == 0 && rw->tempMade.st_uid != rw->old.st_uid)
+        (void)!fchown(rw->tempFd, rw->tempMade.st_uid, rw->tempMade.st_gid);
+    PosixFile_Status removal = PosixFile_removeTemp(rw->dir->fd, rw->dir->distant, rw->tempName, rw->tempFd, rw->temp);
+    rw->tempFd = -1;
+    if (removal.result == PosixFile_Ok)
+        return outcome;
+    if (rw->tempMarked)
+        removal.message += " (a later run in the folder removes it)";
+    if (outcome.result == PosixFile_Ok)
+        return removal;
+    outcome.message += "; " + removal.message;
+    return outcome;
+}
+
+void PosixFile_warnNotDurable(PosixFile_Status* outcome, const PosixFile_Status& failed)
+{
+    const std::string why = "the change may not be durable: " + failed.message;
+    outcome->warning = outcome->warning.empty() ? why : outcome->warning + "; " + why;
 }
 
 PosixFile_Status PosixFile_prepareRewrite(const char* hostPath, const PosixFile_Identity* expected,
                                           PosixFile_Rewrite* rw)
 {
-    if (expected && openedAsRead(hostPath, rw))
+    PosixFile_Status refused;
+    if (expected && openedAsRead(hostPath, rw, &refused))
         return opened(expected, rw);
-    struct stat seen;
-    if (!resolve(hostPath, expected != nullptr, rw, &seen))
-        return PosixFile_failure(errno, std::string("resolve ") + hostPath);
-    return checks(expected, rw, seen);
+    if (refused.result != PosixFile_Ok)
+        return refused;
+    struct stat seen, judged = {};
+    if (!resolve(hostPath, expected != nullptr, rw, &seen, &refused, &judged))
+        return refused.result != PosixFile_Ok ? refused : PosixFile_failure(errno, std::string("resolve ") + hostPath);
+    return checks(expected, rw, seen, judged);
+}
+
+PosixFile_Status PosixFile_prepareRewriteAt(std::shared_ptr<const PosixFile_Folder> dir, const std::string& name,
+                                            PosixFile_Rewrite* rw)
+{
+    rw->dir = std::move(dir);
+    rw->name = name;
+    rw->target = inFolder(rw->dir->path, name);
+    struct stat seen, judged = {}; // a link is no regular file, so checks refuses it
+    if (fstatat(rw->dir->fd, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0)
+        return PosixFile_failure(errno, "stat " + rw->target);
+    return checks(nullptr, rw, seen, judged);
 }
 
 PosixFile_Status PosixFile_createBeside(PosixFile_Rewrite* rw)
 {
     PosixFile_removeStaleTempsOnce(rw->folder());
-    PosixFile_Status st = PosixFile_createTemp(*rw->dir, &rw->tempFd, &rw->tempName, &rw->tempMade);
+    PosixFile_Status st = PosixFile_createTemp(*rw->dir, &rw->tempFd, &rw->tempName, &rw->tempMade, &rw->tempMarked);
     if (st.result == PosixFile_Ok)
         rw->temp = inFolder(rw->folder(), rw->tempName);
     return st;
@@ -229,18 +301,14 @@ PosixFile_Status PosixFile_fillBeside(PosixFile_Rewrite* rw, const uint8_t* data
         st = PosixFile_failure(errno, "write " + rw->temp);
     else
         st = PosixFile_copyMetadata(rw->fd, rw->old, rw->tempFd, rw->tempMade);
-    if (st.result != PosixFile_Ok)
-        dropBeside(rw);
-    return st;
+    return st.result == PosixFile_Ok ? st : PosixFile_dropBeside(rw, st);
 }
 
 PosixFile_Status PosixFile_addBeside(PosixFile_Rewrite* rw, const uint8_t* data, size_t size)
 {
     if (writeAll(rw->tempFd, data, size))
         return {};
-    PosixFile_Status st = PosixFile_failure(errno, "write " + rw->temp);
-    dropBeside(rw);
-    return st;
+    return PosixFile_dropBeside(rw, PosixFile_failure(errno, "write " + rw->temp));
 }
 
 PosixFile_Status PosixFile_writeBeside(PosixFile_Rewrite* rw, const uint8_t* data, size_t size)
@@ -253,9 +321,7 @@ PosixFile_Status PosixFile_flushBeside(PosixFile_Rewrite* rw)
 {
     if (PosixFile_writeSteps().fsync(rw->tempFd) == 0)
         return {};
-    PosixFile_Status st = PosixFile_failure(errno, "flush " + rw->temp);
-    dropBeside(rw);
-    return st;
+    return PosixFile_dropBeside(rw, PosixFile_failure(errno, "flush " + rw->temp));
 }
 
 PosixFile_Status PosixFile_replaceByBeside(PosixFile_Rewrite* rw)
@@ -263,19 +329,18 @@ PosixFile_Status PosixFile_replaceByBeside(PosixFile_Rewrite* rw)
     PosixFile_Status st = stillTheFileRead(*rw);
     if (st.result == PosixFile_Ok && PosixFile_writeSteps().rename(rw->dir->fd, rw->tempName.c_str(), rw->name.c_str()) != 0)
         st = PosixFile_failure(errno, "rename over " + rw->target);
-    if (st.result != PosixFile_Ok) {
-        dropBeside(rw);
-        return st;
-    }
-    close(rw->tempFd); // renamed: the name is the shortcut's now
-    rw->tempFd = -1;
+    if (st.result != PosixFile_Ok)
+        return PosixFile_dropBeside(rw, st);
+    settleRenamed(rw, &st); // the name is the shortcut's now
     return st;
 }
 
-void PosixFile_flushFolder(const PosixFile_Rewrite& rw)
+PosixFile_Status PosixFile_flushFolder(const PosixFile_Rewrite& rw)
 {
-    if (rw.dir->readable)
-        PosixFile_writeSteps().fsync(rw.dir->fd);
+    // A folder we may only search cannot be opened to be flushed, by us or anyone (PosixFileFolder.h).
+    if (!rw.dir->readable || PosixFile_writeSteps().fsync(rw.dir->fd) == 0)
+        return {};
+    return PosixFile_failure(errno, "flushing the folder " + rw.folder() + " failed");
 }
 
 PosixFile_Status PosixFile_commitRewrite(PosixFile_Rewrite* rw, const uint8_t* data, size_t size)
@@ -285,8 +350,11 @@ PosixFile_Status PosixFile_commitRewrite(PosixFile_Rewrite* rw, const uint8_t* d
         st = PosixFile_flushBeside(rw);
     if (st.result == PosixFile_Ok)
         st = PosixFile_replaceByBeside(rw);
-    if (st.result == PosixFile_Ok)
-        PosixFile_flushFolder(*rw);
+    if (st.result == PosixFile_Ok) {
+        PosixFile_Status flushed = PosixFile_flushFolder(*rw);
+        if (flushed.result != PosixFile_Ok)
+            PosixFile_warnNotDurable(&st, flushed);
+    }
     return st;
 }
 

@@ -18,13 +18,21 @@
 //     access(W_OK) sees it (ACLs, read-only mounts), in a folder the user may create files in, with
 //     an owner, group and attributes the user can carry over;
 //   commit: the write itself, and a last look that the file is still the one that was read.
-// Refusals and failures leave the old file byte-identical and no temporary file behind. Every
+// Refusals and failures leave the old file byte-identical and no temporary file behind (one whose
+// removal failed is named in the outcome, and a later run's clean-up removes it). Every
 // look, the creation beside and the rename name their file in its folder, held open
 // (PosixFileFolder.h), not by its whole path.
 //
+// In the tree a walk was given the resolution keeps to the link rule (PosixLinkTree.h): every
+// folder between the tree's folder and the file is opened with its links judged, and a file that
+// is a link is rewritten where it leads only where the rule follows it, and only if the file
+// opened there is the one judged; a refusal names the rule's reason.
+//
 // The commit is itself made of steps (write beside, flush it, last look and rename, flush the
 // folder), so that a group of rewrites can share its flushes (PosixFileRewriteGroup.h): each step keeps
-// its own checks; only the moments of the flushes move.
+// its own checks; only the moments of the flushes move. A step that fails after the rename (the
+// folder's flush, the new file's close) cannot undo the change: the outcome is Ok with a warning
+// that the change may not be durable.
 #pragma once
 #include "platform/posix/PosixFileFolder.h"
 #include "platform/posix/PosixFileIdentity.h"
@@ -48,6 +56,7 @@ struct PosixFile_Rewrite {
     int tempFd = -1;
     std::string temp, tempName; // its host path (for messages), and its name in dir
     struct stat tempMade = {}; // as created
+    bool tempMarked = false;   // it carries our mark (PosixFileTemp.h), to be taken off once renamed
 
     // The folder's resolved host path: the key of its naming lane and of its flush. Asked only
     // of a rewrite prepared without failure, whose folder is held.
@@ -62,6 +71,10 @@ struct PosixFile_Rewrite {
 // expected: the identity of the file when its bytes were read (PosixFile_readWhole), or null.
 PosixFile_Status PosixFile_prepareRewrite(const char* hostPath, const PosixFile_Identity* expected,
                                           PosixFile_Rewrite* rw);
+// The same for name in a folder the caller opened and checked itself (the journal's state
+// folder): nothing is resolved by path, and a link in name's place is refused, not followed.
+PosixFile_Status PosixFile_prepareRewriteAt(std::shared_ptr<const PosixFile_Folder> dir, const std::string& name,
+                                            PosixFile_Rewrite* rw);
 PosixFile_Status PosixFile_commitRewrite(PosixFile_Rewrite* rw, const uint8_t* data, size_t size);
 
 // The commit step by step. writeBeside: the temporary file, complete, with the old file's
@@ -77,9 +90,15 @@ PosixFile_Status PosixFile_fillBeside(PosixFile_Rewrite* rw, const uint8_t* data
 PosixFile_Status PosixFile_addBeside(PosixFile_Rewrite* rw, const uint8_t* data, size_t size);
 PosixFile_Status PosixFile_flushBeside(PosixFile_Rewrite* rw);
 PosixFile_Status PosixFile_replaceByBeside(PosixFile_Rewrite* rw);
-// Makes the renames into the rewrite's folder durable; a failure cannot undo a rename made, so it
-// is not told.
-void PosixFile_flushFolder(const PosixFile_Rewrite& rw);
+// Makes the renames into the rewrite's folder durable: its failure, which cannot undo a rename
+// made, becomes the warning of each rewrite renamed into that folder (PosixFile_warnNotDurable).
+PosixFile_Status PosixFile_flushFolder(const PosixFile_Rewrite& rw);
+// outcome with the warning that its rename may not be durable, since the step `failed` failed.
+void PosixFile_warnNotDurable(PosixFile_Status* outcome, const PosixFile_Status& failed);
+// Removes the image beside, if there is one, while the old file is still locked: outcome (a
+// refusal, or Ok for a rewrite given up), with the removal's failure named where it failed. The
+// rewrite's end removes it too, but can tell nothing.
+PosixFile_Status PosixFile_dropBeside(PosixFile_Rewrite* rw, PosixFile_Status outcome);
 
 // Both steps.
 PosixFile_Status PosixFile_writeDurably(const char* hostPath, const uint8_t* data, size_t size,

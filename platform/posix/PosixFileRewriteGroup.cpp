@@ -25,6 +25,7 @@
 // commit waits for those closes first, so that at most one group's old files stay open.
 #include "platform/posix/PosixFileRewriteGroup.h"
 
+#include "platform/posix/PosixFileSambaChecks.h"
 #include "platform/posix/PosixWorkPool.h"
 #include "platform/posix/PosixFileWriteSteps.h"
 
@@ -81,6 +82,30 @@ void flushImages(PosixFile_RewriteGroup* group, std::vector<PosixFile_Status>* o
             (*out)[i] = PosixFile_flushBeside(group->members[i].get());
     }, {});
 }
+
+// Each folder that got a rename flushed once; where that fails, every member renamed into it is
+// told that its change may not be durable.
+void flushFolders(const PosixFile_RewriteGroup& group, std::vector<PosixFile_Status>* out)
+{
+    std::map<std::string, const PosixFile_Rewrite*> renamedInto; // a member of each folder
+    for (size_t i = 0; i < out->size(); ++i)
+        if ((*out)[i].result == PosixFile_Ok)
+            renamedInto.emplace(group.members[i]->folder(), group.members[i].get());
+    std::vector<const PosixFile_Rewrite*> folders;
+    for (const auto& f : renamedInto)
+        folders.push_back(f.second);
+    std::vector<PosixFile_Status> flushed(folders.size());
+    forEachStep(group, folders.size(), [&](size_t i) { flushed[i] = PosixFile_flushFolder(*folders[i]); }, {});
+    std::map<std::string, const PosixFile_Status*> failed;
+    for (size_t i = 0; i < folders.size(); ++i)
+        if (flushed[i].result != PosixFile_Ok)
+            failed.emplace(folders[i]->folder(), &flushed[i]);
+    for (size_t i = 0; !failed.empty() && i < out->size(); ++i) {
+        auto it = failed.find(group.members[i]->folder());
+        if ((*out)[i].result == PosixFile_Ok && it != failed.end())
+            PosixFile_warnNotDurable(&(*out)[i], *it->second);
+    }
+}
 } // namespace
 
 bool PosixFile_groupHolds(const PosixFile_RewriteGroup& group, dev_t dev, ino_t ino)
@@ -106,23 +131,21 @@ std::vector<PosixFile_Status> PosixFile_commitGroup(PosixFile_RewriteGroup* grou
             if (st.result == PosixFile_Ok && ahead.result != PosixFile_Ok)
                 st = ahead;
     }
+    PosixFile_sambaRecheck(*group, &out); // a client may have opened a member since its checks
     forEachStep(*group, out.size(), [&](size_t i) {
         if (out[i].result == PosixFile_Ok)
             out[i] = PosixFile_replaceByBeside(group->members[i].get());
     }, [&](size_t i) { return group->members[i]->folder(); });
-    std::map<std::string, const PosixFile_Rewrite*> renamedInto; // a member of each folder
-    for (size_t i = 0; i < out.size(); ++i)
-        if (out[i].result == PosixFile_Ok)
-            renamedInto.emplace(group->members[i]->folder(), group->members[i].get());
-    std::vector<const PosixFile_Rewrite*> folders;
-    for (const auto& f : renamedInto)
-        folders.push_back(f.second);
-    forEachStep(*group, folders.size(), [&](size_t i) { PosixFile_flushFolder(*folders[i]); }, {});
+    flushFolders(*group, &out);
+    forEachStep(*group, out.size(), [&](size_t i) {
+        if (out[i].result != PosixFile_Ok)
+            out[i] = PosixFile_dropBeside(group->members[i].get(), std::move(out[i]));
+    }, [&](size_t i) { return group->members[i]->folder(); });
     std::vector<std::unique_ptr<PosixFile_Rewrite>> renamed;
     for (size_t i = 0; i < out.size(); ++i)
         if (out[i].result == PosixFile_Ok)
             renamed.push_back(std::move(group->members[i]));
-    group->members.clear(); // a refused member's temporary file and lock go now
+    group->members.clear(); // a refused member's lock goes now
     closeLater(&renamed);
     return out;
 }

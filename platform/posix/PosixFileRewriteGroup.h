@@ -4,7 +4,10 @@
 // device sees one stretch of writes and the file system one commit rather than one per file),
 // then the caller's step before any rename (the journal's notes, flushed once), then for each
 // member the last look that its old file is still the one that was read and the rename, and at
-// the end each folder that got a rename is flushed once. Only then is any member's outcome told.
+// the end each folder that got a rename is flushed once. Only then is any member's outcome told:
+// a member renamed into a folder whose flush (or its own close) failed is changed, with the
+// warning that the change may not be durable; a refused member's image beside is removed and
+// the outcome names a removal that failed.
 //
 // A step that fails for one member refuses that member alone, with its reason; the caller's step
 // failing refuses them all. Whatever the moment a power cut or a kill comes, each old file is its

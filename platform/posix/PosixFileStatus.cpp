@@ -25,6 +25,19 @@ const char* PosixFile_reasonText(PosixFile_Reason reason)
     case PosixFile_NotWritable: return "new target cannot be written";
     case PosixFile_IoError: return "I/O error";
     case PosixFile_NotJournaled: return "journal not written";
+    case PosixFile_NotEncoded: return "name not valid in the locale's encoding";
+    case PosixFile_LinkToFolder:
+        return "link to another owner's folder, not followed";
+    case PosixFile_LinkToFile:
+        return "link to another owner's file, not followed";
+    case PosixFile_LinkRefused:
+        return "link, not followed";
+    case PosixFile_BadName:
+        return "name Windows forbids";
+    case PosixFile_NameNotSpelt:
+        return "name not in the code page";
+    case PosixFile_OpenByClient: return "open by a network client";
+    case PosixFile_ClientsUnknown: return "network clients unknown";
     }
     return "I/O error";
 }

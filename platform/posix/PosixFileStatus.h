@@ -2,7 +2,8 @@
 // was left alone on purpose (read-only, locked, changed meanwhile...); Failed is a fault of the
 // moment (disk full, I/O error). Shortcut access reports either as error 998 like any other load
 // or save failure; the reason and the message (which names the failing step and the system's
-// error text) are kept for callers that say why, such as pathmend-cli.
+// error text) are kept for callers that say why, such as pathmend-cli. A rewrite made whose
+// durability is in doubt is Ok with a warning: the new image is in place and cannot be taken back.
 #pragma once
 #include <string>
 
@@ -27,6 +28,14 @@ enum PosixFile_Reason {
     PosixFile_NotWritable,   // the codec refused to build the new image
     PosixFile_IoError,       // any other system error
     PosixFile_NotJournaled,  // the journal could not note the rewrite, so it was not made
+    PosixFile_NotEncoded,    // a name that is not text in the locale's encoding, which the codec needs
+    PosixFile_LinkToFolder,  // a link below the given folder to another owner's folder (PosixLinkRule.h)
+    PosixFile_LinkToFile,    // a link below the given folder to another owner's file
+    PosixFile_LinkRefused,   // a link --links never refuses, or one changed while it was judged
+    PosixFile_BadName,       // a name no Windows path can hold (a character Windows forbids)
+    PosixFile_NameNotSpelt,  // a name the active code page cannot spell
+    PosixFile_OpenByClient,  // a client of this host's Samba server holds the file open
+    PosixFile_ClientsUnknown, // in a Samba share whose server's opens could not be learnt
 };
 
 struct PosixFile_Status {
@@ -34,6 +43,10 @@ struct PosixFile_Status {
     PosixFile_Reason reason = PosixFile_NoReason;
     int err = 0; // errno of the failing call, 0 when refused by our own checks
     std::string message;
+    // A change that was made (Ok) but that a step after its rename failed: the flush of its folder
+    // or the close of its new file (the change may not survive a power cut), or the removal of our
+    // mark from it (PosixFileTemp.h). What failed, for the user to see; empty when all went well.
+    std::string warning;
 };
 
 // A short English phrase for the reason ("read-only", "disk full", ...), as scripts match it.

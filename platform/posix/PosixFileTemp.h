@@ -1,12 +1,31 @@
-// The temporary file a rewrite writes beside the shortcut it replaces. Its name is our own and
-// short, ".pathmend-XXXXXX" (16 bytes), so that a shortcut name of any length up to the system's
-// limit leaves room for it, and so that a later run can tell our files from everyone else's.
+// The temporary file a rewrite writes beside the shortcut it replaces, and its removal. Its name is
+// our own and short, ".pathmend-XXXXXX" (16 bytes), so that a shortcut name of any length up to
+// the system's limit leaves room for it.
 //
-// The writer holds an exclusive flock on it for as long as it lives, and the kernel drops that
-// lock when the writer dies, even by SIGKILL. A later run removes a file of our name form in a
-// folder only when it can take that lock itself, so it never removes the file of a run still
-// writing. A writer checks, once locked, that its name still names its file, since a remover may
-// have taken the new file for a stale one in the moment between its creation and its lock.
+// A name is not enough to tell our files from everyone else's: anyone who may write in a folder
+// can make a file of that name, and root runs over other users' folders. So each file carries our
+// mark, the extended attribute user.pathmend.temp, from before it has any content: where the file
+// system allows it, the file is made without a name (O_TMPFILE), marked and locked, and only then
+// linked under its name, so that no kill leaves a named file of ours unmarked; elsewhere (shares,
+// FUSE) it is made under its name and marked at once. The mark is taken off once the file is the
+// shortcut (PosixFileRewrite.h); a file system that refuses user attributes (FAT, some FUSE
+// servers) leaves the file unmarked, and the clean-up then leaves it to whoever made it.
+//
+// The writer holds an exclusive flock on the file for as long as it lives, and the kernel drops
+// that lock when the writer dies, even by SIGKILL. The clean-up of a folder removes a file only
+// when all of these hold: its name is of our form, it is a regular file with no other hard link,
+// it belongs to the effective user, it carries our mark, and the clean-up can take that lock
+// itself (so it is no live run's). It looks at a file of another owner by name only, and opens
+// none of them for writing. A writer that had to make its file under its name checks, once
+// locked, that the name still names its file, since a clean-up may have taken it for a stale one
+// in the moment between its creation and its lock.
+//
+// Every removal of one of our temporary files is PosixFile_removeTemp: on a network or FUSE file
+// system (PosixFileFolder.h) the file is closed before its name is removed, since the client
+// would otherwise rename the open file aside instead (and some servers fail that: smbnetfs gives
+// EIO, and the file it leaves is busy for the next run); on a local one it is removed while still
+// open and locked, so that no other run can take it meanwhile. A removal that fails is tried
+// again a few times, then told.
 #pragma once
 #include "platform/posix/PosixFileFolder.h"
 #include "platform/posix/PosixFileStatus.h"
@@ -15,10 +34,19 @@
 
 #include <string>
 
-// Creates the locked, empty file (mode 0600) in folder: its descriptor, name and stat as made.
-PosixFile_Status PosixFile_createTemp(const PosixFile_Folder& folder, int* fd, std::string* name, struct stat* made);
+// Our mark's name.
+inline constexpr char PosixFile_TempMark[] = "user.pathmend.temp";
+
+// Creates the locked, empty file (mode 0600) in folder: its descriptor, name and stat as made, and
+// whether it carries our mark.
+PosixFile_Status PosixFile_createTemp(const PosixFile_Folder& folder, int* fd, std::string* name, struct stat* made,
+                                      bool* marked);
 bool PosixFile_isTempName(const char* name);
-// Removes the stale temporary files in folder (a host path).
+// Removes our temporary file name in the folder dir (a descriptor), fd its open descriptor, which
+// is closed: in the order the file system needs (distant: PosixFile_Folder::distant), tried again
+// where it fails. The failure names the file by shownAs (its host path).
+PosixFile_Status PosixFile_removeTemp(int dir, bool distant, const std::string& name, int fd, const std::string& shownAs);
+// Removes the stale temporary files in folder (a host path), as said above.
 void PosixFile_removeStaleTemps(const std::string& folder);
 // The same, the first time this process names the folder only: a batch sweeps each folder it
 // writes into once, not once per shortcut. Its own temporary files never outlive a rewrite.

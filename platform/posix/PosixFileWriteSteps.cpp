@@ -15,6 +15,9 @@ const PosixFile_WriteSteps g_system = {
     [](int dir, const char* name, struct stat* st) { return ::fstatat(dir, name, st, 0); },
     [](int dir, const char* from, const char* to) { return ::renameat(dir, from, dir, to); },
     ::syncfs,
+    ::fremovexattr,
+    ::close,
+    [](int dir, const char* name) { return ::unlinkat(dir, name, 0); },
 };
 const PosixFile_WriteSteps* g_steps = &g_system;
 } // namespace

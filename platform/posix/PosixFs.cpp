@@ -5,7 +5,8 @@
 // works here works on Windows too. A search keeps its host folder open in one of a fixed number
 // of slots until it is closed; "." and ".." come first, except at a drive or share root, where
 // Windows does not report them; entries whose names do not convert to the code page, hold a `\`
-// or do not fit the find data are passed over, since no Windows path can name them.
+// or do not fit the find data are passed over, since no Windows path can name them, and named
+// with the reason (see below).
 //
 // Each entry's status costs a system call with a name lookup, the dearest step of a walk: a search
 // for kinds only (the walk without limits, which keeps names and folder bits) takes them from the
@@ -16,10 +17,21 @@
 // folder it read whole a moment before. The read's fstat after its open without blocking still
 // refuses anything else, and whatever the folder records as a FIFO, device or socket is looked
 // at before any open, so it is never opened.
+//
+// A search keeps to the link rule (PosixLinkRule.h): a link among its entries is judged, and one
+// the rule does not follow is passed over with its reason (FileSys_passOver), as is a name no
+// Windows path can hold: one with a character Windows forbids in names (`\`, which would split
+// it into two names, `<>:"|?*`, which Windows' own calls and our searches read as wildcards,
+// streams and redirections, and control characters, which no Windows name holds and which would
+// break the lines a script reads), or one the code page cannot spell or the find data cannot
+// hold. A search folder below the walk's own is opened from the walk's folder with its links
+// judged (PosixLinkTree.h), so a folder swapped for a link after its parent's search is refused.
 #include "platform/posix/PosixFs.h"
 
 #include "pathfs/FileSys.h"
 #include "platform/posix/PosixDrives.h"
+#include "platform/posix/PosixLinkRule.h"
+#include "platform/posix/PosixLinkTree.h"
 #include "platform/posix/PosixPathMap.h"
 #include "platform/posix/PosixTargetAhead.h"
 #include "text/CodePage.h"
@@ -30,6 +42,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -141,6 +154,7 @@ bool matches(const char* pat, const char* name)
 
 struct Search {
     DIR* dir = nullptr;
+    std::string winFolder; // as the pattern names it, in the code page, with its separator
     int phase = 0; // 0: ".", 1: "..", 2: the host's entries
     bool ended = false;
     std::string pattern;
@@ -182,12 +196,101 @@ bool kindOf(unsigned char type, struct stat* st)
     return st->st_mode != 0;
 }
 
+// The name as the code page spells it, '?' for each character it cannot spell (or byte that is
+// no UTF-8); *unspelt counts those.
+std::string spelt(const char* utf8, int* unspelt)
+{
+    std::string out;
+    *unspelt = 0;
+    for (const char* p = utf8; *p;) {
+        int n = 1;
+        while (n < 4 && (static_cast<unsigned char>(p[n]) & 0xC0) == 0x80)
+            ++n;
+        char one[8], cp[8];
+        std::memcpy(one, p, size_t(n));
+        one[n] = 0;
+        if (CodePage_fromUtf8(one, cp, sizeof cp) == 0)
+            out += '?', ++*unspelt;
+        else
+            out += cp;
+        p += n;
+    }
+    return out;
+}
+
+void passOver(const Search& s, const std::string& name, bool folder, PosixFile_Reason reason, const std::string& detail)
+{
+    const std::string path = s.winFolder + name;
+    FileSys_passOver({path.c_str(), folder, PosixFile_reasonText(reason), detail.c_str()});
+}
+
+// The first character of name that Windows forbids in names, or 0.
+char forbidden(const char* name)
+{
+    for (const char* p = name; *p; ++p)
+        if (static_cast<unsigned char>(*p) < 0x20 || std::strchr("\\<>:\"|?*", *p))
+            return *p;
+    return 0;
+}
+
+// Whether the entry can be a Windows name; if not, it is passed over with the reason.
+bool nameable(const Search& s, const char* name, unsigned char type)
+{
+    int unspelt = 0;
+    const std::string shown = spelt(name, &unspelt);
+    const char bad = forbidden(name);
+    if (!bad && !unspelt && shown.size() < FileSys_NameMax)
+        return true;
+    struct stat st;
+    const bool folder =
+        type == DT_DIR ||
+        (type == DT_UNKNOWN && fstatat(dirfd(s.dir), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode));
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned char>(bad));
+    if (bad)
+        passOver(s, shown, folder, PosixFile_BadName,
+                 "the name " + shown + " holds " +
+                     (bad >= 0x20 ? std::string(1, bad) + " (" + code + ")" : std::string(code)) +
+                     ", which Windows forbids in names");
+    else if (unspelt)
+        passOver(s, shown, folder, PosixFile_NameNotSpelt,
+                 "the name holds " + std::to_string(unspelt) +
+                     " character(s) the active code page cannot spell ('?' here)");
+    else
+        passOver(s, shown, folder, PosixFile_NameTooLong,
+                 "the name is " + std::to_string(shown.size()) + " bytes; a Windows name ends at 259");
+    return false;
+}
+
+// The entry's stat, through a link only where the rule follows it; false (passed over with the
+// reason where the rule said no) where there is none to give.
+bool statEntry(const Search& s, const char* name, unsigned char type, struct stat* st)
+{
+    if (s.kindsOnly && kindOf(type, st))
+        return true;
+    if (fstatat(dirfd(s.dir), name, st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (!S_ISLNK(st->st_mode))
+        return true;
+    PosixLink_Look look = PosixLink_judge(dirfd(s.dir), name, *st);
+    if (look.follow) {
+        *st = look.target;
+        return true;
+    }
+    if (look.reason != PosixFile_NoReason) { // a link that leads nowhere is no entry, as before
+        int unspelt = 0;
+        passOver(s, spelt(name, &unspelt), S_ISDIR(look.target.st_mode), look.reason,
+                 std::string(name) + " is " + look.why);
+    }
+    return false;
+}
+
 bool report(Search& s, const char* name, unsigned char type, FileSys_FindData* data)
 {
-    if (!matches(s.pattern.c_str(), name) || std::strchr(name, '\\'))
+    if (!matches(s.pattern.c_str(), name) || !nameable(s, name, type))
         return false;
     struct stat st;
-    if (!(s.kindsOnly && kindOf(type, &st)) && fstatat(dirfd(s.dir), name, &st, 0) != 0)
+    if (!statEntry(s, name, type, &st))
         return false;
     if (CodePage_fromUtf8(name, data->name, sizeof data->name) == 0)
         return false;
@@ -240,6 +343,30 @@ bool splitPattern(const std::string& utf8, std::string& folder, std::string& pat
     return !pattern.empty();
 }
 
+// The search's folder, opened from the walk's folder with its links judged where it lies below
+// it; one the rule refuses is passed over with the reason.
+bool openFolder(Search& s, const char* pattern, const std::string& host)
+{
+    const char* end = pattern + std::strlen(pattern);
+    while (end > pattern && end[-1] != '\\' && end[-1] != '/' && !(end - pattern == 2 && end[-1] == ':'))
+        --end;
+    s.winFolder.assign(pattern, size_t(end - pattern));
+    PosixFile_Status refused;
+    const int fd = PosixLinkTree_open(host, O_RDONLY | O_DIRECTORY, &refused);
+    if (fd < 0 && refused.result != PosixFile_Ok) {
+        std::string path = s.winFolder;
+        if (path.size() > 1 && (path.back() == '\\' || path.back() == '/'))
+            path.pop_back();
+        FileSys_passOver({path.c_str(), true, PosixFile_reasonText(refused.reason), refused.message.c_str()});
+    }
+    if (fd < 0 || !(s.dir = fdopendir(fd))) {
+        if (fd >= 0)
+            close(fd);
+        return false;
+    }
+    return true;
+}
+
 struct PosixFileSys final : FileSys {
     int32_t findFirst(const char* pattern, FileSys_FindData* data) override { return start(pattern, data, false); }
     int32_t findFirstKinds(const char* pattern, FileSys_FindData* data) override { return start(pattern, data, true); }
@@ -255,7 +382,7 @@ struct PosixFileSys final : FileSys {
             Search& s = g_searches[i];
             if (s.dir)
                 continue;
-            if (!(s.dir = opendir(host.c_str())))
+            if (!openFolder(s, pattern, host))
                 return -1;
             s.phase = p.names.empty() ? 2 : 0;
             s.ended = false;
@@ -336,6 +463,16 @@ struct PosixFileSys final : FileSys {
         return true;
     }
 
+    void enterTree(const char* folder) override
+    {
+        char asWritten[4096];
+        std::string mapped;
+        const bool written = mapAsWritten(folder, asWritten, sizeof asWritten);
+        if (!mapToHost(folder, mapped))
+            mapped.clear();
+        PosixLinkTree_set(written ? asWritten : "", mapped);
+    }
+
     char* getcwd(char* buf, int cap) override
     {
         const WinPath* cwd = currentFolder();
@@ -377,7 +514,7 @@ bool PosixFs_setCurrentFolder(const char* winPath)
 void PosixFs_reload()
 {
     reloadDrives();
-    resetCurrentFolder();
+    forgetCurrentFolder();
 }
 
 bool PosixFs_lastFoundRegular(std::string_view hostFolder, std::string_view name)

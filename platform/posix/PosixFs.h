@@ -31,8 +31,9 @@ bool PosixFs_toWindowsPath(const char* hostPath, char* winPath, int cap);
 // False, and no change, unless winPath names an existing folder.
 bool PosixFs_setCurrentFolder(const char* winPath);
 
-// Reads the drive table again (after WINEPREFIX or HOME changed) and sets the current folder
-// from the process's folder mapped back, else the root of the first mapped drive.
+// Reads the drive table again (after WINEPREFIX or HOME changed) and forgets the current folder,
+// which the first relative path sets from the process's folder mapped back, else the root of the
+// first mapped drive.
 void PosixFs_reload();
 
 // Whether the entry a search or a walk (FileSys::handOut) handed out last is name in hostFolder

@@ -1,11 +1,17 @@
 // The reasons behind an unmapped path. They follow the mapping's own order (drive or share, then
 // each folder, matched as PosixPathMap matches it) so that the first thing named is the thing
 // that stopped it; a user who sees "10 missing" for \\newserver\share learns that the drive table
-// has no unc/newserver/share and no such share is mounted, not merely that files are absent.
+// has no unc/newserver/share and no such share is mounted, not merely that files are absent. A
+// drive or share that is there but lies on a network mount that did not answer, or whose server
+// is gone, is said to be so: "not mapped" would send the administrator to the drive table. The
+// table's description touches no network place: what it shows of one is what the mount table
+// and the run's probes know.
 #include "platform/posix/PosixFsMapNotes.h"
 
 #include "platform/posix/PosixDrives.h"
+#include "platform/posix/PosixMountTable.h"
 #include "platform/posix/PosixPathMap.h"
+#include "platform/posix/PosixPlaceProbe.h"
 #include "platform/posix/PosixShares.h"
 #include "text/CodePage.h"
 #include "text/TextAscii.h"
@@ -13,8 +19,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 using namespace posixfs;
 
@@ -40,8 +49,29 @@ std::string danglingEntry(char drive)
     return {};
 }
 
+// A share's root known, on a network mount the run found silent or gone.
+bool shareSilence(const WinPath& p, std::string* why)
+{
+    std::string root;
+    if (!shareRoot(p.server, p.share, root))
+        return false;
+    PosixPlace_Where w = PosixPlace_locate(root);
+    int err = 0;
+    PosixPlace_State st = w.mount.empty() ? PosixPlace_Answers : PosixPlace_known(w.mount, &err);
+    if (st == PosixPlace_Answers)
+        return false;
+    *why = PosixPlace_why(st, "\\\\" + p.server + "\\" + p.share, w.mount, err);
+    return true;
+}
+
 std::string rootReason(const WinPath& p)
 {
+    int state = 0, err = 0;
+    std::string mount, why;
+    if (p.drive && driveSilence(p.drive, &state, &mount, &err))
+        return PosixPlace_why(PosixPlace_State(state), std::string("drive ") + p.drive + ":", mount, err);
+    if (!p.drive && shareSilence(p, &why))
+        return why;
     if (p.drive) {
         if (dosdevicesFolder().empty())
             return std::string("drive ") + p.drive + ": is not mapped: without a drive table only Z: is, to /";
@@ -101,5 +131,77 @@ std::string PosixFs_unmappedReason(const char* winPath)
 
 std::string PosixFs_unmappedHostReason(const char* hostPath)
 {
+    PosixPlace_Where w = PosixPlace_locate(hostPath[0] == '/' ? hostPath : "/" + std::string(hostPath));
+    int err = 0;
+    PosixPlace_State st = w.mount.empty() ? PosixPlace_Answers : PosixPlace_known(w.mount, &err);
+    if (hostPath[0] == '/' && st != PosixPlace_Answers)
+        return PosixPlace_why(st, hostPath, w.mount, err);
     return std::string(hostPath) + " lies on no drive of the drive table and in no mounted network share";
+}
+
+namespace {
+// What the run knows of a network mount, for the table: asked or not, and how it answered.
+std::string placeText(const PosixPlace_Where& w)
+{
+    if (w.mount.empty())
+        return w.err ? std::string("missing: ") + std::strerror(w.err) : "local";
+    PosixMount_Entry m;
+    std::string kind = PosixMountTable_holding(w.mount, &m) ? m.type + " " + m.source : "network";
+    int err = 0;
+    switch (PosixPlace_known(w.mount, &err)) {
+    case PosixPlace_Silent:
+        return "network: " + kind + ", did not answer";
+    case PosixPlace_Gone:
+        return "network: " + kind + ", gone (" + std::strerror(err) + ")";
+    default:
+        return "network: " + kind;
+    }
+}
+
+void uncEntries(const std::string& dosdevices, std::vector<std::string>* lines)
+{
+    std::string unc = dosdevices + "/unc";
+    DIR* servers = dosdevices.empty() ? nullptr : opendir(unc.c_str());
+    while (dirent* s = servers ? readdir(servers) : nullptr) {
+        DIR* shares = s->d_name[0] == '.' ? nullptr : opendir((unc + "/" + s->d_name).c_str());
+        while (dirent* sh = shares ? readdir(shares) : nullptr) {
+            if (sh->d_name[0] == '.')
+                continue;
+            PosixPlace_Where w = PosixPlace_locate(unc + "/" + s->d_name + "/" + sh->d_name);
+            lines->push_back(std::string("\\\\") + s->d_name + "\\" + sh->d_name + "  " + w.path + "  (unc/ entry, " +
+                             placeText(w) + ")");
+        }
+        if (shares)
+            closedir(shares);
+    }
+    if (servers)
+        closedir(servers);
+}
+} // namespace
+
+std::vector<std::string> PosixFs_tableLines()
+{
+    std::vector<std::string> lines{PosixFs_tableDescription()};
+    for (char d = 'A'; d <= 'Z'; ++d) {
+        std::string entry = driveEntry(d);
+        if (entry.empty())
+            continue;
+        PosixPlace_Where w = PosixPlace_locate(entry);
+        std::string unc;
+        bool nfs = false;
+        std::string text = std::string(1, d) + ":  " + w.path + "  (" + placeText(w);
+        if (w.mount.empty() && !w.err && PosixShares_driveConnection(d, &unc, &nfs))
+            text += ", " + unc;
+        lines.push_back(text + ")");
+    }
+    uncEntries(dosdevicesFolder(), &lines);
+    for (const PosixShares_Mount& m : PosixShares_mounts()) {
+        std::string name = m.serverLayout ? "\\\\SERVER\\SHARE" : "\\\\" + m.server + "\\" + m.share;
+        for (const std::string& b : m.below)
+            name += "\\" + b;
+        std::string folder = m.serverLayout ? m.folder + "/SERVER/SHARE" : m.folder;
+        std::string owner = m.owner >= 0 ? ", user " + std::to_string(m.owner) : std::string();
+        lines.push_back(name + "  " + folder + "  (" + m.kind + owner + ")");
+    }
+    return lines;
 }

@@ -4,33 +4,18 @@
 // reports for the mount, not anything the folder's own server could claim.
 #include "platform/posix/PosixHeldFolder.h"
 
+#include "platform/posix/PosixLinkTree.h"
+#include "platform/posix/PosixFileFolder.h"
+
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
-namespace {
-bool distant(int fd)
+
+PosixFile_Status PosixHeldFolder_Handle::failure() const
 {
-    struct statfs st;
-    if (fd < 0 || fstatfs(fd, &st) != 0)
-        return false;
-    switch (static_cast<unsigned long>(st.f_type)) {
-    case 0x65735546: // FUSE (sshfs, rclone, gvfs's fuse)
-    case 0x6969:     // NFS
-    case 0x517B:     // SMB
-    case 0xFF534D42: // CIFS
-    case 0xFE534D42: // SMB2
-    case 0x01021997: // 9P
-    case 0x00C36400: // Ceph
-    case 0x5346414F: // AFS
-    case 0x47504653: // GPFS
-        return true;
-    default:
-        return false;
-    }
+    return refused.result != PosixFile_Ok ? refused : PosixFile_failure(err, "stat");
 }
-} // namespace
 
 PosixHeldFolder_Handle::~PosixHeldFolder_Handle()
 {
@@ -44,9 +29,13 @@ int PosixHeldFolder::open(std::string_view folder, bool askDistant)
         return m_handle->fd;
     release();
     m_path.assign(folder);
-    const int fd = ::open(m_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    PosixFile_Status refused;
+    const int fd = PosixLinkTree_open(m_path, O_PATH | O_DIRECTORY | O_CLOEXEC, &refused);
     const int err = fd < 0 ? errno : 0;
-    m_handle = std::make_shared<const PosixHeldFolder_Handle>(fd, err, askDistant && distant(fd));
+    auto handle = std::make_shared<PosixHeldFolder_Handle>(fd, err, askDistant && PosixFile_onDistantFs(fd));
+    handle->judged = PosixLinkTree_below(m_path) != std::string::npos;
+    handle->refused = std::move(refused);
+    m_handle = std::move(handle);
     errno = m_handle->err;
     return fd;
 }

@@ -1,12 +1,12 @@
-// The journaled rewrite and the undo's shortcut files. The undo reads a shortcut, compares it
-// with the batch's digest and rewrites it: the rewrite expects the very file that was read, so
-// an edit made between the two is refused as a change by another program.
+// The journaled rewrite and the undo's shortcut files. The undo reads a shortcut through its
+// batch's folder, compares it with the batch's digest and rewrites it where it was reached: the
+// rewrite expects the very file that was read (its identity), so an edit made between the two,
+// or another file put in its place, is refused as a change by another program.
 #include "platform/posix/PosixJournalFiles.h"
 
 #include "journal/JournalWrite.h"
 #include "platform/posix/PosixFileRewrite.h"
-#include "platform/posix/PosixFileRead.h"
-#include "platform/posix/PosixFs.h"
+#include "platform/posix/PosixJournalReach.h"
 #include "platform/posix/PosixJournalStore.h"
 
 #include <cerrno>
@@ -41,35 +41,33 @@ std::string whyOf(const PosixFile_Status& s)
     return *reason ? s.message + " (" + reason + ")" : s.message;
 }
 
+Journal_FileId madeId(const struct stat& made) { return {true, uint64_t(made.st_dev), uint64_t(made.st_ino)}; }
+
 struct Files final : Journal_Files {
     std::string readPath;
-    PosixFile_Identity readIdentity;
+    PosixJournal_Reached reached;
 
-    bool read(const std::string& path, std::vector<uint8_t>* bytes, std::string* why) override
+    Journal_ReadResult read(const std::string& folder, const std::string& path, std::vector<uint8_t>* bytes,
+                            Journal_FileId* id, std::string* why) override
     {
-        char host[4096];
         readPath.clear();
-        if (!PosixFs_toHostPath(path.c_str(), host, sizeof host)) {
-            *why = "the path maps onto no drive or file";
-            return false;
-        }
-        PosixFile_Status s = PosixFile_readWhole(host, bytes, PosixFile_DefaultReadCap, &readIdentity);
-        if (s.result != PosixFile_Ok) {
-            *why = whyOf(s);
-            return false;
-        }
+        Journal_ReadResult r = PosixJournal_reach(folder, path, bytes, &reached, why);
+        if (r != Journal_ReadDone)
+            return r;
+        *id = {true, uint64_t(reached.identity.dev), uint64_t(reached.identity.ino)};
         readPath = path;
-        return true;
+        return r;
     }
-    bool rewrite(const std::string& path, const std::vector<uint8_t>& image, std::string* why) override
+    bool rewrite(const std::string& path, const std::vector<uint8_t>& image, Journal_FileId* written,
+                 std::string* why) override
     {
-        char host[4096];
-        if (path != readPath || !PosixFs_toHostPath(path.c_str(), host, sizeof host)) {
+        if (path != readPath) {
             *why = "the shortcut was not read first";
             return false;
         }
         readPath.clear();
-        PosixFile_Status s = PosixJournal_rewrite(path, host, &readIdentity, image.data(), image.size(), false);
+        PosixFile_Status s = PosixJournal_rewrite(path, reached.hostPath.c_str(), &reached.identity, image.data(),
+                                                  image.size(), false, written);
         if (s.result != PosixFile_Ok)
             *why = whyOf(s);
         return s.result == PosixFile_Ok;
@@ -89,18 +87,18 @@ PosixFile_Status PosixJournal_prepareWithOld(const char* hostPath, const PosixFi
 }
 
 PosixFile_Status PosixJournal_note(const std::string& winPath, const std::vector<uint8_t>& old, const uint8_t* data,
-                                   size_t size, bool held)
+                                   size_t size, bool held, const struct stat& made)
 {
     std::string why;
     Journal_holdNotes(held);
-    bool noted = Journal_noteRewrite(winPath, old, data, size, &why);
+    bool noted = Journal_noteRewrite(winPath, old, data, size, &why, madeId(made));
     Journal_holdNotes(false);
     return noted ? PosixFile_Status() : notJournaled(why);
 }
 
 PosixFile_Status PosixJournal_rewrite(const std::string& winPath, const char* hostPath,
                                       const PosixFile_Identity* expected, const uint8_t* data, size_t size,
-                                      bool checkOnly)
+                                      bool checkOnly, Journal_FileId* written)
 {
     PosixFile_Rewrite rw;
     if (checkOnly)
@@ -108,8 +106,21 @@ PosixFile_Status PosixJournal_rewrite(const std::string& winPath, const char* ho
     std::vector<uint8_t> old;
     PosixFile_Status st = PosixJournal_prepareWithOld(hostPath, expected, &rw, &old);
     if (st.result == PosixFile_Ok)
-        st = PosixJournal_note(winPath, old, data, size, false);
-    return st.result == PosixFile_Ok ? PosixFile_commitRewrite(&rw, data, size) : st;
+        st = PosixFile_createBeside(&rw);
+    if (st.result == PosixFile_Ok)
+        st = PosixJournal_note(winPath, old, data, size, false, rw.tempMade);
+    if (st.result == PosixFile_Ok)
+        st = PosixFile_fillBeside(&rw, data, size);
+    if (st.result == PosixFile_Ok)
+        st = PosixFile_flushBeside(&rw);
+    if (st.result == PosixFile_Ok)
+        st = PosixFile_replaceByBeside(&rw);
+    if (st.result != PosixFile_Ok)
+        return st;
+    PosixFile_flushFolder(rw);
+    if (written)
+        *written = madeId(rw.tempMade);
+    return st;
 }
 
 std::vector<PosixFile_Status> PosixJournal_commitGroup(PosixFile_RewriteGroup* group)

@@ -172,15 +172,17 @@ std::vector<PosixFile_Status> PosixJournal_Queue::commit()
         remap(&s);
         out[i] = s.status;
         if (out[i].result == PosixFile_Ok)
-            out[i] = PosixJournal_note(s.winPath, s.old, s.image.data(), s.image.size(), true);
-        if (out[i].result != PosixFile_Ok)
+            out[i] = PosixJournal_note(s.winPath, s.old, s.image.data(), s.image.size(), true, s.rw->tempMade);
+        if (out[i].result != PosixFile_Ok) {
+            out[i] = PosixFile_dropBeside(s.rw.get(), std::move(out[i])); // its image, if any
             continue;
+        }
         group.members.push_back(std::move(s.rw));
         place.push_back(i);
     }
     std::vector<PosixFile_Status> committed = PosixJournal_commitGroup(&group);
     for (size_t k = 0; k < place.size(); ++k)
         out[place[k]] = std::move(committed[k]);
-    m_staged.clear(); // every refused member's rewrite ends here: its temporary file and lock go
+    m_staged.clear(); // every refused member's rewrite ends here: its lock goes
     return out;
 }

@@ -1,12 +1,22 @@
 // The journal's place on the POSIX host: $XDG_STATE_HOME/pathmend/journal, else
 // ~/.local/state/pathmend/journal (the XDG base directories' home for state that should survive
-// a restart but is no user document), made with mode 0700 when missing, as XDG asks.
+// a restart but is no user document; HOME, else the effective user's home in the password
+// database). The state folder is made with mode 0700 when missing, the journal and its lock file
+// with 0600.
+//
+// Anyone who could write the journal could forge a record that an undo then writes over a file,
+// as root too. So the state folder is only used where the effective user alone controls it
+// (PosixSafeFolder.h: the folders above it owned by root or that user and not writable by others
+// unless sticky, the folder, journal and lock owned by that user, not writable by group or others,
+// no symbolic link in their place); anything else is refused with the path and the reason. An
+// administrator under sudo -E or su without -, whose environment still names a user's folders, is
+// refused with how to fix it rather than led into that user's folder, or silently elsewhere.
 //
 // The lock is an flock on journal.lock beside it, never on the journal itself: the journal is
 // replaced by a rename when it is pruned, and a lock on the old inode would no longer keep
 // anyone from the new one. Appends are write and fdatasync on a descriptor opened for the
-// append alone, so each lands in whichever journal the name holds at that moment; the prune's
-// replace is the durable rewrite (PosixFileRewrite.h).
+// append alone, in the folder held since the lock; the prune's replace is the durable rewrite
+// (PosixFileRewrite.h) in that folder.
 #pragma once
 #include "journal/JournalStore.h"
 

@@ -6,13 +6,17 @@
 // user's own files: the Desktop and Documents links of a Wine prefix). Anything else is named
 // with its reason and left alone.
 //
-// The judgement and the open are one step: the target is looked at, judged, opened through the
-// link, and the opened file must be the one judged (device and inode), so a link swapped
-// between the look and the open is refused rather than followed to its new place.
+// The judgement and the open are one step: the link itself is held (a path handle of the link,
+// whose owner and text cannot change under us: a link is never rewritten, only replaced), what
+// its text leads to is looked at and judged, opened by that text, and the opened file must be the
+// one judged (device and inode), so a link swapped between the look and the open, or a name on
+// its way, is refused rather than followed to its new place.
 //
 // A chain of links is judged by its first link and its final target; the links between are the
 // kernel's to follow.
 #pragma once
+#include "platform/posix/PosixFileStatus.h"
+
 #include <sys/stat.h>
 
 #include <string>
@@ -28,16 +32,20 @@ PosixLink_Policy PosixLink_policy();
 // "never", "owner" or "always"; false for anything else.
 bool PosixLink_parsePolicy(const char* text, PosixLink_Policy* policy);
 
-// The judgement on the link name in the folder dirfd, whose own stat is link (as lstat gave it).
+// The judgement on the link whose own stat is link (as lstat gave it), leading to path in the
+// folder dirfd (its name there, or its text).
 struct PosixLink_Look {
     bool follow = false;
     struct stat target = {}; // what the link leads to, when it leads anywhere
-    std::string why;         // when not followed: "link to another owner's folder, not followed", ...
+    // When not followed although it leads somewhere: PosixFile_LinkToFolder, ...ToFile or
+    // ...Refused, and the owners in a sentence for the reader.
+    PosixFile_Reason reason = PosixFile_NoReason;
+    std::string why;
 };
-PosixLink_Look PosixLink_judge(int dirfd, const char* name, const struct stat& link);
+PosixLink_Look PosixLink_judge(int dirfd, const char* path, const struct stat& link);
 
-// Opens name in dirfd with flags (O_NOFOLLOW is added or not as the rule says): a name that is
-// no link is opened without following anything; a link only where the rule follows it, and then
-// only if the file opened is the one judged. -1 with why (and errno) otherwise; why is empty when
-// the open itself failed (errno tells), so callers keep their own wording for that.
-int PosixLink_openAt(int dirfd, const char* name, int flags, std::string* why);
+// Opens name in dirfd with flags: a name that is no link is opened without following anything;
+// a link only where the rule follows it, and then only if the file opened is the one judged.
+// -1 otherwise: with *refused a refusal (errno ELOOP) where the rule said no, else *refused Ok and
+// errno from the open that failed, so callers keep their own wording for that.
+int PosixLink_openAt(int dirfd, const char* name, int flags, PosixFile_Status* refused);

@@ -6,6 +6,7 @@
 #include "platform/posix/PosixPathMap.h"
 
 #include "platform/posix/PosixDrives.h"
+#include "platform/posix/PosixPlaceProbe.h"
 #include "platform/posix/PosixShares.h"
 #include "text/TextAscii.h"
 
@@ -103,19 +104,21 @@ bool parseWindows(const std::string& path, WinPath& out)
     if (s.empty())
         return false;
     out = WinPath{};
-    ensureCurrentFolder();
     size_t pos = 0;
     if (s.size() >= 2 && s[0] == '\\' && s[1] == '\\') {
         if (!parseShare(s, out, pos))
             return false;
     } else if (s.size() >= 2 && TextAscii_isLetter(s[0]) && s[1] == ':') {
         const char drive = TextAscii_toUpper(s[0]);
-        // C:x is relative to the current folder when that lies on C:, else to C:'s root.
-        if ((s.size() == 2 || s[2] != '\\') && g_cwdSet && g_cwd.drive == drive)
+        // C:x is relative to the current folder when that lies on C:, else to C:'s root. The
+        // current folder is looked for only here and below, where it counts: mapping the
+        // process's folder back may have to ask a network mount.
+        if ((s.size() == 2 || s[2] != '\\') && (ensureCurrentFolder(), g_cwdSet) && g_cwd.drive == drive)
             out = g_cwd;
         out.drive = drive;
         pos = 2;
     } else {
+        ensureCurrentFolder();
         if (!g_cwdSet)
             return false;
         out = g_cwd;
@@ -195,20 +198,31 @@ bool fromHost(const std::string& host, WinPath& out)
             return false;
         abs = joinHost(here, abs);
     }
-    char real[PATH_MAX];
-    if (realpath(abs.c_str(), real))
-        abs = real;
+    std::string real;
+    PosixPlace_State st = PosixPlace_resolve(abs, &real);
+    if (st == PosixPlace_Silent || st == PosixPlace_Gone)
+        return false; // a path on a mount that did not answer names nothing the program can use
+    abs = real;
     char best = 0;
     size_t bestLen = 0;
+    bool bestUnasked = false;
     for (char d = 'A'; d <= 'Z'; ++d) {
-        const std::string& f = driveFolder(d);
+        bool unasked = false;
+        const std::string f = driveFolderUntouched(d, &unasked);
         if (f.empty() || abs.compare(0, f.size(), f) != 0)
             continue;
         bool boundary = f == "/" || abs.size() == f.size() || abs[f.size()] == '/';
         if (boundary && (best == 0 || f.size() > bestLen)) {
             best = d;
             bestLen = f.size();
+            bestUnasked = unasked;
         }
+    }
+    // A drive into a network mount is resolved only when the path lies there: the mount then
+    // answered the path's own resolution, and the drive's folder must be the one it resolves to.
+    if (best && bestUnasked) {
+        driveFolder(best);
+        return fromHost(abs, out);
     }
     if (!best)
         return fromShare(abs, out);
@@ -235,6 +249,12 @@ void setCurrentFolder(const WinPath& p)
     g_cwdTried = true;
     g_cwd = p;
     g_cwdSet = true;
+}
+
+void forgetCurrentFolder()
+{
+    g_cwdTried = false;
+    g_cwdSet = false;
 }
 
 void resetCurrentFolder()

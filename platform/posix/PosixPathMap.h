@@ -33,5 +33,8 @@ const WinPath* currentFolder();
 void setCurrentFolder(const WinPath& p);
 // The process's folder mapped back, else the root of the first mapped drive, else none.
 void resetCurrentFolder();
+// Drops the current folder, to be found again from the process's folder when a relative path
+// first needs it (a command given only absolute paths never maps its folder back).
+void forgetCurrentFolder();
 
 } // namespace posixfs

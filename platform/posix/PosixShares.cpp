@@ -1,36 +1,43 @@
 // Share discovery from the host's own mounts.
 //
-// In /proc/self/mountinfo the fourth field is the folder of the mounted file system that shows
-// at the mount point (not / for a bind mount of a subfolder), the fifth the mount point, and
-// after the lone "-" come the file-system type and the source; the kernel writes space, tab,
-// newline and backslash in them as \040, \011, \012, \134. A CIFS source is
-// //server/share[/folder], an NFS source server:/export[/folder]: the export's first name stands
-// for the share, as Windows' NFS client names it (\\server\export\folder). GVfs mounts SMB
-// shares as folders named smb-share:server=S,share=SH[,domain=D][,user=U], the values
-// percent-escaped. A server named by its DNS name (filesrv.example.org) also answers to its
-// first label, the name Windows users write (\\FILESRV). The table is read again when the last
-// reading is two seconds old: a fix asks for every folder of every target, and a share mounted
-// while the program runs is still found.
+// A CIFS source is //server/share[/folder], an NFS source server:/export[/folder]: the export's
+// first name stands for the share, as Windows' NFS client names it (\\server\export\folder), and
+// a bind mount's root adds folders below it. A FUSE SMB client is a share when its source names
+// //server/share (or smb://server/share); smbnetfs (fuse.smbnetfs) shows the whole network as
+// MOUNT/SERVER/SHARE, so it stands for every share not mounted otherwise. GVfs mounts SMB shares
+// as folders named smb-share:server=S,share=SH[,domain=D][,user=U], the values percent-escaped
+// and the share lower-cased, in a folder of each user's session (its gvfsd-fuse mount, in the
+// mount table) or ~/.cache/gvfs without a session folder. Two users' GVfs mounts of one share
+// are the same share: the calling user's is used (under sudo, SUDO_UID's), and the choice is
+// told. A server named by its DNS name (filesrv.example.org) also answers to its first label,
+// the name Windows users write (\\FILESRV). The table is read again when the last reading is two
+// seconds old: a fix asks for every folder of every target, and a share mounted while the
+// program runs is still found. Nothing here opens a mounted share: the GVfs folders are listed
+// through the probe (PosixPlaceProbe.h), and a path is resolved only through local file systems.
 #include "platform/posix/PosixShares.h"
 
 #include "platform/posix/PosixDrives.h"
+#include "platform/posix/PosixPlaceProbe.h"
 #include "text/TextAscii.h"
 
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <sstream>
 
 namespace {
 struct Sources {
     bool custom = false;
-    std::string mountInfo, gvfs;
+    std::string gvfs;
 };
 Sources g_sources;
 
@@ -64,29 +71,18 @@ std::vector<std::string> splitNames(const std::string& path, char sep)
     return names;
 }
 
-bool octalAt(const std::string& s, size_t i)
-{
-    return i + 3 <= s.size() && s.find_first_not_of("01234567", i) >= i + 3;
-}
-
-std::string unescapeOctal(const std::string& s)
-{
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\\' && octalAt(s, i + 1)) {
-            out += char(std::strtol(s.substr(i + 1, 3).c_str(), nullptr, 8));
-            i += 3;
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
-}
-
 bool parseSource(const std::string& type, std::string source, PosixShares_Mount* m)
 {
     std::vector<std::string> names;
-    if (type == "cifs" || type == "smb3" || type == "smbfs") {
+    const bool fuse = type.rfind("fuse.", 0) == 0;
+    m->kind = type;
+    if (type == "fuse.smbnetfs") {
+        m->serverLayout = true;
+        return true;
+    }
+    if (fuse && source.rfind("smb://", 0) == 0)
+        source = source.substr(4);
+    if (type == "cifs" || type == "smb3" || type == "smbfs" || (fuse && type != "fuse.gvfsd-fuse")) {
         for (char& c : source)
             if (c == '\\')
                 c = '/';
@@ -116,19 +112,13 @@ bool parseSource(const std::string& type, std::string source, PosixShares_Mount*
     return true;
 }
 
-bool parseLine(const std::string& line, PosixShares_Mount* m)
+bool fromEntry(const PosixMount_Entry& e, PosixShares_Mount* m)
 {
-    std::vector<std::string> f = splitNames(line, ' ');
-    size_t dash = 6;
-    while (dash < f.size() && f[dash] != "-")
-        ++dash;
-    if (f.size() < 5 || dash + 2 >= f.size())
+    if (!parseSource(e.type, e.source, m))
         return false;
-    if (!parseSource(f[dash + 1], unescapeOctal(f[dash + 2]), m))
-        return false;
-    for (const std::string& n : splitNames(unescapeOctal(f[3]), '/'))
+    for (const std::string& n : splitNames(e.root, '/'))
         m->below.push_back(n);
-    m->folder = unescapeOctal(f[4]);
+    m->folder = e.point;
     return true;
 }
 
@@ -147,33 +137,66 @@ std::string percentDecoded(const std::string& s)
     return out;
 }
 
-std::string readAll(const std::string& path)
+std::vector<PosixShares_GvfsFolder> gvfsFolders(const std::vector<PosixMount_Entry>& table)
 {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    if (!g_sources.custom)
+        return PosixShares_gvfsFolders(table, std::getenv("XDG_RUNTIME_DIR"), std::getenv("HOME"),
+                                       PosixShares_caller());
+    std::vector<PosixShares_GvfsFolder> folders =
+        PosixShares_gvfsFolders(table, nullptr, nullptr, PosixShares_caller());
+    if (!g_sources.gvfs.empty())
+        folders.insert(folders.begin(), {g_sources.gvfs, PosixShares_caller()});
+    return folders;
 }
 
-std::string gvfsFolder()
+void addGvfs(const PosixShares_GvfsFolder& dir, std::vector<PosixShares_Mount>* out)
 {
-    if (g_sources.custom)
-        return g_sources.gvfs;
-    const char* run = std::getenv("XDG_RUNTIME_DIR");
-    return run && *run ? std::string(run) + "/gvfs" : std::string();
-}
-
-void addGvfs(const std::string& dir, std::vector<PosixShares_Mount>* out)
-{
-    DIR* d = dir.empty() ? nullptr : opendir(dir.c_str());
-    if (!d)
-        return;
-    while (dirent* e = readdir(d)) {
+    std::vector<std::string> names;
+    if (PosixPlace_list(dir.folder, &names) != PosixPlace_Answers)
+        return; // a GVfs process that does not answer shows no shares; the reason is the mount's
+    for (const std::string& name : names) {
         PosixShares_Mount m;
-        if (PosixShares_parseGvfsName(e->d_name, &m)) {
-            m.folder = posixfs::joinHost(dir, e->d_name);
+        if (PosixShares_parseGvfsName(name, &m)) {
+            m.folder = posixfs::joinHost(dir.folder, name);
+            m.owner = dir.owner;
             out->push_back(std::move(m));
         }
     }
-    closedir(d);
+}
+
+// Spellings typed for shares, by server and share folded.
+std::map<std::string, std::string> g_spellings;
+std::set<std::string> g_choicesTold;
+std::vector<std::string> g_choices;
+
+std::string shareKey(const std::string& server, const std::string& share)
+{
+    return TextAscii_upper(firstLabel(server)) + "\\" + TextAscii_upper(share);
+}
+
+void applySpellings(std::vector<PosixShares_Mount>* mounts)
+{
+    for (PosixShares_Mount& m : *mounts) {
+        auto it = m.caseKnown ? g_spellings.end() : g_spellings.find(shareKey(m.server, m.share));
+        if (it != g_spellings.end())
+            m.share = it->second;
+    }
+}
+
+std::string ownerText(const PosixShares_Mount& m)
+{
+    return m.owner >= 0 ? " of user " + std::to_string(m.owner) : std::string();
+}
+
+void tellChoice(const std::string& server, const std::string& share, const PosixShares_Mount& used,
+                const std::vector<PosixShares_Mount>& others)
+{
+    std::string text = "\\\\" + server + "\\" + share + ": the " + used.kind + " mount" + ownerText(used) + " at " +
+                       used.folder + " is used; also mounted";
+    for (const PosixShares_Mount& o : others)
+        text += (&o == &others.front() ? " " : ", ") + std::string("at ") + o.folder + ownerText(o);
+    if (g_choicesTold.insert(text).second)
+        g_choices.push_back(text);
 }
 
 bool hasPrefixNames(const std::vector<std::string>& names, const std::vector<std::string>& prefix)
@@ -186,11 +209,8 @@ bool hasPrefixNames(const std::vector<std::string>& names, const std::vector<std
     return true;
 }
 
-std::string resolved(const std::string& path)
-{
-    char real[PATH_MAX];
-    return realpath(path.c_str(), real) ? std::string(real) : path;
-}
+// As far as local file systems resolve it: a share's own folders are not asked.
+std::string resolved(const std::string& path) { return PosixPlace_locate(path).path; }
 
 // The names of path below folder, when folder is path or one of its ancestors.
 bool namesBelow(const std::string& path, const std::string& folder, std::vector<std::string>* rest)
@@ -249,31 +269,93 @@ bool linkIntoUnc(const std::string& dosdevices, char letter, std::string* unc)
     }
     return false;
 }
+// smbnetfs's MOUNT/SERVER/SHARE for a share no other mount holds.
+bool throughServerLayout(const std::vector<PosixShares_Mount>& mounts, const std::string& server,
+                         const std::string& share, PosixShares_Mount* out)
+{
+    for (const PosixShares_Mount& m : mounts)
+        if (m.serverLayout) {
+            *out = m;
+            out->server = server;
+            out->share = share;
+            out->folder = posixfs::joinHost(posixfs::joinHost(m.folder, server), share);
+            return true;
+        }
+    return false;
+}
+
+// The mount of the share standing for the most leading names; among equals the first, which
+// the mounts' order makes the calling user's.
 bool findMount(const std::string& server, const std::string& share, const std::vector<std::string>& names,
                PosixShares_Mount* best)
 {
     bool found = false;
-    for (const PosixShares_Mount& m : PosixShares_mounts()) {
-        if (!sameServer(m.server, server) || !TextAscii_equalFolded(m.share, share) || !hasPrefixNames(names, m.below))
+    std::vector<PosixShares_Mount> mounts = PosixShares_mounts(), equals;
+    for (const PosixShares_Mount& m : mounts) {
+        if (m.serverLayout || !sameServer(m.server, server) || !TextAscii_equalFolded(m.share, share) ||
+            !hasPrefixNames(names, m.below))
             continue;
-        if (!found || m.below.size() > best->below.size())
+        if (found && m.below.size() == best->below.size() && m.folder != best->folder)
+            equals.push_back(m);
+        if (!found || m.below.size() > best->below.size()) {
             *best = m;
+            equals.clear();
+        }
         found = true;
     }
-    return found;
+    if (!equals.empty())
+        tellChoice(server, share, *best, equals);
+    return found || throughServerLayout(mounts, server, share, best);
 }
 } // namespace
 
-std::vector<PosixShares_Mount> PosixShares_parseMountInfo(const std::string& text)
+std::vector<PosixShares_Mount> PosixShares_fromMountTable(const std::vector<PosixMount_Entry>& table)
 {
     std::vector<PosixShares_Mount> mounts;
-    std::stringstream in(text);
-    for (std::string line; std::getline(in, line);) {
+    for (const PosixMount_Entry& e : table) {
         PosixShares_Mount m;
-        if (parseLine(line, &m))
+        if (fromEntry(e, &m))
             mounts.push_back(std::move(m));
     }
     return mounts;
+}
+
+std::vector<PosixShares_Mount> PosixShares_parseMountInfo(const std::string& text)
+{
+    return PosixShares_fromMountTable(PosixMountTable_parse(text));
+}
+
+long PosixShares_caller()
+{
+    const char* sudo = std::getenv("SUDO_UID");
+    char* end = nullptr;
+    long uid = sudo && *sudo && geteuid() == 0 ? std::strtol(sudo, &end, 10) : -1;
+    return end && !*end && uid >= 0 ? uid : long(getuid());
+}
+
+std::vector<PosixShares_GvfsFolder> PosixShares_gvfsFolders(const std::vector<PosixMount_Entry>& table,
+                                                            const char* runtimeDir, const char* home, long caller)
+{
+    std::vector<PosixShares_GvfsFolder> folders;
+    auto add = [&](const std::string& folder, long owner) {
+        for (const PosixShares_GvfsFolder& f : folders)
+            if (f.folder == folder)
+                return;
+        folders.push_back({folder, owner});
+    };
+    if (runtimeDir && *runtimeDir)
+        add(std::string(runtimeDir) + "/gvfs", caller);
+    else if (home && *home)
+        add(posixfs::joinHost(home, ".cache/gvfs"), caller);
+    for (const PosixMount_Entry& e : table) {
+        if (e.type != "fuse.gvfsd-fuse")
+            continue;
+        size_t at = ("," + e.options + ",").find(",user_id=");
+        add(e.point, at == std::string::npos ? -1 : std::strtol(e.options.c_str() + at + 8, nullptr, 10));
+    }
+    std::stable_partition(folders.begin(), folders.end(),
+                          [&](const PosixShares_GvfsFolder& f) { return f.owner == caller; });
+    return folders;
 }
 
 bool PosixShares_parseGvfsName(const std::string& name, PosixShares_Mount* out)
@@ -293,20 +375,25 @@ bool PosixShares_parseGvfsName(const std::string& name, PosixShares_Mount* out)
     }
     if (m.server.empty() || m.share.empty() || m.share.find('/') != std::string::npos)
         return false;
+    m.kind = "gvfs";
+    m.caseKnown = false;
     *out = std::move(m);
     return true;
 }
 
 void PosixShares_setSources(const std::string& mountInfo, const std::string& gvfsFolder)
 {
-    g_sources = {true, mountInfo, gvfsFolder};
+    g_sources = {true, gvfsFolder};
+    PosixMountTable_setSource(mountInfo);
     g_cache.valid = false;
 }
 
 void PosixShares_resetSources()
 {
     g_sources = {};
+    PosixMountTable_resetSource();
     g_cache.valid = false;
+    g_spellings.clear();
 }
 
 std::vector<PosixShares_Mount> PosixShares_mounts()
@@ -314,12 +401,27 @@ std::vector<PosixShares_Mount> PosixShares_mounts()
     auto now = std::chrono::steady_clock::now();
     if (g_cache.valid && now - g_cache.readAt < std::chrono::seconds(2))
         return g_cache.mounts;
-    std::string table = g_sources.custom ? g_sources.mountInfo : "/proc/self/mountinfo";
-    g_cache.mounts = table.empty() ? std::vector<PosixShares_Mount>() : PosixShares_parseMountInfo(readAll(table));
-    addGvfs(gvfsFolder(), &g_cache.mounts);
+    std::vector<PosixMount_Entry> table = PosixMountTable_current();
+    g_cache.mounts = PosixShares_fromMountTable(table);
+    for (const PosixShares_GvfsFolder& f : gvfsFolders(table))
+        addGvfs(f, &g_cache.mounts);
+    applySpellings(&g_cache.mounts);
     g_cache.valid = true;
     g_cache.readAt = now;
     return g_cache.mounts;
+}
+
+void PosixShares_noteSpelling(const std::string& server, const std::string& share)
+{
+    if (!server.empty() && !share.empty() && g_spellings.emplace(shareKey(server, share), share).second)
+        g_cache.valid = false;
+}
+
+std::vector<std::string> PosixShares_takeChoices()
+{
+    std::vector<std::string> out;
+    out.swap(g_choices);
+    return out;
 }
 
 bool PosixShares_find(const std::string& server, const std::string& share,
@@ -339,11 +441,19 @@ bool PosixShares_locate(const std::string& hostPath, PosixShares_Mount* mount, s
     bool found = false;
     for (const PosixShares_Mount& m : PosixShares_mounts()) {
         std::vector<std::string> names;
-        if (namesBelow(path, m.folder, &names) && (!found || m.folder.size() > mount->folder.size())) {
+        if (namesBelow(path, m.folder, &names) && (!found || m.folder.size() > mount->folder.size()) &&
+            (!m.serverLayout || names.size() >= 2)) {
             *mount = m;
             *rest = std::move(names);
             found = true;
         }
+    }
+    if (found && mount->serverLayout) { // smbnetfs: the first two names are the server and the share
+        mount->server = (*rest)[0];
+        mount->share = (*rest)[1];
+        mount->folder = posixfs::joinHost(posixfs::joinHost(mount->folder, mount->server), mount->share);
+        mount->serverLayout = false;
+        rest->erase(rest->begin(), rest->begin() + 2);
     }
     return found;
 }

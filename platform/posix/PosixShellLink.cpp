@@ -190,9 +190,11 @@ struct PosixCodecHost final : WinX_CodecHost {
             return PosixFile_readWhole(host, bytes, PosixFile_DefaultReadCap, identity);
         const std::string_view dir(host, size_t(slash == host ? 1 : slash - host));
         const int fd = folder.open(dir);
-        if (fd < 0) // as the whole path's look would have failed
-            return PosixFile_failure(errno, "stat");
-        return PosixFile_readWholeAt(fd, slash + 1, bytes, PosixFile_DefaultReadCap, identity, lookAt(dir, slash + 1));
+        const std::shared_ptr<const PosixHeldFolder_Handle> held = folder.shared();
+        if (fd < 0) // as the whole path's look would have failed, or the link rule's refusal
+            return held->failure();
+        return PosixFile_readWholeAt(fd, slash + 1, bytes, PosixFile_DefaultReadCap, identity, lookAt(dir, slash + 1),
+                                     held->judged);
     }
     // A flat listing reads each entry right after its search looked at it.
     static PosixFile_ReadLook lookAt(std::string_view dir, const char* name)

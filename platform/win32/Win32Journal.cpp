@@ -2,10 +2,17 @@
 // process environment has it (which a test may point elsewhere), else from the shell's
 // CSIDL_LOCAL_APPDATA. The lock waits at most ten seconds for another run of ours, which holds
 // it only for one append or one prune.
+//
+// The folder, the journal and the lock file are used only where they pass the trust checks
+// (Win32JournalTrust.h). From lock to unlock the folder is held open without sharing it for
+// deletion, so it cannot be renamed away or replaced meanwhile; the journal and lock are checked
+// on the handle each use opens, the journal's append before it writes. The folders above the
+// state folder are not checked: they are the user's profile, which Windows itself protects.
 #include "platform/win32/Win32Journal.h"
 
 #include "journal/JournalWrite.h"
 #include "platform/win32/Win32FileIo.h"
+#include "platform/win32/Win32JournalTrust.h"
 #include "platform/win32/Win32Text.h"
 
 #include <windows.h>
@@ -31,27 +38,85 @@ std::string failure(const char* what, const std::wstring& path, DWORD err)
     return std::string(what) + " " + Win32Text_narrow(path) + ": Windows error " + std::to_string(err);
 }
 
+// Whether path (a folder, or a file in the state folder) passes the trust checks; one that is
+// not there passes when mayBeMissing.
+bool trusted(const std::wstring& path, bool isFolder, bool mayBeMissing, std::string* why)
+{
+    HANDLE h = Win32JournalTrust_open(path, isFolder);
+    if (h == INVALID_HANDLE_VALUE) {
+        DWORD err = GetLastError();
+        if (mayBeMissing && (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND))
+            return true;
+        *why = failure("cannot open", path, err);
+        return false;
+    }
+    *why = Win32JournalTrust_check(h, path);
+    CloseHandle(h);
+    return why->empty();
+}
+
+// The checks on a handle opened for use; closes it when they refuse.
+bool trustedHandle(HANDLE* h, const std::wstring& path, std::string* why)
+{
+    *why = Win32JournalTrust_check(*h, path);
+    if (why->empty())
+        return true;
+    CloseHandle(*h);
+    *h = INVALID_HANDLE_VALUE;
+    return false;
+}
+
+bool makeFolder(const std::wstring& dir, std::string* why)
+{
+    if (CreateDirectoryW(dir.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS)
+        return true;
+    *why = failure("cannot make", dir, GetLastError());
+    return false;
+}
+
 struct Store final : Journal_Store {
     HANDLE lockHandle = INVALID_HANDLE_VALUE;
+    HANDLE heldFolder = INVALID_HANDLE_VALUE; // from lock to unlock
 
     std::wstring file() { return folder() + L"\\journal"; }
     std::string where() override { return Win32Text_narrow(file()); }
 
+    // The journal and its lock file, where they are there, pass the checks; so does the folder,
+    // unless it is held (checked when it was taken).
+    bool filesTrusted(std::string* why)
+    {
+        const std::wstring dir = folder();
+        return (heldFolder != INVALID_HANDLE_VALUE || trusted(dir, true, true, why)) &&
+               trusted(dir + L"\\journal", false, true, why) && trusted(dir + L"\\journal.lock", false, true, why);
+    }
+    bool usable(std::string* why) override { return filesTrusted(why); }
     bool lock(std::string* why) override
     {
         const std::wstring dir = folder(), path = dir + L"\\journal.lock";
-        if (!CreateDirectoryW(dir.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-            *why = failure("cannot make", dir, GetLastError());
+        if (!makeFolder(dir, why))
+            return false;
+        heldFolder = Win32JournalTrust_open(dir, true);
+        if (heldFolder == INVALID_HANDLE_VALUE) {
+            *why = failure("cannot open", dir, GetLastError());
+            return false;
+        }
+        if (!trustedHandle(&heldFolder, dir, why) || !filesTrusted(why)) {
+            unlock();
             return false;
         }
         for (int waited = 0;; waited += 5) {
-            lockHandle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (lockHandle != INVALID_HANDLE_VALUE)
-                return true;
+            lockHandle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | READ_CONTROL, 0, nullptr, OPEN_ALWAYS,
+                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+            if (lockHandle != INVALID_HANDLE_VALUE) {
+                if (trustedHandle(&lockHandle, path, why))
+                    return true;
+                unlock();
+                return false;
+            }
             DWORD err = GetLastError();
             if (err != ERROR_SHARING_VIOLATION || waited > 10000) {
                 *why = failure("cannot hold", path, err);
+                unlock();
                 return false;
             }
             Sleep(5);
@@ -62,9 +127,15 @@ struct Store final : Journal_Store {
         if (lockHandle != INVALID_HANDLE_VALUE)
             CloseHandle(lockHandle);
         lockHandle = INVALID_HANDLE_VALUE;
+        if (heldFolder != INVALID_HANDLE_VALUE)
+            CloseHandle(heldFolder);
+        heldFolder = INVALID_HANDLE_VALUE;
     }
     bool read(std::vector<uint8_t>* bytes, std::string* why) override
     {
+        bytes->clear();
+        if (!filesTrusted(why))
+            return false;
         const std::wstring path = file();
         DWORD err = Win32File_readWholeW(path, bytes, size_t(1) << 30);
         if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) {
@@ -81,8 +152,10 @@ struct Store final : Journal_Store {
     {
         bytes->clear();
         const std::wstring path = file();
-        HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | READ_CONTROL, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (h != INVALID_HANDLE_VALUE && !trustedHandle(&h, path, why))
+            return false;
         if (h == INVALID_HANDLE_VALUE) {
             DWORD err = GetLastError();
             if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND)
@@ -121,12 +194,19 @@ struct Store final : Journal_Store {
     bool append(const std::vector<uint8_t>& bytes, std::string* why) override
     {
         const std::wstring path = file();
-        CreateDirectoryW(folder().c_str(), nullptr);
-        HANDLE h = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        // The name is looked at before the open, which would make a file where a dangling link
+        // leads on a system that follows it (Wine).
+        if (!makeFolder(folder(), why) ||
+            (heldFolder == INVALID_HANDLE_VALUE && !trusted(folder(), true, false, why)) ||
+            !trusted(path, false, true, why))
+            return false;
+        HANDLE h = CreateFileW(path.c_str(), FILE_APPEND_DATA | READ_CONTROL, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         DWORD err = 0, done = 0;
         if (h == INVALID_HANDLE_VALUE)
             err = GetLastError();
+        else if (!trustedHandle(&h, path, why))
+            return false;
         else if (!WriteFile(h, bytes.data(), DWORD(bytes.size()), &done, nullptr) || done != bytes.size() ||
                  !FlushFileBuffers(h))
             err = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
@@ -139,6 +219,8 @@ struct Store final : Journal_Store {
     bool replace(const std::vector<uint8_t>& bytes, std::string* why) override
     {
         const std::wstring path = file();
+        if (!filesTrusted(why))
+            return false;
         DWORD err = Win32File_writeDurablyW(path, bytes.data(), bytes.size());
         if (err)
             *why = failure("cannot replace", path, err);
@@ -149,28 +231,35 @@ struct Store final : Journal_Store {
 struct Files final : Journal_Files {
     std::string readPath;
     std::vector<uint8_t> readBytes;
+    Win32File_Identity readIdentity;
 
-    bool read(const std::string& path, std::vector<uint8_t>* bytes, std::string* why) override
+    // The core has checked that path lies in the batch's folder; this host reads it by its path
+    // and rewrites the very file read (its identity and bytes). The files it writes are not
+    // noted by identity, so the digest alone decides whether a file holds what a fix wrote.
+    Journal_ReadResult read(const std::string&, const std::string& path, std::vector<uint8_t>* bytes, Journal_FileId*,
+                            std::string* why) override
     {
         readPath.clear();
-        if (DWORD err = Win32File_readWhole(path.c_str(), bytes)) {
+        if (DWORD err = Win32File_readWhole(path.c_str(), bytes, Win32File_DefaultReadCap, &readIdentity)) {
             *why = "Windows error " + std::to_string(err);
-            return false;
+            return Journal_ReadFailed;
         }
         readPath = path;
         readBytes = *bytes;
-        return true;
+        return Journal_ReadDone;
     }
-    bool rewrite(const std::string& path, const std::vector<uint8_t>& image, std::string* why) override
+    bool rewrite(const std::string& path, const std::vector<uint8_t>& image, Journal_FileId*, std::string* why) override
     {
         if (path != readPath) {
             *why = "the shortcut was not read first";
             return false;
         }
         readPath.clear();
-        DWORD err = Win32Journal_rewrite(path, image, &readBytes);
+        DWORD err = Win32Journal_rewrite(path, image, &readBytes, &readIdentity);
         if (err)
-            *why = err == ERROR_SHARING_VIOLATION ? "changed by another program" : "Windows error " + std::to_string(err);
+            *why = err == ERROR_SHARING_VIOLATION || err == Win32File_ErrChanged
+                       ? "changed by another program"
+                       : "Windows error " + std::to_string(err);
         return err == 0;
     }
 };

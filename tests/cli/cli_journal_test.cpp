@@ -1,11 +1,14 @@
 // The journal and undo of pathmend-cli on a temporary drive table (the state folder inside it):
 // a fix undone byte for byte, a shortcut another program changed left alone, a fix killed half
-// way undone whole, the journal at its size limit, the write-ahead refusing a rewrite it cannot
-// note, and a dry run that notes nothing.
+// way undone whole, the journal at its size limit, a journal that cannot be used stopping each
+// command before it starts, and a dry run that notes nothing.
 #include "tests/cli/CliRun.h"
+#include "tests/posix/OtherUser.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <functional>
 
 namespace fs = std::filesystem;
 
@@ -35,7 +38,8 @@ TEST_F(CliJournalTest, UndoGivesBackEveryByteAndIsItselfABatchThatCanBeUndone)
     CliRun list = run({"journal"}, scratch);
     EXPECT_EQ(list.status, 0);
     EXPECT_TRUE(contains(list.out, "1  ")) << list.out;
-    EXPECT_TRUE(contains(list.out, "  fix  2  C:\\links: C:\\old → C:\\new")) << list.out;
+    EXPECT_TRUE(contains(list.out, "  fix  2 changed, 1 failed, 2 noted, ")) << list.out;
+    EXPECT_TRUE(contains(list.out, " bytes  C:\\links: C:\\old → C:\\new")) << list.out;
 
     CliRun undo = run({"undo"}, scratch);
     EXPECT_EQ(undo.status, 0) << undo.out << undo.err;
@@ -143,21 +147,69 @@ TEST_F(CliJournalTest, TheJournalKeepsToItsLimitKeepingTheNewestBatchesWhole)
     EXPECT_EQ(snapshot(), second);
 }
 
-TEST_F(CliJournalTest, ARewriteTheJournalCannotNoteIsRefusedAndADryRunNotesNothing)
+// A journal that cannot be used stops a fix, its dry run, an undo and the listing of the journal
+// before any shortcut is read, with one message that names the place and says why, and exit 3,
+// instead of a refusal per shortcut. (A note that fails once a run is under way still refuses its
+// rewrite: journal_test and durable_group_test.) Each case as root, the state folder set up as an
+// administrator's mistake or another user's doing would leave it.
+TEST_F(CliJournalTest, AJournalThatCannotBeUsedStopsEveryCommandBeforeAnyShortcutAndADryRunNotesNothing)
 {
     scene();
-    const auto original = snapshot();
     EXPECT_EQ(fix("C:\\old", "C:\\new", true).status, 1);
-    EXPECT_FALSE(fs::exists(journal())) << "a dry run noted something";
+    EXPECT_FALSE(fs::exists(journal().parent_path())) << "a dry run made the state folder";
     EXPECT_TRUE(contains(run({"journal"}, scratch).out, "no batches"));
+    ASSERT_EQ(fix().status, 1); // a batch for the undo
+    const auto fixed = snapshot();
+    const std::string noted = slurp(journal());
+    const fs::path state = journal().parent_path();
 
-    // A state folder that cannot be made, even by root: a file stands where its parent should be.
     drive.file("../blocked", "a file");
-    setenv("XDG_STATE_HOME", (drive.root / "blocked" / "state").c_str(), 1);
-    CliRun refused = fix();
-    setenv("XDG_STATE_HOME", (drive.root / "state").c_str(), 1);
-    EXPECT_EQ(refused.status, 1);
-    EXPECT_TRUE(contains(refused.out, "(journal not written)")) << refused.out;
-    EXPECT_TRUE(contains(refused.out, "0 changed")) << refused.out;
-    EXPECT_EQ(snapshot(), original);
+    const bool root = geteuid() == 0; // only root can hand a folder to another user (CI is root)
+    if (root) {
+        OtherUser_own(drive.root / "their-home");
+    }
+    struct Case {
+        const char* name;
+        std::string prefix; // the environment the command runs in
+        std::function<void()> make, unmake;
+        std::string why;
+        bool needsRoot;
+    } cases[] = {
+        {"a file where a folder of the path should be",
+         "XDG_STATE_HOME='" + (drive.root / "blocked/state").string() + "'", [] {}, [] {},
+         (drive.root / "blocked").string() + " is not a folder", false},
+        {"a state folder others may write", "", [&] { fs::permissions(state, fs::perms::all); },
+         [&] { fs::permissions(state, fs::perms::owner_all); },
+         state.string() + " is writable by group or others (mode 0777)", false},
+        {"a state folder of another user", "", [&] { OtherUser_own(state, 0700); },
+         [&] { ASSERT_EQ(chown(state.c_str(), 0, 0), 0); }, state.string() + " belongs to nobody (uid 65534)", true},
+        {"another user's HOME kept, as sudo -E keeps it",
+         "HOME='" + (drive.root / "their-home").string() + "' XDG_STATE_HOME=", [] {}, [] {},
+         (drive.root / "their-home").string() + " belongs to nobody (uid 65534), not to root", true},
+    };
+    for (const Case& c : cases) {
+        if (c.needsRoot && !root)
+            continue;
+        c.make();
+        for (std::vector<std::string> args :
+             {std::vector<std::string>{"fix", "--before", "C:\\old", "--after", "C:\\new", "-s", "C:\\links"},
+              {"fix", "--dry-run", "--before", "C:\\new", "--after", "C:\\old", "-s", "C:\\links"},
+              {"undo"},
+              {"journal"}}) {
+            CliRun r = run(args, scratch, c.prefix.empty() ? "" : "env " + c.prefix);
+            EXPECT_EQ(r.status, 3) << c.name << ": " << args[0] << r.out << r.err;
+            EXPECT_EQ(r.out, "") << c.name << ": " << args[0];
+            EXPECT_EQ(r.err.rfind("pathmend-cli: the journal cannot be used, nothing was done: ", 0), 0u) << r.err;
+            EXPECT_TRUE(contains(r.err, c.why)) << c.name << ": " << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+            if (c.needsRoot) {
+                EXPECT_TRUE(contains(r.err, "set XDG_STATE_HOME to a folder of your own, or use sudo -i or su -"))
+                    << r.err;
+            }
+        }
+        c.unmake();
+        EXPECT_EQ(snapshot(), fixed) << c.name;
+        EXPECT_EQ(slurp(journal()), noted) << c.name;
+        EXPECT_FALSE(fs::exists(drive.root / "their-home/.local")) << c.name;
+    }
 }

@@ -315,9 +315,13 @@ TEST_F(RepairTest, NewOptionsAreRefusedWhereTheyDoNotBelong)
         {{"suggest", "C:\\links"}, "suggest needs at least one --search DIR"},
         {{"check", "--search", "C:\\", "C:\\links"}, "--search belongs to suggest"},
         {{"list", "--whole-names", "C:\\links"}, "--whole-names belong to fix"},
-        {{"fix", "--also", "icon,target", "--before", "a", "--after", "b", "C:\\links"}, "--also takes working-dir and icon, not \"target\""},
+        {{"fix", "--also", "icon,target", "--before", "a", "--after", "b", "C:\\links"},
+         "--also takes working-dir and icon, not \"target\""},
         {{"check", "--timeout", "0", "C:\\links"}, "--timeout needs a number of seconds"},
-        {{"fix", "--timeout", "2", "--before", "a", "--after", "b", "C:\\links"}, "--timeout belongs to check and suggest"},
+        {{"list", "--timeout", "soon", "C:\\links"},
+         "--timeout needs a number of seconds"}, // every command takes it now
+        {{"list", "--drives", "C:\\links"}, "--drives belongs to show"},
+        {{"show", "--drives", "C:\\links\\x"}, "show --drives takes no FILE"},
         {{"suggest", "--search", "C:\\nowhere", "C:\\links"}, "C:\\nowhere: 指定のフォルダが見つかりません。"},
     };
     for (const Case& c : cases) {

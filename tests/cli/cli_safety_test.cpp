@@ -9,6 +9,7 @@
 #include <csignal>
 #include <set>
 #include <thread>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -269,6 +270,7 @@ TEST_F(CliSafetyTest, KilledFixesLeaveOldOrNewImagesAndTheNextRunFinishes)
         }
     }
     std::ofstream(links / ".pathmend-Stale1") << old.substr(0, 10); // as a run dead mid-write leaves it
+    setxattr((links / ".pathmend-Stale1").c_str(), "user.pathmend.temp", "1", 1, 0); // and marked as ours
     CliRun last = run({"fix", "--before", "C:\\old", "--after", "C:\\newer", "C:\\links"}, scratch);
     EXPECT_EQ(last.status, 0) << last.out;
     std::set<std::string> now;
@@ -286,6 +288,7 @@ TEST_F(CliSafetyTest, KilledFixesLeaveOldOrNewImagesAndTheNextRunFinishes)
 
     // A run with nothing left to change still clears what a dead run left in the folder.
     std::ofstream(links / ".pathmend-Stale2") << old;
+    setxattr((links / ".pathmend-Stale2").c_str(), "user.pathmend.temp", "1", 1, 0);
     EXPECT_EQ(run({"fix", "--before", "C:\\old", "--after", "C:\\newer", "C:\\links"}, scratch).status, 0);
     EXPECT_FALSE(fs::exists(links / ".pathmend-Stale2"));
 }

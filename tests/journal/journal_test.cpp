@@ -1,7 +1,9 @@
 // The journal's portable core over in-memory host services: the digest, records found again
-// behind damage, batches pruned oldest first, and the undo's choice for each shortcut.
+// behind damage, batches pruned oldest first, how each batch ended, the undo's choice for each
+// shortcut, its confinement to what the batch wrote, and when a fix counts as undone.
 #include "tests/journal/MemoryJournal.h"
 
+#include "journal/JournalInFolder.h"
 #include "journal/JournalParts.h"
 #include "journal/JournalRecord.h"
 #include "journal/JournalUndo.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 std::string hex(const Journal_Digest& d)
@@ -24,6 +27,18 @@ std::string hex(const Journal_Digest& d)
 }
 
 std::vector<uint8_t> bytesOf(const std::string& s) { return {s.begin(), s.end()}; }
+
+// The suites' stand-in for the codec's verdict: an image is a shortcut unless it starts with '!'.
+bool isImage(const std::vector<uint8_t>& image, std::string* why)
+{
+    if (!image.empty() && image[0] == '!') {
+        *why = "no shell-link header";
+        return false;
+    }
+    return true;
+}
+
+Journal_UndoResult undo(uint64_t id) { return Journal_undo(id, "test", isImage); }
 
 struct JournalTest : testing::Test {
     MemoryStore store;
@@ -41,7 +56,7 @@ struct JournalTest : testing::Test {
         Journal_beginBatch({Journal_Fix, 0, "C:\\links", "C:\\", after, "test"});
         for (const auto& [path, image] : rewrites)
             EXPECT_TRUE(files.fix(path, image));
-        return Journal_endBatch();
+        return Journal_endBatch({true, rewrites.size(), 0, true});
     }
     Journal_Contents contents()
     {
@@ -231,41 +246,45 @@ TEST_F(JournalTest, ANewBatchTakesItsIdFromTheJournalsTailWhereverTheLastHeadLie
 
 TEST_F(JournalTest, UndoRestoresWhatItWroteLeavesOthersAndPassesBackThroughEachImage)
 {
-    files.files = {{"C:\\a.lnk", bytesOf("a0")}, {"C:\\b.lnk", bytesOf("b0")}, {"C:\\c.lnk", bytesOf("c0")}};
+    const std::string a = "C:\\links\\a.lnk", b = "C:\\links\\b.lnk", c = "C:\\links\\c.lnk", d = "C:\\links\\d.lnk";
+    files.files = {{a, bytesOf("a0")}, {b, bytesOf("b0")}, {c, bytesOf("c0")}};
     // One batch writes a.lnk twice (two names for one file do that), b.lnk and c.lnk once.
-    uint64_t id = batch({{"C:\\a.lnk", "a1"}, {"C:\\b.lnk", "b1"}, {"C:\\a.lnk", "a2"}, {"C:\\c.lnk", "c1"}});
+    uint64_t id = batch({{a, "a1"}, {b, "b1"}, {a, "a2"}, {c, "c1"}});
     Journal_UndoResult r;
     // A rewrite the process died in, after its note and before its rename.
     Journal_beginBatch({Journal_Fix, 0, "C:\\links", "C:\\", "D:\\", "test"});
     std::string why;
-    files.files["C:\\d.lnk"] = bytesOf("d0");
-    ASSERT_TRUE(Journal_noteRewrite("C:\\d.lnk", bytesOf("d0"), reinterpret_cast<const uint8_t*>("d1"), 2, &why));
-    ASSERT_EQ(Journal_endBatch(), id + 1);
-    r = Journal_undo(0, "test");
+    files.files[d] = bytesOf("d0");
+    ASSERT_TRUE(Journal_noteRewrite(d, bytesOf("d0"), reinterpret_cast<const uint8_t*>("d1"), 2, &why));
+    ASSERT_EQ(Journal_endBatch({true, 0, 1, true}), id + 1);
+    r = undo(0);
     ASSERT_EQ(r.items.size(), 1u);
     EXPECT_EQ(r.items[0].outcome, Journal_AlreadyOriginal);
-    EXPECT_EQ(r.undoBatch, 0u) << "an undo that rewrote nothing leaves no batch";
+    EXPECT_EQ(r.undoBatch, id + 2) << "an undo that rewrote nothing still closes its fix";
 
-    files.files["C:\\b.lnk"] = bytesOf("theirs");
-    files.files.erase("C:\\c.lnk");
+    files.replace(b, "theirs");
+    files.files.erase(c);
 
-    r = Journal_undo(id, "test");
+    r = undo(id);
     ASSERT_TRUE(r.found) << r.why;
     EXPECT_EQ(r.batch.id, id);
-    EXPECT_EQ(files.text("C:\\a.lnk"), "a0");
-    EXPECT_EQ(files.text("C:\\b.lnk"), "theirs");
+    EXPECT_EQ(files.text(a), "a0");
+    EXPECT_EQ(files.text(b), "theirs");
     EXPECT_EQ(r.restored, 2);
     EXPECT_EQ(r.changedSince, 1);
     EXPECT_EQ(r.failed, 1) << "c.lnk is gone";
-    EXPECT_EQ(r.undoBatch, id + 2);
+    EXPECT_EQ(r.undoBatch, id + 3);
 
     Journal_Contents j = contents();
-    ASSERT_EQ(j.batches.size(), 3u);
-    EXPECT_TRUE(j.batches[0].undone);
-    EXPECT_EQ(j.batches[2].info.kind, Journal_Undo);
-    EXPECT_EQ(j.batches[2].info.undoes, id);
-    EXPECT_EQ(j.batches[2].entries.size(), 2u);
-    EXPECT_EQ(Journal_undo(0, "test").batch.id, id + 1) << "the newest fix not undone";
+    ASSERT_EQ(j.batches.size(), 4u);
+    EXPECT_FALSE(j.batches[0].undone) << "c.lnk was not restored: the fix stays open";
+    EXPECT_TRUE(j.batches[1].undone);
+    EXPECT_EQ(j.batches[3].info.kind, Journal_Undo);
+    EXPECT_EQ(j.batches[3].info.undoes, id);
+    EXPECT_EQ(j.batches[3].entries.size(), 2u);
+    EXPECT_EQ(j.batches[3].end.rewritten, 2u);
+    EXPECT_EQ(j.batches[3].end.failed, 1u);
+    EXPECT_EQ(undo(0).batch.id, id) << "the newest fix not undone: the one the undo could not finish";
 }
 
 TEST_F(JournalTest, AShellThatWritesForUsIsUndoneOnlyWhereItsImageIsKnown)
@@ -291,9 +310,9 @@ TEST_F(JournalTest, AShellThatWritesForUsIsUndoneOnlyWhereItsImageIsKnown)
         files.files["C:\\s.lnk"] = bytesOf("new");
         if (c.completed)
             Journal_noteShellWritten("C:\\s.lnk", files.files["C:\\s.lnk"]);
-        Journal_endBatch();
+        Journal_endBatch({true, 1, 0, true});
         files.files["C:\\s.lnk"] = bytesOf(c.fileNow);
-        Journal_UndoResult r = Journal_undo(0, "test");
+        Journal_UndoResult r = undo(0);
         ASSERT_EQ(r.items.size(), 1u);
         EXPECT_EQ(r.items[0].outcome, c.outcome) << c.fileNow << (c.completed ? ", completed" : "");
         EXPECT_EQ(files.text("C:\\s.lnk"), c.after);
@@ -309,8 +328,246 @@ TEST_F(JournalTest, ANoteThatCannotBeWrittenRefusesItsRewriteAndNoBatchNotesNoth
     store.failAppends = true;
     Journal_beginBatch({Journal_Fix, 0, "C:\\", "C:\\", "D:\\", ""});
     EXPECT_FALSE(files.fix("C:\\a.lnk", "a1"));
-    EXPECT_EQ(Journal_endBatch(), 0u);
+    EXPECT_EQ(Journal_endBatch({true, 0, 1, true}), 0u);
     EXPECT_EQ(files.text("C:\\a.lnk"), "a0");
+}
+
+TEST_F(JournalTest, ABatchRecordsWhatItChangedAndHowItEndedAndOldJournalsStillRead)
+{
+    const std::string a = "C:\\links\\a.lnk", b = "C:\\links\\b.lnk";
+    files.files = {{a, bytesOf("a0")}, {b, bytesOf("b0")}};
+    // A journal of an older version: a head and an entry without the file it made, no end.
+    const Journal_Digest a1 = Journal_sha256(reinterpret_cast<const uint8_t*>("a1"), 2);
+    for (const auto& r : {Journal_Payload()
+                              .number(1)
+                              .number(0)
+                              .number(Journal_Fix)
+                              .number(0)
+                              .text("C:\\links")
+                              .text("C:\\")
+                              .text("D:\\")
+                              .text("old")
+                              .frame(Journal_BatchRecord),
+                          Journal_Payload()
+                              .number(1)
+                              .text(a)
+                              .bytes(files.files[a].data(), 2)
+                              .number(1)
+                              .bytes(a1.data(), a1.size())
+                              .frame(Journal_EntryRecord)})
+        store.bytes.insert(store.bytes.end(), r.begin(), r.end());
+    files.files[a] = bytesOf("a1");
+    // A fix that noted two, renamed one and failed one, and one a raise cut short.
+    Journal_beginBatch({Journal_Fix, 0, "C:\\links", "C:\\", "D:\\", "test"});
+    ASSERT_TRUE(files.fix(b, "b1"));
+    std::string why;
+    ASSERT_TRUE(Journal_noteRewrite(a, files.files[a], reinterpret_cast<const uint8_t*>("a9"), 2, &why));
+    ASSERT_EQ(Journal_endBatch({false, 1, 1, true}), 2u);
+    Journal_beginBatch({Journal_Fix, 0, "C:\\links", "C:\\", "D:\\", "test"});
+    ASSERT_TRUE(files.fix(b, "b2"));
+    Journal_abandonBatch();
+
+    Journal_Contents j = contents();
+    ASSERT_EQ(j.batches.size(), 3u);
+    EXPECT_FALSE(j.batches[0].end.recorded);
+    ASSERT_EQ(j.batches[0].entries.size(), 1u);
+    EXPECT_FALSE(j.batches[0].entries[0].written.known);
+    EXPECT_TRUE(j.batches[1].end.recorded) << "set by the end itself";
+    EXPECT_EQ(j.batches[1].end.rewritten, 1u);
+    EXPECT_EQ(j.batches[1].end.failed, 1u);
+    EXPECT_TRUE(j.batches[1].end.complete);
+    EXPECT_EQ(j.batches[1].entries.size(), 2u) << "noted is not changed";
+    EXPECT_TRUE(j.batches[1].entries[0].written.known);
+    EXPECT_FALSE(j.batches[2].end.recorded);
+    uint64_t bytes = 0;
+    for (const Journal_Batch& batch : j.batches)
+        bytes += batch.bytes;
+    EXPECT_EQ(bytes, store.bytes.size()) << "every record counted in its batch's size";
+
+    // The old batch is undone by its digest alone: it never noted which file it made.
+    files.ids[a] = 77;
+    Journal_UndoResult r = undo(1);
+    EXPECT_EQ(r.restored, 1);
+    EXPECT_EQ(files.text(a), "a0");
+}
+
+// A fix counts as undone once an undo of it ended with nothing of it left in place; an undo
+// killed, or one that could not restore a shortcut, leaves it to the next plain undo.
+TEST_F(JournalTest, OnlyAnUndoThatLeftNothingOfTheFixInPlaceClosesIt)
+{
+    const std::string a = "C:\\links\\a.lnk", b = "C:\\links\\b.lnk";
+    files.files = {{a, bytesOf("a0")}, {b, bytesOf("b0")}};
+    const uint64_t fix = batch({{a, "a1"}, {b, "b1"}});
+    const std::vector<uint8_t> b1 = files.files[b];
+    const uint64_t b1id = files.ids[b];
+
+    files.files.erase(b); // unreadable for now
+    Journal_UndoResult r = undo(0);
+    EXPECT_EQ(r.restored, 1);
+    EXPECT_EQ(r.failed, 1);
+    EXPECT_FALSE(contents().batches[0].undone);
+
+    // An undo killed before its end: its records are there, its end is not.
+    Journal_beginBatch({Journal_Undo, fix, "C:\\links", "D:\\", "C:\\", "test"});
+    std::string why;
+    ASSERT_TRUE(Journal_noteRewrite(b, b1, reinterpret_cast<const uint8_t*>("b0"), 2, &why));
+    Journal_abandonBatch();
+    EXPECT_FALSE(contents().batches[0].undone);
+
+    files.files[b] = b1;
+    files.ids[b] = b1id;
+    r = undo(0);
+    ASSERT_TRUE(r.found) << r.why;
+    EXPECT_EQ(r.batch.id, fix) << "the plain undo finishes the fix";
+    EXPECT_EQ(r.restored, 1);
+    EXPECT_EQ(r.original, 1);
+    EXPECT_EQ(files.text(b), "b0");
+    EXPECT_TRUE(contents().batches[0].undone);
+    EXPECT_FALSE(undo(0).found);
+}
+
+// A power cut lost every rename of a fix: its notes are there, its shortcuts are all original.
+TEST_F(JournalTest, AnUndoThatFindsNothingToRestoreStillClosesItsFix)
+{
+    Journal_beginBatch({Journal_Fix, 0, "C:\\links", "C:\\", "D:\\", "test"});
+    std::string why;
+    for (const char* name : {"a", "b", "c"}) {
+        const std::string path = std::string("C:\\links\\") + name + ".lnk";
+        files.files[path] = bytesOf(std::string(name) + "0");
+        ASSERT_TRUE(Journal_noteRewrite(path, files.files[path], reinterpret_cast<const uint8_t*>("x1"), 2, &why));
+    }
+    Journal_abandonBatch();
+    const size_t before = store.bytes.size();
+    Journal_UndoResult r = undo(0);
+    EXPECT_EQ(r.original, 3);
+    EXPECT_NE(r.undoBatch, 0u);
+    EXPECT_GT(store.bytes.size(), before);
+    Journal_Contents j = contents();
+    ASSERT_EQ(j.batches.size(), 2u);
+    EXPECT_TRUE(j.batches[0].undone);
+    EXPECT_TRUE(j.batches[1].end.recorded);
+    EXPECT_EQ(j.batches[1].end.rewritten, 0u);
+    r = undo(0);
+    EXPECT_FALSE(r.found);
+    EXPECT_EQ(r.why, "no fix left to undo in the journal");
+}
+
+// Each entry of a batch restored or refused, with why: refused before the disk is looked at when
+// the record cannot be the batch's; left where the host would not reach the file or the file
+// holding the batch's image is not one our rewrites made. None of these holds the fix open.
+TEST_F(JournalTest, TheUndoIsConfinedToWhatItsBatchWrote)
+{
+    struct Case {
+        const char* what;
+        std::string path, old;
+        std::function<void(MemoryFiles*, const std::string&)> after; // what happens after the fix
+        Journal_UndoOutcome outcome;
+        const char* why; // a part of the reason
+        bool looked;     // the host was asked for the file
+    } cases[] = {
+        {"restored", "C:\\links\\sub\\a.lnk", "a0", nullptr, Journal_Restored, "", true},
+        {"outside the folder", "C:\\other\\a.lnk", "a0", nullptr, Journal_Damaged, "outside its batch's folder", false},
+        {"climbing out", "C:\\links\\..\\secret\\a.lnk", "a0", nullptr, Journal_Damaged, "outside", false},
+        {"prefix only", "C:\\links2\\a.lnk", "a0", nullptr, Journal_Damaged, "outside", false},
+        {"old image no shortcut", "C:\\links\\a.lnk", "!junk", nullptr, Journal_Damaged, "no shell-link header", false},
+        {"link not followed", "C:\\links\\a.lnk", "a0",
+         [](MemoryFiles* f, const std::string& p) { f->refused[p] = "link to another owner's file, not followed"; },
+         Journal_Refused, "not followed", true},
+        {"same image, another file", "C:\\links\\a.lnk", "a0",
+         [](MemoryFiles* f, const std::string& p) { f->replace(p, "a1"); }, Journal_ChangedSince, "did not make", true},
+    };
+    for (const Case& c : cases) {
+        store.bytes.clear();
+        files = MemoryFiles();
+        files.files[c.path] = bytesOf(c.old);
+        batch({{c.path, "a1"}});
+        if (c.after)
+            c.after(&files, c.path);
+        const std::string held = files.text(c.path);
+        Journal_UndoResult r = undo(0);
+        ASSERT_EQ(r.items.size(), 1u) << c.what;
+        EXPECT_EQ(r.items[0].outcome, c.outcome) << c.what;
+        EXPECT_NE(r.items[0].why.find(c.why), std::string::npos) << c.what << ": " << r.items[0].why;
+        EXPECT_EQ(files.text(c.path), c.outcome == Journal_Restored ? c.old : held) << c.what;
+        EXPECT_EQ(!files.readFolders.empty(), c.looked) << c.what;
+        if (!files.readFolders.empty()) {
+            EXPECT_EQ(files.readFolders[0], "C:\\links") << c.what << ": reached from its batch's folder";
+        }
+        EXPECT_TRUE(contents().batches[0].undone) << c.what;
+    }
+}
+
+// An undo of the later of two fixes puts the earlier one's image back in a file of its own: that
+// file is ours too, so the earlier fix can still be undone.
+TEST_F(JournalTest, AFileALaterUndoPutBackIsOursToUndo)
+{
+    const std::string a = "C:\\links\\a.lnk";
+    files.files[a] = bytesOf("a0");
+    const uint64_t first = batch({{a, "a1"}});
+    const uint64_t second = batch({{a, "a2"}});
+    EXPECT_EQ(undo(second).restored, 1);
+    EXPECT_EQ(files.text(a), "a1");
+    Journal_UndoResult r = undo(first);
+    EXPECT_EQ(r.restored, 1) << (r.items.empty() ? "" : r.items[0].why);
+    EXPECT_EQ(files.text(a), "a0");
+}
+
+// A group whose notes reached the journal but whose append still failed made none of its renames:
+// its batch, whatever id it took, ends as a change of nothing.
+TEST_F(JournalTest, NotesWhoseAppendFailedNeverShowAsAChange)
+{
+    const std::string a = "C:\\links\\a.lnk", b = "C:\\links\\b.lnk";
+    files.files = {{a, bytesOf("a0")}, {b, bytesOf("b0")}};
+    Journal_beginBatch({Journal_Fix, 0, "C:\\links", "C:\\", "D:\\", "test"});
+    store.failAfterWriting = true;
+    EXPECT_FALSE(files.fix(a, "a1"));
+    store.failAfterWriting = false;
+    EXPECT_TRUE(files.fix(b, "b1"));
+    Journal_endBatch({true, 1, 1, true});
+    Journal_Contents j = contents();
+    ASSERT_EQ(j.batches.size(), 2u) << "the failed append's head is in the journal, the next took another id";
+    for (const Journal_Batch& batch : j.batches) {
+        EXPECT_TRUE(batch.end.recorded) << batch.id;
+        EXPECT_EQ(batch.end.rewritten, batch.id == j.batches[0].id ? 0u : 1u) << batch.id;
+    }
+}
+
+TEST(JournalInFolder, ComparesAsWindowsDoesOnSeparatorBoundaries)
+{
+    struct Case {
+        int codePage;
+        std::string folder, path;
+        bool in;
+    } cases[] = {
+        {CodePage_UTF8, "C:\\links", "C:\\links\\a.lnk", true},
+        {CodePage_UTF8, "C:\\links", "c:\\LINKS\\sub\\a.lnk", true},
+        {CodePage_UTF8, "C:\\links\\", "C:\\links\\a.lnk", true},
+        {CodePage_UTF8, "C:\\links", "C:/links/a.lnk", true},
+        {CodePage_UTF8, "C:\\", "C:\\a.lnk", true},
+        {CodePage_UTF8, "\\\\server\\share", "\\\\SERVER\\share\\a.lnk", true},
+        {CodePage_UTF8, "C:\\links", "C:\\links2\\a.lnk", false},
+        {CodePage_UTF8, "\\\\server\\share", "\\\\server\\shared\\a.lnk", false},
+        {CodePage_UTF8, "C:\\links", "C:\\links", false},
+        {CodePage_UTF8, "C:\\links", "C:\\links\\", false},
+        {CodePage_UTF8, "C:\\links", "D:\\links\\a.lnk", false},
+        {CodePage_UTF8, "C:\\links", "C:\\links\\..\\x.lnk", false},
+        {CodePage_UTF8, "C:\\links", "C:\\links\\sub/../../x.lnk", false},
+        {CodePage_UTF8, "C:\\links\\..", "C:\\links\\..\\a.lnk", false},
+        {CodePage_UTF8, "", "C:\\a.lnk", false},
+        {CodePage_UTF8, "\\", "\\a.lnk", false},
+        {CodePage_UTF8, "C:\\l\xc3\xa9", "C:\\L\xc3\xa9\\a.lnk", true},
+        // CP932: 表 is 95 5C, ア 83 41, ャ 83 61. A trail byte is neither a separator nor folded.
+        {CodePage_CP932, "C:\\\x95\x5c", "C:\\\x95\x5c\\a.lnk", true},
+        {CodePage_CP932, "C:\\\x95\x5c", std::string("C:\\\x95\x5c") + "a.lnk", false},
+        {CodePage_CP932, "C:\\\x83\x41", "C:\\\x83\x61\\a.lnk", false},
+        {CodePage_CP932, "C:\\a\x83\x41", "C:\\A\x83\x41\\x.lnk", true},
+        {CodePage_CP932, "C:\\\x95", "C:\\\x95\x5c\\a.lnk", false},
+    };
+    for (const Case& c : cases) {
+        CodePage_select(c.codePage);
+        EXPECT_EQ(Journal_inFolder(c.folder, c.path), c.in) << c.folder << " / " << c.path << " in " << c.codePage;
+    }
+    CodePage_select(CodePage_UTF8);
 }
 
 TEST(JournalLimit, ReadsBytesAndBinaryUnits)

@@ -2,8 +2,10 @@
 // by one syncfs or one fsync each, then the caller's step, then the renames, then each folder
 // once), and a failure at any of
 // them refusing only the members it touches, each old file left as it was and no temporary
-// file left behind.
+// file left behind (or, where its removal fails, one named in the outcome and removed by a later
+// clean-up); a failure after the renames warning the members it touches.
 #include "platform/posix/PosixFileRewriteGroup.h"
+#include "platform/posix/PosixFileTemp.h"
 #include "platform/posix/PosixFileWriteSteps.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +38,8 @@ std::mutex g_lock;
 std::vector<std::string> g_events;
 int g_failFd = -1;
 bool g_failSyncfs = false;
+bool g_failFolderFlush = false, g_failUnlink = false; // every folder's flush, every removal
+int g_failCloseFd = -1;                               // which new file's close fails
 
 void record(const char* event)
 {
@@ -49,7 +53,7 @@ const PosixFile_WriteSteps g_steps = {
         struct stat st;
         bool folder = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
         record(folder ? "folder" : "file");
-        if (!folder && fd == g_failFd) {
+        if ((!folder && fd == g_failFd) || (folder && g_failFolderFlush)) {
             errno = EIO;
             return -1;
         }
@@ -69,6 +73,21 @@ const PosixFile_WriteSteps g_steps = {
             return -1;
         }
         return ::syncfs(fd);
+    },
+    ::fremovexattr,
+    [](int fd) {
+        const bool fail = fd == g_failCloseFd;
+        ::close(fd); // a failing close still frees the descriptor
+        if (fail)
+            errno = EIO;
+        return fail ? -1 : 0;
+    },
+    [](int dir, const char* name) {
+        if (g_failUnlink) {
+            errno = EBUSY;
+            return -1;
+        }
+        return ::unlinkat(dir, name, 0);
     },
 };
 
@@ -101,6 +120,8 @@ struct DurableGroupTest : testing::Test {
         g_events.clear();
         g_failFd = -1;
         g_failSyncfs = false;
+        g_failFolderFlush = g_failUnlink = false;
+        g_failCloseFd = -1;
         PosixFile_setWriteSteps(&g_steps);
     }
     void TearDown() override
@@ -194,4 +215,55 @@ TEST_F(DurableGroupTest, AFileChangedAfterItsImageWasWrittenIsRefusedAtTheLastLo
     EXPECT_EQ(out[2].result, PosixFile_Ok);
     EXPECT_EQ(slurpFile(file(1)), oldBytes + " and their edit");
     EXPECT_EQ(entries(), 3u);
+}
+
+// A step after the renames that fails cannot undo them: the members it touches are changed, with
+// the warning that their change may not be durable, and the others are told nothing.
+TEST_F(DurableGroupTest, AFailureAfterTheRenamesWarnsTheMembersItTouches)
+{
+    struct {
+        const char* what;
+        bool folderFlush;
+        int closeOf; // which new file's close fails (1-based), 0 for none
+        std::vector<bool> warned;
+    } cases[] = {
+        {"the folder's flush", true, 0, {true, true, true}},
+        {"the second new file's close", false, 2, {false, true, false}},
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        g_failFolderFlush = c.folderFlush;
+        PosixFile_RewriteGroup g = queued();
+        g_failCloseFd = c.closeOf ? g.members[size_t(c.closeOf - 1)]->tempFd : -1;
+        std::vector<PosixFile_Status> out = PosixFile_commitGroup(&g, [] { return PosixFile_Status(); });
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(out[i].result, PosixFile_Ok) << c.what << ", member " << i << ": " << out[i].message;
+            EXPECT_EQ(out[i].warning.find("may not be durable") != std::string::npos, c.warned[i])
+                << c.what << ", member " << i << ": " << out[i].warning;
+            EXPECT_EQ(slurpFile(file(int(i))), newBytes) << c.what << ", member " << i;
+        }
+        EXPECT_EQ(entries(), 3u) << c.what << ": a temporary file was left";
+    }
+}
+
+TEST_F(DurableGroupTest, ARefusedMembersImageThatCannotBeRemovedIsNamedAndALaterCleanUpRemovesIt)
+{
+    PosixFile_RewriteGroup g = queued();
+    char mark[8];
+    if (fgetxattr(g.members[0]->tempFd, PosixFile_TempMark, mark, sizeof mark) < 0)
+        GTEST_SKIP() << "the file system of " << dir << " keeps no user attributes, so its images beside are unmarked";
+    g_failUnlink = true;
+    std::vector<PosixFile_Status> out =
+        PosixFile_commitGroup(&g, [] { return PosixFile_refusal(PosixFile_NotJournaled, "journal"); });
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(out[i].reason, PosixFile_NotJournaled) << i;
+        EXPECT_NE(out[i].message.find("remove the temporary file " + dir.string() + "/.pathmend-"), std::string::npos)
+            << i << ": " << out[i].message;
+        EXPECT_EQ(slurpFile(file(int(i))), oldBytes) << i;
+    }
+    EXPECT_EQ(entries(), 6u) << "each refused image beside stays where its removal fails";
+    g_failUnlink = false;
+    PosixFile_removeStaleTemps(dir.string());
+    EXPECT_EQ(entries(), 3u) << "the clean-up left an image beside of ours";
 }

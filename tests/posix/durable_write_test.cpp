@@ -9,6 +9,7 @@
 #include "platform/posix/PosixFileTemp.h"
 #include "platform/posix/PosixFileCachedStat.h"
 #include "platform/posix/PosixFileWriteSteps.h"
+#include "tests/posix/OtherUser.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,9 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <utility>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -116,6 +119,9 @@ const PosixFile_WriteSteps g_faulty = {
     },
     [](int dir, const char* from, const char* to) { return failing("rename") ? -1 : ::renameat(dir, from, dir, to); },
     ::syncfs,
+    ::fremovexattr,
+    ::close,
+    [](int dir, const char* name) { return ::unlinkat(dir, name, 0); },
 };
 } // namespace
 
@@ -155,7 +161,7 @@ namespace {
 struct Watch {
     ino_t flushed = 0;
     bool writtenSinceFlush = false;
-    bool renamedFlushed = false, renamedWithMetadata = false;
+    bool renamedFlushed = false, renamedWithMetadata = false, renamedMarked = false;
     struct stat old = {};
     std::map<std::string, std::string> oldAttrs;
 } g_watch;
@@ -180,12 +186,16 @@ const PosixFile_WriteSteps g_watching = {
         struct stat st;
         ::fstatat(dir, from, &st, 0);
         g_watch.renamedFlushed = st.st_ino == g_watch.flushed && !g_watch.writtenSinceFlush;
+        auto now = attrs("/proc/self/fd/" + std::to_string(dir) + "/" + from);
+        g_watch.renamedMarked = now.erase(PosixFile_TempMark) == 1; // ours until the rename
         g_watch.renamedWithMetadata = st.st_uid == g_watch.old.st_uid && st.st_gid == g_watch.old.st_gid &&
-                                      (st.st_mode & 07777) == (g_watch.old.st_mode & 07777) &&
-                                      attrs("/proc/self/fd/" + std::to_string(dir) + "/" + from) == g_watch.oldAttrs;
+                                      (st.st_mode & 07777) == (g_watch.old.st_mode & 07777) && now == g_watch.oldAttrs;
         return ::renameat(dir, from, dir, to);
     },
     ::syncfs,
+    ::fremovexattr,
+    ::close,
+    [](int dir, const char* name) { return ::unlinkat(dir, name, 0); },
 };
 } // namespace
 
@@ -193,7 +203,7 @@ TEST_F(DurableWriteTest, NewFileIsFlushedAndCarriesTheMetadataBeforeTheRename)
 {
     chmod(file.c_str(), 0640);
     if (xattrsWork(dir))
-        setxattr(file.c_str(), "user.DOSATTRIB", "0x21", 4, 0);
+        setxattr(file.c_str(), "user.DOSATTRIB", "0x20", 4, 0); // 0x21 is read-only, which refuses
     g_watch = {};
     stat(file.c_str(), &g_watch.old);
     g_watch.oldAttrs = attrs(file);
@@ -201,6 +211,10 @@ TEST_F(DurableWriteTest, NewFileIsFlushedAndCarriesTheMetadataBeforeTheRename)
     ASSERT_EQ(rewrite(file).result, PosixFile_Ok);
     EXPECT_TRUE(g_watch.renamedFlushed) << "renamed before its last write was flushed";
     EXPECT_TRUE(g_watch.renamedWithMetadata) << "renamed before it had the old file's owner, mode and attributes";
+    if (xattrsWork(dir)) {
+        EXPECT_TRUE(g_watch.renamedMarked) << "the image beside lost our mark before its rename";
+        EXPECT_EQ(attrs(file).count(PosixFile_TempMark), 0u) << "the shortcut kept our mark";
+    }
 }
 
 TEST_F(DurableWriteTest, OwnerModeAttributesAndAclsAreKeptAndTheTimeIsTheFixTime)
@@ -359,11 +373,18 @@ TEST_F(DurableWriteTest, TheCachedStatIsTheStatOfAFileAFolderAndALink)
 
 TEST_F(DurableWriteTest, StaleTemporaryFilesGoLiveOnesAndOthersStay)
 {
-    put(dir + "/.pathmend-Ab12Cd", "stale, full image");
-    put(dir + "/.pathmend-Ef34Gh", "");
-    put(dir + "/.pathmend-live00", "live");
-    put(dir + "/.pathmend-short", "not ours: wrong form");
-    put(dir + "/.a.lnk.pm-XyZ123", "another program's");
+    if (!xattrsWork(dir))
+        GTEST_SKIP() << "the file system of /tmp keeps no user attributes, so nothing there carries our mark";
+    const std::map<std::string, std::string> files = {
+        {".pathmend-Ab12Cd", "stale, full image"}, {".pathmend-Ef34Gh", ""}, {".pathmend-live00", "live"},
+        {".pathmend-short", "not ours: wrong form"}, {".a.lnk.pm-XyZ123", "another program's"},
+        {".pathmend-NoMark", "of our name form, but unmarked"}};
+    for (const auto& [name, bytes] : files) {
+        put(dir + "/" + name, bytes);
+        if (name != ".pathmend-NoMark") {
+            ASSERT_EQ(setxattr((dir + "/" + name).c_str(), PosixFile_TempMark, "1", 1, 0), 0);
+        }
+    }
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     pid_t holder = fork();
@@ -379,11 +400,201 @@ TEST_F(DurableWriteTest, StaleTemporaryFilesGoLiveOnesAndOthersStay)
     PosixFile_removeStaleTemps(dir);
     kill(holder, SIGKILL);
     waitpid(holder, nullptr, 0);
-    EXPECT_EQ(names(), (std::vector<std::string>{".a.lnk.pm-XyZ123", ".pathmend-live00", ".pathmend-short", "a.lnk"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{".a.lnk.pm-XyZ123", ".pathmend-NoMark", ".pathmend-live00",
+                                                 ".pathmend-short", "a.lnk"}));
 
     // Its holder is dead now: the first rewrite in the folder removes it.
     ASSERT_EQ(rewrite(file).result, PosixFile_Ok);
-    EXPECT_EQ(names(), (std::vector<std::string>{".a.lnk.pm-XyZ123", ".pathmend-short", "a.lnk"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{".a.lnk.pm-XyZ123", ".pathmend-NoMark", ".pathmend-short", "a.lnk"}));
+}
+
+// Root cleans up in a folder of an ordinary user, who may put anything there. Only root's own
+// stale files of our form, marked, of one name and held by no run go; a file of that user is
+// looked at by name only, never opened for writing, even when it carries our mark.
+TEST_F(DurableWriteTest, RootsCleanUpInAnotherUsersFolderRemovesOnlyItsOwnMarkedStaleFiles)
+{
+    OtherUser_skipUnlessRoot();
+    if (!xattrsWork(dir))
+        GTEST_SKIP() << "the file system of /tmp keeps no user attributes, so nothing there carries our mark";
+    const std::string theirs = dir + "/theirs";
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0); // so that they reach their folder
+    OtherUser_own(theirs, 0777);
+    struct {
+        const char* name;
+        bool byThem, marked, held, linked, stays;
+    } cases[] = {
+        {".pathmend-abc123", true, true, false, false, true},   // theirs, marked as ours would be
+        {".pathmend-Unmark", false, false, false, false, true}, // root's, not marked
+        {".pathmend-Stale0", false, true, false, false, false}, // root's, marked, stale
+        {".pathmend-Live00", false, true, true, false, true},   // root's, marked, a live run's
+        {".pathmend-Linked", false, true, false, true, true},   // root's, marked, of two names
+    };
+    for (const auto& c : cases) {
+        const std::string p = theirs + "/" + c.name;
+        if (c.byThem) {
+            ASSERT_EQ(OtherUser_sh("printf 'their bytes' > '" + p + "'"), 0) << c.name;
+        } else {
+            put(p, "a stale image");
+        }
+        if (c.marked) { // the owner can mark a file of its own; root marks it here for them
+            ASSERT_EQ(setxattr(p.c_str(), PosixFile_TempMark, "1", 1, 0), 0) << c.name;
+        }
+        if (c.linked) {
+            ASSERT_EQ(link(p.c_str(), (theirs + "/other-name").c_str()), 0);
+        }
+    }
+    struct stat st;
+    ASSERT_EQ(stat((theirs + "/.pathmend-abc123").c_str(), &st), 0);
+    ASSERT_EQ(st.st_uid, OtherUser_uid);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, (theirs + "/.pathmend-abc123").c_str(),
+                                IN_OPEN | IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE_SELF), 0);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t holder = fork();
+    if (holder == 0) {
+        int fd = open((theirs + "/.pathmend-Live00").c_str(), O_RDONLY);
+        flock(fd, LOCK_EX);
+        (void)!write(ready[1], "y", 1);
+        pause();
+        _exit(0);
+    }
+    char byte;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    put(theirs + "/a.lnk", oldBytes);
+    ASSERT_EQ(chown((theirs + "/a.lnk").c_str(), OtherUser_uid, OtherUser_gid), 0);
+    const PosixFile_Status st2 = rewrite(theirs + "/a.lnk"); // its first rewrite in the folder cleans up
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    ASSERT_EQ(st2.result, PosixFile_Ok) << st2.message;
+    alignas(inotify_event) char events[4096];
+    const ssize_t n = read(watch, events, sizeof events);
+    EXPECT_LT(n, 0) << "their file was opened or touched: " << std::hex
+                    << (n > 0 ? reinterpret_cast<inotify_event*>(events)->mask : 0);
+    close(watch);
+    for (const auto& c : cases)
+        EXPECT_EQ(fs::exists(theirs + "/" + c.name), c.stays) << c.name;
+    EXPECT_EQ(slurpFile(theirs + "/.pathmend-abc123"), "their bytes");
+}
+
+// The mark is on the image beside before its first byte, and on a local disk before it has a
+// name (a kill at any moment leaves no file of ours unmarked), and on no shortcut afterwards,
+// not even one a killed run left marked.
+TEST_F(DurableWriteTest, TheMarkIsOnTheImageBesideFromItsFirstByteAndNeverOnTheShortcut)
+{
+    if (!xattrsWork(dir))
+        GTEST_SKIP() << "the file system of /tmp keeps no user attributes";
+    static bool markedAtFirstWrite, unnamedWhenMarked;
+    static bool firstWrite, firstMark;
+    markedAtFirstWrite = unnamedWhenMarked = false;
+    firstWrite = firstMark = true;
+    PosixFile_WriteSteps steps = PosixFile_writeSteps();
+    steps.fsetxattr = [](int fd, const char* n, const void* v, size_t size, int f) {
+        struct stat st;
+        if (std::strcmp(n, PosixFile_TempMark) == 0 && std::exchange(firstMark, false)) // not the old file's copied
+            unnamedWhenMarked = fstat(fd, &st) == 0 && st.st_nlink == 0;
+        return ::fsetxattr(fd, n, v, size, f);
+    };
+    steps.write = [](int fd, const void* d, size_t n) -> ssize_t {
+        if (std::exchange(firstWrite, false)) {
+            char v[8];
+            struct stat st;
+            markedAtFirstWrite = fgetxattr(fd, PosixFile_TempMark, v, sizeof v) == 1 && fstat(fd, &st) == 0 &&
+                                 st.st_size == 0 && st.st_nlink == 1;
+        }
+        return ::write(fd, d, n);
+    };
+    PosixFile_setWriteSteps(&steps);
+    ASSERT_EQ(setxattr(file.c_str(), PosixFile_TempMark, "1", 1, 0), 0); // as a run killed after its rename left it
+    ASSERT_EQ(setxattr(file.c_str(), "user.DOSATTRIB", "0x20", 4, 0), 0);
+    PosixFile_Status st = rewrite(file);
+    ASSERT_EQ(st.result, PosixFile_Ok) << st.message;
+    EXPECT_TRUE(markedAtFirstWrite) << "the image beside had bytes before our mark";
+    EXPECT_TRUE(unnamedWhenMarked) << "on a local disk, the image beside had a name before our mark";
+    EXPECT_EQ(attrs(file), (std::map<std::string, std::string>{{"user.DOSATTRIB", "0x20"}}));
+}
+
+namespace {
+int g_unlinkFailures = 0; // how many removals fail before one is let through
+const char* g_afterRename = ""; // the step after the rename that fails: "folder" or "close"
+} // namespace
+
+// A temporary file whose removal fails is tried again; where it still fails, the outcome names it,
+// and the next run's clean-up removes it.
+TEST_F(DurableWriteTest, AFailedRemovalIsTriedAgainThenNamedAndTheNextCleanUpRemovesIt)
+{
+    if (!xattrsWork(dir))
+        GTEST_SKIP() << "the file system of /tmp keeps no user attributes";
+    PosixFile_WriteSteps steps = PosixFile_writeSteps();
+    steps.write = [](int, const void*, size_t) -> ssize_t { return errno = ENOSPC, -1; };
+    steps.unlink = [](int d, const char* name) { return g_unlinkFailures-- > 0 ? (errno = EBUSY, -1) : ::unlinkat(d, name, 0); };
+    PosixFile_setWriteSteps(&steps);
+    struct {
+        int failures;
+        bool left;
+    } cases[] = {{1, false}, {2, false}, {3, true}};
+    for (const auto& c : cases) {
+        g_unlinkFailures = c.failures;
+        PosixFile_Status st = rewrite(file);
+        EXPECT_EQ(st.reason, PosixFile_DiskFull) << c.failures;
+        EXPECT_EQ(st.message.find("remove the temporary file " + dir + "/.pathmend-") != std::string::npos, c.left)
+            << c.failures << ": " << st.message;
+        EXPECT_EQ(names().size(), c.left ? 2u : 1u) << c.failures;
+        EXPECT_EQ(slurpFile(file), oldBytes);
+    }
+    g_unlinkFailures = 0;
+    PosixFile_removeStaleTemps(dir);
+    EXPECT_EQ(names(), std::vector<std::string>{"a.lnk"});
+}
+
+// On a network or FUSE file system the temporary file is closed before its name goes; on a local
+// one its name goes while we still hold it.
+TEST_F(DurableWriteTest, ARemovalClosesFirstOnlyWhereTheFileSystemIsDistant)
+{
+    static std::vector<std::string> order;
+    PosixFile_WriteSteps steps = PosixFile_writeSteps();
+    steps.close = [](int fd) { return order.push_back("close"), ::close(fd); };
+    steps.unlink = [](int d, const char* name) { return order.push_back("unlink"), ::unlinkat(d, name, 0); };
+    PosixFile_setWriteSteps(&steps);
+    const int folder = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    for (bool distant : {true, false}) {
+        order.clear();
+        const int fd = open((dir + "/.pathmend-Remove").c_str(), O_RDWR | O_CREAT, 0600);
+        EXPECT_EQ(PosixFile_removeTemp(folder, distant, ".pathmend-Remove", fd, "it").result, PosixFile_Ok);
+        EXPECT_EQ(order, distant ? (std::vector<std::string>{"close", "unlink"}) : (std::vector<std::string>{"unlink", "close"}));
+        EXPECT_EQ(names(), std::vector<std::string>{"a.lnk"}) << distant;
+    }
+    close(folder);
+}
+
+// The folder's flush or the new file's close failing after the rename cannot undo the change: it
+// is made, and its outcome warns that it may not be durable.
+TEST_F(DurableWriteTest, AFailureAfterTheRenameLeavesTheChangeWithAWarning)
+{
+    PosixFile_WriteSteps steps = PosixFile_writeSteps();
+    steps.fsync = [](int fd) {
+        struct stat st;
+        const bool folder = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+        return folder && std::strcmp(g_afterRename, "folder") == 0 ? (errno = EIO, -1) : ::fsync(fd);
+    };
+    steps.close = [](int fd) {
+        ::close(fd);
+        return std::strcmp(g_afterRename, "close") == 0 ? (errno = EIO, -1) : 0;
+    };
+    PosixFile_setWriteSteps(&steps);
+    for (const char* step : {"folder", "close"}) {
+        put(file, oldBytes);
+        g_afterRename = step;
+        PosixFile_Status st = rewrite(file);
+        g_afterRename = "";
+        EXPECT_EQ(st.result, PosixFile_Ok) << step << ": " << st.message;
+        EXPECT_NE(st.warning.find("may not be durable"), std::string::npos) << step << ": " << st.warning;
+        EXPECT_NE(st.warning.find(std::strerror(EIO)), std::string::npos) << step << ": " << st.warning;
+        EXPECT_EQ(slurpFile(file), newBytes) << step;
+        EXPECT_EQ(names(), std::vector<std::string>{"a.lnk"}) << step;
+    }
+    EXPECT_TRUE(rewrite(file).warning.empty());
 }
 
 TEST_F(DurableWriteTest, NamesUpToTheSystemLimitCanBeRewritten)

@@ -7,7 +7,7 @@
 // undo finds every one of them noted. A group renames on several threads at once, so when the
 // fourth rename kills it, others may have been made beside it: whichever they are, the undo
 // must give back exactly those and count the rest as original.
-#include "journal/JournalUndo.h"
+#include "app/PathmendUndo.h"
 #include "journal/JournalWrite.h"
 #include "platform/posix/PosixJournalFiles.h"
 #include "platform/posix/PosixNewShortcut.h"
@@ -127,7 +127,7 @@ TEST_P(JournalCrashTest, AFixKilledAroundARenameIsUndoneToEveryOriginalByte)
         ASSERT_EQ(renamed, renamedFirst);
     }
 
-    Journal_UndoResult r = Journal_undo(0, "test");
+    Journal_UndoResult r = Pathmend_undo(0, "test");
     ASSERT_TRUE(r.found) << r.why;
     EXPECT_EQ(r.restored, renamed);
     EXPECT_EQ(r.original, noted - renamed);

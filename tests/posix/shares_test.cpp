@@ -1,6 +1,7 @@
 // Shares found by themselves: the mount table's SMB/CIFS and NFS mounts and GVfs's SMB mounts,
 // read from a sample table and a temporary GVfs folder, and what they do to \\SERVER\SHARE paths
 // and mapped drives next to the drive table's own unc/ entries.
+#include "platform/posix/PosixPlaceProbe.h"
 #include "platform/posix/PosixShares.h"
 #include "platform/posix/PosixTargetFacts.h"
 #include "platform/posix/PosixVolume.h"
@@ -8,6 +9,10 @@
 #include "tests/posix/TempDrive.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace fs = std::filesystem;
 
@@ -173,4 +178,200 @@ TEST_F(SharesOnHost, MappedDrivesAreRemoteWithTheirShareAndProvider)
         EXPECT_EQ(lnktest::u8(f.netName), lnktest::u8(c.net)) << c.target;
         EXPECT_EQ(f.networkProviderType, c.provider) << c.target;
     }
+}
+
+TEST(PosixMountTable, NetworkPlacesAreRemoteAndUserSpaceFileSystemsAndMountsWithoutADeviceOfTheirOwn)
+{
+    struct Case {
+        const char* type;
+        unsigned major;
+        bool network;
+    } cases[] = {
+        {"cifs", 0, true},
+        {"smb3", 0, true},
+        {"nfs4", 0, true},
+        {"ceph", 0, true},
+        {"fuse.smbnetfs", 0, true},
+        {"fuse.sshfs", 0, true},
+        {"fuse.gvfsd-fuse", 0, true},
+        {"fuse", 0, true},
+        {"autofs", 0, true},
+        {"somenetfs", 0, true}, // no device and not the kernel's own: its answers come from elsewhere
+        {"fuseblk", 8, false},  // ntfs-3g on a disk of this machine
+        {"ext4", 254, false},
+        {"xfs", 8, false},
+        {"tmpfs", 0, false},
+        {"overlay", 0, false},
+        {"btrfs", 0, false},
+        {"proc", 0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PosixMountTable_isNetwork(c.type, c.major), c.network) << c.type;
+    std::vector<PosixMount_Entry> got = PosixMountTable_parse(slurp(fs::path(PM_TEST_DATA) / "mountinfo.txt"));
+    ASSERT_EQ(got.size(), 10u);
+    EXPECT_EQ(got[0].point, "/");
+    EXPECT_FALSE(got[0].network);
+    EXPECT_EQ(got[2].point, "/mnt/my docs");
+    EXPECT_TRUE(got[2].network);
+    EXPECT_EQ(got[8].options, "rw,user_id=1000");
+}
+
+TEST(PosixShares, FuseSmbClientsAreSharesAndSmbnetfsHoldsEveryServerAndShare)
+{
+    std::string table = "70 28 0:60 / /mnt/net rw - fuse.smbnetfs smbnetfs rw,user_id=0,group_id=0\n"
+                        "71 28 0:61 / /mnt/media rw - fuse.fusesmb smb://nas/Media/Films rw\n"
+                        "72 28 0:62 /Sub /mnt/pub rw - fuse.smb2 //FileSrv/Public rw\n"
+                        "73 28 0:63 / /mnt/ssh rw - fuse.sshfs taro@nas:/srv rw\n";
+    std::vector<PosixShares_Mount> got = PosixShares_parseMountInfo(table);
+    ASSERT_EQ(got.size(), 3u); // sshfs names no share
+    EXPECT_TRUE(got[0].serverLayout);
+    EXPECT_EQ(got[0].folder, "/mnt/net");
+    EXPECT_EQ(got[0].kind, "fuse.smbnetfs");
+    EXPECT_EQ(got[1].server + "\\" + got[1].share + join(got[1].below), "nas\\Media/Films");
+    EXPECT_FALSE(got[1].serverLayout);
+    EXPECT_EQ(got[2].server + "\\" + got[2].share + join(got[2].below), "FileSrv\\Public/Sub");
+    EXPECT_EQ(got[2].folder, "/mnt/pub");
+}
+
+TEST(PosixShares, GvfsFoldersAreEveryUsersWithTheCallersFirst)
+{
+    std::vector<PosixMount_Entry> table = PosixMountTable_parse(
+        "68 28 0:58 / /run/user/1000/gvfs rw - fuse.gvfsd-fuse gvfsd-fuse rw,user_id=1000,group_id=1000\n"
+        "69 28 0:59 / /run/user/0/gvfs rw - fuse.gvfsd-fuse gvfsd-fuse rw,user_id=0,group_id=0\n");
+    struct Case {
+        const char *runtime, *home;
+        long caller;
+        std::vector<std::pair<std::string, long>> want;
+    } cases[] = {
+        // su or sudo: no session folder, so GVfs uses ~/.cache/gvfs; root's own first
+        {nullptr, "/root", 0, {{"/root/.cache/gvfs", 0}, {"/run/user/0/gvfs", 0}, {"/run/user/1000/gvfs", 1000}}},
+        // sudo by user 1000: SUDO_UID's mounts first
+        {nullptr, "/root", 1000, {{"/root/.cache/gvfs", 1000}, {"/run/user/1000/gvfs", 1000}, {"/run/user/0/gvfs", 0}}},
+        // the user's own session: its folder once
+        {"/run/user/1000", "/home/taro", 1000, {{"/run/user/1000/gvfs", 1000}, {"/run/user/0/gvfs", 0}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<std::string, long>> got;
+        for (const PosixShares_GvfsFolder& f : PosixShares_gvfsFolders(table, c.runtime, c.home, c.caller))
+            got.push_back({f.folder, f.owner});
+        EXPECT_EQ(got, c.want) << c.home << " " << c.caller;
+    }
+}
+
+TEST(PosixPlace, LocateStopsWhereAPathEntersANetworkMountWithoutLookingIn)
+{
+    TempDrive drive;
+    const fs::path r = drive.root;
+    fs::create_directories(r / "elsewhere/a/b");
+    fs::create_directory_symlink(r / "elsewhere", r / "net"); // the "mount", a link only its server would follow
+    fs::create_directory_symlink(r / "net/a", r / "link");
+    fs::create_directories(r / "local/x");
+    std::ofstream(r / "mountinfo") << "61 28 0:51 / " + (r / "net").string() + " rw - cifs //srv/share rw\n";
+    PosixShares_setSources((r / "mountinfo").string(), "");
+    PosixPlace_forget();
+    struct Case {
+        fs::path path;
+        fs::path want;
+        fs::path mount; // empty: local
+        int err;
+    } cases[] = {
+        {r / "link/b", r / "net/a/b", r / "net", 0},  // through a local link into the mount: stops there
+        {r / "net/../local/x", r / "local/x", "", 0}, // ".." by name before the mount is reached
+        {r / "local/missing/y", r / "local/missing/y", "", ENOENT},
+    };
+    for (const Case& c : cases) {
+        PosixPlace_Where w = PosixPlace_locate(c.path.string());
+        EXPECT_EQ(w.path, c.want.string()) << c.path;
+        EXPECT_EQ(w.mount, c.mount.string()) << c.path;
+        EXPECT_EQ(w.err, c.err) << c.path;
+    }
+    // The probe's child resolves the rest, past the mount's own link.
+    std::string resolved;
+    EXPECT_EQ(PosixPlace_resolve((r / "link/b").string(), &resolved), PosixPlace_Answers);
+    EXPECT_EQ(resolved, fs::canonical(r / "elsewhere/a/b").string());
+    PosixShares_resetSources();
+    PosixPlace_forget();
+}
+
+struct GvfsOnHost : testing::Test {
+    TempDrive drive;
+    const long me = long(getuid()), other = long(getuid()) + 1;
+    fs::path mine = drive.root / "run-me/gvfs", theirs = drive.root / "run-other/gvfs";
+    const std::string share = "smb-share:server=127.0.0.1,share=public";
+
+    void SetUp() override
+    {
+        fs::create_directories(mine / share / "desk");
+        fs::create_directories(theirs / share / "desk");
+        std::ofstream(drive.root / "mountinfo")
+            << "68 28 0:58 / " + theirs.string() +
+                   " rw - fuse.gvfsd-fuse gvfsd-fuse rw,user_id=" + std::to_string(other) + "\n" + "69 28 0:59 / " +
+                   mine.string() + " rw - fuse.gvfsd-fuse gvfsd-fuse rw,user_id=" + std::to_string(me) + "\n";
+        PosixShares_setSources((drive.root / "mountinfo").string(), "");
+        PosixPlace_forget();
+        PosixShares_takeChoices();
+    }
+    void TearDown() override
+    {
+        unsetenv("SUDO_UID");
+        PosixShares_resetSources();
+        PosixPlace_forget();
+    }
+};
+
+TEST_F(GvfsOnHost, OfTwoUsersMountsOfOneShareTheCallersIsUsedAndTheChoiceIsTold)
+{
+    EXPECT_EQ(hostOf("\\\\127.0.0.1\\Public\\desk"), (mine / share / "desk").string());
+    std::vector<std::string> told = PosixShares_takeChoices();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(
+        told[0].find("the gvfs mount of user " + std::to_string(me) + " at " + (mine / share).string() + " is used"),
+        std::string::npos)
+        << told[0];
+    EXPECT_NE(told[0].find((theirs / share).string()), std::string::npos) << told[0];
+    if (geteuid() != 0)
+        return; // SUDO_UID counts only for root, whom sudo made
+    setenv("SUDO_UID", std::to_string(other).c_str(), 1);
+    PosixShares_setSources((drive.root / "mountinfo").string(), ""); // read again for the new caller
+    EXPECT_EQ(hostOf("\\\\127.0.0.1\\Public\\desk"), (theirs / share / "desk").string());
+}
+
+TEST_F(GvfsOnHost, TheShareKeepsTheSpellingTheUserTypedOverGvfsLowerCase)
+{
+    EXPECT_EQ(windowsOf(mine / share / "desk"), "\\\\127.0.0.1\\public\\desk");
+    PosixShares_noteSpelling("127.0.0.1", "Public");
+    EXPECT_EQ(windowsOf(mine / share / "desk"), "\\\\127.0.0.1\\Public\\desk");
+    PosixShares_noteSpelling("127.0.0.1", "PUBLIC"); // the first spelling stays
+    EXPECT_EQ(windowsOf(mine / share / "desk"), "\\\\127.0.0.1\\Public\\desk");
+}
+
+TEST(PosixShares, WithoutASessionFolderGvfsMountsAreFoundInTheHomesCache)
+{
+    TempDrive drive;
+    fs::path home = drive.root / "home";
+    fs::create_directories(home / ".cache/gvfs/smb-share:server=nas,share=docs/x");
+    const char* run = std::getenv("XDG_RUNTIME_DIR");
+    std::string keptRun = run ? run : "", keptHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("HOME", home.c_str(), 1);
+    PosixShares_resetSources();
+    EXPECT_EQ(hostOf("\\\\NAS\\Docs\\x"), (home / ".cache/gvfs/smb-share:server=nas,share=docs/x").string());
+    if (run)
+        setenv("XDG_RUNTIME_DIR", keptRun.c_str(), 1);
+    setenv("HOME", keptHome.c_str(), 1);
+    PosixShares_resetSources();
+}
+
+TEST(PosixShares, SmbnetfsMapsServerAndShareBothWays)
+{
+    TempDrive drive;
+    fs::path net = drive.root / "net";
+    fs::create_directories(net / "FileSrv/Public/Tools");
+    std::ofstream(drive.root / "mountinfo") << "70 28 0:60 / " + net.string() + " rw - fuse.smbnetfs smbnetfs rw\n";
+    PosixShares_setSources((drive.root / "mountinfo").string(), "");
+    PosixPlace_forget();
+    EXPECT_EQ(hostOf("\\\\FileSrv\\Public\\Tools\\a.exe"), (net / "FileSrv/Public/Tools/a.exe").string());
+    EXPECT_EQ(windowsOf(net / "FileSrv/Public/Tools"), "\\\\FileSrv\\Public\\Tools");
+    PosixShares_resetSources();
+    PosixPlace_forget();
 }

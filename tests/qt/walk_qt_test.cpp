@@ -162,6 +162,21 @@ private slots:
         listsNormallyAfterwards();
     }
 
+    // A shortcut whose name no Windows path can hold is not passed over in silence: the listing
+    // goes on with the others and then names it, with the reason, as one it could not open.
+    void aNameNoWindowsPathHoldsIsNamedWhenTheListingEnds()
+    {
+        QVERIFY(!h->services->link("t/ok.lnk", "C:\\old\\ok.txt").empty());
+        h->services->folder("t/sub");
+        std::filesystem::copy_file(h->services->drive.c / "t/ok.lnk", h->services->drive.c / "t/sub/a\\b.lnk",
+                                   std::filesystem::copy_options::none);
+        h->listFolder("C:\\t");
+        QCOMPARE(h->entries(), QStringList{entry("ok.lnk", "C:\\old\\ok.txt")});
+        QCOMPARE(h->boxTexts(), QStringList{u8("C:\\t\\sub\\a\\b.lnk が開けません (name Windows forbids)")});
+        QCOMPARE(h->text(IDC_COUNT_LABEL), found(1));
+        listsNormallyAfterwards();
+    }
+
     // 5,000 folders of 20 shortcuts each; the 20 of a folder are hard links of one image, so
     // the tree costs little room.
     void aLargeDesktopStopsTheDialogAndTheCliListsItWhole()
