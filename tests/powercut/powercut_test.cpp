@@ -65,6 +65,26 @@ std::vector<int> cutPoints(const std::vector<std::string>& flushes, std::mt19937
     return out;
 }
 
+// What differs between the metadata a shortcut had and has ("user.a added; ").
+std::string metaChange(const PowerCut_Meta& had, const PowerCut_Meta& has)
+{
+    char ids[160] = "";
+    if (had.mode != has.mode || had.uid != has.uid || had.gid != has.gid)
+        std::snprintf(ids, sizeof ids, "mode %o owner %u:%u -> mode %o owner %u:%u; ", unsigned(had.mode & 07777),
+                      unsigned(had.uid), unsigned(had.gid), unsigned(has.mode & 07777), unsigned(has.uid),
+                      unsigned(has.gid));
+    std::string out = ids;
+    for (const auto& [name, value] : has.xattrs)
+        if (!had.xattrs.count(name))
+            out += name + " added; ";
+        else if (had.xattrs.at(name) != value)
+            out += name + " changed; ";
+    for (const auto& [name, value] : had.xattrs)
+        if (!has.xattrs.count(name))
+            out += name + " gone; ";
+    return out;
+}
+
 // Why the shortcuts on disk are not each an image allowed ("" when they are), with the metadata
 // they had; *changed counts the new ones. Their folders may hold nothing else but, where temps,
 // temporary files of ours, which *tempsLeft counts.
@@ -86,7 +106,7 @@ std::string checkLinks(const CPowerCutDisk& disk, const std::vector<PowerCut_Lin
                     : isNew ? "its new image"
                             : "neither image");
         if (!(node->meta == l.meta))
-            return l.path + " lost its mode, owner or attributes";
+            return l.path + " has not the metadata it had: " + metaChange(l.meta, node->meta);
         n += isNew;
     }
     int left = 0;
