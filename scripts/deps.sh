@@ -11,8 +11,8 @@ packages=(cmake g++ make pkgconf googletest libgtest-dev libgmock-dev libbenchma
 packages+=(samba samba-vfs-modules smbclient python3-samba)
 # The packages (scripts/package.sh) and their checks.
 packages+=(dpkg-dev zip unzip lintian desktop-file-utils appstream man-db)
-# FUSE: the suites' mount that stops answering (tests/cli/still_fs.c) and the benchmarks' file
-# system that adds latency (bench/latency).
+# FUSE: the suites' mount that stops answering (tests/cli/still_fs.c), the power-cut suite's disk
+# (tests/powercut) and the benchmarks' file system that adds latency (bench/latency).
 packages+=(libfuse3-dev fuse3)
 # The Windows build, tested under Wine: the 32-bit Wine needs the i386 architecture.
 if [ "${PM_WINDOWS:-1}" = 1 ]; then
