@@ -126,14 +126,14 @@ std::string checkLinks(const CPowerCutDisk& disk, const std::vector<PowerCut_Lin
     return left && !temps ? std::to_string(left) + " temporary files left" : "";
 }
 
-// Why the state folder holds more than the journal and its lock ("" when it does not), or, where
-// temps, temporary files of ours.
+// Why the state folder holds more than the journal, its lock and the key of our temporary files'
+// names ("" when it does not), or, where temps, temporary files of ours.
 std::string checkState(const CPowerCutDisk& disk, const std::string& folder, bool temps)
 {
     std::vector<std::pair<std::string, PowerCut_Ino>> names;
     disk.entries(disk.at(folder), &names);
     for (const auto& e : names)
-        if (e.first != "journal" && e.first != "journal.lock" && !(temps && PosixFile_isTempName(e.first.c_str())))
+        if (e.first != "journal" && e.first != "journal.lock" && e.first != "temp.key" && !(temps && PosixFile_isTempName(e.first.c_str())))
             return folder + " holds " + e.first;
     return "";
 }

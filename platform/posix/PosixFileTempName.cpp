@@ -1,0 +1,119 @@
+// Our temporary files' names and their proof (HMAC-SHA-256, RFC 2104, over the journal's SHA-256).
+#include "platform/posix/PosixFileTempName.h"
+
+#include "journal/JournalSha256.h"
+#include "text/TextAscii.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <sys/random.h>
+#include <vector>
+
+namespace {
+constexpr char kPrefix[] = ".pathmend-";
+constexpr size_t kPrefixLen = sizeof kPrefix - 1, kSaltLen = 6, kProofLen = 16;
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+PosixFile_TempKeySource g_source = nullptr;
+std::once_flag g_asked;
+bool g_known = false;
+PosixFile_TempKey g_key;
+
+// n letters or digits from the kernel's random source (a clash with a live file of another run
+// only costs another try, so rand() will do where the source fails).
+std::string randomLetters(size_t n)
+{
+    std::vector<unsigned char> bits(n);
+    if (getrandom(bits.data(), n, 0) != ssize_t(n))
+        for (unsigned char& b : bits)
+            b = static_cast<unsigned char>(std::rand());
+    std::string out;
+    for (unsigned char b : bits)
+        out += kAlphabet[b % 62];
+    return out;
+}
+
+bool alnum(const char* s, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        if (!(TextAscii_isLetter(s[i]) || (s[i] >= '0' && s[i] <= '9')))
+            return false;
+    return s[n] == '\0';
+}
+
+Journal_Digest hmac(const PosixFile_TempKey& key, const std::string& message)
+{
+    std::vector<uint8_t> inner(64, 0x36), outer(64, 0x5c);
+    for (size_t i = 0; i < key.size(); ++i) {
+        inner[i] ^= key[i];
+        outer[i] ^= key[i];
+    }
+    inner.insert(inner.end(), message.begin(), message.end());
+    const Journal_Digest in = Journal_sha256(inner.data(), inner.size());
+    outer.insert(outer.end(), in.begin(), in.end());
+    return Journal_sha256(outer.data(), outer.size());
+}
+
+void putNumber(std::string* out, uint64_t v)
+{
+    for (int i = 0; i < 8; ++i)
+        *out += char(uint8_t(v >> (8 * i)));
+}
+
+std::string proof(const PosixFile_TempKey& key, const std::string& salt, ino_t folder, ino_t file)
+{
+    std::string message = "pathmend temporary file";
+    message += '\0';
+    message += salt;
+    putNumber(&message, uint64_t(folder));
+    putNumber(&message, uint64_t(file));
+    const Journal_Digest d = hmac(key, message);
+    std::string out;
+    for (size_t i = 0; i < kProofLen; ++i)
+        out += kAlphabet[d[i] % 62];
+    return out;
+}
+} // namespace
+
+void PosixFile_setTempKeySource(PosixFile_TempKeySource source) { g_source = source; }
+
+const PosixFile_TempKey* PosixFile_tempKey()
+{
+    std::call_once(g_asked, [] { g_known = g_source && g_source(&g_key); });
+    return g_known ? &g_key : nullptr;
+}
+
+bool PosixFile_isTempName(const char* name)
+{
+    if (std::strncmp(name, kPrefix, kPrefixLen) != 0)
+        return false;
+    const size_t rest = std::strlen(name + kPrefixLen);
+    return (rest == kSaltLen || rest == kSaltLen + kProofLen) && alnum(name + kPrefixLen, rest);
+}
+
+bool PosixFile_isKeyedTempName(const char* name)
+{
+    return PosixFile_isTempName(name) && std::strlen(name) == kPrefixLen + kSaltLen + kProofLen;
+}
+
+std::string PosixFile_randomTempName() { return kPrefix + randomLetters(kSaltLen); }
+
+std::string PosixFile_keyedTempName(const PosixFile_TempKey& key, ino_t folder, ino_t file)
+{
+    const std::string salt = randomLetters(kSaltLen);
+    return kPrefix + salt + proof(key, salt, folder, file);
+}
+
+bool PosixFile_keyedNameFits(const PosixFile_TempKey& key, const char* name, ino_t folder, ino_t file)
+{
+    if (!PosixFile_isKeyedTempName(name))
+        return false;
+    const std::string salt(name + kPrefixLen, kSaltLen);
+    const std::string expected = proof(key, salt, folder, file);
+    // Compared in full whatever differs first: the time says nothing of where.
+    unsigned char differs = 0;
+    for (size_t i = 0; i < kProofLen; ++i)
+        differs |= static_cast<unsigned char>(expected[i] ^ name[kPrefixLen + kSaltLen + i]);
+    return differs == 0;
+}
