@@ -36,9 +36,9 @@ bool mark(int fd, bool* marked, int* err)
     return false;
 }
 
-// The name the file of the stat made is to get in folder: keyed where there is a key (its proof
-// for this folder and this inode), else random (the file carries our mark instead).
-bool nameFor(const PosixFile_Folder& folder, const struct stat& made, std::string* name)
+// The name the open file fd is to get in folder: keyed where there is a key (its proof for this
+// folder and this file), else random (the file carries our mark instead).
+bool nameFor(const PosixFile_Folder& folder, int fd, std::string* name)
 {
     const PosixFile_TempKey* key = PosixFile_tempKey();
     if (!key) {
@@ -46,9 +46,10 @@ bool nameFor(const PosixFile_Folder& folder, const struct stat& made, std::strin
         return true;
     }
     struct stat dir;
-    if (PosixFile_cachedStat(folder.fd, &dir) != 0)
+    PosixFile_TempPlace place;
+    if (PosixFile_cachedStat(folder.fd, &dir) != 0 || !PosixFile_tempPlaceOf(fd, nullptr, dir.st_ino, &place))
         return false;
-    *name = PosixFile_keyedTempName(*key, dir.st_ino, made.st_ino);
+    *name = PosixFile_keyedTempName(*key, place);
     return true;
 }
 
@@ -73,7 +74,7 @@ bool createUnnamed(const PosixFile_Folder& folder, int* fd, std::string* name, s
     const std::string self = "/proc/self/fd/" + std::to_string(f);
     for (int attempt = 0; attempt < 64; ++attempt) {
         std::string n;
-        if (!nameFor(folder, *made, &n)) {
+        if (!nameFor(folder, f, &n)) {
             *err = errno;
             break;
         }
@@ -120,7 +121,7 @@ PosixFile_Status createNamed(const PosixFile_Folder& folder, int* fd, std::strin
             int err = 0;
             std::string keyed = n;
             if (!mark(f, marked, &err) ||
-                (PosixFile_tempKey() && (!nameFor(folder, held, &keyed) || renameToKeyed(folder.fd, n, keyed) != 0))) {
+                (PosixFile_tempKey() && (!nameFor(folder, f, &keyed) || renameToKeyed(folder.fd, n, keyed) != 0))) {
                 err = err ? err : errno;
                 PosixFile_removeTemp(folder.fd, folder.distant, n, f, n);
                 return PosixFile_failure(err, "name the temporary file " + folder.path + "/" + n);
@@ -147,14 +148,16 @@ bool carriesMark(int fd)
            std::memcmp(value, kMarkValue, sizeof kMarkValue - 1) == 0;
 }
 
-// Whether the named file, of stat st in the folder of inode dirIno, is ours by its form's rule: a
-// keyed name that fits it (any owner), or an older form's own file that carries our mark (fd:
-// the file, opened for reading; -1 before it is opened, when only its stat is asked).
-bool provedOurs(const char* name, ino_t dirIno, const struct stat& st, int fd)
+// Whether the named file in dir (inode dirIno), of stat st, is ours by its form's rule: a keyed
+// name that fits it (any owner), or an older form's own file that carries our mark (fd: the
+// file, opened for reading; -1 before it is opened, when it is looked at by name only).
+bool provedOurs(int dir, const char* name, ino_t dirIno, const struct stat& st, int fd)
 {
     if (PosixFile_isKeyedTempName(name)) {
         const PosixFile_TempKey* key = PosixFile_tempKey();
-        return key && single(st) && PosixFile_keyedNameFits(*key, name, dirIno, st.st_ino);
+        PosixFile_TempPlace place;
+        return key && single(st) && PosixFile_tempPlaceOf(fd < 0 ? dir : fd, fd < 0 ? name : nullptr, dirIno, &place) &&
+               place.file == st.st_ino && PosixFile_keyedNameFits(*key, name, place);
     }
     return ownSingle(st) && (fd < 0 || carriesMark(fd));
 }
@@ -164,13 +167,13 @@ bool provedOurs(const char* name, ino_t dirIno, const struct stat& st, int fd)
 void removeIfStale(int dir, ino_t dirIno, bool distant, const char* name)
 {
     struct stat named;
-    if (fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !provedOurs(name, dirIno, named, -1))
+    if (fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !provedOurs(dir, name, dirIno, named, -1))
         return;
     int fd = openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return;
     struct stat held, again;
-    if (fstat(fd, &held) == 0 && sameFile(held, named) && provedOurs(name, dirIno, held, fd) &&
+    if (fstat(fd, &held) == 0 && sameFile(held, named) && provedOurs(dir, name, dirIno, held, fd) &&
         flock(fd, LOCK_EX | LOCK_NB) == 0 && fstatat(dir, name, &again, AT_SYMLINK_NOFOLLOW) == 0 &&
         sameFile(held, again)) {
         PosixFile_removeTemp(dir, distant, name, fd, name); // where it fails, the next run tries again

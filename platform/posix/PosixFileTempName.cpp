@@ -5,6 +5,8 @@
 #include "text/TextAscii.h"
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <cstring>
 #include <mutex>
 #include <sys/random.h>
@@ -15,9 +17,9 @@ constexpr char kPrefix[] = ".pathmend-";
 constexpr size_t kPrefixLen = sizeof kPrefix - 1, kSaltLen = 6, kProofLen = 16;
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
+std::mutex g_lock; // the first ask may come from several workers at once
 PosixFile_TempKeySource g_source = nullptr;
-std::once_flag g_asked;
-bool g_known = false;
+bool g_asked = false, g_known = false;
 PosixFile_TempKey g_key;
 
 // n letters or digits from the kernel's random source (a clash with a live file of another run
@@ -61,13 +63,15 @@ void putNumber(std::string* out, uint64_t v)
         *out += char(uint8_t(v >> (8 * i)));
 }
 
-std::string proof(const PosixFile_TempKey& key, const std::string& salt, ino_t folder, ino_t file)
+std::string proof(const PosixFile_TempKey& key, const std::string& salt, const PosixFile_TempPlace& place)
 {
     std::string message = "pathmend temporary file";
     message += '\0';
     message += salt;
-    putNumber(&message, uint64_t(folder));
-    putNumber(&message, uint64_t(file));
+    putNumber(&message, uint64_t(place.folder));
+    putNumber(&message, uint64_t(place.file));
+    putNumber(&message, place.bornSec);
+    putNumber(&message, place.bornNsec);
     const Journal_Digest d = hmac(key, message);
     std::string out;
     for (size_t i = 0; i < kProofLen; ++i)
@@ -76,11 +80,19 @@ std::string proof(const PosixFile_TempKey& key, const std::string& salt, ino_t f
 }
 } // namespace
 
-void PosixFile_setTempKeySource(PosixFile_TempKeySource source) { g_source = source; }
+void PosixFile_setTempKeySource(PosixFile_TempKeySource source)
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_source = source;
+    g_asked = g_known = false;
+}
 
 const PosixFile_TempKey* PosixFile_tempKey()
 {
-    std::call_once(g_asked, [] { g_known = g_source && g_source(&g_key); });
+    std::lock_guard<std::mutex> hold(g_lock);
+    if (!g_asked)
+        g_known = g_source && g_source(&g_key);
+    g_asked = true;
     return g_known ? &g_key : nullptr;
 }
 
@@ -99,21 +111,35 @@ bool PosixFile_isKeyedTempName(const char* name)
 
 std::string PosixFile_randomTempName() { return kPrefix + randomLetters(kSaltLen); }
 
-std::string PosixFile_keyedTempName(const PosixFile_TempKey& key, ino_t folder, ino_t file)
+std::string PosixFile_keyedTempName(const PosixFile_TempKey& key, const PosixFile_TempPlace& place)
 {
     const std::string salt = randomLetters(kSaltLen);
-    return kPrefix + salt + proof(key, salt, folder, file);
+    return kPrefix + salt + proof(key, salt, place);
 }
 
-bool PosixFile_keyedNameFits(const PosixFile_TempKey& key, const char* name, ino_t folder, ino_t file)
+bool PosixFile_keyedNameFits(const PosixFile_TempKey& key, const char* name, const PosixFile_TempPlace& place)
 {
     if (!PosixFile_isKeyedTempName(name))
         return false;
     const std::string salt(name + kPrefixLen, kSaltLen);
-    const std::string expected = proof(key, salt, folder, file);
+    const std::string expected = proof(key, salt, place);
     // Compared in full whatever differs first: the time says nothing of where.
     unsigned char differs = 0;
     for (size_t i = 0; i < kProofLen; ++i)
         differs |= static_cast<unsigned char>(expected[i] ^ name[kPrefixLen + kSaltLen + i]);
     return differs == 0;
+}
+
+bool PosixFile_tempPlaceOf(int dir, const char* name, ino_t folderIno, PosixFile_TempPlace* place)
+{
+    struct statx sx;
+    const int flags = AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC | (name ? 0 : AT_EMPTY_PATH);
+    if (statx(dir, name ? name : "", flags, STATX_INO | STATX_BTIME, &sx) != 0)
+        return false;
+    *place = {folderIno, ino_t(sx.stx_ino), 0, 0};
+    if (sx.stx_mask & STATX_BTIME) {
+        place->bornSec = uint64_t(sx.stx_btime.tv_sec);
+        place->bornNsec = sx.stx_btime.tv_nsec;
+    }
+    return true;
 }
