@@ -1,5 +1,5 @@
-// Creation and removal of our temporary files: the mark that tells ours from anyone's, and the
-// lock that tells a live one.
+// Creation and removal of our temporary files: the proof that tells ours from anyone's (the keyed
+// name, else the mark), and the lock that tells a live one.
 #include "platform/posix/PosixFileTemp.h"
 
 #include "platform/posix/PosixFileCachedStat.h"

@@ -5,11 +5,11 @@
 #include "text/TextAscii.h"
 
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -133,7 +133,9 @@ bool PosixFile_keyedNameFits(const PosixFile_TempKey& key, const char* name, con
 bool PosixFile_tempPlaceOf(int dir, const char* name, ino_t folderIno, PosixFile_TempPlace* place)
 {
     struct statx sx;
-    const int flags = AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC | (name ? 0 : AT_EMPTY_PATH);
+    // As stat asks: a look from the kernel's cache alone might lack the birth time one time and
+    // have it the next (FUSE, NFS), and the proof would then not fit its own file.
+    const int flags = AT_SYMLINK_NOFOLLOW | (name ? 0 : AT_EMPTY_PATH);
     if (statx(dir, name ? name : "", flags, STATX_INO | STATX_BTIME, &sx) != 0)
         return false;
     *place = {folderIno, ino_t(sx.stx_ino), 0, 0};

@@ -51,6 +51,5 @@ std::string PosixFile_keyedTempName(const PosixFile_TempKey& key, const PosixFil
 // Whether a keyed name fits that file in that folder.
 bool PosixFile_keyedNameFits(const PosixFile_TempKey& key, const char* name, const PosixFile_TempPlace& place);
 // The place of name in the folder dir (null: of the descriptor dir itself), folderIno the folder's
-// inode, looked at without following a link and without a round trip where the kernel has it
-// cached; false where the look fails.
+// inode, looked at without following a link, as stat looks; false where the look fails.
 bool PosixFile_tempPlaceOf(int dir, const char* name, ino_t folderIno, PosixFile_TempPlace* place);

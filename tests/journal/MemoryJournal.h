@@ -59,7 +59,7 @@ struct MemoryFiles final : Journal_Files {
     std::map<std::string, uint64_t> ids;        // each file's identity; 0 for none known
     std::map<std::string, std::string> refused; // path -> the host's reason
     uint64_t nextId = 1;
-    uint64_t volume = 9; // the volume's number, as the host reads it now (a mount may change it)
+    uint64_t volume = 9;                  // the volume's number now: a mount may change it
     std::vector<std::string> readFolders; // the folder each read was given
 
     Journal_ReadResult read(const std::string& folder, const std::string& path, std::vector<uint8_t>* out,

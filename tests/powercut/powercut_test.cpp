@@ -133,7 +133,8 @@ std::string checkState(const CPowerCutDisk& disk, const std::string& folder, boo
     std::vector<std::pair<std::string, PowerCut_Ino>> names;
     disk.entries(disk.at(folder), &names);
     for (const auto& e : names)
-        if (e.first != "journal" && e.first != "journal.lock" && e.first != "temp.key" && !(temps && PosixFile_isTempName(e.first.c_str())))
+        if (e.first != "journal" && e.first != "journal.lock" && e.first != "temp.key" &&
+            !(temps && PosixFile_isTempName(e.first.c_str())))
             return folder + " holds " + e.first;
     return "";
 }
