@@ -1,4 +1,4 @@
-// Our temporary files' names and their proof (HMAC-SHA-256, RFC 2104, over the journal's SHA-256).
+// Our temporary files' names and their proof: HMAC-SHA-256 over the journal's SHA-256.
 #include "platform/posix/PosixFileTempName.h"
 
 #include "journal/JournalSha256.h"
