@@ -57,6 +57,7 @@ namespace {
 // mapped once: on a share every look the mapping makes at the disk is a round trip.
 void removeStaleTemps(const CliListing& listing)
 {
+    PosixFile_tempKey(); // the key of their names, asked here on the main thread before any worker
     char host[4096], folder[StrX_PathMax];
     std::string last;
     for (const CliEntry& e : listing.entries) {

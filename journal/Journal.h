@@ -23,7 +23,8 @@ struct Journal_BatchInfo {
 
 // Which file a rewrite made (the new file a rename put in the old one's place), as the host
 // knows it: on POSIX the device and inode. Unknown where the host cannot tell (a shell that
-// writes for us, the Windows host) and in journals written before it was noted.
+// writes for us, the Windows host) and in journals written before it was noted. The undo
+// compares the file's number only: the volume's may change at the next mount (JournalUndo.cpp).
 struct Journal_FileId {
     bool known = false;
     uint64_t volume = 0, file = 0;

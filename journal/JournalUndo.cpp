@@ -7,6 +7,14 @@
 // the batch after it) is a file we made too, though not the one this batch made, and so is one
 // this undo has just restored under another of its names. A file that merely holds the image
 // (a copy, or another user's file planted there with the same bytes) was made by someone else.
+//
+// The files are told apart by their number within their volume alone (Journal_FileId::file), not
+// by the volume's number: the host's is a device number, which a FUSE or network file system
+// gets anew at each mount and a local disk may after a reboot, so an undo after one would take
+// every file the batch made for someone else's. What the number alone leaves open is another file
+// system's file of that number, and the host reaches each file from the batch's folder name by
+// name (JournalStore.h), which puts it on the file system that path leads to: where the batch
+// wrote it.
 #include "journal/JournalUndo.h"
 
 #include "journal/JournalInFolder.h"
@@ -19,7 +27,7 @@
 #include <tuple>
 
 namespace {
-using Made = std::tuple<uint64_t, uint64_t, Journal_Digest>; // volume, file, image digest
+using Made = std::tuple<uint64_t, Journal_Digest>; // file, image digest
 
 struct Undo {
     Journal_Files* files;
@@ -31,7 +39,7 @@ struct Undo {
     {
         if (!e.newKnown || Journal_sha256(now.data(), now.size()) != e.newDigest)
             return false;
-        return !e.written.known || !id.known || made.count({id.volume, id.file, e.newDigest});
+        return !e.written.known || !id.known || made.count({id.file, e.newDigest});
     }
 
     Journal_UndoItem entry(const Journal_Entry& e)
@@ -55,9 +63,9 @@ struct Undo {
             item.outcome =
                 files->rewrite(e.path, e.oldImage, &written, &item.why) ? Journal_Restored : Journal_UndoFailed;
             if (item.outcome == Journal_Restored && written.known)
-                made.insert({written.volume, written.file, Journal_sha256(e.oldImage.data(), e.oldImage.size())});
+                made.insert({written.file, Journal_sha256(e.oldImage.data(), e.oldImage.size())});
         } else if (e.inPlace && Journal_isTorn(now, e.oldImage, e.newImage) &&
-                   (!e.written.known || !id.known || id == e.written)) {
+                   (!e.written.known || !id.known || id.file == e.written.file)) {
             Journal_FileId written; // a rewrite in place cut short: the old image is all there is to give back
             item.outcome =
                 files->rewrite(e.path, e.oldImage, &written, &item.why) ? Journal_Restored : Journal_UndoFailed;
@@ -133,7 +141,7 @@ Journal_UndoResult Journal_undo(uint64_t id, const std::string& options, Journal
     for (const Journal_Batch& any : journal.batches)
         for (const Journal_Entry& e : any.entries)
             if (e.written.known && e.newKnown)
-                undo.made.insert({e.written.volume, e.written.file, e.newDigest});
+                undo.made.insert({e.written.file, e.newDigest});
 
     Journal_BatchInfo info;
     info.kind = Journal_Undo;

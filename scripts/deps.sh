@@ -11,8 +11,8 @@ packages=(cmake g++ make pkgconf googletest libgtest-dev libgmock-dev libbenchma
 packages+=(samba samba-vfs-modules smbclient python3-samba)
 # The packages (scripts/package.sh) and their checks.
 packages+=(dpkg-dev zip unzip lintian desktop-file-utils appstream man-db)
-# FUSE: the suites' mount that stops answering (tests/cli/still_fs.c) and the benchmarks' file
-# system that adds latency (bench/latency).
+# FUSE: the suites' mount that stops answering (tests/cli/still_fs.c), the power-cut suite's disk
+# (tests/powercut) and the benchmarks' file system that adds latency (bench/latency).
 packages+=(libfuse3-dev fuse3)
 # GVfs itself over a Samba server of the suite's own (tests/cli/gvfs-share.sh).
 packages+=(samba gvfs-backends gvfs-fuse gvfs-daemons dbus)

@@ -1,51 +1,34 @@
-// Creation and removal of our temporary files: the mark that tells ours from anyone's, and the
-// lock that tells a live one.
+// Creation and removal of our temporary files: the proof that tells ours from anyone's (the keyed
+// name, else the mark), and the lock that tells a live one.
 #include "platform/posix/PosixFileTemp.h"
 
 #include "platform/posix/PosixFileCachedStat.h"
 #include "platform/posix/PosixFileWriteSteps.h"
 
-#include "text/TextAscii.h"
-
 #include <cerrno>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <set>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
-constexpr char kPrefix[] = ".pathmend-";
-constexpr size_t kPrefixLen = sizeof kPrefix - 1, kRandomLen = 6;
 constexpr char kMarkValue[] = "1";
-
-// A name of our form with six letters or digits from the kernel's random source (the 62^6 names
-// make a clash with a live file of another run rare; a clash only costs another try).
-std::string randomName()
-{
-    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    unsigned char bits[kRandomLen] = {};
-    if (getrandom(bits, sizeof bits, 0) != ssize_t(sizeof bits))
-        for (size_t i = 0; i < kRandomLen; ++i)
-            bits[i] = static_cast<unsigned char>(std::rand());
-    std::string name = kPrefix;
-    for (unsigned char b : bits)
-        name += kAlphabet[b % 62];
-    return name;
-}
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Marks the new file. A file system that refuses user attributes leaves it unmarked (and the
-// rewrite goes on); any other failure fails the creation.
+// Marks the new file where there is no key to name it by. A file system that refuses user
+// attributes leaves it unmarked (and the rewrite goes on); any other failure fails the creation.
 bool mark(int fd, bool* marked, int* err)
 {
+    *marked = false;
+    if (PosixFile_tempKey())
+        return true;
     *marked = PosixFile_writeSteps().fsetxattr(fd, PosixFile_TempMark, kMarkValue, sizeof kMarkValue - 1, 0) == 0;
     if (*marked || errno == ENOTSUP || errno == EOPNOTSUPP || errno == EPERM)
         return true;
@@ -53,10 +36,27 @@ bool mark(int fd, bool* marked, int* err)
     return false;
 }
 
-// The file made without a name, marked and locked, then linked under a name of our form: no name
-// ever leads to an unmarked or unlocked file of ours. False where the file system cannot make
-// such files (none of a share's can, nor FAT's) or gives them no name; *err is set only by a
-// failure the named way would meet too.
+// The name the open file fd is to get in folder: keyed where there is a key (its proof for this
+// folder and this file), else random (the file carries our mark instead).
+bool nameFor(const PosixFile_Folder& folder, int fd, std::string* name)
+{
+    const PosixFile_TempKey* key = PosixFile_tempKey();
+    if (!key) {
+        *name = PosixFile_randomTempName();
+        return true;
+    }
+    struct stat dir;
+    PosixFile_TempPlace place;
+    if (PosixFile_cachedStat(folder.fd, &dir) != 0 || !PosixFile_tempPlaceOf(fd, nullptr, dir.st_ino, &place))
+        return false;
+    *name = PosixFile_keyedTempName(*key, place);
+    return true;
+}
+
+// The file made without a name, marked or keyed, and locked, then linked under its name: no name
+// ever leads to a file of ours without its proof, or unlocked. False where the file system
+// cannot make such files (none of a share's can, nor FAT's) or gives them no name; *err is set
+// only by a failure the named way would meet too.
 bool createUnnamed(const PosixFile_Folder& folder, int* fd, std::string* name, struct stat* made, bool* marked,
                    int* err)
 {
@@ -73,7 +73,11 @@ bool createUnnamed(const PosixFile_Folder& folder, int* fd, std::string* name, s
     }
     const std::string self = "/proc/self/fd/" + std::to_string(f);
     for (int attempt = 0; attempt < 64; ++attempt) {
-        std::string n = randomName();
+        std::string n;
+        if (!nameFor(folder, f, &n)) {
+            *err = errno;
+            break;
+        }
         if (linkat(AT_FDCWD, self.c_str(), folder.fd, n.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             *fd = f;
             *name = n;
@@ -86,12 +90,26 @@ bool createUnnamed(const PosixFile_Folder& folder, int* fd, std::string* name, s
     return false;
 }
 
-// The file made under its name, then locked and marked; a clean-up may have removed it before
-// the lock, in which case its name is free again.
+// A file made under a random name takes its keyed name. Nothing else can be there (no one
+// without the key can name it), so where the file system cannot refuse to replace (SMB), the
+// plain rename is as safe.
+int renameToKeyed(int dir, const std::string& from, const std::string& to)
+{
+    if (renameat2(dir, from.c_str(), dir, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    return renameat(dir, from.c_str(), dir, to.c_str());
+}
+
+// The file made under a random name, then locked and, where there is a key, renamed to its keyed
+// name, else marked. Until then it carries no proof, so no clean-up takes it; the look after the
+// lock makes sure the name still leads to the file made.
 PosixFile_Status createNamed(const PosixFile_Folder& folder, int* fd, std::string* name, struct stat* made, bool* marked)
 {
+    PosixFile_tempKey(); // asked before a file is made, which would carry no proof while it is asked
     for (int attempt = 0; attempt < 64; ++attempt) {
-        std::string n = randomName();
+        std::string n = PosixFile_randomTempName();
         int f = openat(folder.fd, n.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (f < 0 && errno == EEXIST)
             continue;
@@ -101,12 +119,15 @@ PosixFile_Status createNamed(const PosixFile_Folder& folder, int* fd, std::strin
         if (flock(f, LOCK_EX) == 0 && PosixFile_cachedStat(f, &held) == 0 &&
             PosixFile_cachedStatAt(folder.fd, n.c_str(), AT_SYMLINK_NOFOLLOW, &named) == 0 && sameFile(held, named)) {
             int err = 0;
-            if (!mark(f, marked, &err)) {
+            std::string keyed = n;
+            if (!mark(f, marked, &err) ||
+                (PosixFile_tempKey() && (!nameFor(folder, f, &keyed) || renameToKeyed(folder.fd, n, keyed) != 0))) {
+                err = err ? err : errno;
                 PosixFile_removeTemp(folder.fd, folder.distant, n, f, n);
-                return PosixFile_failure(err, "mark the temporary file " + folder.path + "/" + n);
+                return PosixFile_failure(err, "name the temporary file " + folder.path + "/" + n);
             }
             *fd = f;
-            *name = n;
+            *name = keyed;
             *made = held;
             return {};
         }
@@ -115,8 +136,10 @@ PosixFile_Status createNamed(const PosixFile_Folder& folder, int* fd, std::strin
     return PosixFile_failure(EAGAIN, "create a temporary file in " + folder.path);
 }
 
-// A file the clean-up may consider at all, by its stat: regular, of no other name, ours.
-bool ownSingle(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == geteuid(); }
+// A file the clean-up may consider at all, by its stat: regular, of no other name; for the
+// older form, the effective user's too.
+bool single(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_nlink == 1; }
+bool ownSingle(const struct stat& st) { return single(st) && st.st_uid == geteuid(); }
 
 bool carriesMark(int fd)
 {
@@ -125,18 +148,32 @@ bool carriesMark(int fd)
            std::memcmp(value, kMarkValue, sizeof kMarkValue - 1) == 0;
 }
 
-// Another owner's file is looked at by name only; ours is opened for reading, to read its mark
-// and take its lock.
-void removeIfStale(int dir, bool distant, const char* name)
+// Whether the named file in dir (inode dirIno), of stat st, is ours by its form's rule: a keyed
+// name that fits it (any owner), or an older form's own file that carries our mark (fd: the
+// file, opened for reading; -1 before it is opened, when it is looked at by name only).
+bool provedOurs(int dir, const char* name, ino_t dirIno, const struct stat& st, int fd)
+{
+    if (PosixFile_isKeyedTempName(name)) {
+        const PosixFile_TempKey* key = PosixFile_tempKey();
+        PosixFile_TempPlace place;
+        return key && single(st) && PosixFile_tempPlaceOf(fd < 0 ? dir : fd, fd < 0 ? name : nullptr, dirIno, &place) &&
+               place.file == st.st_ino && PosixFile_keyedNameFits(*key, name, place);
+    }
+    return ownSingle(st) && (fd < 0 || carriesMark(fd));
+}
+
+// A file is looked at by name first; only one whose name or owner proves it ours is opened, for
+// reading, to take its lock (and read its mark).
+void removeIfStale(int dir, ino_t dirIno, bool distant, const char* name)
 {
     struct stat named;
-    if (fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !ownSingle(named))
+    if (fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !provedOurs(dir, name, dirIno, named, -1))
         return;
     int fd = openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return;
     struct stat held, again;
-    if (fstat(fd, &held) == 0 && ownSingle(held) && sameFile(held, named) && carriesMark(fd) &&
+    if (fstat(fd, &held) == 0 && sameFile(held, named) && provedOurs(dir, name, dirIno, held, fd) &&
         flock(fd, LOCK_EX | LOCK_NB) == 0 && fstatat(dir, name, &again, AT_SYMLINK_NOFOLLOW) == 0 &&
         sameFile(held, again)) {
         PosixFile_removeTemp(dir, distant, name, fd, name); // where it fails, the next run tries again
@@ -145,16 +182,6 @@ void removeIfStale(int dir, bool distant, const char* name)
     close(fd);
 }
 } // namespace
-
-bool PosixFile_isTempName(const char* name)
-{
-    if (std::strncmp(name, kPrefix, kPrefixLen) != 0 || std::strlen(name) != kPrefixLen + kRandomLen)
-        return false;
-    for (const char* c = name + kPrefixLen; *c; ++c)
-        if (!(TextAscii_isLetter(*c) || (*c >= '0' && *c <= '9')))
-            return false;
-    return true;
-}
 
 PosixFile_Status PosixFile_createTemp(const PosixFile_Folder& folder, int* fd, std::string* name, struct stat* made,
                                       bool* marked)
@@ -193,6 +220,7 @@ PosixFile_Status PosixFile_removeTemp(int dir, bool distant, const std::string& 
 
 void PosixFile_removeStaleTemps(const std::string& folder)
 {
+    PosixFile_tempKey(); // a fix's first clean-up asks it on the main thread, before any worker
     int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0)
         return;
@@ -202,9 +230,11 @@ void PosixFile_removeStaleTemps(const std::string& folder)
         close(dir);
         return;
     }
+    struct stat self;
+    const ino_t dirIno = fstat(dirfd(d), &self) == 0 ? self.st_ino : 0;
     while (dirent* e = readdir(d))
         if (PosixFile_isTempName(e->d_name))
-            removeIfStale(dirfd(d), distant, e->d_name);
+            removeIfStale(dirfd(d), dirIno, distant, e->d_name);
     closedir(d);
 }
 

@@ -1,24 +1,27 @@
 // The temporary file a rewrite writes beside the shortcut it replaces, and its removal. Its name is
-// our own and short, ".pathmend-XXXXXX" (16 bytes), so that a shortcut name of any length up to
-// the system's limit leaves room for it.
+// our own and short (".pathmend-" and 22 letters or digits, 32 bytes, PosixFileTempName.h), so
+// that a shortcut name of any length up to the system's limit leaves room for it.
 //
-// A name is not enough to tell our files from everyone else's: anyone who may write in a folder
-// can make a file of that name, and root runs over other users' folders. So each file carries our
-// mark, the extended attribute user.pathmend.temp, from before it has any content: where the file
-// system allows it, the file is made without a name (O_TMPFILE), marked and locked, and only then
-// linked under its name, so that no kill leaves a named file of ours unmarked; elsewhere (shares,
-// FUSE) it is made under its name and marked at once. The mark is taken off once the file is the
-// shortcut (PosixFileRewrite.h); a file system that refuses user attributes (FAT, some FUSE
-// servers) leaves the file unmarked, and the clean-up then leaves it to whoever made it.
+// A name of our form is not enough to tell our files from everyone else's: anyone who may write
+// in a folder can make a file of that name, and root runs over other users' folders. So each
+// file carries its proof from before it has any content (PosixFileTempName.h): its keyed name,
+// or, where there is no key, our mark, the extended attribute user.pathmend.temp. Where the file
+// system allows it, the file is made without a name (O_TMPFILE), given its proof and locked, and
+// only then linked under its name, so that no kill leaves a named file of ours without it;
+// elsewhere (shares, FUSE) it is made under a random name, locked and renamed to its keyed name
+// (or marked) at once. A keyed name needs nothing taken off once the file is the shortcut; the
+// mark is taken off after the rename (PosixFileRewrite.h), which a power cut may undo, and a file
+// system that refuses user attributes (FAT, some FUSE servers) leaves the file unmarked, which
+// the clean-up then leaves to whoever made it.
 //
 // The writer holds an exclusive flock on the file for as long as it lives, and the kernel drops
 // that lock when the writer dies, even by SIGKILL. The clean-up of a folder removes a file only
 // when all of these hold: its name is of our form, it is a regular file with no other hard link,
-// it belongs to the effective user, it carries our mark, and the clean-up can take that lock
-// itself (so it is no live run's). It looks at a file of another owner by name only, and opens
-// none of them for writing. A writer that had to make its file under its name checks, once
-// locked, that the name still names its file, since a clean-up may have taken it for a stale one
-// in the moment between its creation and its lock.
+// its name fits it under our key (whoever owns it: root's leftovers in a user's folder have
+// that user's owner) or, for the older form, it belongs to the effective user and carries our
+// mark, and the clean-up can take that lock itself (so it is no live run's). It looks at every
+// other file by name only, and opens none for writing. A writer that had to make its file under
+// its name checks, once locked, that the name still names its file.
 //
 // Every removal of one of our temporary files is PosixFile_removeTemp: on a network or FUSE file
 // system (PosixFileFolder.h) the file is closed before its name is removed, since the client
@@ -29,6 +32,7 @@
 #pragma once
 #include "platform/posix/PosixFileFolder.h"
 #include "platform/posix/PosixFileStatus.h"
+#include "platform/posix/PosixFileTempName.h"
 
 #include <sys/stat.h>
 
@@ -38,10 +42,9 @@
 inline constexpr char PosixFile_TempMark[] = "user.pathmend.temp";
 
 // Creates the locked, empty file (mode 0600) in folder: its descriptor, name and stat as made, and
-// whether it carries our mark.
+// whether it carries our mark (never where its name is keyed).
 PosixFile_Status PosixFile_createTemp(const PosixFile_Folder& folder, int* fd, std::string* name, struct stat* made,
                                       bool* marked);
-bool PosixFile_isTempName(const char* name);
 // Removes our temporary file name in the folder dir (a descriptor), fd its open descriptor, which
 // is closed: in the order the file system needs (distant: PosixFile_Folder::distant), tried again
 // where it fails. The failure names the file by shownAs (its host path).

@@ -150,6 +150,7 @@ Journal_Files* PosixJournal_files() { return &g_files; }
 void PosixJournal_install()
 {
     Journal_install(PosixJournal_store(), &g_files);
+    PosixFile_setTempKeySource(PosixJournal_tempKey);
     uint64_t limit;
     if (!Journal_parseLimit(std::getenv("PATHMEND_JOURNAL_LIMIT"), &limit))
         std::fprintf(stderr,

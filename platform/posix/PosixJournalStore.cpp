@@ -22,12 +22,14 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
 constexpr size_t kReadCap = size_t(1) << 31;
+constexpr char kTempKeyName[] = "temp.key";
 
 // What to do when the folder refused is another user's: the environment of the user who ran
 // sudo -E or su without - still names that user's folders.
@@ -302,7 +304,44 @@ struct Store final : Journal_Store {
 };
 
 Store g_store;
+
+// The key, read from the state folder dir, or made there: 32 random bytes, flushed with their
+// name before any temporary file is named by them. A key file that is not whole can only be
+// one whose making a crash cut short before that flush, which named nothing: it is made again.
+// One others may read is no secret and is not used.
+bool keyIn(int dir, PosixFile_TempKey* key)
+{
+    std::string why;
+    int fd = PosixSafe_openFile(dir, PosixJournal_folder(), kTempKeyName, O_RDWR | O_CREAT, nullptr, &why);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && (st.st_mode & 077) == 0;
+    if (ok && uint64_t(st.st_size) == key->size()) {
+        ok = pread(fd, key->data(), key->size(), 0) == ssize_t(key->size());
+    } else if (ok) {
+        ok = getrandom(key->data(), key->size(), 0) == ssize_t(key->size()) && ftruncate(fd, 0) == 0 &&
+             writeAll(fd, key->data(), key->size()) && PosixFile_writeSteps().fsync(fd) == 0 &&
+             PosixFile_writeSteps().fsync(dir) == 0;
+    }
+    close(fd);
+    return ok;
+}
 } // namespace
+
+bool PosixJournal_tempKey(PosixFile_TempKey* key)
+{
+    if (Journal_limit() == 0)
+        return false; // the journal turned off: its state folder is not ours to make
+    if (g_store.held.fd >= 0)
+        return keyIn(g_store.held.fd, key); // asked from within our own lock (the prune's replace)
+    std::string why;
+    if (!g_store.lock(&why))
+        return false;
+    const bool ok = keyIn(g_store.held.fd, key);
+    g_store.unlock();
+    return ok;
+}
 
 Journal_Store* PosixJournal_store() { return &g_store; }
 

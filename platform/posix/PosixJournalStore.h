@@ -17,9 +17,18 @@
 // anyone from the new one. Appends are write and fdatasync on a descriptor opened for the
 // append alone, in the folder held since the lock; the prune's replace is the durable rewrite
 // (PosixFileRewrite.h) in that folder.
+//
+// The state folder also keeps the key that names our temporary files (PosixFileTempName.h),
+// temp.key (0600), made once under the journal's lock and flushed with its name before its first
+// use. The first use of a run is on its main thread (a fix's clean-up of its folders, an undo's
+// first restore), before any worker makes a temporary file.
 #pragma once
 #include "journal/JournalStore.h"
+#include "platform/posix/PosixFileTempName.h"
 
 Journal_Store* PosixJournal_store();
 // The folder the journal lives in, as the environment names it now.
 std::string PosixJournal_folder();
+// The source of our temporary files' key (PosixFile_setTempKeySource): false where the state
+// folder cannot be used or the journal is turned off.
+bool PosixJournal_tempKey(PosixFile_TempKey* key);

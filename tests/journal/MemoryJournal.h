@@ -59,6 +59,7 @@ struct MemoryFiles final : Journal_Files {
     std::map<std::string, uint64_t> ids;        // each file's identity; 0 for none known
     std::map<std::string, std::string> refused; // path -> the host's reason
     uint64_t nextId = 1;
+    uint64_t volume = 9;                  // the volume's number now: a mount may change it
     std::vector<std::string> readFolders; // the folder each read was given
 
     Journal_ReadResult read(const std::string& folder, const std::string& path, std::vector<uint8_t>* out,
@@ -76,13 +77,13 @@ struct MemoryFiles final : Journal_Files {
         }
         *out = it->second;
         if (ids[path])
-            *id = {true, 9, ids[path]};
+            *id = {true, volume, ids[path]};
         return Journal_ReadDone;
     }
     bool rewrite(const std::string& path, const std::vector<uint8_t>& image, Journal_FileId* written,
                  std::string* why) override
     {
-        const Journal_FileId made{true, 9, nextId};
+        const Journal_FileId made{true, volume, nextId};
         if (!Journal_noteRewrite(path, files[path], image.data(), image.size(), why, made))
             return false;
         files[path] = image;

@@ -475,6 +475,8 @@ TEST_F(JournalTest, TheUndoIsConfinedToWhatItsBatchWrote)
         bool looked;     // the host was asked for the file
     } cases[] = {
         {"restored", "C:\\links\\sub\\a.lnk", "a0", nullptr, Journal_Restored, "", true},
+        {"restored after a mount gave the volume another number", "C:\\links\\a.lnk", "a0",
+         [](MemoryFiles* f, const std::string&) { f->volume = 10; }, Journal_Restored, "", true},
         {"outside the folder", "C:\\other\\a.lnk", "a0", nullptr, Journal_Damaged, "outside its batch's folder", false},
         {"climbing out", "C:\\links\\..\\secret\\a.lnk", "a0", nullptr, Journal_Damaged, "outside", false},
         {"prefix only", "C:\\links2\\a.lnk", "a0", nullptr, Journal_Damaged, "outside", false},

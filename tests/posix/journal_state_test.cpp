@@ -277,3 +277,54 @@ TEST_F(JournalStateTest, TheFolderHeldFromLockToUnlockIsTheOneWrittenWhateverThe
     EXPECT_EQ(slurp(drive.root / "state" / "held" / "journal"), "replaced");
     EXPECT_TRUE(fs::is_empty(state)) << "a name was looked up again";
 }
+
+// The key that names our temporary files is made once in the state folder, 0600, flushed into it
+// before it is used, and read back the same afterwards; one cut short before its flush is made
+// again, and one that others may read or that another user owns is no secret and is not used. A
+// journal turned off makes no state folder for it.
+TEST_F(JournalStateTest, TheTemporaryFilesKeyIsMadeOnceFlushedWithItsNameAndKeptSecret)
+{
+    const fs::path state = drive.root / "s" / "pathmend", key = state / "temp.key";
+    setenv("XDG_STATE_HOME", (drive.root / "s").c_str(), 1);
+    PosixFile_WriteSteps steps = PosixFile_writeSteps();
+    steps.fsync = watchedFsync;
+    PosixFile_setWriteSteps(&steps);
+    g_flushes.clear();
+    g_failFolderFlush = 0;
+    PosixFile_TempKey first{}, again{};
+    ASSERT_TRUE(PosixJournal_tempKey(&first));
+    EXPECT_EQ(modeOf(key), 0600u);
+    EXPECT_EQ(fs::file_size(key), first.size());
+    bool flushed = false;
+    for (const auto& [folder, names] : g_flushes)
+        flushed = flushed || (folder == state.string() && names.count("temp.key"));
+    EXPECT_TRUE(flushed) << "the key was not flushed into its folder before its use";
+    ASSERT_TRUE(PosixJournal_tempKey(&again));
+    EXPECT_EQ(again, first) << "a second run would name its files by another key";
+
+    fs::resize_file(key, 0); // a making cut short before its flush
+    ASSERT_TRUE(PosixJournal_tempKey(&again));
+    EXPECT_EQ(fs::file_size(key), again.size());
+
+    struct {
+        const char* what;
+        std::function<void()> make;
+    } refused[] = {
+        {"readable by others", [&] { fs::permissions(key, fs::perms::others_read, fs::perm_options::add); }},
+        {"another user's", [&] { ASSERT_EQ(chown(key.c_str(), OtherUser_uid, OtherUser_gid), 0); }},
+    };
+    for (const auto& c : refused) {
+        if (geteuid() != 0 && std::string(c.what) == "another user's")
+            continue; // only root can give a file away; root runs this suite in CI
+        fs::remove(key);
+        ASSERT_TRUE(PosixJournal_tempKey(&again)) << c.what;
+        c.make();
+        EXPECT_FALSE(PosixJournal_tempKey(&again)) << c.what;
+    }
+
+    setenv("XDG_STATE_HOME", (drive.root / "off").c_str(), 1);
+    setenv("PATHMEND_JOURNAL_LIMIT", "0", 1);
+    EXPECT_FALSE(PosixJournal_tempKey(&again));
+    unsetenv("PATHMEND_JOURNAL_LIMIT");
+    EXPECT_FALSE(fs::exists(drive.root / "off")) << "a journal turned off made a state folder";
+}
