@@ -3,11 +3,9 @@
 // made to fail through the write steps, so that its lines, counts and exit status are the ones a
 // user sees. The change cannot be taken back: each shortcut it touches is changed, with a warning
 // that says what failed, and the run exits 1; every shortcut is its old or its new image.
+#include "tests/cli/CliInProcess.h"
 #include "tests/cli/CliRun.h"
 
-#include "cli/CliArgs.h"
-#include "cli/CliCommands.h"
-#include "cli/CliHost.h"
 #include "platform/posix/PosixFileWriteSteps.h"
 
 #include <cerrno>
@@ -38,17 +36,7 @@ int fixWithFault(const fs::path& out)
         return fail ? (errno = EIO, -1) : 0;
     };
     PosixFile_setWriteSteps(&steps);
-    if (!std::freopen(out.c_str(), "w", stdout))
-        return 126;
-    const char* argv[] = {"pathmend-cli", "fix", "--subfolders", "--before", "C:\\old", "--after", "C:\\new", "C:\\links"};
-    CliArgs args;
-    std::string error;
-    if (!CliArgs_parse(int(std::size(argv)), const_cast<char**>(argv), &args, &error))
-        return 125;
-    CliHost_start();
-    const int status = Cli_fix(args);
-    std::fflush(stdout);
-    return status;
+    return CliInProcess_fix({"fix", "--subfolders", "--before", "C:\\old", "--after", "C:\\new", "C:\\links"}, out.c_str());
 }
 } // namespace
 

@@ -7,11 +7,9 @@
 // GVfs's, which also cannot write into a file, both runs refuse them alike and leave them. A kill in the
 // middle of the write (the fix run in a child process with its write steps stopping it) leaves a
 // file that the next fix of the folder, or the undo, recognises from the journal and restores.
+#include "tests/cli/CliInProcess.h"
 #include "tests/cli/CliRun.h"
 
-#include "cli/CliArgs.h"
-#include "cli/CliCommands.h"
-#include "cli/CliHost.h"
 #include "platform/posix/PosixFileWriteSteps.h"
 #include "platform/posix/PosixFs.h"
 
@@ -202,19 +200,7 @@ int fixKilled()
         return ::ftruncate(fd, length);
     };
     PosixFile_setWriteSteps(&steps);
-    if (!std::freopen("/dev/null", "w", stdout))
-        return 126;
-    std::vector<const char*> argv = {"pathmend-cli"};
-    for (const std::string& a : kShorter)
-        argv.push_back(a.c_str());
-    CliArgs args;
-    std::string error;
-    if (!CliArgs_parse(int(argv.size()), const_cast<char**>(argv.data()), &args, &error))
-        return 125;
-    CliHost_start();
-    const int status = Cli_fix(args);
-    std::fflush(stdout);
-    return status;
+    return CliInProcess_fix(kShorter, "/dev/null");
 }
 } // namespace
 
@@ -284,20 +270,7 @@ int fixFailing()
         return ::write(fd, d, n);
     };
     PosixFile_setWriteSteps(&steps);
-    if (!std::freopen(g_out.c_str(), "w", stdout))
-        return 126;
-    std::vector<const char*> argv = {"pathmend-cli"};
-    const std::vector<std::string> json = with(kShorter, "--json");
-    for (const std::string& a : json)
-        argv.push_back(a.c_str());
-    CliArgs args;
-    std::string error;
-    if (!CliArgs_parse(int(argv.size()), const_cast<char**>(argv.data()), &args, &error))
-        return 125;
-    CliHost_start();
-    const int status = Cli_fix(args);
-    std::fflush(stdout);
-    return status;
+    return CliInProcess_fix(with(kShorter, "--json"), g_out.c_str());
 }
 } // namespace
 
