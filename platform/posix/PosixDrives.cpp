@@ -34,6 +34,7 @@ struct Table {
     bool loaded = false;
     std::string dosdevices; // empty when there is none
     Drive drives[26];
+    int winePrefix = -1; // system.reg beside dosdevices, looked at once per reading (-1: not yet)
 };
 Table g_table;
 
@@ -262,11 +263,16 @@ bool shareRoot(const std::string& server, const std::string& share, std::string&
 
 const std::string& dosdevicesFolder() { return table().dosdevices; }
 
+// Asked for every target a fix describes (its volume facts and its form): once per reading of
+// the table, not a stat each time.
 bool isWinePrefix()
 {
-    const std::string& d = table().dosdevices;
-    struct stat st;
-    return !d.empty() && ::stat((d + "/../system.reg").c_str(), &st) == 0;
+    Table& t = table();
+    if (t.winePrefix < 0) {
+        struct stat st;
+        t.winePrefix = !t.dosdevices.empty() && ::stat((t.dosdevices + "/../system.reg").c_str(), &st) == 0;
+    }
+    return t.winePrefix == 1;
 }
 
 } // namespace posixfs
