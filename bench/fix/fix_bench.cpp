@@ -1,9 +1,11 @@
-// What pathmend-cli's fix costs beside the floor of a durable rewrite made file by file: for
-// each shortcut, its bytes read and written beside it, flushed, renamed over it, and its folder
-// flushed. That floor is what a rewrite that flushes every file alone cannot go below; a fix
-// that shares its flushes among many shortcuts can. The fix is the built program itself, run as
-// a user runs it (listing, rule, codec, checks, journal), with its output thrown away once its
-// counts were checked.
+// What pathmend-cli's fix costs beside two floors of a durable rewrite of the same shortcuts:
+//   per-file: for each shortcut, its bytes read and written beside it, flushed, renamed over it,
+//     and its folder flushed; what a rewrite that flushes every file alone cannot go below;
+//   grouped: on 4 threads every shortcut read and written beside it, one syncfs, the renames on
+//     4 threads, one fsync per folder; what a rewrite that shares its flushes, as the fix does,
+//     cannot go below (floorGrouped).
+// The fix is the built program itself, run as a user runs it (listing, rule, codec, checks,
+// journal), with its output thrown away once its counts were checked.
 //
 // Floor and fix alternate round by round in one process, and the figure is the median of the
 // per-round ratios, so that a noisy moment on a shared machine touches both sides of a round
@@ -16,7 +18,8 @@
 // in 100 folders of N/100. N is PM_BENCH_N (default 10,000); rounds PM_BENCH_ROUNDS (default 5).
 // Where fsync costs nothing (tmpfs) the floor is only the system calls, and the ratio says how
 // much work the fix does beyond them; on a disk it says how much of the flushing the groups save.
-// PM_BENCH_KEEP keeps the trees, for strace and perf.
+// PM_BENCH_KEEP keeps the trees, for strace and perf; PM_BENCH_GROUPED_ONLY leaves out the
+// per-file floor (at 100,000 shortcuts on a disk it takes minutes a round).
 #include "bench/RunProgram.h"
 #include "platform/posix/PosixNewShortcut.h"
 
@@ -25,14 +28,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -102,6 +108,51 @@ void floorRewrite(const std::vector<std::string>& hosts)
     }
 }
 
+// The floor of a grouped rewrite, which shares its flushes as the fix does: on 4 threads, each
+// file read and its new image written beside it under a name of its own; one syncfs for them all;
+// on 4 threads the renames over the originals; then one fsync per folder, on 4 threads. Nothing
+// is checked, locked, noted or kept open: the system calls of the durable steps alone.
+void floorGrouped(const std::vector<std::string>& hosts)
+{
+    constexpr int kThreads = 4;
+    auto onThreads = [&](size_t n, const std::function<void(size_t)>& each) {
+        std::atomic<size_t> next{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&] {
+                for (size_t i; (i = next++) < n;)
+                    each(i);
+            });
+        for (std::thread& t : threads)
+            t.join();
+    };
+    auto temp = [&](size_t i) { return hosts[i].substr(0, hosts[i].rfind('/')) + "/.floor-" + std::to_string(i); };
+    onThreads(hosts.size(), [&](size_t i) {
+        char buf[65536];
+        int in = open(hosts[i].c_str(), O_RDONLY | O_CLOEXEC);
+        ssize_t n = in >= 0 ? read(in, buf, sizeof buf) : -1;
+        if (in >= 0)
+            close(in);
+        int out = open(temp(i).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        check(n > 0 && out >= 0 && write(out, buf, size_t(n)) == n, "floor: write failed");
+        close(out);
+    });
+    int any = open(hosts.front().c_str(), O_RDONLY | O_CLOEXEC);
+    check(any >= 0 && syncfs(any) == 0, "floor: syncfs failed");
+    close(any);
+    onThreads(hosts.size(), [&](size_t i) { check(rename(temp(i).c_str(), hosts[i].c_str()) == 0, "floor: rename failed"); });
+    std::vector<std::string> folders;
+    for (const std::string& p : hosts)
+        folders.push_back(p.substr(0, p.rfind('/')));
+    std::sort(folders.begin(), folders.end());
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    onThreads(folders.size(), [&](size_t i) {
+        int dir = open(folders[i].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        check(dir >= 0 && fsync(dir) == 0, "floor: folder flush failed");
+        close(dir);
+    });
+}
+
 // One fix by the given program, checked to have changed all n shortcuts.
 void runFix(const char* program, const std::string& folder, bool subtree, const char* before, const char* after, int n)
 {
@@ -128,12 +179,13 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-void measure(const char* what, const std::string& layout, int folders, int n, int rounds, const char* baseline)
+void measure(const char* what, const std::string& layout, int folders, int n, int rounds, const char* baseline,
+             bool perFile)
 {
     const std::vector<std::string> hosts = makeTree(layout, n, folders);
     const std::string folder = "C:\\" + layout;
     const char* dirs[2] = {"C:\\old", "C:\\new"};
-    std::vector<double> floors, ours, base, ratios, baseRatios;
+    std::vector<double> floors, grouped, ours, base, ratios, groupedRatios, baseRatios;
     int at = 0; // which target folder the shortcuts lead into now
     auto fix = [&](const char* program) {
         runFix(program, folder, folders > 1, dirs[at], dirs[1 - at], n);
@@ -142,23 +194,32 @@ void measure(const char* what, const std::string& layout, int folders, int n, in
     fix(PATHMEND_CLI); // warm: the cache holds every shortcut, the journal has its first batch
     for (int r = 0; r < rounds; ++r) {
         auto t = std::chrono::steady_clock::now();
-        floorRewrite(hosts);
-        floors.push_back(seconds(t));
+        if (perFile) {
+            floorRewrite(hosts);
+            floors.push_back(seconds(t));
+        }
+        t = std::chrono::steady_clock::now();
+        floorGrouped(hosts);
+        grouped.push_back(seconds(t));
         t = std::chrono::steady_clock::now();
         fix(PATHMEND_CLI);
         ours.push_back(seconds(t));
-        ratios.push_back(ours.back() / floors.back());
+        if (perFile)
+            ratios.push_back(ours.back() / floors.back());
+        groupedRatios.push_back(ours.back() / grouped.back());
         if (baseline) {
             t = std::chrono::steady_clock::now();
             fix(baseline);
             base.push_back(seconds(t));
-            baseRatios.push_back(base.back() / floors.back());
+            baseRatios.push_back(base.back() / grouped.back());
         }
     }
-    std::printf("%-26s N=%-7d fix %9.1f ms  floor %9.1f ms  ratio %.2fx  (%.1f us per shortcut)", what, n,
-                median(ours) * 1e3, median(floors) * 1e3, median(ratios), median(ours) * 1e6 / n);
+    std::printf("%-26s N=%-7d fix %9.1f ms (%.1f us per shortcut)  grouped floor %8.1f ms ratio %.2fx", what, n,
+                median(ours) * 1e3, median(ours) * 1e6 / n, median(grouped) * 1e3, median(groupedRatios));
+    if (perFile)
+        std::printf("  per-file floor %9.1f ms ratio %.2fx", median(floors) * 1e3, median(ratios));
     if (baseline)
-        std::printf("  baseline %9.1f ms ratio %.2fx", median(base) * 1e3, median(baseRatios));
+        std::printf("  baseline %9.1f ms ratio %.2fx (grouped)", median(base) * 1e3, median(baseRatios));
     std::printf("\n");
     std::fflush(stdout);
 }
@@ -184,8 +245,9 @@ int main()
     setenv("LC_ALL", "C.UTF-8", 1);
     std::printf("in %s, %d rounds%s\n", g_root.c_str(), rounds, baseline ? ", with the baseline" : "");
     std::fflush(stdout); // before the fixes fork
-    measure("one folder", "flat", 1, n, rounds, baseline);
-    measure("100 folders, subfolders", "tree", 100, n, rounds, baseline);
+    const bool perFile = !std::getenv("PM_BENCH_GROUPED_ONLY");
+    measure("one folder", "flat", 1, n, rounds, baseline, perFile);
+    measure("100 folders, subfolders", "tree", 100, n, rounds, baseline, perFile);
     if (std::getenv("PM_BENCH_KEEP")) {
         std::printf("trees kept in %s (WINEPREFIX %s, XDG_STATE_HOME %s)\n", (g_root / "c").c_str(),
                     (g_root / "prefix").c_str(), (g_root / "state").c_str());

@@ -57,6 +57,13 @@ struct PosixFile_Rewrite {
     std::string name;                            // target's name in it
     int fd = -1;
     struct stat old = {};
+    // From the stat the checks took on opening it: its immutable or append-only flag, where the
+    // file system tells it there (else the checks ask FS_IOC_GETFLAGS).
+    bool oldFlagsKnown = false, oldImmutable = false;
+    // Its attribute names, listed once by the checks for the Samba attribute, the owner rules and
+    // the copy (oldAttrsListed false where the listing failed: each asks for itself again).
+    bool oldAttrsListed = false;
+    std::vector<std::string> oldAttrs;
     // The new image beside the old file, ours (locked) until it is renamed or removed.
     int tempFd = -1;
     std::string temp, tempName; // its host path (for messages), and its name in dir

@@ -10,10 +10,16 @@
 #include <sys/xattr.h>
 
 #include <cerrno>
+#include <utility>
 
 namespace {
 PosixFile_Status dosAttributes(const PosixFile_Rewrite& rw)
 {
+    bool listed = false; // a file whose names lack it has none: nothing to ask
+    for (const std::string& name : rw.oldAttrs)
+        listed = listed || name == PosixDosAttrib_Name;
+    if (rw.oldAttrsListed && !listed)
+        return {};
     uint8_t blob[256];
     const ssize_t n = fgetxattr(rw.fd, PosixDosAttrib_Name, blob, sizeof blob);
     if (n < 0 && (errno == ENODATA || errno == ENOTSUP))
@@ -49,9 +55,12 @@ PosixFile_Status againstOpens(const PosixFile_Rewrite& rw, const PosixSamba_Open
                              rw.target + " is open by a network client (" + PosixSamba_describe(it->second) + ")");
 }
 
-// Whether the rewrite's folder lies in an exported share; a refusal where that is unknown.
-bool shared(const PosixFile_Rewrite& rw, PosixFile_Status* refusal)
+// Whether the rewrite's folder lies in a share a running server exports; a refusal where that
+// is unknown. fresh: the server looked for afresh, as the opens are right before the renames.
+bool shared(const PosixFile_Rewrite& rw, PosixFile_Status* refusal, bool fresh)
 {
+    if (!PosixSamba_serverRunning(fresh))
+        return false; // no server, no clients: whatever a configuration exports, nobody holds it
     std::shared_ptr<const PosixSamba_Shares> shares = PosixSamba_shares();
     if (!shares->known) {
         *refusal = PosixFile_refusal(PosixFile_ClientsUnknown,
@@ -65,7 +74,7 @@ bool shared(const PosixFile_Rewrite& rw, PosixFile_Status* refusal)
 PosixFile_Status PosixFile_sambaRefusal(const PosixFile_Rewrite& rw)
 {
     PosixFile_Status st = dosAttributes(rw);
-    if (st.result != PosixFile_Ok || !shared(rw, &st))
+    if (st.result != PosixFile_Ok || !shared(rw, &st, false))
         return st;
     return againstOpens(rw, *PosixSamba_opens(false));
 }
@@ -73,9 +82,10 @@ PosixFile_Status PosixFile_sambaRefusal(const PosixFile_Rewrite& rw)
 void PosixFile_sambaRecheck(const PosixFile_RewriteGroup& group, std::vector<PosixFile_Status>* out)
 {
     std::shared_ptr<const PosixSamba_Opens> opens;
+    bool fresh = true; // the server looked for once per group
     for (size_t i = 0; i < out->size(); ++i) {
         PosixFile_Status unknown;
-        if ((*out)[i].result != PosixFile_Ok || !shared(*group.members[i], &unknown)) {
+        if ((*out)[i].result != PosixFile_Ok || !shared(*group.members[i], &unknown, std::exchange(fresh, false))) {
             if (unknown.result != PosixFile_Ok && (*out)[i].result == PosixFile_Ok)
                 (*out)[i] = unknown;
             continue;
