@@ -41,6 +41,9 @@ struct PosixFile_Folder {
     // held, not per rewrite (-1 until asked). A right taken away later makes the creation itself
     // fail, with its reason.
     mutable std::atomic<int> creatable{-1};
+    // Whether its file system refused a rename that must not replace (RENAME_NOREPLACE), so
+    // that our temporary files take their keyed names by a plain rename at once (PosixFileTemp.h).
+    mutable std::atomic<bool> noReplaceRefused{false};
 
     PosixFile_Folder() = default;
     PosixFile_Folder(const PosixFile_Folder&) = delete;

@@ -10,7 +10,6 @@
 #include <sys/xattr.h>
 
 #include <cerrno>
-#include <utility>
 
 namespace {
 PosixFile_Status dosAttributes(const PosixFile_Rewrite& rw)
@@ -56,10 +55,10 @@ PosixFile_Status againstOpens(const PosixFile_Rewrite& rw, const PosixSamba_Open
 }
 
 // Whether the rewrite's folder lies in a share a running server exports; a refusal where that
-// is unknown. fresh: the server looked for afresh, as the opens are right before the renames.
-bool shared(const PosixFile_Rewrite& rw, PosixFile_Status* refusal, bool fresh)
+// is unknown. Both answers are kept for two seconds, as the shares alone were.
+bool shared(const PosixFile_Rewrite& rw, PosixFile_Status* refusal)
 {
-    if (!PosixSamba_serverRunning(fresh))
+    if (!PosixSamba_serverRunning(false))
         return false; // no server, no clients: whatever a configuration exports, nobody holds it
     std::shared_ptr<const PosixSamba_Shares> shares = PosixSamba_shares();
     if (!shares->known) {
@@ -74,7 +73,7 @@ bool shared(const PosixFile_Rewrite& rw, PosixFile_Status* refusal, bool fresh)
 PosixFile_Status PosixFile_sambaRefusal(const PosixFile_Rewrite& rw)
 {
     PosixFile_Status st = dosAttributes(rw);
-    if (st.result != PosixFile_Ok || !shared(rw, &st, false))
+    if (st.result != PosixFile_Ok || !shared(rw, &st))
         return st;
     return againstOpens(rw, *PosixSamba_opens(false));
 }
@@ -82,10 +81,9 @@ PosixFile_Status PosixFile_sambaRefusal(const PosixFile_Rewrite& rw)
 void PosixFile_sambaRecheck(const PosixFile_RewriteGroup& group, std::vector<PosixFile_Status>* out)
 {
     std::shared_ptr<const PosixSamba_Opens> opens;
-    bool fresh = true; // the server looked for once per group
     for (size_t i = 0; i < out->size(); ++i) {
         PosixFile_Status unknown;
-        if ((*out)[i].result != PosixFile_Ok || !shared(*group.members[i], &unknown, std::exchange(fresh, false))) {
+        if ((*out)[i].result != PosixFile_Ok || !shared(*group.members[i], &unknown)) {
             if (unknown.result != PosixFile_Ok && (*out)[i].result == PosixFile_Ok)
                 (*out)[i] = unknown;
             continue;

@@ -100,15 +100,20 @@ bool createUnnamed(const PosixFile_Folder& folder, int* fd, std::string* name, s
 }
 
 // A file made under a random name takes its keyed name. Nothing else can be there (no one
-// without the key can name it), so where the file system cannot refuse to replace (SMB), the
-// plain rename is as safe.
-int renameToKeyed(int dir, const std::string& from, const std::string& to)
+// without the key can name it), so where the file system cannot refuse to replace (SMB, many
+// FUSE servers), the plain rename is as safe. Such a folder is told once: its refusal comes
+// only after both names were looked up, with the folder held, which on a share costs two round
+// trips in which no other name of the folder can change.
+int renameToKeyed(const PosixFile_Folder& folder, const std::string& from, const std::string& to)
 {
-    if (renameat2(dir, from.c_str(), dir, to.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return -1;
-    return renameat(dir, from.c_str(), dir, to.c_str());
+    if (!folder.noReplaceRefused.load()) {
+        if (renameat2(folder.fd, from.c_str(), folder.fd, to.c_str(), RENAME_NOREPLACE) == 0)
+            return 0;
+        if (errno != EINVAL && errno != ENOSYS)
+            return -1;
+        folder.noReplaceRefused.store(true);
+    }
+    return renameat(folder.fd, from.c_str(), folder.fd, to.c_str());
 }
 
 // The file made under a random name, then locked and, where there is a key, renamed to its keyed
@@ -130,7 +135,7 @@ PosixFile_Status createNamed(const PosixFile_Folder& folder, int* fd, std::strin
             int err = 0;
             std::string keyed = n;
             if (!mark(f, marked, &err) ||
-                (PosixFile_tempKey() && (!nameFor(folder, f, &keyed) || renameToKeyed(folder.fd, n, keyed) != 0))) {
+                (PosixFile_tempKey() && (!nameFor(folder, f, &keyed) || renameToKeyed(folder, n, keyed) != 0))) {
                 err = err ? err : errno;
                 PosixFile_removeTemp(folder.fd, folder.distant, n, f, n);
                 return PosixFile_failure(err, "name the temporary file " + folder.path + "/" + n);
