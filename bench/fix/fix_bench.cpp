@@ -14,13 +14,21 @@
 // run in the same rounds, so that before and after come from one run.
 //
 // The shortcuts are written once by our writer into a temporary drive (c: → a folder below
-// PM_BENCH_DIR, default /tmp; the journal's state folder is there too): N in one folder, and N
+// PM_BENCH_DIR, default /tmp; the journals' state folders are there too, one per layout): N in one folder, and N
 // in 100 folders of N/100. N is PM_BENCH_N (default 10,000); rounds PM_BENCH_ROUNDS (default 5).
 // Where fsync costs nothing (tmpfs) the floor is only the system calls, and the ratio says how
 // much work the fix does beyond them; on a disk it says how much of the flushing the groups save.
 // PM_BENCH_KEEP keeps the trees, for strace and perf; PM_BENCH_GROUPED_ONLY leaves out the
-// per-file floor (at 100,000 shortcuts on a disk it takes minutes a round).
+// per-file floor (at 100,000 shortcuts on a disk it takes minutes a round);
+// PM_BENCH_FLOOR_THREADS runs the grouped floor on that many threads instead of 4 (on 1 it is
+// what the fix, which makes its steps on a disk on one thread, is to be held to). After the rounds, one
+// more fix runs inside a child of the benchmark, where bench/HeapCount counts its heap: its peak
+// per shortcut, and beyond the texts it must hold for each (path, old and new target).
+#include "bench/HeapCount.h"
 #include "bench/RunProgram.h"
+#include "cli/CliArgs.h"
+#include "cli/CliCommands.h"
+#include "cli/CliHost.h"
 #include "platform/posix/PosixNewShortcut.h"
 
 #include <fcntl.h>
@@ -114,7 +122,7 @@ void floorRewrite(const std::vector<std::string>& hosts)
 // is checked, locked, noted or kept open: the system calls of the durable steps alone.
 void floorGrouped(const std::vector<std::string>& hosts)
 {
-    constexpr int kThreads = 4;
+    const int kThreads = envInt("PM_BENCH_FLOOR_THREADS", 4);
     auto onThreads = [&](size_t n, const std::function<void(size_t)>& each) {
         std::atomic<size_t> next{0};
         std::vector<std::thread> threads;
@@ -168,6 +176,52 @@ void runFix(const char* program, const std::string& folder, bool subtree, const 
           ("the fix did not change every shortcut: " + text.substr(text.size() > 300 ? text.size() - 300 : 0)).c_str());
 }
 
+// Peak heap of one fix beyond what was live before it, per shortcut: the CLI's own fix, run as
+// main runs it, in a child (its output thrown away), which sends its figure back through a pipe.
+// texts: the bytes per shortcut of what any fix must hold and print for it (its path, its old
+// target and its new one, with their terminators), which the figure is also given beyond.
+void memoryOf(const std::string& folder, bool subtree, const char* before, const char* after, int n, double texts)
+{
+    int pipeFds[2];
+    check(pipe(pipeFds) == 0, "no pipe");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(pipeFds[0]);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        std::vector<std::string> args = {"pathmend-cli", "fix", "--before", before, "--after", after};
+        if (subtree)
+            args.push_back("-s");
+        args.push_back(folder);
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        CliArgs parsed;
+        std::string error;
+        if (!CliArgs_parse(int(argv.size()), argv.data(), &parsed, &error))
+            _exit(2);
+        CliHost_startFor(parsed);
+        const long long live = HeapCount_current();
+        HeapCount_resetPeak();
+        const int status = Cli_fix(parsed);
+        const long long peak = HeapCount_peak() - live;
+        std::fflush(stdout);
+        (void)!write(pipeFds[1], &peak, sizeof peak);
+        _exit(status);
+    }
+    close(pipeFds[1]);
+    long long peak = -1;
+    const bool got = read(pipeFds[0], &peak, sizeof peak) == ssize_t(sizeof peak);
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    check(got && WIFEXITED(status) && WEXITSTATUS(status) == 0, "the fix in the child did not change every shortcut");
+    std::printf("%-26s N=%-7d peak heap %.0f B per shortcut, %.0f B beyond its texts (%.0f B)\n", "", n,
+                double(peak) / n, double(peak) / n - texts, texts);
+    std::fflush(stdout);
+}
+
 double seconds(const std::chrono::steady_clock::time_point& since)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -183,6 +237,10 @@ void measure(const char* what, const std::string& layout, int folders, int n, in
              bool perFile)
 {
     const std::vector<std::string> hosts = makeTree(layout, n, folders);
+    // A journal of its own per layout: one that reaches its limit makes every later fix prune it
+    // (a rewrite of the whole journal, PosixJournalStore.h), a cost of how many fixes ran before,
+    // not of this layout; at 100,000 shortcuts the first layout's rounds alone come near it.
+    setenv("XDG_STATE_HOME", (g_root / ("state-" + layout)).c_str(), 1);
     const std::string folder = "C:\\" + layout;
     const char* dirs[2] = {"C:\\old", "C:\\new"};
     std::vector<double> floors, grouped, ours, base, ratios, groupedRatios, baseRatios;
@@ -222,6 +280,14 @@ void measure(const char* what, const std::string& layout, int folders, int n, in
         std::printf("  baseline %9.1f ms ratio %.2fx (grouped)", median(base) * 1e3, median(baseRatios));
     std::printf("\n");
     std::fflush(stdout);
+    double texts = 0; // path, old and new target of each shortcut, as the fix holds them
+    for (int i = 0; i < n; ++i) {
+        const std::string target = std::string("\\f").append(std::to_string(i % kTargets)) + ".txt";
+        const std::string path = hosts[size_t(i)].substr(hosts[size_t(i)].rfind("/c/") + 2);
+        texts += double(2 + path.size() + 1 + 2 * (std::strlen(dirs[0]) + target.size() + 1));
+    }
+    memoryOf(folder, folders > 1, dirs[at], dirs[1 - at], n, texts / n);
+    at = 1 - at;
 }
 } // namespace
 
@@ -241,7 +307,6 @@ int main()
             std::ofstream(g_root / d / (std::string("f").append(std::to_string(i)) + ".txt")) << "x";
     fs::create_directory_symlink(g_root / "c", g_root / "prefix/dosdevices/c:");
     setenv("WINEPREFIX", (g_root / "prefix").c_str(), 1);
-    setenv("XDG_STATE_HOME", (g_root / "state").c_str(), 1);
     setenv("LC_ALL", "C.UTF-8", 1);
     std::printf("in %s, %d rounds%s\n", g_root.c_str(), rounds, baseline ? ", with the baseline" : "");
     std::fflush(stdout); // before the fixes fork
@@ -249,7 +314,7 @@ int main()
     measure("one folder", "flat", 1, n, rounds, baseline, perFile);
     measure("100 folders, subfolders", "tree", 100, n, rounds, baseline, perFile);
     if (std::getenv("PM_BENCH_KEEP")) {
-        std::printf("trees kept in %s (WINEPREFIX %s, XDG_STATE_HOME %s)\n", (g_root / "c").c_str(),
+        std::printf("trees kept in %s (WINEPREFIX %s, XDG_STATE_HOME %s-flat or -tree)\n", (g_root / "c").c_str(),
                     (g_root / "prefix").c_str(), (g_root / "state").c_str());
         return 0;
     }

@@ -250,7 +250,7 @@ PosixFile_Status PosixFile_dropBeside(PosixFile_Rewrite* rw, PosixFile_Status ou
     // it takes it back, so that where the removal fails its own next run's clean-up may remove it.
     if (geteuid() == 0 && rw->tempMade.st_uid != rw->old.st_uid)
         (void)!fchown(rw->tempFd, rw->tempMade.st_uid, rw->tempMade.st_gid);
-    PosixFile_Status removal = PosixFile_removeTemp(rw->dir->fd, rw->dir->distant, rw->tempName, rw->tempFd, rw->temp);
+    PosixFile_Status removal = PosixFile_removeTemp(rw->dir->fd, rw->dir->distant, rw->tempName, rw->tempFd, rw->tempPath());
     rw->tempFd = -1;
     if (removal.result == PosixFile_Ok)
         return outcome;
@@ -299,10 +299,7 @@ PosixFile_Status PosixFile_createBeside(PosixFile_Rewrite* rw)
     if (rw->inPlace)
         return {};
     PosixFile_removeStaleTempsOnce(rw->folder());
-    PosixFile_Status st = PosixFile_createTemp(*rw->dir, &rw->tempFd, &rw->tempName, &rw->tempMade, &rw->tempMarked);
-    if (st.result == PosixFile_Ok)
-        rw->temp = inFolder(rw->folder(), rw->tempName);
-    return st;
+    return PosixFile_createTemp(*rw->dir, &rw->tempFd, &rw->tempName, &rw->tempMade, &rw->tempMarked);
 }
 
 PosixFile_Status PosixFile_fillBeside(PosixFile_Rewrite* rw, const uint8_t* data, size_t size)
@@ -313,7 +310,7 @@ PosixFile_Status PosixFile_fillBeside(PosixFile_Rewrite* rw, const uint8_t* data
     }
     PosixFile_Status st;
     if (!PosixFile_writeAll(rw->tempFd, data, size))
-        st = PosixFile_failure(errno, "write " + rw->temp);
+        st = PosixFile_failure(errno, "write " + rw->tempPath());
     else
         st = PosixFile_copyMetadata(rw->fd, rw->old, rw->tempFd, rw->tempMade, rw->oldAttrsListed ? &rw->oldAttrs : nullptr);
     return st.result == PosixFile_Ok ? st : PosixFile_dropBeside(rw, st);
@@ -327,7 +324,7 @@ PosixFile_Status PosixFile_addBeside(PosixFile_Rewrite* rw, const uint8_t* data,
     }
     if (PosixFile_writeAll(rw->tempFd, data, size))
         return {};
-    return PosixFile_dropBeside(rw, PosixFile_failure(errno, "write " + rw->temp));
+    return PosixFile_dropBeside(rw, PosixFile_failure(errno, "write " + rw->tempPath()));
 }
 
 PosixFile_Status PosixFile_writeBeside(PosixFile_Rewrite* rw, const uint8_t* data, size_t size)
@@ -340,7 +337,7 @@ PosixFile_Status PosixFile_flushBeside(PosixFile_Rewrite* rw)
 {
     if (rw->inPlace || PosixFile_writeSteps().fsync(rw->tempFd) == 0)
         return {};
-    return PosixFile_dropBeside(rw, PosixFile_failure(errno, "flush " + rw->temp));
+    return PosixFile_dropBeside(rw, PosixFile_failure(errno, "flush " + rw->tempPath()));
 }
 
 PosixFile_Status PosixFile_replaceByBeside(PosixFile_Rewrite* rw)
