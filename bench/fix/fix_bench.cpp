@@ -250,23 +250,29 @@ void measure(const char* what, const std::string& layout, int folders, int n, in
         at = 1 - at;
     };
     fix(PATHMEND_CLI); // warm: the cache holds every shortcut, the journal has its first batch
+    // Each side starts on a disk with nothing left to write: what the side before it left (the
+    // blocks of 100,000 files replaced, their discards) would otherwise be paid by this one.
+    auto start = [] {
+        sync();
+        return std::chrono::steady_clock::now();
+    };
     for (int r = 0; r < rounds; ++r) {
-        auto t = std::chrono::steady_clock::now();
+        auto t = start();
         if (perFile) {
             floorRewrite(hosts);
             floors.push_back(seconds(t));
         }
-        t = std::chrono::steady_clock::now();
+        t = start();
         floorGrouped(hosts);
         grouped.push_back(seconds(t));
-        t = std::chrono::steady_clock::now();
+        t = start();
         fix(PATHMEND_CLI);
         ours.push_back(seconds(t));
         if (perFile)
             ratios.push_back(ours.back() / floors.back());
         groupedRatios.push_back(ours.back() / grouped.back());
         if (baseline) {
-            t = std::chrono::steady_clock::now();
+            t = start();
             fix(baseline);
             base.push_back(seconds(t));
             baseRatios.push_back(base.back() / grouped.back());
