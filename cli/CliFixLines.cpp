@@ -63,6 +63,7 @@ bool CliFixLines::settle(CliFixLine* l)
     if (it->second.result != PosixFile_Ok) {
         l->kind = CliFixLine::Unopenable;
         l->unopenable = {l->entry.path + CP_TEXT(" が開けません"), PosixFile_reasonText(it->second.reason), it->second.message};
+        l->unopenable.path = l->entry.path;
     }
     l->warning = it->second.warning;
     m_settled.erase(it);

@@ -3,10 +3,12 @@
 // frame), so that the shared rules behave the same in both programs; an error nobody catches
 // ends in the fatal report on standard error with exit code 14.
 #include "cli/CliHost.h"
+#include "cli/CliLanguage.h"
 #include "cli/CliOut.h"
 
 #include "errors/ErrorsSetUp.h"
 #include "journal/JournalStore.h"
+#include "platform/posix/PosixCodePage.h"
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixFsMapNotes.h"
 #include "platform/posix/PosixHost.h"
@@ -25,6 +27,12 @@ void CliHost_start()
 {
     PosixHost_compose();
     Errors_setUp(&g_errors, TryStack_throwingCallback);
+}
+
+void CliHost_startLanguage()
+{
+    PosixHost_selectCodePage();
+    CliLanguage_startFromEnvironment();
 }
 
 void CliHost_startFor(const CliArgs& args)
