@@ -33,7 +33,7 @@ const char* CliTr(const char* msgid)
         return text;
     // Guarded: a text may be asked for on any thread.
     static std::mutex guard;
-    static std::map<std::pair<const char*, unsigned>, std::string> converted;
+    static std::map<std::pair<std::string, unsigned>, std::string> converted; // by text: a reason may be a copy
     const std::lock_guard<std::mutex> lock(guard);
     auto [it, made] = converted.try_emplace({text, CodePage_generation()});
     if (made) {
@@ -49,15 +49,5 @@ const char* CliTr(const char* msgid)
 
 std::string CliTr_put(const char* text, std::initializer_list<std::string_view> args)
 {
-    std::string out;
-    auto arg = args.begin();
-    for (const char* c = text; *c; ++c) {
-        if (c[0] == '%' && c[1] == '%')
-            out += *++c;
-        else if (c[0] == '%' && c[1] == 's' && arg != args.end())
-            out += *arg++, ++c;
-        else
-            out += *c;
-    }
-    return out;
+    return TextCatalogue_fill(text, args);
 }

@@ -27,5 +27,5 @@ bool CliLanguage_isJapanese();
 const char* CliTr(const char* msgid);
 
 // A text (CliTr's) with each %s filled by the next of args and %% as %, for a message made
-// before it is printed; the line that prints it escapes it whole (cli/CliOut.h).
+// before it is printed (TextCatalogue_fill); the line that prints it escapes it whole (cli/CliOut.h).
 std::string CliTr_put(const char* text, std::initializer_list<std::string_view> args);

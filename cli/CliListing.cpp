@@ -97,7 +97,7 @@ void CliListing_collect(const std::string& folder, bool subtree, CliListing* out
         if (Pathmend_isReported(p, subtree))
             out->unopenable.push_back(CliListing_passedOver(p));
     });
-    CliProgress progress("reading", 0);
+    CliProgress progress(TEXT_N("reading"), 0);
     auto visit = [&](const char* path) {
         addEntry(path, folder, out);
         progress.step(path);

@@ -90,3 +90,18 @@ const char* TextCatalogue_text(const char* msgid)
     }
     return msgid;
 }
+
+std::string TextCatalogue_fill(const char* text, std::initializer_list<std::string_view> args)
+{
+    std::string out;
+    auto arg = args.begin();
+    for (const char* c = text; *c; ++c) {
+        if (c[0] == '%' && c[1] == '%')
+            out += *++c;
+        else if (c[0] == '%' && c[1] == 's' && arg != args.end())
+            out += *arg++, ++c;
+        else
+            out += *c;
+    }
+    return out;
+}

@@ -12,9 +12,16 @@
 // code page is the printer's business (a CP932 terminal gets CP932).
 #pragma once
 #include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <string_view>
 
 // Marks a text for the catalogue where it is defined; its translation is asked where it is shown.
 #define TEXT_N(text) text
+// Marks a text and gives its translation at once: a host's message made for the user on the spot
+// (UTF-8, with names filled in by TextCatalogue_fill). Untranslated wherever no catalogue is
+// selected, as in the dialogs.
+#define TEXT_T(text) TextCatalogue_text(text)
 
 // One language's compiled catalogue: a .mo file's bytes, which must stay valid while selected.
 struct TextCatalogue_Mo {
@@ -41,3 +48,7 @@ const char* TextCatalogue_text(const char* msgid);
 // Whether a catalogue's bytes are a .mo file this lookup reads (magic, either byte order, tables
 // inside the bytes); a catalogue that is not is never selected.
 bool TextCatalogue_isValid(const TextCatalogue_Mo& mo);
+
+// A text with each %s filled by the next of args and %% as %, for a message made before it is
+// printed (a translation keeps its text's %s in their order, which msgfmt -c checks).
+std::string TextCatalogue_fill(const char* text, std::initializer_list<std::string_view> args);
