@@ -224,8 +224,8 @@ void warnOfPrune(const CliArgs& args, const CliListing& listing)
                                            "within its limit of %llu bytes (PATHMEND_JOURNAL_LIMIT); their undo goes "
                                            "with them")
                                    : CliTr("pathmend-cli: this fix will drop batch %s from the journal to keep it "
-                                           "within its limit of %llu bytes (PATHMEND_JOURNAL_LIMIT); its undo goes "
-                                           "with it"),
+                                           "within its limit of %llu bytes (PATHMEND_JOURNAL_LIMIT); their undo goes "
+                                           "with them"),
                 names, (unsigned long long)Journal_limit());
 }
 

@@ -11,3 +11,5 @@ for language in en ja; do
   msgmerge --quiet --no-fuzzy-matching --update --backup=none po/$language.po po/pathmend-cli.pot
 done
 msgen --output=po/en.po po/en.po
+# A text taken out of the sources leaves the catalogues with it.
+for language in en ja; do msgattrib --no-obsolete --output-file=po/$language.po po/$language.po; done
