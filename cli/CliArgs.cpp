@@ -5,6 +5,7 @@
 // silently win over the first, and the user meant one of them.
 #include "cli/CliArgs.h"
 
+#include "cli/CliLanguage.h"
 #include "cli/CliNearest.h"
 #include "cli/CliText.h"
 
@@ -19,7 +20,7 @@
 #endif
 const char* const CliArgs_version = PATHMEND_VERSION;
 
-const char* const CliArgs_usage =
+const char* const CliArgs_usage = TEXT_N(
     "Usage:\n"
     "  pathmend-cli list [--subfolders] [--json] [--quiet] [--timeout SECONDS] [--links WHICH]\n"
     "      FOLDER\n"
@@ -142,13 +143,13 @@ const char* const CliArgs_usage =
     "undo: 1 also when a shortcut changed since or no fix is left to undo; 2 for a BATCH\n"
     "the journal does not hold. fix, undo, journal: 3 when the journal cannot be used\n"
     "(nothing was done). fix, undo: 130 when stopped by Ctrl+C or SIGTERM (the open\n"
-    "work settled, the counts printed).\n";
+    "work settled, the counts printed).\n");
 
 namespace {
 bool takeValue(int argc, char** argv, int* i, std::string* out, bool* seen, std::string* error)
 {
     if (*i + 1 >= argc) {
-        *error = std::string(argv[*i]) + " needs a value";
+        *error = CliTr_put(CliTr("%s needs a value"), {argv[*i]});
         return false;
     }
     *out = argv[++*i];
@@ -171,7 +172,7 @@ bool takeListed(int argc, char** argv, int* i, CliArgs* args, std::string* error
         char* end = nullptr;
         double s = std::strtod(value.c_str(), &end);
         if (value.empty() || *end || !(s > 0 && s <= 3600)) {
-            *error = "--timeout needs a number of seconds from 0 to 3600";
+            *error = CliTr("--timeout needs a number of seconds from 0 to 3600");
             return false;
         }
         args->timeoutMs = int(s * 1000 + 0.5) > 0 ? int(s * 1000 + 0.5) : 1;
@@ -186,7 +187,7 @@ bool takeListed(int argc, char** argv, int* i, CliArgs* args, std::string* error
         else if (field == "icon")
             args->alsoIcon = true;
         else {
-            *error = "--also takes working-dir and icon, not \"" + field + "\"";
+            *error = CliTr_put(CliTr("--also takes working-dir and icon, not \"%s\""), {field});
             return false;
         }
         at = comma == std::string::npos ? value.size() + 1 : comma + 1;
@@ -203,7 +204,7 @@ const std::vector<std::string> kCommands = {"list", "fix", "show", "undo", "jour
 std::string withGuess(const std::string& message, const std::string& word, const std::vector<std::string>& known)
 {
     const std::string guess = CliNearest_of(word, known);
-    return guess.empty() ? message : message + " (did you mean " + guess + "?)";
+    return guess.empty() ? message : CliTr_put(CliTr("%s (did you mean %s?)"), {message, guess});
 }
 
 // The long form of a short option, so that -s after --subfolders is the same option twice.
@@ -223,11 +224,11 @@ bool takeOption(int argc, char** argv, int* i, CliArgs* args, std::set<std::stri
     const std::string name = longForm(argv[*i]);
     const char* a = name.c_str();
     if (std::find(kOptions.begin(), kOptions.end(), name) == kOptions.end()) {
-        *error = withGuess("unknown option " + name, name, kOptions);
+        *error = withGuess(CliTr_put(CliTr("unknown option %s"), {name}), name, kOptions);
         return false;
     }
     if (name != "--search" && !seen->insert(name).second) {
-        *error = name + " is given twice; give it once";
+        *error = CliTr_put(CliTr("%s is given twice; give it once"), {name});
         return false;
     }
     if (!std::strcmp(a, "--subfolders"))
@@ -256,7 +257,7 @@ bool takeOption(int argc, char** argv, int* i, CliArgs* args, std::set<std::stri
         if (!takeValue(argc, argv, i, &args->links, &args->linksSet, error))
             return false;
         if (args->links != "never" && args->links != "owner" && args->links != "always") {
-            *error = "--links takes never, owner or always, not \"" + args->links + "\"";
+            *error = CliTr_put(CliTr("--links takes never, owner or always, not \"%s\""), {args->links});
             return false;
         }
     } else
@@ -278,9 +279,9 @@ bool separatorsAgree(const CliArgs& args, std::string* error)
     const char* withName = b ? "--before" : "--after";
     const char* withoutName = b ? "--after" : "--before";
     const std::string added = without + with.back(), cut = with.substr(0, with.size() - 1);
-    *error = std::string(withName) + " " + CliText_shellWord(with) + " ends with a separator and " + withoutName + " " +
-             CliText_shellWord(without) + " does not: give " + withoutName + " " + CliText_shellWord(added) + ", or " +
-             withName + " " + CliText_shellWord(cut);
+    *error = CliTr_put(CliTr("%s %s ends with a separator and %s %s does not: give %s %s, or %s %s"),
+                       {withName, CliText_shellWord(with), withoutName, CliText_shellWord(without), withoutName,
+                        CliText_shellWord(added), withName, CliText_shellWord(cut)});
     return false;
 }
 
@@ -288,11 +289,11 @@ bool checkJournalCommand(const CliArgs& args, std::string* error)
 {
     const std::string& c = args.command;
     if (args.operands.size() > (c == "undo" ? 1u : 0u)) {
-        *error = c == "undo" ? "undo takes at most one BATCH" : "journal takes no operand";
+        *error = c == "undo" ? CliTr("undo takes at most one BATCH") : CliTr("journal takes no operand");
         return false;
     }
     if (args.subfolders || args.hasBefore || args.hasAfter || args.dryRun) {
-        *error = "--subfolders, --before, --after and --dry-run do not belong to " + c;
+        *error = CliTr_put(CliTr("--subfolders, --before, --after and --dry-run do not belong to %s"), {c});
         return false;
     }
     return true;
@@ -302,40 +303,40 @@ bool checkCommand(const CliArgs& args, std::string* error)
 {
     const std::string& c = args.command;
     if (std::find(kCommands.begin(), kCommands.end(), c) == kCommands.end()) {
-        *error = c.empty() ? "no command given" : withGuess("unknown command " + c, c, kCommands);
+        *error = c.empty() ? CliTr("no command given") : withGuess(CliTr_put(CliTr("unknown command %s"), {c}), c, kCommands);
         return false;
     }
     if (args.drives && (c != "show" || !args.operands.empty())) {
-        *error = c == "show" ? "show --drives takes no FILE" : "--drives belongs to show";
+        *error = c == "show" ? CliTr("show --drives takes no FILE") : CliTr("--drives belongs to show");
         return false;
     }
     if (c != "list" && c != "fix" && c != "check" && c != "suggest" && args.linksSet) {
-        *error = "--links belongs to list, fix, check and suggest";
+        *error = CliTr("--links belongs to list, fix, check and suggest");
         return false;
     }
     if (c == "undo" || c == "journal")
         return checkJournalCommand(args, error);
     if (c == "show" ? args.operands.empty() && !args.drives : args.operands.size() != 1) {
-        *error = c == "show" ? "show needs at least one FILE" : c + " needs exactly one FOLDER";
+        *error = c == "show" ? CliTr("show needs at least one FILE") : CliTr_put(CliTr("%s needs exactly one FOLDER"), {c});
         return false;
     }
     if (c == "fix" && !(args.hasBefore && args.hasAfter)) {
-        *error = "fix needs --before TEXT and --after TEXT";
+        *error = CliTr("fix needs --before TEXT and --after TEXT");
         return false;
     }
     if (c == "fix" && !separatorsAgree(args, error))
         return false;
     if (c != "suggest" && args.weak) {
-        *error = "--weak belongs to suggest";
+        *error = CliTr("--weak belongs to suggest");
         return false;
     }
     if (c != "fix" && (args.hasBefore || args.hasAfter || args.dryRun || args.alsoWorkingDir || args.alsoIcon ||
                        args.wholeNames)) {
-        *error = "--before, --after, --dry-run, --also and --whole-names belong to fix";
+        *error = CliTr("--before, --after, --dry-run, --also and --whole-names belong to fix");
         return false;
     }
     if ((c == "suggest") != !args.searches.empty()) {
-        *error = c == "suggest" ? "suggest needs at least one --search DIR" : "--search belongs to suggest";
+        *error = c == "suggest" ? CliTr("suggest needs at least one --search DIR") : CliTr("--search belongs to suggest");
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include "cli/CliBroken.h"
 #include "cli/CliCommands.h"
 #include "cli/CliHost.h"
+#include "cli/CliLanguage.h"
 #include "cli/CliOut.h"
 #include "cli/JsonLine.h"
 
@@ -27,9 +28,9 @@ void printBroken(const CliArgs& args, const CliBrokenScan& scan, const CliBroken
                                 .text("place", b.place)
                                 .utf8("why", b.why));
     else if (b.kind == CliBroken_Missing)
-        CliOut_line(stdout, "%s: %s: %s", kind, e.rel, e.target);
+        CliOut_line(stdout, "%s: %s: %s", CliTr(kind), e.rel, e.target);
     else
-        CliOut_line(stdout, "%s: %s: %s (%s)", kind, e.rel, e.target, b.why);
+        CliOut_line(stdout, "%s: %s: %s (%s)", CliTr(kind), e.rel, e.target, b.why);
 }
 
 void printSummary(const CliArgs& args, const CliBrokenScan& scan)
@@ -42,7 +43,7 @@ void printSummary(const CliArgs& args, const CliBrokenScan& scan)
         if (args.json)
             CliOut_json(stdout, JsonLine().text("group", g.prefix).utf8("status", kind).number("count", long(g.count)));
         else
-            CliOut_line(stdout, "%zu%s%s%s: %s", g.count, CP_TEXT(" → "), g.prefix, CP_TEXT("…"), kind);
+            CliOut_line(stdout, "%zu%s%s%s: %s", g.count, CP_TEXT(" → "), g.prefix, CP_TEXT("…"), CliTr(kind));
     }
     size_t all = scan.listing.entries.size(), unreachable = scan.broken.size() - missing;
     size_t unopenable = scan.listing.unopenable.size();
@@ -53,7 +54,7 @@ void printSummary(const CliArgs& args, const CliBrokenScan& scan)
                                 .number("unreachable", long(unreachable))
                                 .number("unopenable", long(unopenable)));
     else
-        CliOut_line(stdout, "%zu of %zu shortcuts broken: %zu missing, %zu unreachable; %zu unopenable",
+        CliOut_line(stdout, CliTr("%zu of %zu shortcuts broken: %zu missing, %zu unreachable; %zu unopenable"),
                     scan.broken.size(), all, missing, unreachable, unopenable);
 }
 } // namespace

@@ -21,6 +21,7 @@
 #include "cli/CliFixLines.h"
 #include "cli/CliHints.h"
 #include "cli/CliHost.h"
+#include "cli/CliLanguage.h"
 #include "cli/CliListing.h"
 #include "cli/CliOut.h"
 #include "cli/CliStop.h"
@@ -87,16 +88,17 @@ void repairTorn(const CliArgs& args, const std::string& folder, CliFixCounts* n)
     std::string why;
     for (const Journal_UndoItem& item : Pathmend_repairTorn(folder, args.dryRun, &why)) {
         const bool done = item.outcome == Journal_Restored;
-        const char* status = !done ? "unopenable" : args.dryRun ? "would restore" : "restored";
+        const char* status = !done ? TEXT_N("unopenable") : args.dryRun ? TEXT_N("would restore") : TEXT_N("restored");
         if (!done)
             ++n->unopenable;
         if (args.json)
             CliOut_json(stdout, JsonLine().utf8("status", status).text("path", item.path).utf8("detail", item.why));
         else
-            CliOut_line(stdout, "%s: %s (%s)", status, item.path, item.why);
+            CliOut_line(stdout, "%s: %s (%s)", CliTr(status), item.path, CliTr(item.why.c_str()));
     }
     if (!why.empty())
-        CliHost_error(("pathmend-cli: the journal could not be read for half-written shortcuts: " + why).c_str());
+        CliHost_error(CliTr_put(CliTr("pathmend-cli: the journal could not be read for half-written shortcuts: %s"),
+                                {CliTr(why.c_str())}).c_str());
 }
 
 size_t groupLimit()
@@ -171,20 +173,27 @@ void fixOne(const CliArgs& args, WinX_ShortcutLink* link, const CliEntry& e, cha
         });
 }
 
-// Where --before begins none of the listed targets, the near forms that would have: the run
-// goes on and changes nothing, as asked, but the user learns why before reading "0 changed".
+// Where --before begins none of the listed targets, or fewer than a near form of it would (3
+// spelt as typed, 840 spelt with backslashes), the near forms and how many each begins: the run
+// goes on as asked, but the user learns why before reading "0 changed" or a count too small.
 void hintNearForms(const CliArgs& args, const CliListing& listing)
 {
     std::vector<std::string_view> targets;
+    size_t matched = 0;
     for (size_t i = 0; i < listing.entries.size(); ++i) {
         const std::string t(listing.entries.target(i));
-        if (Pathmend_beginsWith(t.c_str(), args.before.c_str(), int(args.before.size()), args.wholeNames))
-            return;
+        matched += Pathmend_beginsWith(t.c_str(), args.before.c_str(), int(args.before.size()), args.wholeNames);
         targets.push_back(listing.entries.target(i));
     }
-    for (const CliHint& h : CliHints_nearForms(args.before, args.wholeNames, targets))
-        CliOut_line(stderr, "pathmend-cli: --before %s begins none of the %zu targets; %s (%s) begins %zu",
-                    CliOut_ShellWord{args.before}, targets.size(), CliOut_ShellWord{h.form}, h.what, h.count);
+    for (const CliHint& h : CliHints_nearForms(args.before, args.wholeNames, targets)) {
+        if (!matched)
+            CliOut_line(stderr, CliTr("pathmend-cli: --before %s begins none of the %zu targets; %s (%s) begins %zu"),
+                        CliOut_ShellWord{args.before}, targets.size(), CliOut_ShellWord{h.form}, CliTr(h.what), h.count);
+        else if (h.count > matched)
+            CliOut_line(stderr, CliTr("pathmend-cli: --before %s begins %zu of the %zu targets; %s (%s) begins %zu"),
+                        CliOut_ShellWord{args.before}, matched, targets.size(), CliOut_ShellWord{h.form}, CliTr(h.what),
+                        h.count);
+    }
 }
 
 // What a note costs in the journal beyond its path: the old image (real shortcuts average about
@@ -208,11 +217,16 @@ void warnOfPrune(const CliArgs& args, const CliListing& listing)
         return;
     std::string names;
     for (const Journal_DroppedBatch& d : dropped)
-        names += (names.empty() ? "" : ", ") + std::to_string(d.id) + " (" + std::to_string(d.bytes) + " bytes)";
+        names += (names.empty() ? "" : ", ") +
+                 CliTr_put(CliTr("%s (%s bytes)"), {std::to_string(d.id), std::to_string(d.bytes)});
     CliOut_line(stderr,
-                "pathmend-cli: this fix will drop batch%s %s from the journal to keep it within its limit of %llu "
-                "bytes (PATHMEND_JOURNAL_LIMIT); their undo goes with them",
-                dropped.size() > 1 ? "es" : "", names, (unsigned long long)Journal_limit());
+                dropped.size() > 1 ? CliTr("pathmend-cli: this fix will drop batches %s from the journal to keep it "
+                                           "within its limit of %llu bytes (PATHMEND_JOURNAL_LIMIT); their undo goes "
+                                           "with them")
+                                   : CliTr("pathmend-cli: this fix will drop batch %s from the journal to keep it "
+                                           "within its limit of %llu bytes (PATHMEND_JOURNAL_LIMIT); their undo goes "
+                                           "with them"),
+                names, (unsigned long long)Journal_limit());
 }
 
 void printCounts(const CliArgs& args, const CliFixCounts& n)
@@ -227,9 +241,11 @@ void printCounts(const CliArgs& args, const CliFixCounts& n)
             j.number("warnings", n.warned);
         CliOut_json(stdout, j.boolean("dry_run", args.dryRun));
     } else {
-        const std::string warned = n.warned ? ", " + std::to_string(n.warned) + " with warnings" : "";
-        CliOut_line(stdout, "%d %s, %d missing, %d unopenable%s%s", n.changed, args.dryRun ? "would change" : "changed",
-                    n.missing, n.unopenable, warned, args.dryRun ? " (dry run: nothing written)" : "");
+        const std::string warned = n.warned ? CliTr_put(CliTr(", %s with warnings"), {std::to_string(n.warned)}) : "";
+        CliOut_line(stdout,
+                    args.dryRun ? CliTr("%d would change, %d missing, %d unopenable%s (dry run: nothing written)")
+                                : CliTr("%d changed, %d missing, %d unopenable%s"),
+                    n.changed, n.missing, n.unopenable, warned);
     }
 }
 } // namespace
@@ -237,13 +253,13 @@ void printCounts(const CliArgs& args, const CliFixCounts& n)
 int Cli_fix(const CliArgs& args)
 {
     if (Pathmend_sameTexts(args.before.c_str(), args.after.c_str())) {
-        CliHost_error(CP_TEXT("変更前と変更後が同じです。"));
+        CliHost_error(CliTr("--before and --after are the same"));
         return Cli_ExitUsage;
     }
     // As the dialog's fix button, which is enabled only while both texts are there.
     if (args.before.empty() || args.after.empty() || args.after.size() >= StrX_PathMax) {
-        CliHost_error(args.after.size() >= StrX_PathMax ? "--after is longer than a path"
-                                                         : "--before and --after must not be empty");
+        CliHost_error(args.after.size() >= StrX_PathMax ? CliTr("--after is longer than a path")
+                                                         : CliTr("--before and --after must not be empty"));
         return Cli_ExitUsage;
     }
     std::string folder;
@@ -281,7 +297,7 @@ int Cli_fix(const CliArgs& args)
     WinX_openShortcutLink(&link);
     size_t taken = 0;
     {
-        CliProgress progress("fixing", listing.entries.size());
+        CliProgress progress(TEXT_N("fixing"), listing.entries.size());
         // On a local disk nothing is asked ahead: a stat there costs less than waking a worker.
         const bool askAhead = onShare(folder);
         const WinX_ListingHold hold;
@@ -313,7 +329,7 @@ int Cli_fix(const CliArgs& args)
     WinX_closeShortcutLink(&link);
     printCounts(args, n);
     if (stopped) {
-        CliOut_line(stderr, "pathmend-cli: stopped by %s after %zu of %zu shortcuts; the rest were not looked at",
+        CliOut_line(stderr, CliTr("pathmend-cli: stopped by %s after %zu of %zu shortcuts; the rest were not looked at"),
                     CliStop_signalName(), taken, listing.entries.size());
         return Cli_ExitStopped;
     }

@@ -1,6 +1,7 @@
 // The fix's lines and their order.
 #include "cli/CliFixLines.h"
 
+#include "cli/CliLanguage.h"
 #include "cli/CliOut.h"
 #include "platform/posix/PosixShellLink.h"
 #include "text/CodePage.h"
@@ -27,12 +28,12 @@ void report(const CliArgs& args, const char* status, const CliEntry& e, const ch
     }
     std::string also;
     if (workingDir)
-        also += std::string(" (working folder ") + workingDir + ")";
+        also += CliTr_put(CliTr(" (working folder %s)"), {workingDir});
     if (iconFile)
-        also += std::string(" (icon ") + iconFile + ")";
+        also += CliTr_put(CliTr(" (icon %s)"), {iconFile});
     if (!warning.empty())
-        also += " (warning: " + warning + ")";
-    CliOut_line(stdout, "%s: %s: %s%s%s%s", status, e.rel, e.target, CP_TEXT(" → "), newTarget, also);
+        also += CliTr_put(CliTr(" (warning: %s)"), {warning});
+    CliOut_line(stdout, "%s: %s: %s%s%s%s", CliTr(status), e.rel, e.target, CP_TEXT(" → "), newTarget, also);
 }
 } // namespace
 
@@ -63,6 +64,7 @@ bool CliFixLines::settle(CliFixLine* l)
     if (it->second.result != PosixFile_Ok) {
         l->kind = CliFixLine::Unopenable;
         l->unopenable = {l->entry.path + CP_TEXT(" が開けません"), PosixFile_reasonText(it->second.reason), it->second.message};
+        l->unopenable.path = l->entry.path;
     }
     l->warning = it->second.warning;
     m_settled.erase(it);
@@ -75,12 +77,12 @@ void CliFixLines::printLine(const CliFixLine& l)
     case CliFixLine::Changed:
         ++m_n->changed;
         m_n->warned += !l.warning.empty();
-        report(m_args, m_args.dryRun ? "would change" : "changed", l.entry, l.newTarget.c_str(), l.workingDir, l.iconFile,
+        report(m_args, m_args.dryRun ? TEXT_N("would change") : TEXT_N("changed"), l.entry, l.newTarget.c_str(), l.workingDir, l.iconFile,
                l.warning);
         break;
     case CliFixLine::Missing:
         ++m_n->missing;
-        report(m_args, "missing", l.entry, l.newTarget.c_str());
+        report(m_args, TEXT_N("missing"), l.entry, l.newTarget.c_str());
         break;
     case CliFixLine::Unopenable:
         ++m_n->unopenable;

@@ -1,6 +1,7 @@
 // pathmend-cli list: the dialog's listing, one line per shortcut, in the dialog's order.
 #include "cli/CliCommands.h"
 #include "cli/CliHost.h"
+#include "cli/CliLanguage.h"
 #include "cli/CliListing.h"
 #include "cli/CliOut.h"
 
@@ -17,7 +18,7 @@ bool Cli_folderOperand(const CliArgs& args, std::string* folder)
     char host[4096];
     if (!CliHost_toWindowsPath(args.operands[0], folder) || !FileX_isFolder(folder->c_str()) ||
         !PosixFs_toHostPath(folder->c_str(), host, sizeof host)) {
-        CliHost_error(CP_TEXT("指定のフォルダが見つかりません。"));
+        CliHost_error(CliTr("The folder given was not found."));
         CliHost_explainFolder(args.operands[0]);
         return false;
     }

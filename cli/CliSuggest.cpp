@@ -9,6 +9,7 @@
 #include "cli/CliBroken.h"
 #include "cli/CliCommands.h"
 #include "cli/CliHost.h"
+#include "cli/CliLanguage.h"
 #include "cli/CliOut.h"
 #include "cli/CliSuggestPairs.h"
 
@@ -61,12 +62,12 @@ bool searchFolders(const CliArgs& args, std::vector<std::string>* out)
     for (size_t i = 0; i < out->size(); ++i) {
         const std::string& s = args.searches[i];
         if (states[i].state == PosixPlace_Silent || states[i].state == PosixPlace_Gone) {
-            std::string why = PosixPlace_why(states[i].state, "the drive or share", states[i].mount, states[i].err);
+            std::string why = PosixPlace_why(states[i].state, TEXT_T("the drive or share"), states[i].mount, states[i].err);
             CliHost_error((s + ": " + why).c_str());
             return false;
         }
         if ((*out)[i].empty() || !FileX_isFolder((*out)[i].c_str())) {
-            CliHost_error((s + ": " + CP_TEXT("指定のフォルダが見つかりません。")).c_str());
+            CliHost_error(CliTr_put(CliTr("%s: the folder given was not found"), {s}).c_str());
             CliHost_explainFolder(s);
             return false;
         }
@@ -77,7 +78,7 @@ bool searchFolders(const CliArgs& args, std::vector<std::string>* out)
 // Every entry a search walk passes over is named: a target may lie behind it.
 void search(const std::string& folder, CliSuggestIndex* index, std::vector<CliUnopenable>* passed)
 {
-    CliProgress progress("searching", 0);
+    CliProgress progress(TEXT_N("searching"), 0);
     const FileSys_PassOverScope scope(
         [&](const FileSys_PassedOver& p) { passed->push_back(CliListing_passedOver(p)); });
     TreeWalk_files(
@@ -94,9 +95,9 @@ void search(const std::string& folder, CliSuggestIndex* index, std::vector<CliUn
 
 void printPair(const CliArgs& args, const CliSuggest_Pair& p)
 {
-    CliOut_line(stdout, "%s%s%s: %zu of %zu shortcuts, %zu %s%s", p.before, CP_TEXT(" → "), p.after, p.explained, p.of,
-                p.files, p.files == 1 ? "file" : "files",
-                p.weak ? " (weak: one file's name alone, no size or time recorded agrees)" : "");
+    CliOut_line(stdout, p.files == 1 ? CliTr("%s%s%s: %zu of %zu shortcuts, %zu file%s") : CliTr("%s%s%s: %zu of %zu shortcuts, %zu files%s"),
+                p.before, CP_TEXT(" → "), p.after, p.explained, p.of, p.files,
+                p.weak ? CliTr(" (weak: one file's name alone, no size or time recorded agrees)") : "");
     if (p.weak && !args.weak)
         return;
     CliOut_line(stdout, "  pathmend-cli fix %s%s--whole-names --before %s --after %s",
@@ -115,7 +116,7 @@ int Cli_suggest(const CliArgs& args)
     for (const CliBroken& b : scan.broken)
         targets.push_back(recorded(scan.listing.entries[b.entry]));
     if (targets.empty()) {
-        CliOut_line(stdout, "no broken shortcuts");
+        CliOut_line(stdout, CliTr("no broken shortcuts"));
         return Cli_ExitOk;
     }
     std::vector<CliUnopenable> passed;
@@ -134,9 +135,11 @@ int Cli_suggest(const CliArgs& args)
         printPair(args, p);
         (p.weak ? weakly : explained) += p.explained;
     }
-    const std::string passedNote = passed.empty() ? "" : "; " + std::to_string(passed.size()) + " passed over";
-    const std::string weakNote = weakly ? "; " + std::to_string(weakly) + " more by weak pairs (a name alone)" : "";
-    CliOut_line(stdout, "%zu of %zu broken shortcuts explained%s%s%s", explained, index.targetCount(),
-                pairs.empty() ? ": nothing found under the search folders" : "", weakNote, passedNote);
+    const std::string passedNote =
+        passed.empty() ? "" : CliTr_put(CliTr("; %s passed over"), {std::to_string(passed.size())});
+    const std::string weakNote =
+        weakly ? CliTr_put(CliTr("; %s more by weak pairs (a name alone)"), {std::to_string(weakly)}) : "";
+    CliOut_line(stdout, CliTr("%zu of %zu broken shortcuts explained%s%s%s"), explained, index.targetCount(),
+                pairs.empty() ? CliTr(": nothing found under the search folders") : "", weakNote, passedNote);
     return explained == index.targetCount() && passed.empty() ? Cli_ExitOk : Cli_ExitIncomplete;
 }

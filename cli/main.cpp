@@ -4,6 +4,7 @@
 #include "cli/CliArgs.h"
 #include "cli/CliCommands.h"
 #include "cli/CliHost.h"
+#include "cli/CliLanguage.h"
 #include "cli/CliOut.h"
 #include "platform/posix/PosixLinkRule.h"
 
@@ -31,11 +32,12 @@ int run(const CliArgs& args)
 
 int main(int argc, char** argv)
 {
+    CliHost_startLanguage(); // before the first line, a usage error's too
     CliArgs args;
     std::string error;
     if (!CliArgs_parse(argc, argv, &args, &error)) {
         // One line: the whole help would push the message itself off the screen.
-        CliOut_line(stderr, "pathmend-cli: %s; see pathmend-cli --help", error);
+        CliOut_line(stderr, CliTr("pathmend-cli: %s; see pathmend-cli --help"), error);
         return Cli_ExitUsage;
     }
     if (args.version) {
@@ -48,8 +50,8 @@ int main(int argc, char** argv)
     CliHost_startFor(args);
     if (args.help || args.drives) {
         if (args.help)
-            CliOut_own(stdout, CliArgs_usage);
-        CliOut_own(stdout, args.help ? "\nDrives and shares here (pathmend-cli show --drives):\n" : "");
+            CliOut_own(stdout, CliTr(CliArgs_usage));
+        CliOut_own(stdout, args.help ? CliTr("\nDrives and shares here (pathmend-cli show --drives):\n") : "");
         CliHost_printTable();
         return Cli_ExitOk;
     }
