@@ -23,6 +23,7 @@
 #include "cli/CliHost.h"
 #include "cli/CliListing.h"
 #include "cli/CliOut.h"
+#include "cli/CliReport.h"
 #include "cli/CliStop.h"
 #include "cli/JsonLine.h"
 
@@ -90,8 +91,10 @@ void repairTorn(const CliArgs& args, const std::string& folder, CliFixCounts* n)
         const char* status = !done ? "unopenable" : args.dryRun ? "would restore" : "restored";
         if (!done)
             ++n->unopenable;
+        const JsonLine j = JsonLine().utf8("status", status).text("path", item.path).utf8("detail", item.why);
+        CliReport_add(j);
         if (args.json)
-            CliOut_json(stdout, JsonLine().utf8("status", status).text("path", item.path).utf8("detail", item.why));
+            CliOut_json(stdout, j);
         else
             CliOut_line(stdout, "%s: %s (%s)", status, item.path, item.why);
     }
@@ -220,12 +223,14 @@ void printCounts(const CliArgs& args, const CliFixCounts& n)
     const char* changed = args.dryRun ? "would_change" : "changed";
     // The count of changes with a warning appears only where there are some, so that the usual
     // line stays the one scripts know.
+    JsonLine j;
+    j.number(changed, n.changed).number("missing", n.missing).number("unopenable", n.unopenable);
+    if (n.warned)
+        j.number("warnings", n.warned);
+    j.boolean("dry_run", args.dryRun);
+    CliReport_counts(j);
     if (args.json) {
-        JsonLine j;
-        j.number(changed, n.changed).number("missing", n.missing).number("unopenable", n.unopenable);
-        if (n.warned)
-            j.number("warnings", n.warned);
-        CliOut_json(stdout, j.boolean("dry_run", args.dryRun));
+        CliOut_json(stdout, j);
     } else {
         const std::string warned = n.warned ? ", " + std::to_string(n.warned) + " with warnings" : "";
         CliOut_line(stdout, "%d %s, %d missing, %d unopenable%s%s", n.changed, args.dryRun ? "would change" : "changed",

@@ -7,6 +7,7 @@
 #include "app/PathmendScan.h"
 #include "cli/CliHost.h"
 #include "cli/CliOut.h"
+#include "cli/CliReport.h"
 #include "platform/posix/PosixShellLink.h"
 #include "shell/WinXShortcut.h"
 #include "text/CodePage.h"
@@ -136,6 +137,7 @@ JsonLine CliListing_unopenableJson(const CliUnopenable& u)
 
 void CliListing_reportUnopenable(bool json, const CliUnopenable& u)
 {
+    CliReport_add(CliListing_unopenableJson(u));
     if (json)
         CliOut_json(stdout, CliListing_unopenableJson(u));
     else
