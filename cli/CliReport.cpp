@@ -59,15 +59,17 @@ std::string safeName(const std::string& s)
 
 std::string CliReport_time(std::chrono::system_clock::time_point t)
 {
+    // Milliseconds, so that two runs of one machine are told apart in their order; the fixed
+    // width keeps the texts in the order of the times.
     using namespace std::chrono;
-    const auto secs = floor<seconds>(t);
-    const auto day = floor<days>(secs);
+    const auto ms = floor<milliseconds>(t);
+    const auto day = floor<days>(ms);
     const year_month_day ymd(day);
-    const hh_mm_ss hms(secs - day);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02d:%02d:%02dZ", int(ymd.year()), unsigned(ymd.month()),
+    const hh_mm_ss hms(ms - day);
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", int(ymd.year()), unsigned(ymd.month()),
                   unsigned(ymd.day()), int(hms.hours().count()), int(hms.minutes().count()),
-                  int(hms.seconds().count()));
+                  int(hms.seconds().count()), int(hms.subseconds().count()));
     return buf;
 }
 
@@ -92,7 +94,7 @@ std::string CliReport_fileName(const CliReport_Run& run)
 {
     std::string time;
     for (char c : run.time)
-        if (c != '-' && c != ':')
+        if (c != '-' && c != ':' && c != '.')
             time += c;
     return safeName(run.machine) + "_" + safeName(run.user) + "_" + time + "_" + run.id + ".jsonl";
 }

@@ -5,7 +5,7 @@
 // Each shortcut's line of the command, with the fields of its --json line, and a summary line
 // at the end of the run, each as one JSON object on a line (JSON Lines). Every line begins with
 // the run's id (16 random hexadecimal digits), the machine, the user and the run's start time
-// (UTC, ISO 8601), so that any line, even one of a run cut short before its summary, says whose
+// (UTC, ISO 8601, to the millisecond), so that any line, even one of a run cut short before its summary, says whose
 // it is. The summary adds the command, the folder, the command's counts (the fields of its
 // --json counts line), the end time and the exit status.
 //
@@ -37,7 +37,7 @@ void CliReport_counts(const JsonLine& counts);
 int CliReport_end(int status);
 
 // The portable pieces, each the suites' to check.
-// A time as the reports write it: 2027-01-05T03:17:12Z.
+// A time as the reports write it, UTC to the millisecond: 2027-01-05T03:17:12.345Z.
 std::string CliReport_time(std::chrono::system_clock::time_point t);
 std::string CliReport_newRunId();
 // A report line: the run's fields, then those of line.

@@ -40,6 +40,8 @@ int openRegular(int dirfd, const std::string& name, int flags, std::string* why)
             *why = "not followed: " + refused.message;
         else if (errno == ELOOP)
             *why = name + " is a link the link rule does not follow";
+        else if (errno == ENXIO) // a FIFO no one reads, a device without its driver
+            *why = name + " is not a regular file";
         else
             fail(why, "cannot open " + name, errno);
         return -1;

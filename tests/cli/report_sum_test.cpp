@@ -38,7 +38,7 @@ const CliReportSum_Machine* machine(const std::vector<CliReportSum_Machine>& all
 TEST(ReportLines, ReadBackWholeAndNamedSafely)
 {
     CodePage_select(CodePage_UTF8);
-    const CliReport_Run run{"0123456789abcdef", "pc\"01", "DOM\\user", "2027-01-05T03:17:12Z"};
+    const CliReport_Run run{"0123456789abcdef", "pc\"01", "DOM\\user", "2027-01-05T03:17:12.345Z"};
     const std::string l = CliReport_line(run, JsonLine().utf8("status", "changed").text("path", "C:\\a\xff.lnk"));
     JsonRead_Object o;
     ASSERT_TRUE(JsonRead_object(l, &o)) << l;
@@ -47,9 +47,9 @@ TEST(ReportLines, ReadBackWholeAndNamedSafely)
     EXPECT_EQ(o.text("user"), "DOM\\user");
     EXPECT_EQ(o.text("status"), "changed");
     EXPECT_EQ(o.text("path"), "C:\\a\xff.lnk"); // the byte comes back from its \udcff
-    EXPECT_EQ(CliReport_fileName(run), "pc_01_DOM_user_20270105T031712Z_0123456789abcdef.jsonl");
-    EXPECT_EQ(CliReport_time(std::chrono::system_clock::time_point(std::chrono::seconds(1709251199))),
-              "2024-02-29T23:59:59Z");
+    EXPECT_EQ(CliReport_fileName(run), "pc_01_DOM_user_20270105T031712345Z_0123456789abcdef.jsonl");
+    EXPECT_EQ(CliReport_time(std::chrono::system_clock::time_point(std::chrono::milliseconds(1709251199999))),
+              "2024-02-29T23:59:59.999Z");
     EXPECT_NE(CliReport_newRunId(), CliReport_newRunId());
 }
 
