@@ -83,9 +83,10 @@ void printMachine(const CliArgs& args, const CliReportSum_Machine& m)
         return;
     }
     const std::string exit = r.summary ? ", exit " + std::to_string(r.exit) : "";
-    CliOut_line(stdout, "%s: %lld runs, %lld changed, %lld missing, %lld unopenable, %lld failed; last run %s %s by %s%s (%s)",
-                m.name, c.runs, c.changed, c.missing, c.unopenable, c.failed, r.time,
-                r.command.empty() ? "?" : r.command, r.user, exit, outcome(r));
+    // A run cut short before its summary has no command to name.
+    const std::string command = r.command.empty() ? "" : " " + r.command;
+    CliOut_line(stdout, "%s: %lld runs, %lld changed, %lld missing, %lld unopenable, %lld failed; last run %s%s by %s%s (%s)",
+                m.name, c.runs, c.changed, c.missing, c.unopenable, c.failed, r.time, command, r.user, exit, outcome(r));
 }
 } // namespace
 

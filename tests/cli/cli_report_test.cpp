@@ -216,7 +216,7 @@ TEST_F(CliReportTest, SumsAFolderOfMachinesWithARunCutShort)
                                                       "last run .* fix by root, exit 2 \\(failed\\)")))
         << lines[1];
     EXPECT_TRUE(std::regex_match(lines[2], std::regex("pc-03: 1 runs, 2 changed, 0 missing, 0 unopenable, 1 failed; "
-                                                      "last run .* by root \\(cut short\\)")))
+                                                      "last run [-0-9T:.Z]+ by root \\(cut short\\)")))
         << lines[2];
     EXPECT_EQ(lines[3], "damaged: " + cut.string() + " line 3: cut short, not counted");
     EXPECT_EQ(lines[4], "all: 3 machines, 4 runs, 4 changed, 1 missing, 2 unopenable, 2 failed");
