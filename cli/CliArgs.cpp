@@ -210,10 +210,9 @@ bool takeListed(int argc, char** argv, int* i, CliArgs* args, std::string* error
 }
 
 // The options, long forms first as a guess names them.
-const std::vector<std::string> kOptions = {"--subfolders", "--dry-run", "--json",        "--help",   "--version",
-                                           "--before",     "--after",   "--whole-names", "--drives", "--links",
-                                           "--also",       "--search",  "--timeout",     "--quiet",  "--weak",
-                                           "--report"};
+const std::vector<std::string> kOptions = {
+    "--subfolders", "--dry-run", "--json", "--help",   "--version", "--before", "--after", "--whole-names",
+    "--drives",     "--links",   "--also", "--search", "--timeout", "--quiet",  "--weak",  "--report"};
 const std::vector<std::string> kCommands = {"list", "fix", "show", "undo", "journal", "check", "suggest", "report"};
 
 std::string withGuess(const std::string& message, const std::string& word, const std::vector<std::string>& known)
@@ -275,8 +274,7 @@ bool takeOption(int argc, char** argv, int* i, CliArgs* args, std::set<std::stri
             *error = "--report needs a file or a folder";
             return false;
         }
-    }
-    else if (!std::strcmp(a, "--links")) {
+    } else if (!std::strcmp(a, "--links")) {
         if (!takeValue(argc, argv, i, &args->links, &args->linksSet, error))
             return false;
         if (args->links != "never" && args->links != "owner" && args->links != "always") {

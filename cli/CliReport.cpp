@@ -1,4 +1,4 @@
-// The run report's lines and their one write (CliReport.h).
+// The run report's lines and how they reach the host (CliReport.h).
 #include "cli/CliReport.h"
 
 #include "cli/CliOut.h"
@@ -39,8 +39,8 @@ std::string summary(const Report& r, int status)
     line.pop_back();
     if (!counts.empty())
         line += "," + counts;
-    return line + "," + body(JsonLine().utf8("end", CliReport_time(std::chrono::system_clock::now()))
-                                 .number("exit", status)) +
+    return line + "," +
+           body(JsonLine().utf8("end", CliReport_time(std::chrono::system_clock::now())).number("exit", status)) +
            "}\n";
 }
 
@@ -68,8 +68,8 @@ std::string CliReport_time(std::chrono::system_clock::time_point t)
     const hh_mm_ss hms(ms - day);
     char buf[40];
     std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", int(ymd.year()), unsigned(ymd.month()),
-                  unsigned(ymd.day()), int(hms.hours().count()), int(hms.minutes().count()),
-                  int(hms.seconds().count()), int(hms.subseconds().count()));
+                  unsigned(ymd.day()), int(hms.hours().count()), int(hms.minutes().count()), int(hms.seconds().count()),
+                  int(hms.subseconds().count()));
     return buf;
 }
 
@@ -84,8 +84,8 @@ std::string CliReport_newRunId()
 std::string CliReport_line(const CliReport_Run& run, const JsonLine& line)
 {
     const std::string rest = body(line);
-    std::string s = JsonLine().utf8("run", run.id).text("host", run.machine).text("user", run.user)
-                        .utf8("time", run.time).str();
+    std::string s =
+        JsonLine().utf8("run", run.id).text("host", run.machine).text("user", run.user).utf8("time", run.time).str();
     s.pop_back();
     return s + (rest.empty() ? "" : ",") + rest + "}";
 }
@@ -137,8 +137,9 @@ int CliReport_end(int status)
     r.lines.clear();
     if (ok)
         return status;
-    CliOut_line(stderr, "pathmend-cli: warning: the report was not written to %s (%s); this run's outcome is in its "
-                        "output alone",
+    CliOut_line(stderr,
+                "pathmend-cli: warning: the report was not written to %s (%s); this run's outcome is in its "
+                "output alone",
                 path, why);
     return status == 0 ? 1 : status;
 }

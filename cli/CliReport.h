@@ -9,11 +9,12 @@
 // it is. The summary adds the command, the folder, the command's counts (the fields of its
 // --json counts line), the end time and the exit status.
 //
-// The lines are kept in memory and written at the end in one write (CliReportHost.h): a report
-// many runs write at once then holds each run's lines together and whole, and the writing comes
-// after the work, so that it can never stop a fix half-way. PATH naming a folder (or ending with
-// a separator) means a file per run in it, MACHINE_USER_TIME_RUNID.jsonl, the form for a share
-// many machines write (PosixReportFile.h says why); any other PATH is a file the run appends to.
+// The lines are kept in memory and written at the end in a single write, by the host
+// (CliReportHost.h): a report many runs write at once then holds each run's lines together and
+// whole, and the writing comes after the work, so that it can never stop a fix half-way. PATH
+// naming a folder (or ending with a separator) means a file per run in it,
+// MACHINE_USER_TIME_RUNID.jsonl, the form for a share many machines write to (PosixReportFile.h
+// says why); any other PATH is a file the run appends to.
 // A report that cannot be written is a warning on standard error and exit status 1.
 #pragma once
 #include "cli/CliArgs.h"

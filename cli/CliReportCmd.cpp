@@ -78,15 +78,17 @@ void printMachine(const CliArgs& args, const CliReportSum_Machine& m)
         last.utf8("run", r.id).utf8("time", r.time).utf8("user", r.user).utf8("command", r.command);
         if (r.summary)
             last.number("exit", r.exit);
-        CliOut_json(stdout, countsJson(JsonLine().utf8("machine", m.name), c)
-                                .object("last_run", last.utf8("outcome", outcome(r))));
+        CliOut_json(
+            stdout,
+            countsJson(JsonLine().utf8("machine", m.name), c).object("last_run", last.utf8("outcome", outcome(r))));
         return;
     }
     const std::string exit = r.summary ? ", exit " + std::to_string(r.exit) : "";
     // A run cut short before its summary has no command to name.
     const std::string command = r.command.empty() ? "" : " " + r.command;
-    CliOut_line(stdout, "%s: %lld runs, %lld changed, %lld missing, %lld unopenable, %lld failed; last run %s%s by %s%s (%s)",
-                m.name, c.runs, c.changed, c.missing, c.unopenable, c.failed, r.time, command, r.user, exit, outcome(r));
+    CliOut_line(
+        stdout, "%s: %lld runs, %lld changed, %lld missing, %lld unopenable, %lld failed; last run %s%s by %s%s (%s)",
+        m.name, c.runs, c.changed, c.missing, c.unopenable, c.failed, r.time, command, r.user, exit, outcome(r));
 }
 } // namespace
 

@@ -8,8 +8,7 @@ bool CliReportHost_append(const std::string& path, std::string_view bytes, std::
     return PosixReportFile_append(path, bytes, why);
 }
 
-bool CliReportHost_create(const std::string& folder, const std::string& name, std::string_view bytes,
-                          std::string* why)
+bool CliReportHost_create(const std::string& folder, const std::string& name, std::string_view bytes, std::string* why)
 {
     return PosixReportFile_create(folder, name, bytes, why);
 }

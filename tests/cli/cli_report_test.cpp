@@ -177,7 +177,9 @@ TEST_F(CliReportTest, ManyRunsAtOnceKeepEachRunsLinesWholeAndTogether)
 TEST_F(CliReportTest, SumsAFolderOfMachinesWithARunCutShort)
 {
     OtherUser_skipUnlessRoot(); // a host name per run needs a namespace of its own
-    auto on = [](const std::string& host) { return "unshare --uts sh -c 'hostname " + host + " && exec \"$0\" \"$@\"'"; };
+    auto on = [](const std::string& host) {
+        return "unshare --uts sh -c 'hostname " + host + " && exec \"$0\" \"$@\"'";
+    };
     const std::string dir = reports.string() + "/";
     ASSERT_EQ(fixWith({"--report", dir}, on("pc-01")).status, 1);
     fs::create_directories(drive.c / "links2");

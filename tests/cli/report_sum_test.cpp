@@ -15,8 +15,8 @@ std::string line(const std::string& run, const std::string& host, const std::str
     return "{\"run\":\"" + run + "\",\"host\":\"" + host + "\",\"user\":\"admin\",\"time\":\"" + time + "\"" + rest +
            "}";
 }
-std::string summary(const std::string& run, const std::string& host, const std::string& time, int changed,
-                    int missing, int unopenable, int exit)
+std::string summary(const std::string& run, const std::string& host, const std::string& time, int changed, int missing,
+                    int unopenable, int exit)
 {
     return line(run, host, time,
                 ",\"report\":\"summary\",\"command\":\"fix\",\"changed\":" + std::to_string(changed) +
@@ -64,7 +64,9 @@ TEST(ReportLines, ReaderRefusesWhatIsNotOneWholeObject)
              {R"({"a":1,"b":{"c":[1,2,{"d":null}]},"e":"x\u00e9\ud83d\ude00"})", true},
              {R"(  {"a":-1.5e3,"t":true}  )", true},
              {R"({"run":"1","host":"pc","status":"chan)", false},
-             {R"({"a":1})" "x", false},
+             {R"({"a":1})"
+              "x",
+              false},
              {R"({"a":1,})", false},
              {R"({"a":01})", false},
              {"{\"a\":\"tab\there\"}", false},

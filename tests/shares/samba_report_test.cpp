@@ -54,8 +54,8 @@ TEST_F(SambaReportTest, RunsOfManyMachinesAtOnceEachKeepTheirWholeFile)
     for (int i = 0; i < 4; ++i) {
         const std::string machine = "WIN-0" + std::to_string(i), local = (server.dir / (machine + ".jsonl")).string();
         std::ofstream(local, std::ios::binary) << windowsRun(machine, "f00d00000000000" + std::to_string(i), 300);
-        all += SambaServer_quoted(PATHMEND_CLI) + " list --quiet --report " + SambaServer_quoted(reports.string() + "/") +
-               " 'C:\\links' > /dev/null 2>&1 & ";
+        all += SambaServer_quoted(PATHMEND_CLI) + " list --quiet --report " +
+               SambaServer_quoted(reports.string() + "/") + " 'C:\\links' > /dev/null 2>&1 & ";
         all += "/usr/bin/python3 " + SambaServer_quoted(PM_SMB_REPORT) + " " + SambaServer_quoted(server.conf) +
                " pm " + SambaServer_user + " " + SambaServer_quoted(SambaServer_password) + " 'reports\\" + machine +
                ".jsonl' " + SambaServer_quoted(local) + " & ";
