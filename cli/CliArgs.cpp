@@ -23,17 +23,18 @@ const char* const CliArgs_version = PATHMEND_VERSION;
 const char* const CliArgs_usage = TEXT_N(
     "Usage:\n"
     "  pathmend-cli list [--subfolders] [--json] [--quiet] [--timeout SECONDS] [--links WHICH]\n"
-    "      FOLDER\n"
+    "      [--report PATH] FOLDER\n"
     "  pathmend-cli fix [--subfolders] [--dry-run] [--json] [--quiet] [--also FIELDS]\n"
-    "      [--whole-names] [--timeout SECONDS] [--links WHICH] --before TEXT --after TEXT\n"
-    "      FOLDER\n"
+    "      [--whole-names] [--timeout SECONDS] [--links WHICH] [--report PATH]\n"
+    "      --before TEXT --after TEXT FOLDER\n"
     "  pathmend-cli show [--timeout SECONDS] [--drives] FILE...\n"
     "  pathmend-cli undo [--json] [--quiet] [--timeout SECONDS] [BATCH]\n"
     "  pathmend-cli journal [--json] [--timeout SECONDS]\n"
     "  pathmend-cli check [--subfolders] [--json] [--quiet] [--timeout SECONDS] [--links WHICH]\n"
-    "      FOLDER\n"
+    "      [--report PATH] FOLDER\n"
     "  pathmend-cli suggest [--subfolders] [--quiet] [--weak] [--timeout SECONDS]\n"
     "      [--links WHICH] --search DIR... FOLDER\n"
+    "  pathmend-cli report [--json] FOLDER|FILE...\n"
     "\n"
     "pathmend-cli --version prints the version, --help this text.\n"
     "\n"
@@ -70,7 +71,21 @@ const char* const CliArgs_usage = TEXT_N(
     "       FOLDER), and proposes the before/after pairs that explain the most of them,\n"
     "       best first, each as the fix command to run. A pair needs more than one\n"
     "       file's name: more files, or a recorded size or time that agrees.\n"
-    "--json gives list, fix, undo, journal and check as one JSON object per line.\n"
+    "--report PATH (list, fix, check): also writes each shortcut's line, with the fields\n"
+    "       of --json, and a summary of the run (its counts and exit status) to PATH,\n"
+    "       every line with the run's id, the machine, the user and the start time (UTC).\n"
+    "       A folder PATH (or one ending with /) gets a file of its own per run,\n"
+    "       MACHINE_USER_TIME_RUN.jsonl: the form for a share many machines write. Any\n"
+    "       other PATH is appended to, the run's lines in one write under a lock. The\n"
+    "       report is written once the work is done; where it cannot be, a warning\n"
+    "       says why and the exit status is 1 (when it would have been 0).\n"
+    "report sums the reports in each FOLDER (its *.jsonl files) and FILE: per machine and\n"
+    "       in all, the runs, changed, missing and unopenable shortcuts and the failed\n"
+    "       runs (exit status 2 or more, or cut short with no summary), each machine's\n"
+    "       last run and the machines whose last run failed. A line that is not whole\n"
+    "       is named and not counted. Exit status 1 when a machine's last run failed or\n"
+    "       a line was damaged.\n"
+    "--json gives list, fix, undo, journal, check and report as one JSON object per line.\n"
     "--quiet: no progress line. Without it, a command that runs past a second on a\n"
     "       terminal shows its counts, rate and current folder on standard error.\n"
     "--weak (suggest): also give the fix command of a pair that only one file's name\n"
@@ -196,10 +211,10 @@ bool takeListed(int argc, char** argv, int* i, CliArgs* args, std::string* error
 }
 
 // The options, long forms first as a guess names them.
-const std::vector<std::string> kOptions = {"--subfolders", "--dry-run", "--json",        "--help",   "--version",
-                                           "--before",     "--after",   "--whole-names", "--drives", "--links",
-                                           "--also",       "--search",  "--timeout",     "--quiet",  "--weak"};
-const std::vector<std::string> kCommands = {"list", "fix", "show", "undo", "journal", "check", "suggest"};
+const std::vector<std::string> kOptions = {
+    "--subfolders", "--dry-run", "--json", "--help",   "--version", "--before", "--after", "--whole-names",
+    "--drives",     "--links",   "--also", "--search", "--timeout", "--quiet",  "--weak",  "--report"};
+const std::vector<std::string> kCommands = {"list", "fix", "show", "undo", "journal", "check", "suggest", "report"};
 
 std::string withGuess(const std::string& message, const std::string& word, const std::vector<std::string>& known)
 {
@@ -253,7 +268,14 @@ bool takeOption(int argc, char** argv, int* i, CliArgs* args, std::set<std::stri
         args->wholeNames = true;
     else if (!std::strcmp(a, "--drives"))
         args->drives = true;
-    else if (!std::strcmp(a, "--links")) {
+    else if (!std::strcmp(a, "--report")) {
+        if (!takeValue(argc, argv, i, &args->report, &args->reportSet, error))
+            return false;
+        if (args->report.empty()) {
+            *error = "--report needs a file or a folder";
+            return false;
+        }
+    } else if (!std::strcmp(a, "--links")) {
         if (!takeValue(argc, argv, i, &args->links, &args->linksSet, error))
             return false;
         if (args->links != "never" && args->links != "owner" && args->links != "always") {
@@ -299,6 +321,21 @@ bool checkJournalCommand(const CliArgs& args, std::string* error)
     return true;
 }
 
+// report sums reports: it takes their folders and files, and --json, --quiet alone.
+bool checkReportCommand(const CliArgs& args, std::string* error)
+{
+    if (args.operands.empty()) {
+        *error = "report needs at least one FOLDER or FILE of reports";
+        return false;
+    }
+    if (args.subfolders || args.hasBefore || args.hasAfter || args.dryRun || args.weak || !args.searches.empty() ||
+        args.alsoWorkingDir || args.alsoIcon || args.wholeNames) {
+        *error = "report takes --json and --quiet, and folders or files of reports";
+        return false;
+    }
+    return true;
+}
+
 bool checkCommand(const CliArgs& args, std::string* error)
 {
     const std::string& c = args.command;
@@ -314,8 +351,14 @@ bool checkCommand(const CliArgs& args, std::string* error)
         *error = CliTr("--links belongs to list, fix, check and suggest");
         return false;
     }
+    if (c != "list" && c != "fix" && c != "check" && args.reportSet) {
+        *error = "--report belongs to list, fix and check";
+        return false;
+    }
     if (c == "undo" || c == "journal")
         return checkJournalCommand(args, error);
+    if (c == "report")
+        return checkReportCommand(args, error);
     if (c == "show" ? args.operands.empty() && !args.drives : args.operands.size() != 1) {
         *error = c == "show" ? CliTr("show needs at least one FILE") : CliTr_put(CliTr("%s needs exactly one FOLDER"), {c});
         return false;

@@ -1,4 +1,4 @@
-// The command line of pathmend-cli: a command (list, fix, show, check, suggest), its options and
+// The command line of pathmend-cli: a command (list, fix, show, check, suggest, report...), its options and
 // operands.
 // Parsing only; every rule about what the options mean lives with the commands, except the few
 // slips that can be told from the words alone (an option given twice, --before and --after whose
@@ -33,6 +33,9 @@ struct CliArgs {
     // list, fix, check and suggest: which links below FOLDER are followed (never, owner, always).
     std::string links = "owner";
     bool linksSet = false;
+    // list, fix and check: the run report's file, or its folder for a file per run (CliReport.h).
+    std::string report;
+    bool reportSet = false;
 };
 
 // Fills args from argv; on a usage error returns false with a message in error, one line that

@@ -7,6 +7,7 @@
 #include "cli/CliHost.h"
 #include "cli/CliLanguage.h"
 #include "cli/CliOut.h"
+#include "cli/CliReport.h"
 #include "cli/JsonLine.h"
 
 #include "text/CodePage.h"
@@ -19,14 +20,16 @@ void printBroken(const CliArgs& args, const CliBrokenScan& scan, const CliBroken
 {
     const CliEntry& e = scan.listing.entries[b.entry];
     const char* kind = CliBroken_kindName(b.kind);
+    const JsonLine j = JsonLine()
+                           .utf8("status", kind)
+                           .text("shortcut", e.rel)
+                           .text("path", e.path)
+                           .text("target", e.target)
+                           .text("place", b.place)
+                           .utf8("why", b.why);
+    CliReport_add(j);
     if (args.json)
-        CliOut_json(stdout, JsonLine()
-                                .utf8("status", kind)
-                                .text("shortcut", e.rel)
-                                .text("path", e.path)
-                                .text("target", e.target)
-                                .text("place", b.place)
-                                .utf8("why", b.why));
+        CliOut_json(stdout, j);
     else if (b.kind == CliBroken_Missing)
         CliOut_line(stdout, "%s: %s: %s", CliTr(kind), e.rel, e.target);
     else
@@ -47,12 +50,14 @@ void printSummary(const CliArgs& args, const CliBrokenScan& scan)
     }
     size_t all = scan.listing.entries.size(), unreachable = scan.broken.size() - missing;
     size_t unopenable = scan.listing.unopenable.size();
-    if (args.json)
-        CliOut_json(stdout, JsonLine()
+    const JsonLine counts = JsonLine()
                                 .number("shortcuts", long(all))
                                 .number("missing", long(missing))
                                 .number("unreachable", long(unreachable))
-                                .number("unopenable", long(unopenable)));
+                                .number("unopenable", long(unopenable));
+    CliReport_counts(counts);
+    if (args.json)
+        CliOut_json(stdout, counts);
     else
         CliOut_line(stdout, CliTr("%zu of %zu shortcuts broken: %zu missing, %zu unreachable; %zu unopenable"),
                     scan.broken.size(), all, missing, unreachable, unopenable);

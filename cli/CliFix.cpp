@@ -24,6 +24,7 @@
 #include "cli/CliLanguage.h"
 #include "cli/CliListing.h"
 #include "cli/CliOut.h"
+#include "cli/CliReport.h"
 #include "cli/CliStop.h"
 #include "cli/JsonLine.h"
 
@@ -91,8 +92,10 @@ void repairTorn(const CliArgs& args, const std::string& folder, CliFixCounts* n)
         const char* status = !done ? TEXT_N("unopenable") : args.dryRun ? TEXT_N("would restore") : TEXT_N("restored");
         if (!done)
             ++n->unopenable;
+        const JsonLine j = JsonLine().utf8("status", status).text("path", item.path).utf8("detail", item.why);
+        CliReport_add(j);
         if (args.json)
-            CliOut_json(stdout, JsonLine().utf8("status", status).text("path", item.path).utf8("detail", item.why));
+            CliOut_json(stdout, j);
         else
             CliOut_line(stdout, "%s: %s (%s)", CliTr(status), item.path, CliTr(item.why.c_str()));
     }
@@ -234,12 +237,14 @@ void printCounts(const CliArgs& args, const CliFixCounts& n)
     const char* changed = args.dryRun ? "would_change" : "changed";
     // The count of changes with a warning appears only where there are some, so that the usual
     // line stays the one scripts know.
+    JsonLine j;
+    j.number(changed, n.changed).number("missing", n.missing).number("unopenable", n.unopenable);
+    if (n.warned)
+        j.number("warnings", n.warned);
+    j.boolean("dry_run", args.dryRun);
+    CliReport_counts(j);
     if (args.json) {
-        JsonLine j;
-        j.number(changed, n.changed).number("missing", n.missing).number("unopenable", n.unopenable);
-        if (n.warned)
-            j.number("warnings", n.warned);
-        CliOut_json(stdout, j.boolean("dry_run", args.dryRun));
+        CliOut_json(stdout, j);
     } else {
         const std::string warned = n.warned ? CliTr_put(CliTr(", %s with warnings"), {std::to_string(n.warned)}) : "";
         CliOut_line(stdout,

@@ -3,6 +3,7 @@
 
 #include "cli/CliLanguage.h"
 #include "cli/CliOut.h"
+#include "cli/CliReport.h"
 #include "platform/posix/PosixShellLink.h"
 #include "text/CodePage.h"
 
@@ -14,15 +15,16 @@ void report(const CliArgs& args, const char* status, const CliEntry& e, const ch
 {
     const char* workingDir = movedDir.empty() ? nullptr : movedDir.c_str();
     const char* iconFile = movedIcon.empty() ? nullptr : movedIcon.c_str();
+    JsonLine j;
+    j.utf8("status", status).text("shortcut", e.rel).text("path", e.path).text("old", e.target).text("new", newTarget);
+    if (workingDir)
+        j.text("working_dir", workingDir);
+    if (iconFile)
+        j.text("icon", iconFile);
+    if (!warning.empty())
+        j.text("warning", warning);
+    CliReport_add(j);
     if (args.json) {
-        JsonLine j;
-        j.utf8("status", status).text("shortcut", e.rel).text("path", e.path).text("old", e.target).text("new", newTarget);
-        if (workingDir)
-            j.text("working_dir", workingDir);
-        if (iconFile)
-            j.text("icon", iconFile);
-        if (!warning.empty())
-            j.text("warning", warning);
         CliOut_json(stdout, j);
         return;
     }

@@ -8,6 +8,7 @@
 #include "cli/CliHost.h"
 #include "cli/CliLanguage.h"
 #include "cli/CliOut.h"
+#include "cli/CliReport.h"
 #include "platform/posix/PosixShellLink.h"
 #include "shell/WinXShortcut.h"
 #include "text/CodePage.h"
@@ -153,6 +154,7 @@ JsonLine CliListing_unopenableJson(const CliUnopenable& u)
 
 void CliListing_reportUnopenable(bool json, const CliUnopenable& u)
 {
+    CliReport_add(CliListing_unopenableJson(u));
     if (json)
         CliOut_json(stdout, CliListing_unopenableJson(u));
     else

@@ -6,6 +6,7 @@
 #include "cli/CliHost.h"
 #include "cli/CliLanguage.h"
 #include "cli/CliOut.h"
+#include "cli/CliReport.h"
 #include "platform/posix/PosixLinkRule.h"
 
 #include <cstdio>
@@ -26,6 +27,8 @@ int run(const CliArgs& args)
         return Cli_check(args);
     if (args.command == "suggest")
         return Cli_suggest(args);
+    if (args.command == "report")
+        return Cli_report(args);
     return Cli_show(args);
 }
 } // namespace
@@ -55,7 +58,9 @@ int main(int argc, char** argv)
         CliHost_printTable();
         return Cli_ExitOk;
     }
+    CliReport_begin(args);
     int status = run(args);
     CliHost_tellShareChoices();
-    return status;
+    // After the work, whatever its outcome: a report that cannot be written stops nothing.
+    return CliReport_end(status);
 }
