@@ -41,8 +41,8 @@ struct CliArgs {
 // Fills args from argv; on a usage error returns false with a message in error, one line that
 // names the nearest option or command where a word was mistyped.
 bool CliArgs_parse(int argc, char** argv, CliArgs* args, std::string* error);
-// The help, in English as written; shown through CliTr.
-// The help, in English as written; shown through CliTr.
-extern const char* const CliArgs_usage;
+// The help, in English as written, in sections; each shown through CliTr.
+extern const char* const CliArgs_help[];
+extern const size_t CliArgs_helpSections;
 // The program's version, as project() names it.
 extern const char* const CliArgs_version;

@@ -1,6 +1,7 @@
 // The run report's lines and how they reach the host (CliReport.h).
 #include "cli/CliReport.h"
 
+#include "cli/CliLanguage.h"
 #include "cli/CliOut.h"
 #include "cli/CliReportHost.h"
 
@@ -138,8 +139,8 @@ int CliReport_end(int status)
     if (ok)
         return status;
     CliOut_line(stderr,
-                "pathmend-cli: warning: the report was not written to %s (%s); this run's outcome is in its "
-                "output alone",
+                CliTr("pathmend-cli: warning: the report was not written to %s (%s); this run's outcome is in "
+                      "its output alone"),
                 path, why);
     return status == 0 ? 1 : status;
 }

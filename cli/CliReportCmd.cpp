@@ -6,6 +6,7 @@
 // library alone.
 #include "cli/CliCommands.h"
 #include "cli/CliHost.h"
+#include "cli/CliLanguage.h"
 #include "cli/CliOut.h"
 #include "cli/CliReportSum.h"
 #include "cli/JsonLine.h"
@@ -51,7 +52,7 @@ bool readOperand(const std::string& operand, CReportSum* sum)
         files.push_back(operand);
     for (const fs::path& f : files)
         if (ec || !readInto(f, sum)) {
-            CliOut_line(stderr, "pathmend-cli: %s cannot be read%s%s", ec ? operand : f.string(), ec ? ": " : "",
+            CliOut_line(stderr, CliTr("pathmend-cli: %s cannot be read%s%s"), ec ? operand : f.string(), ec ? ": " : "",
                         ec.message());
             return false;
         }
@@ -67,7 +68,7 @@ JsonLine countsJson(JsonLine j, const CliReportSum_Counts& c)
         .number("failed", c.failed);
 }
 
-const char* outcome(const CliReportSum_Run& r) { return !r.summary ? "cut short" : r.failed() ? "failed" : "ok"; }
+const char* outcome(const CliReportSum_Run& r) { return !r.summary ? TEXT_N("cut short") : r.failed() ? TEXT_N("failed") : TEXT_N("ok"); }
 
 void printMachine(const CliArgs& args, const CliReportSum_Machine& m)
 {
@@ -83,12 +84,12 @@ void printMachine(const CliArgs& args, const CliReportSum_Machine& m)
             countsJson(JsonLine().utf8("machine", m.name), c).object("last_run", last.utf8("outcome", outcome(r))));
         return;
     }
-    const std::string exit = r.summary ? ", exit " + std::to_string(r.exit) : "";
+    const std::string exit = r.summary ? CliTr_put(CliTr(", exit %s"), {std::to_string(r.exit)}) : "";
     // A run cut short before its summary has no command to name.
     const std::string command = r.command.empty() ? "" : " " + r.command;
     CliOut_line(
-        stdout, "%s: %lld runs, %lld changed, %lld missing, %lld unopenable, %lld failed; last run %s%s by %s%s (%s)",
-        m.name, c.runs, c.changed, c.missing, c.unopenable, c.failed, r.time, command, r.user, exit, outcome(r));
+        stdout, CliTr("%s: %lld runs, %lld changed, %lld missing, %lld unopenable, %lld failed; last run %s%s by %s%s (%s)"),
+        m.name, c.runs, c.changed, c.missing, c.unopenable, c.failed, r.time, command, r.user, exit, CliTr(outcome(r)));
 }
 } // namespace
 
@@ -109,7 +110,7 @@ int Cli_report(const CliArgs& args)
         if (args.json)
             CliOut_json(stdout, JsonLine().text("damaged", d.source).number("line", long(d.line)).utf8("why", d.why));
         else
-            CliOut_line(stdout, "damaged: %s line %zu: %s, not counted", d.source, d.line, d.why);
+            CliOut_line(stdout, CliTr("damaged: %s line %zu: %s, not counted"), d.source, d.line, CliTr(d.why.c_str()));
     }
     const CliReportSum_Counts t = sum.total();
     if (args.json) {
@@ -120,12 +121,12 @@ int Cli_report(const CliArgs& args)
                                 .number("damaged", long(sum.damaged().size()))
                                 .raw("last_run_failed", names + "]"));
     } else {
-        CliOut_line(stdout, "all: %zu machines, %lld runs, %lld changed, %lld missing, %lld unopenable, %lld failed",
+        CliOut_line(stdout, CliTr("all: %zu machines, %lld runs, %lld changed, %lld missing, %lld unopenable, %lld failed"),
                     machines.size(), t.runs, t.changed, t.missing, t.unopenable, t.failed);
         std::string names;
         for (const std::string& f : failed)
             names += (names.empty() ? "" : ", ") + f;
-        CliOut_line(stdout, "last run failed: %s", names.empty() ? std::string("none") : names);
+        CliOut_line(stdout, CliTr("last run failed: %s"), names.empty() ? std::string(CliTr("none")) : names);
     }
     return failed.empty() && sum.damaged().empty() ? Cli_ExitOk : Cli_ExitIncomplete;
 }

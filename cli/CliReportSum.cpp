@@ -2,6 +2,7 @@
 #include "cli/CliReportSum.h"
 
 #include "cli/JsonRead.h"
+#include "text/TextCatalogue.h"
 
 #include <algorithm>
 
@@ -18,12 +19,12 @@ void CReportSum::add(std::string_view line, const std::string& source, size_t nu
         return;
     JsonRead_Object o;
     if (!JsonRead_object(line, &o)) {
-        m_damaged.push_back({source, number, cutShort ? "cut short" : "not a whole JSON line"});
+        m_damaged.push_back({source, number, cutShort ? TEXT_N("cut short") : TEXT_N("not a whole JSON line")});
         return;
     }
     const std::string id = o.text("run"), machine = o.text("host");
     if (id.empty() || machine.empty()) {
-        m_damaged.push_back({source, number, "not a report's line (no run or host)"});
+        m_damaged.push_back({source, number, TEXT_N("not a report's line (no run or host)")});
         return;
     }
     CliReportSum_Run& run = m_runs[id];

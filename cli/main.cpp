@@ -53,7 +53,8 @@ int main(int argc, char** argv)
     CliHost_startFor(args);
     if (args.help || args.drives) {
         if (args.help)
-            CliOut_own(stdout, CliTr(CliArgs_usage));
+            for (size_t i = 0; i < CliArgs_helpSections; ++i)
+                CliOut_own(stdout, CliTr(CliArgs_help[i]));
         CliOut_own(stdout, args.help ? CliTr("\nDrives and shares here (pathmend-cli show --drives):\n") : "");
         CliHost_printTable();
         return Cli_ExitOk;
