@@ -24,15 +24,15 @@ const char* const CliArgs_usage =
     "  pathmend-cli list [--subfolders] [--json] [--quiet] [--timeout SECONDS] [--links WHICH]\n"
     "      FOLDER\n"
     "  pathmend-cli fix [--subfolders] [--dry-run] [--json] [--quiet] [--also FIELDS]\n"
-    "      [--whole-names] [--timeout SECONDS] [--links WHICH] --before TEXT --after TEXT\n"
-    "      FOLDER\n"
+    "      [--whole-names] [--timeout SECONDS] [--links WHICH]\n"
+    "      {--before TEXT --after TEXT | --rules FILE} FOLDER\n"
     "  pathmend-cli show [--timeout SECONDS] [--drives] FILE...\n"
     "  pathmend-cli undo [--json] [--quiet] [--timeout SECONDS] [BATCH]\n"
     "  pathmend-cli journal [--json] [--timeout SECONDS]\n"
     "  pathmend-cli check [--subfolders] [--json] [--quiet] [--timeout SECONDS] [--links WHICH]\n"
-    "      FOLDER\n"
+    "      [--rules FILE [--whole-names]] FOLDER\n"
     "  pathmend-cli suggest [--subfolders] [--quiet] [--weak] [--timeout SECONDS]\n"
-    "      [--links WHICH] --search DIR... FOLDER\n"
+    "      [--links WHICH] [--write-rules FILE] --search DIR... FOLDER\n"
     "\n"
     "pathmend-cli --version prints the version, --help this text.\n"
     "\n"
@@ -47,6 +47,11 @@ const char* const CliArgs_usage =
     "       --also working-dir,icon also moves the working folder and the icon file where\n"
     "       they begin with TEXT and the moved path exists. --whole-names lets TEXT match\n"
     "       only where a name ends (C:\\App then leaves C:\\Apps2\\... alone).\n"
+    "       --rules FILE applies many pairs in one walk, one batch and one undo: FILE\n"
+    "       holds a line \"BEFORE<tab>AFTER\" per pair (UTF-8, # comments, a third\n"
+    "       column whole-names for that pair alone), each checked as --before and\n"
+    "       --after are; each shortcut takes the pair with the longest BEFORE that\n"
+    "       begins its target. A bad line refuses the file with its line number.\n"
     "show   prints everything read from each shortcut FILE as one JSON object per line;\n"
     "       --drives prints the drive table and the shares in use instead.\n"
     "undo   gives back the old image of each shortcut that batch BATCH of the journal\n"
@@ -59,7 +64,8 @@ const char* const CliArgs_usage =
     "       answers, the file is gone) or unreachable (the drive or share is not mapped,\n"
     "       does not answer within --timeout, or is mounted but its server is gone; tried\n"
     "       once per drive or share), then a summary by shared folder. Exit status 1 when\n"
-    "       any is broken.\n"
+    "       any is broken. --rules FILE: which broken shortcuts each pair of FILE would\n"
+    "       fix (its new target is there) and which would stay broken.\n"
     "--timeout SECONDS (every command; 3 unless given): how long a network drive, share\n"
     "       or mount may take to answer when it is first touched. One that does not is not\n"
     "       touched again in that run: its folders and targets end with \"did not answer\n"
@@ -69,6 +75,9 @@ const char* const CliArgs_usage =
     "       FOLDER), and proposes the before/after pairs that explain the most of them,\n"
     "       best first, each as the fix command to run. A pair needs more than one\n"
     "       file's name: more files, or a recorded size or time that agrees.\n"
+    "       --write-rules FILE also writes every such pair (weak ones too with --weak)\n"
+    "       into FILE as a rules file for fix --rules, each after a comment with its\n"
+    "       support.\n"
     "--json gives list, fix, undo, journal and check as one JSON object per line.\n"
     "--quiet: no progress line. Without it, a command that runs past a second on a\n"
     "       terminal shows its counts, rate and current folder on standard error.\n"
@@ -197,7 +206,8 @@ bool takeListed(int argc, char** argv, int* i, CliArgs* args, std::string* error
 // The options, long forms first as a guess names them.
 const std::vector<std::string> kOptions = {"--subfolders", "--dry-run", "--json",        "--help",   "--version",
                                            "--before",     "--after",   "--whole-names", "--drives", "--links",
-                                           "--also",       "--search",  "--timeout",     "--quiet",  "--weak"};
+                                           "--also",       "--search",  "--timeout",     "--quiet",  "--weak",
+                                           "--rules",      "--write-rules"};
 const std::vector<std::string> kCommands = {"list", "fix", "show", "undo", "journal", "check", "suggest"};
 
 std::string withGuess(const std::string& message, const std::string& word, const std::vector<std::string>& known)
@@ -248,6 +258,10 @@ bool takeOption(int argc, char** argv, int* i, CliArgs* args, std::set<std::stri
         return takeValue(argc, argv, i, &args->before, &args->hasBefore, error);
     else if (!std::strcmp(a, "--after"))
         return takeValue(argc, argv, i, &args->after, &args->hasAfter, error);
+    else if (!std::strcmp(a, "--rules"))
+        return takeValue(argc, argv, i, &args->rules, &args->hasRules, error);
+    else if (!std::strcmp(a, "--write-rules"))
+        return takeValue(argc, argv, i, &args->writeRules, &args->hasWriteRules, error);
     else if (!std::strcmp(a, "--whole-names"))
         args->wholeNames = true;
     else if (!std::strcmp(a, "--drives"))
@@ -313,24 +327,37 @@ bool checkCommand(const CliArgs& args, std::string* error)
         *error = "--links belongs to list, fix, check and suggest";
         return false;
     }
+    if (args.hasRules && c != "fix" && c != "check") {
+        *error = "--rules belongs to fix and check";
+        return false;
+    }
+    if (args.hasWriteRules && c != "suggest") {
+        *error = "--write-rules belongs to suggest";
+        return false;
+    }
     if (c == "undo" || c == "journal")
         return checkJournalCommand(args, error);
     if (c == "show" ? args.operands.empty() && !args.drives : args.operands.size() != 1) {
         *error = c == "show" ? "show needs at least one FILE" : c + " needs exactly one FOLDER";
         return false;
     }
-    if (c == "fix" && !(args.hasBefore && args.hasAfter)) {
-        *error = "fix needs --before TEXT and --after TEXT";
+    if (args.hasRules && (args.hasBefore || args.hasAfter)) {
+        *error = "--rules and --before/--after do not go together: the pairs are the file's, or the one typed";
         return false;
     }
-    if (c == "fix" && !separatorsAgree(args, error))
+    if (c == "fix" && !args.hasRules && !(args.hasBefore && args.hasAfter)) {
+        *error = "fix needs --before TEXT and --after TEXT, or --rules FILE";
+        return false;
+    }
+    if (c == "fix" && !args.hasRules && !separatorsAgree(args, error))
         return false;
     if (c != "suggest" && args.weak) {
         *error = "--weak belongs to suggest";
         return false;
     }
+    // check --rules takes --whole-names for the file's pairs as fix does.
     if (c != "fix" && (args.hasBefore || args.hasAfter || args.dryRun || args.alsoWorkingDir || args.alsoIcon ||
-                       args.wholeNames)) {
+                       (args.wholeNames && !(c == "check" && args.hasRules)))) {
         *error = "--before, --after, --dry-run, --also and --whole-names belong to fix";
         return false;
     }
