@@ -85,16 +85,28 @@ TEST_F(RulesTest, OneFixAppliesEveryPairByTheLongestBeforeAndOneUndoTakesItAllBa
     EXPECT_EQ(snapshot(), before);
 }
 
+// The working folder moves by the pair the target took, with that pair's whole-names: C:\srv\
+// Public\Tools2 is no whole name of line 3's before, so it stays, though C:\new\Tools2 is there.
 TEST_F(RulesTest, TheJsonLinesNameEachShortcutsPairAndEachPairsCounts)
 {
     migration();
-    CliRun r = run({"fix", "-s", "--dry-run", "--json", "--rules", rules(kMigration).string(), "C:\\links"}, scratch);
+    drive.file("new/Tools2/y.txt");
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(PosixNewShortcut_image("C:\\links\\w.lnk", "C:\\srv\\Public\\Tools\\tool.exe",
+                                       Lnk_NewStrings{u"", u"C:\\srv\\Public\\Tools2", u"", u""}, &bytes)
+                    .ok);
+    std::ofstream(drive.c / "links/w.lnk", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                                  std::streamsize(bytes.size()));
+    CliRun r = run({"fix", "-s", "--dry-run", "--json", "--also", "working-dir", "--rules", rules(kMigration).string(),
+                    "C:\\links"},
+                   scratch);
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_TRUE(has(r.out, "\"new\":\"C:\\\\new\\\\Tools\\\\tool.exe\",\"rule\":3}")) << r.out;
+    EXPECT_FALSE(has(r.out, "working_dir")) << r.out;
     EXPECT_TRUE(has(r.out, "{\"rule\":2,\"before\":\"C:\\\\srv\\\\Public\",\"after\":\"C:\\\\new\\\\Public\","
                            "\"would_change\":2,\"missing\":1,\"unopenable\":0}\n"))
         << r.out;
-    EXPECT_TRUE(has(r.out, "{\"would_change\":4,\"missing\":1,\"unopenable\":0,\"dry_run\":true}\n")) << r.out;
+    EXPECT_TRUE(has(r.out, "{\"would_change\":5,\"missing\":1,\"unopenable\":0,\"dry_run\":true}\n")) << r.out;
 }
 
 // Refused whole, every bad line named with its number, before the folder is looked at: no
