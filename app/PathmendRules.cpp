@@ -82,9 +82,9 @@ int CPathmendRules::match(const char* target) const
     return -1;
 }
 
-Pathmend_Outcome Pathmend_retargetByRules(WinX_ShortcutLink* link, const char* shortcutPath, const CPathmendRules& rules,
-                                          char* newTarget, char* oldTarget, bool write, Pathmend_RuleOptions options,
-                                          Pathmend_Moved* moved, int* pair)
+Pathmend_Outcome Pathmend_retargetByRules(WinX_ShortcutLink* link, const char* shortcutPath,
+                                          const CPathmendRules& rules, char* newTarget, char* oldTarget, bool write,
+                                          Pathmend_RuleOptions options, Pathmend_Moved* moved, int* pair)
 {
     WinX_getShortcutTarget(link, shortcutPath, oldTarget);
     *pair = rules.match(oldTarget);

@@ -30,10 +30,10 @@ struct Pathmend_Pair {
 // What refuses a pair, the checks --before and --after get as well.
 enum Pathmend_PairProblem {
     Pathmend_PairOk,
-    Pathmend_PairEmpty,         // before or after empty
-    Pathmend_PairSame,          // identical texts
-    Pathmend_PairTooLong,       // before or after as long as a path or longer: it could begin no target
-    Pathmend_PairSeparators,    // one ends with a separator and the other does not
+    Pathmend_PairEmpty,      // before or after empty
+    Pathmend_PairSame,       // identical texts
+    Pathmend_PairTooLong,    // before or after as long as a path or longer: it could begin no target
+    Pathmend_PairSeparators, // one ends with a separator and the other does not
 };
 Pathmend_PairProblem Pathmend_pairProblem(const std::string& before, const std::string& after);
 // Whether the text ends with a single-byte \ or / (a CP932 trail byte 0x5C is none).
@@ -60,6 +60,6 @@ private:
 // with that pair; options' wholeNames is taken from the pair, the working folder and the icon
 // file move by the same pair). *pair receives its index, -1 with Pathmend_NoMatch. newTarget and
 // oldTarget are 260 bytes each.
-Pathmend_Outcome Pathmend_retargetByRules(WinX_ShortcutLink* link, const char* shortcutPath, const CPathmendRules& rules,
-                                          char* newTarget, char* oldTarget, bool write, Pathmend_RuleOptions options,
-                                          Pathmend_Moved* moved, int* pair);
+Pathmend_Outcome Pathmend_retargetByRules(WinX_ShortcutLink* link, const char* shortcutPath,
+                                          const CPathmendRules& rules, char* newTarget, char* oldTarget, bool write,
+                                          Pathmend_RuleOptions options, Pathmend_Moved* moved, int* pair);

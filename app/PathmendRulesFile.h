@@ -19,20 +19,20 @@
 #include <string_view>
 #include <vector>
 
-enum Pathmend_RulesFault {
-    PathmendRules_NoTab,        // no tab between before and after
-    PathmendRules_EmptyField,   // before or after is empty
-    PathmendRules_BadOption,    // a third column that is not whole-names, or a fourth
-    PathmendRules_NotUtf8,      // bytes that are not UTF-8 (or a NUL)
-    PathmendRules_NotSpelt,     // text the active code page cannot spell
-    PathmendRules_Twice,        // the before of an earlier line, in any ASCII case
-    PathmendRules_Refused,      // a pair the checks of --before/--after refuse (pairProblem)
-    PathmendRules_NoPairs,      // the file holds no pair at all (line 0)
+enum PathmendRules_Fault {
+    PathmendRules_NoTab,      // no tab between before and after
+    PathmendRules_EmptyField, // before or after is empty
+    PathmendRules_BadOption,  // a third column that is not whole-names, or a fourth
+    PathmendRules_NotUtf8,    // bytes that are not UTF-8 (or a NUL)
+    PathmendRules_NotSpelt,   // text the active code page cannot spell
+    PathmendRules_Twice,      // the before of an earlier line, in any ASCII case
+    PathmendRules_Refused,    // a pair the checks of --before/--after refuse (pairProblem)
+    PathmendRules_NoPairs,    // the file holds no pair at all (line 0)
 };
 
 struct PathmendRules_Problem {
     int line = 0;
-    Pathmend_RulesFault fault = PathmendRules_NoTab;
+    PathmendRules_Fault fault = PathmendRules_NoTab;
     Pathmend_PairProblem pairProblem = Pathmend_PairOk; // with PathmendRules_Refused
     int firstLine = 0;                                  // with PathmendRules_Twice: the earlier line
     std::string before, after;                          // the line's fields, active code page, where spelt

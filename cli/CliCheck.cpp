@@ -92,7 +92,9 @@ void printRuleSummary(const CliArgs& args, const CPathmendRules& rules, const st
             CliOut_line(stdout, "%s: would fix %zu, %zu would stay broken", CliRules_name(p), fixed[i], left[i]);
     }
     if (args.json)
-        CliOut_json(stdout, JsonLine().number("would_fix", long(fixedAll)).number("stay_broken", long(fixes.size() - fixedAll)));
+        CliOut_json(
+            stdout,
+            JsonLine().number("would_fix", long(fixedAll)).number("stay_broken", long(fixes.size() - fixedAll)));
     else
         CliOut_line(stdout, "the rules would fix %zu of %zu broken shortcuts; %zu would stay broken", fixedAll,
                     fixes.size(), fixes.size() - fixedAll);

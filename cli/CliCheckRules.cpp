@@ -8,7 +8,8 @@
 
 #include <map>
 
-std::vector<CliCheck_Fix> CliCheck_applyRules(const CliArgs& args, const CPathmendRules& rules, const CliBrokenScan& scan)
+std::vector<CliCheck_Fix> CliCheck_applyRules(const CliArgs& args, const CPathmendRules& rules,
+                                              const CliBrokenScan& scan)
 {
     std::vector<CliCheck_Fix> out(scan.broken.size());
     std::vector<std::string> places;

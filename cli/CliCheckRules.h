@@ -19,4 +19,5 @@ struct CliCheck_Fix {
 };
 
 // For each of scan.broken, in its order.
-std::vector<CliCheck_Fix> CliCheck_applyRules(const CliArgs& args, const CPathmendRules& rules, const CliBrokenScan& scan);
+std::vector<CliCheck_Fix> CliCheck_applyRules(const CliArgs& args, const CPathmendRules& rules,
+                                              const CliBrokenScan& scan);

@@ -164,8 +164,15 @@ void fixOne(const CliArgs& args, const CPathmendRules& rules, WinX_ShortcutLink*
             now.target = oldTarget;
             if (o == Pathmend_Changed) {
                 const uint64_t ticket = PosixShellLink_lastTicket();
-                lines->add({CliFixLine::Changed, now, newTarget, moved.workingDir, moved.iconFile, {},
-                            ticket != queuedBefore ? ticket : 0, {}, pair});
+                lines->add({CliFixLine::Changed,
+                            now,
+                            newTarget,
+                            moved.workingDir,
+                            moved.iconFile,
+                            {},
+                            ticket != queuedBefore ? ticket : 0,
+                            {},
+                            pair});
             } else if (o == Pathmend_Missing) {
                 lines->add({CliFixLine::Missing, now, newTarget, "", "", {}, 0, {}, pair});
                 CliHost_noteMissingTarget(newTarget);
@@ -268,7 +275,8 @@ Journal_BatchInfo batchInfo(const CliArgs& args, const CPathmendRules& rules, co
     std::string options = args.subfolders ? "cli --subfolders" : "cli";
     if (!args.hasRules)
         return {Journal_Fix, 0, folder, args.before, args.after, options};
-    return {Journal_Fix, 0, folder, "rules " + args.rules, std::to_string(rules.size()) + " pairs", options + " --rules"};
+    return {Journal_Fix,         0, folder, "rules " + args.rules, std::to_string(rules.size()) + " pairs",
+            options + " --rules"};
 }
 } // namespace
 

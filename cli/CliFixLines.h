@@ -36,7 +36,8 @@ struct CliFixLine {
 
 class CliFixLines {
 public:
-    CliFixLines(const CliArgs& args, const CPathmendRules& rules, CliFixCounts* n) : m_args(args), m_rules(rules), m_n(n)
+    CliFixLines(const CliArgs& args, const CPathmendRules& rules, CliFixCounts* n)
+        : m_args(args), m_rules(rules), m_n(n)
     {
         m_n->perPair.resize(rules.size());
     }

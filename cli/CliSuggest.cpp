@@ -128,8 +128,10 @@ bool writeRules(const CliArgs& args, const std::vector<CliSuggest_Pair>& pairs)
             continue;
         const Pathmend_Pair pair{p.before, p.after, true, 0};
         if (Pathmend_pairProblem(p.before, p.after) != Pathmend_PairOk || !kept.add(pair)) {
-            CliOut_line(stderr, "pathmend-cli: %s%s%s left out of %s: fix --rules would refuse it, or a better pair "
-                        "has its before", p.before, CP_TEXT(" → "), p.after, args.writeRules);
+            CliOut_line(stderr,
+                        "pathmend-cli: %s%s%s left out of %s: fix --rules would refuse it, or a better pair "
+                        "has its before",
+                        p.before, CP_TEXT(" → "), p.after, args.writeRules);
             continue;
         }
         lines.push_back({pair, support(p)});
@@ -137,8 +139,10 @@ bool writeRules(const CliArgs& args, const std::vector<CliSuggest_Pair>& pairs)
     char utf8[4096];
     const std::string folder = CodePage_toUtf8(args.operands[0].c_str(), utf8, sizeof utf8) ? utf8 : args.operands[0];
     std::string why;
-    if (!CliRules_write(args.writeRules, "pathmend-cli suggest for " + folder + ": pathmend-cli fix --rules takes " +
-                                             "these pairs (before, tab, after, whole-names)", lines, &why)) {
+    if (!CliRules_write(args.writeRules,
+                        "pathmend-cli suggest for " + folder + ": pathmend-cli fix --rules takes " +
+                            "these pairs (before, tab, after, whole-names)",
+                        lines, &why)) {
         CliOut_line(stderr, "pathmend-cli: cannot write the rules file %s: %s", args.writeRules, why);
         return false;
     }

@@ -52,12 +52,13 @@ std::vector<std::string> makeTree(const fs::path& root, int n)
             }
     std::vector<std::string> hosts;
     for (int i = 0; i < n; ++i) {
-        const std::string d = std::string("d").append(num(i % kFolders)), name = std::string("s").append(num(i)) + ".lnk";
+        const std::string d = std::string("d").append(num(i % kFolders)),
+                          name = std::string("s").append(num(i)) + ".lnk";
         const fs::path dir = root / "c/tree" / d;
         if (i < kFolders)
             fs::create_directories(dir);
-        const std::string target = std::string("C:\\old\\p").append(num(i % kPairs)) + "\\f" +
-                                   num((i / kPairs) % kFilesPerPair) + ".txt";
+        const std::string target =
+            std::string("C:\\old\\p").append(num(i % kPairs)) + "\\f" + num((i / kPairs) % kFilesPerPair) + ".txt";
         std::vector<uint8_t> bytes;
         DurableFloor_check(PosixNewShortcut_image("C:\\tree\\" + d + "\\" + name, target, Lnk_NewStrings{}, &bytes).ok,
                            "cannot make a shortcut");
@@ -88,10 +89,10 @@ void runFix(const fs::path& root, const std::vector<std::string>& pairArgs, int 
     args.push_back("C:\\tree");
     const int status = RunProgram_wait(PATHMEND_CLI, args, out.c_str());
     const std::string text = slurp(out), counts = num(n) + " changed, 0 missing, 0 unopenable\n";
-    DurableFloor_check(status == 0 && text.size() >= counts.size() &&
-                           text.compare(text.size() - counts.size(), counts.size(), counts) == 0,
-                       ("the fix did not change every shortcut: " + text.substr(text.size() > 300 ? text.size() - 300 : 0))
-                           .c_str());
+    DurableFloor_check(
+        status == 0 && text.size() >= counts.size() &&
+            text.compare(text.size() - counts.size(), counts.size(), counts) == 0,
+        ("the fix did not change every shortcut: " + text.substr(text.size() > 300 ? text.size() - 300 : 0)).c_str());
 }
 
 double seconds(const std::chrono::steady_clock::time_point& since)
@@ -118,7 +119,8 @@ int main()
 {
     const int n = ShortcutTree_envInt("PM_BENCH_N", 20000), rounds = ShortcutTree_envInt("PM_BENCH_ROUNDS", 5);
     const char* parent = std::getenv("PM_BENCH_DIR");
-    const fs::path root = ShortcutTree_drive(std::string(parent && *parent ? parent : "/tmp") + "/pathmend-rules-bench-XXXXXX");
+    const fs::path root =
+        ShortcutTree_drive(std::string(parent && *parent ? parent : "/tmp") + "/pathmend-rules-bench-XXXXXX");
     setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
     setenv("LC_ALL", "C.UTF-8", 1);
     const std::vector<std::string> hosts = makeTree(root, n);

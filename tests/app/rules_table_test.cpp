@@ -75,8 +75,8 @@ TEST(RulesTable, DoubleByteCharactersMatchOnlyThemselvesInTheLookup)
     ASSERT_TRUE(rules.add({"C:\\\x95\x5C", "D:\\b", true, 2}));
     ASSERT_TRUE(rules.add({"C:\\", "E:\\", false, 3}));
     EXPECT_EQ(lineFor(rules, "c:\\\x83\x41\\x.txt"), 1);
-    EXPECT_EQ(lineFor(rules, "C:\\\x83\x61\\x.txt"), 3); // ヂ is not ア, however ASCII case folds
-    EXPECT_EQ(lineFor(rules, "C:\\\x95\x5C\\x.txt"), 2); // 表's trail byte is no separator in the before
+    EXPECT_EQ(lineFor(rules, "C:\\\x83\x61\\x.txt"), 3);  // ヂ is not ア, however ASCII case folds
+    EXPECT_EQ(lineFor(rules, "C:\\\x95\x5C\\x.txt"), 2);  // 表's trail byte is no separator in the before
     EXPECT_EQ(lineFor(rules, "C:\\\x95\x5C\x83\x41"), 3); // whole names: 表ア is another name
     CodePage_select(CodePage_UTF8);
 }
@@ -109,7 +109,7 @@ TEST(RulesTable, EveryBadLineIsRefusedWithItsNumberAndTheFileWithIt)
     struct Case {
         const char* text;
         int line;
-        Pathmend_RulesFault fault;
+        PathmendRules_Fault fault;
         Pathmend_PairProblem pair;
         int firstLine;
     };
@@ -168,7 +168,8 @@ TEST(RulesTable, EveryBadLineIsRefusedWithItsNumberAndTheFileWithIt)
 
 TEST(RulesTable, AWrittenLineReadsBackAsItsPair)
 {
-    const Pathmend_Pair pairs[] = {{"\\\\OLD\\Caf\xC3\xA9 ", "M:\\Caf\xC3\xA9 ", true, 0}, {"C:\\a", "D:\\b", false, 0}};
+    const Pathmend_Pair pairs[] = {{"\\\\OLD\\Caf\xC3\xA9 ", "M:\\Caf\xC3\xA9 ", true, 0},
+                                   {"C:\\a", "D:\\b", false, 0}};
     std::string file;
     for (const Pathmend_Pair& p : pairs) {
         std::string line;

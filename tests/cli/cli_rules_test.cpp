@@ -29,10 +29,10 @@ struct RulesTest : CliTest {
     // Tools to C:\new\Tools, and C:\home\ to C:\users\. One target moved nowhere, one stays.
     void migration()
     {
-        for (const char* f : {"srv/Public/Tools/tool.exe", "srv/Public/doc.txt", "srv/Public/Tools2/x.exe",
-                              "srv/Public/gone.txt", "home/me/notes.txt", "other/keep.txt", "new/Tools/tool.exe",
-                              "new/Public/doc.txt", "new/Public/Tools2/x.exe", "new/Public/Tools/tool.exe",
-                              "users/me/notes.txt"})
+        for (const char* f :
+             {"srv/Public/Tools/tool.exe", "srv/Public/doc.txt", "srv/Public/Tools2/x.exe", "srv/Public/gone.txt",
+              "home/me/notes.txt", "other/keep.txt", "new/Tools/tool.exe", "new/Public/doc.txt",
+              "new/Public/Tools2/x.exe", "new/Public/Tools/tool.exe", "users/me/notes.txt"})
             drive.file(f);
         link("links/a.lnk", "C:\\srv\\Public\\Tools\\tool.exe");
         link("links/sub/b.lnk", "C:\\srv\\Public\\doc.txt");
@@ -85,8 +85,9 @@ TEST_F(RulesTest, OneFixAppliesEveryPairByTheLongestBeforeAndOneUndoTakesItAllBa
     EXPECT_EQ(snapshot(), before);
 }
 
-// The working folder moves by the pair the target took, with that pair's whole-names: C:\srv\
-// Public\Tools2 is no whole name of line 3's before, so it stays, though C:\new\Tools2 is there.
+// The working folder moves by the pair the target took, with that pair's whole-names: the
+// folder Tools2 beside Tools is no whole name of line 3's before, so it stays where it is,
+// though C:\new\Tools2 is there.
 TEST_F(RulesTest, TheJsonLinesNameEachShortcutsPairAndEachPairsCounts)
 {
     migration();
@@ -95,8 +96,8 @@ TEST_F(RulesTest, TheJsonLinesNameEachShortcutsPairAndEachPairsCounts)
     ASSERT_TRUE(PosixNewShortcut_image("C:\\links\\w.lnk", "C:\\srv\\Public\\Tools\\tool.exe",
                                        Lnk_NewStrings{u"", u"C:\\srv\\Public\\Tools2", u"", u""}, &bytes)
                     .ok);
-    std::ofstream(drive.c / "links/w.lnk", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                                  std::streamsize(bytes.size()));
+    std::ofstream(drive.c / "links/w.lnk", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     CliRun r = run({"fix", "-s", "--dry-run", "--json", "--also", "working-dir", "--rules", rules(kMigration).string(),
                     "C:\\links"},
                    scratch);
@@ -137,7 +138,13 @@ TEST_F(RulesTest, ABadFileIsRefusedWithItsLineNumbersAndNothingIsDone)
         {{"check", "--rules", b, "C:\\links"}, {b + ":2: no tab"}},
         {{"fix", "--rules", (scratch / "none.tsv").string(), "C:\\links"}, {"cannot read the rules file "}},
         {{"fix", "--rules", scratch.string(), "C:\\links"}, {"cannot read the rules file " + scratch.string() + ": "}},
-        {{"fix", "--rules", rules("\xFF\xFE" "C\0:", "utf16.tsv").string(), "C:\\links"}, {"utf16.tsv:1: not UTF-8"}},
+        {{"fix", "--rules",
+          rules("\xFF\xFE"
+                "C\0:",
+                "utf16.tsv")
+              .string(),
+          "C:\\links"},
+         {"utf16.tsv:1: not UTF-8"}},
         {{"fix", "--rules", b, "--before", "C:\\a", "--after", "C:\\b", "C:\\links"},
          {"--rules and --before/--after do not go together"}},
         {{"undo", "--rules", b}, {"--rules belongs to fix and check"}},
@@ -208,8 +215,8 @@ TEST_F(RulesTest, SuggestWritesItsPairsAsARulesFileThatFixApplies)
                         fs::last_write_time(drive.c / "Tools/calc.exe") - std::chrono::hours(24));
     const fs::path out = scratch / "found.tsv";
     for (bool weak : {false, true}) {
-        std::vector<std::string> args = {"suggest", "--write-rules", out.string(), "--search", "C:\\Programs",
-                                         "--search", "C:\\Tools", "C:\\desk"};
+        std::vector<std::string> args = {"suggest",      "--write-rules", out.string(), "--search",
+                                         "C:\\Programs", "--search",      "C:\\Tools",  "C:\\desk"};
         if (weak)
             args.insert(args.begin() + 1, "--weak");
         CliRun r = run(args, scratch);
