@@ -92,7 +92,9 @@ void runFix(const fs::path& root, const std::vector<std::string>& pairArgs, int 
     DurableFloor_check(
         status == 0 && text.size() >= counts.size() &&
             text.compare(text.size() - counts.size(), counts.size(), counts) == 0,
-        ("the fix did not change every shortcut: " + text.substr(text.size() > 300 ? text.size() - 300 : 0)).c_str());
+        ("the fix (exit status " + num(status) + ") did not change every shortcut: " +
+         text.substr(text.size() > 300 ? text.size() - 300 : 0))
+            .c_str());
 }
 
 double seconds(const std::chrono::steady_clock::time_point& since)
