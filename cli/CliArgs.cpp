@@ -27,14 +27,14 @@ const char* const CliArgs_help[] = {
            "      [--report PATH] FOLDER\n"
            "  pathmend-cli fix [--subfolders] [--dry-run] [--json] [--quiet] [--also FIELDS]\n"
            "      [--whole-names] [--timeout SECONDS] [--links WHICH] [--report PATH]\n"
-           "      --before TEXT --after TEXT FOLDER\n"
+           "      {--before TEXT --after TEXT | --rules FILE} FOLDER\n"
            "  pathmend-cli show [--timeout SECONDS] [--drives] FILE...\n"
            "  pathmend-cli undo [--json] [--quiet] [--timeout SECONDS] [BATCH]\n"
            "  pathmend-cli journal [--json] [--timeout SECONDS]\n"
            "  pathmend-cli check [--subfolders] [--json] [--quiet] [--timeout SECONDS] [--links WHICH]\n"
-           "      [--report PATH] FOLDER\n"
+           "      [--report PATH] [--rules FILE [--whole-names]] FOLDER\n"
            "  pathmend-cli suggest [--subfolders] [--quiet] [--weak] [--timeout SECONDS]\n"
-           "      [--links WHICH] --search DIR... FOLDER\n"
+           "      [--links WHICH] [--write-rules FILE] --search DIR... FOLDER\n"
            "  pathmend-cli report [--json] FOLDER|FILE...\n"
            "\n"),
     TEXT_N("pathmend-cli --version prints the version, --help this text.\n"
@@ -50,6 +50,11 @@ const char* const CliArgs_help[] = {
            "       --also working-dir,icon also moves the working folder and the icon file where\n"
            "       they begin with TEXT and the moved path exists. --whole-names lets TEXT match\n"
            "       only where a name ends (C:\\App then leaves C:\\Apps2\\... alone).\n"),
+    TEXT_N("       --rules FILE applies many pairs in one walk, one batch and one undo: FILE\n"
+           "       holds a line \"BEFORE<tab>AFTER\" per pair (UTF-8, # comments, a third\n"
+           "       column whole-names for that pair alone), each checked as --before and\n"
+           "       --after are; each shortcut takes the pair with the longest BEFORE that\n"
+           "       begins its target. A bad line refuses the file with its line number.\n"),
     TEXT_N("show   prints everything read from each shortcut FILE as one JSON object per line;\n"
            "       --drives prints the drive table and the shares in use instead.\n"),
     TEXT_N("undo   gives back the old image of each shortcut that batch BATCH of the journal\n"
@@ -63,6 +68,8 @@ const char* const CliArgs_help[] = {
            "       does not answer within --timeout, or is mounted but its server is gone; tried\n"
            "       once per drive or share), then a summary by shared folder. Exit status 1 when\n"
            "       any is broken.\n"),
+    TEXT_N("       --rules FILE: which broken shortcuts each pair of FILE would fix (its new\n"
+           "       target is there) and which would stay broken.\n"),
     TEXT_N("--timeout SECONDS (every command; 3 unless given): how long a network drive, share\n"
            "       or mount may take to answer when it is first touched. One that does not is not\n"
            "       touched again in that run: its folders and targets end with \"did not answer\n"
@@ -72,6 +79,9 @@ const char* const CliArgs_help[] = {
            "       FOLDER), and proposes the before/after pairs that explain the most of them,\n"
            "       best first, each as the fix command to run. A pair needs more than one\n"
            "       file's name: more files, or a recorded size or time that agrees.\n"),
+    TEXT_N("       --write-rules FILE also writes every such pair (weak ones too with --weak)\n"
+           "       into FILE as a rules file for fix --rules, each after a comment with its\n"
+           "       support.\n"),
     TEXT_N("--report PATH (list, fix, check): also writes each shortcut's line, with the fields\n"
            "       of --json, and a summary of the run (its counts and exit status) to PATH,\n"
            "       every line with the run's id, the machine, the user and the start time (UTC).\n"
@@ -214,8 +224,9 @@ bool takeListed(int argc, char** argv, int* i, CliArgs* args, std::string* error
 
 // The options, long forms first as a guess names them.
 const std::vector<std::string> kOptions = {
-    "--subfolders", "--dry-run", "--json", "--help",   "--version", "--before", "--after", "--whole-names",
-    "--drives",     "--links",   "--also", "--search", "--timeout", "--quiet",  "--weak",  "--report"};
+    "--subfolders", "--dry-run", "--json",   "--help",    "--version", "--before", "--after", "--whole-names",
+    "--drives",     "--links",   "--also",   "--search",  "--timeout", "--quiet",  "--weak",  "--report",
+    "--rules",      "--write-rules"};
 const std::vector<std::string> kCommands = {"list", "fix", "show", "undo", "journal", "check", "suggest", "report"};
 
 std::string withGuess(const std::string& message, const std::string& word, const std::vector<std::string>& known)
@@ -266,6 +277,10 @@ bool takeOption(int argc, char** argv, int* i, CliArgs* args, std::set<std::stri
         return takeValue(argc, argv, i, &args->before, &args->hasBefore, error);
     else if (!std::strcmp(a, "--after"))
         return takeValue(argc, argv, i, &args->after, &args->hasAfter, error);
+    else if (!std::strcmp(a, "--rules"))
+        return takeValue(argc, argv, i, &args->rules, &args->hasRules, error);
+    else if (!std::strcmp(a, "--write-rules"))
+        return takeValue(argc, argv, i, &args->writeRules, &args->hasWriteRules, error);
     else if (!std::strcmp(a, "--whole-names"))
         args->wholeNames = true;
     else if (!std::strcmp(a, "--drives"))
@@ -274,7 +289,7 @@ bool takeOption(int argc, char** argv, int* i, CliArgs* args, std::set<std::stri
         if (!takeValue(argc, argv, i, &args->report, &args->reportSet, error))
             return false;
         if (args->report.empty()) {
-            *error = "--report needs a file or a folder";
+            *error = CliTr("--report needs a file or a folder");
             return false;
         }
     } else if (!std::strcmp(a, "--links")) {
@@ -327,12 +342,12 @@ bool checkJournalCommand(const CliArgs& args, std::string* error)
 bool checkReportCommand(const CliArgs& args, std::string* error)
 {
     if (args.operands.empty()) {
-        *error = "report needs at least one FOLDER or FILE of reports";
+        *error = CliTr("report needs at least one FOLDER or FILE of reports");
         return false;
     }
     if (args.subfolders || args.hasBefore || args.hasAfter || args.dryRun || args.weak || !args.searches.empty() ||
         args.alsoWorkingDir || args.alsoIcon || args.wholeNames) {
-        *error = "report takes --json and --quiet, and folders or files of reports";
+        *error = CliTr("report takes --json and --quiet, and folders or files of reports");
         return false;
     }
     return true;
@@ -354,7 +369,15 @@ bool checkCommand(const CliArgs& args, std::string* error)
         return false;
     }
     if (c != "list" && c != "fix" && c != "check" && args.reportSet) {
-        *error = "--report belongs to list, fix and check";
+        *error = CliTr("--report belongs to list, fix and check");
+        return false;
+    }
+    if (args.hasRules && c != "fix" && c != "check") {
+        *error = CliTr("--rules belongs to fix and check");
+        return false;
+    }
+    if (args.hasWriteRules && c != "suggest") {
+        *error = CliTr("--write-rules belongs to suggest");
         return false;
     }
     if (c == "undo" || c == "journal")
@@ -365,18 +388,23 @@ bool checkCommand(const CliArgs& args, std::string* error)
         *error = c == "show" ? CliTr("show needs at least one FILE") : CliTr_put(CliTr("%s needs exactly one FOLDER"), {c});
         return false;
     }
-    if (c == "fix" && !(args.hasBefore && args.hasAfter)) {
-        *error = CliTr("fix needs --before TEXT and --after TEXT");
+    if (args.hasRules && (args.hasBefore || args.hasAfter)) {
+        *error = CliTr("--rules and --before/--after do not go together: the pairs are the file's, or the one typed");
         return false;
     }
-    if (c == "fix" && !separatorsAgree(args, error))
+    if (c == "fix" && !args.hasRules && !(args.hasBefore && args.hasAfter)) {
+        *error = CliTr("fix needs --before TEXT and --after TEXT, or --rules FILE");
+        return false;
+    }
+    if (c == "fix" && !args.hasRules && !separatorsAgree(args, error))
         return false;
     if (c != "suggest" && args.weak) {
         *error = CliTr("--weak belongs to suggest");
         return false;
     }
+    // check --rules takes --whole-names for the file's pairs as fix does.
     if (c != "fix" && (args.hasBefore || args.hasAfter || args.dryRun || args.alsoWorkingDir || args.alsoIcon ||
-                       args.wholeNames)) {
+                       (args.wholeNames && !(c == "check" && args.hasRules)))) {
         *error = CliTr("--before, --after, --dry-run, --also and --whole-names belong to fix");
         return false;
     }

@@ -23,6 +23,10 @@ struct CliArgs {
     std::vector<std::string> operands;
     // fix: the working folder and the icon file move too; the before text matches whole names.
     bool alsoWorkingDir = false, alsoIcon = false, wholeNames = false;
+    // fix and check: the pairs of a rules file instead of --before/--after (CliRules.h);
+    // suggest: the rules file its pairs are written to.
+    bool hasRules = false, hasWriteRules = false;
+    std::string rules, writeRules;
     // suggest: the folders searched for the missing targets.
     std::vector<std::string> searches;
     // Every command: how long a network drive, share or mount may take to answer, in milliseconds.

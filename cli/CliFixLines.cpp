@@ -10,7 +10,8 @@
 #include <cstdio>
 
 namespace {
-void report(const CliArgs& args, const char* status, const CliEntry& e, const char* newTarget,
+// rule: the line of the rules file whose pair the shortcut took, 0 when none was read.
+void report(const CliArgs& args, int rule, const char* status, const CliEntry& e, const char* newTarget,
             const std::string& movedDir = "", const std::string& movedIcon = "", const std::string& warning = "")
 {
     const char* workingDir = movedDir.empty() ? nullptr : movedDir.c_str();
@@ -23,6 +24,8 @@ void report(const CliArgs& args, const char* status, const CliEntry& e, const ch
         j.text("icon", iconFile);
     if (!warning.empty())
         j.text("warning", warning);
+    if (rule)
+        j.number("rule", rule);
     CliReport_add(j);
     if (args.json) {
         CliOut_json(stdout, j);
@@ -75,19 +78,25 @@ bool CliFixLines::settle(CliFixLine* l)
 
 void CliFixLines::printLine(const CliFixLine& l)
 {
+    CliRules_Count none;
+    CliRules_Count& pair = l.pair >= 0 ? m_n->perPair[size_t(l.pair)] : none;
+    const int rule = l.pair >= 0 ? m_rules.pairs()[size_t(l.pair)].line : 0;
     switch (l.kind) {
     case CliFixLine::Changed:
         ++m_n->changed;
+        ++pair.changed;
         m_n->warned += !l.warning.empty();
-        report(m_args, m_args.dryRun ? TEXT_N("would change") : TEXT_N("changed"), l.entry, l.newTarget.c_str(), l.workingDir, l.iconFile,
-               l.warning);
+        report(m_args, rule, m_args.dryRun ? TEXT_N("would change") : TEXT_N("changed"), l.entry, l.newTarget.c_str(),
+               l.workingDir, l.iconFile, l.warning);
         break;
     case CliFixLine::Missing:
         ++m_n->missing;
-        report(m_args, TEXT_N("missing"), l.entry, l.newTarget.c_str());
+        ++pair.missing;
+        report(m_args, rule, TEXT_N("missing"), l.entry, l.newTarget.c_str());
         break;
     case CliFixLine::Unopenable:
         ++m_n->unopenable;
+        ++pair.unopenable;
         CliListing_reportUnopenable(m_args.json, l.unopenable);
         break;
     }

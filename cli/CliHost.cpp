@@ -44,15 +44,19 @@ void CliHost_startFor(const CliArgs& args)
     std::vector<std::string> typed = args.operands;
     typed.insert(typed.end(), {args.before, args.after});
     typed.insert(typed.end(), args.searches.begin(), args.searches.end());
-    for (const std::string& t : typed) {
-        char utf8[1024];
-        if (t.size() < 5 || t[0] != '\\' || t[1] != '\\' || !CodePage_toUtf8(t.c_str(), utf8, sizeof utf8))
-            continue;
-        std::string s(utf8 + 2);
-        size_t a = s.find('\\'), b = a == std::string::npos ? a : s.find('\\', a + 1);
-        if (a != std::string::npos && a > 0)
-            PosixShares_noteSpelling(s.substr(0, a), s.substr(a + 1, b == std::string::npos ? b : b - a - 1));
-    }
+    for (const std::string& t : typed)
+        CliHost_noteTyped(t);
+}
+
+void CliHost_noteTyped(const std::string& t)
+{
+    char utf8[1024];
+    if (t.size() < 5 || t[0] != '\\' || t[1] != '\\' || !CodePage_toUtf8(t.c_str(), utf8, sizeof utf8))
+        return;
+    std::string s(utf8 + 2);
+    size_t a = s.find('\\'), b = a == std::string::npos ? a : s.find('\\', a + 1);
+    if (a != std::string::npos && a > 0)
+        PosixShares_noteSpelling(s.substr(0, a), s.substr(a + 1, b == std::string::npos ? b : b - a - 1));
 }
 
 bool CliHost_toWindowsPath(const std::string& operand, std::string* winPath)

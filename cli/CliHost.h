@@ -20,6 +20,8 @@ void CliHost_startLanguage();
 // The same for a command line: the time-out of its network places, and the share names it types
 // (FOLDER, --before, --after, --search) as the spellings to keep.
 void CliHost_startFor(const CliArgs& args);
+// One typed text whose share name (\\SERVER\SHARE...) is a spelling to keep: a rules file's pairs.
+void CliHost_noteTyped(const std::string& text);
 // Which of several mounts of one share was used, for each choice not told yet; on standard error.
 void CliHost_tellShareChoices();
 // The drive table and the shares in use, one line each, on standard output.

@@ -5,12 +5,18 @@
 // time. The pairs are printed best first, each with the fix command that applies it (with
 // --whole-names, since a pair is cut at names' ends and must not take longer names with it);
 // a weak pair (one file's name alone, CliSuggestPairs.h) gets its command only under --weak,
-// since a ready line invites running it on a guess.
+// since a ready line invites running it on a guess. --write-rules FILE writes every pair with
+// evidence (weak ones too under --weak, by the same reasoning) as a rules file for fix --rules,
+// each after a comment with its support: the ten shown are the best, the file is the migration.
+// Each pair is written whole-names, as the commands are; a pair fix would refuse, or whose
+// before a better pair already has, is left out and named.
+#include "app/PathmendRules.h"
 #include "cli/CliBroken.h"
 #include "cli/CliCommands.h"
 #include "cli/CliHost.h"
 #include "cli/CliLanguage.h"
 #include "cli/CliOut.h"
+#include "cli/CliRules.h"
 #include "cli/CliSuggestPairs.h"
 
 #include "pathfs/FileSys.h"
@@ -22,6 +28,8 @@
 #include "shell/lnk/LnkReader.h"
 #include "text/CodePage.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -104,6 +112,45 @@ void printPair(const CliArgs& args, const CliSuggest_Pair& p)
                 CliOut_ShellWord{args.operands[0]}, args.subfolders ? " --subfolders " : " ",
                 CliOut_ShellWord{p.before}, CliOut_ShellWord{p.after});
 }
+
+std::string support(const CliSuggest_Pair& p)
+{
+    return std::to_string(p.explained) + " of " + std::to_string(p.of) + " shortcuts, " + std::to_string(p.files) +
+           (p.files == 1 ? " file" : " files") + (p.weak ? "; weak: one file's name alone" : "");
+}
+
+// The pairs as a rules file; false (after telling why) when it could not be written.
+bool writeRules(const CliArgs& args, const std::vector<CliSuggest_Pair>& pairs)
+{
+    CPathmendRules kept; // the befores already written, to leave out a second one
+    std::vector<CliRules_Written> lines;
+    for (const CliSuggest_Pair& p : pairs) {
+        if (p.weak && !args.weak)
+            continue;
+        const Pathmend_Pair pair{p.before, p.after, true, 0};
+        if (Pathmend_pairProblem(p.before, p.after) != Pathmend_PairOk || !kept.add(pair)) {
+            CliOut_line(stderr,
+                        CliTr("pathmend-cli: %s → %s left out of %s: fix --rules would refuse it, or a better pair "
+                              "has its before"),
+                        p.before, p.after, args.writeRules);
+            continue;
+        }
+        lines.push_back({pair, support(p)});
+    }
+    char utf8[4096];
+    const std::string folder = CodePage_toUtf8(args.operands[0].c_str(), utf8, sizeof utf8) ? utf8 : args.operands[0];
+    std::string why;
+    if (!CliRules_write(args.writeRules,
+                        "pathmend-cli suggest for " + folder + ": pathmend-cli fix --rules takes " +
+                            "these pairs (before, tab, after, whole-names)",
+                        lines, &why)) {
+        CliOut_line(stderr, CliTr("pathmend-cli: cannot write the rules file %s: %s"), args.writeRules, CliTr(why.c_str()));
+        return false;
+    }
+    CliOut_line(stdout, lines.size() == 1 ? CliTr("%zu pair written to %s") : CliTr("%zu pairs written to %s"), lines.size(),
+                args.writeRules);
+    return true;
+}
 } // namespace
 
 int Cli_suggest(const CliArgs& args)
@@ -130,11 +177,14 @@ int Cli_suggest(const CliArgs& args)
         CliHost_error(CliListing_unopenableText(u).c_str());
     // A weak pair's shortcuts are not counted as explained: a name alone explains nothing yet.
     size_t explained = 0, weakly = 0;
-    std::vector<CliSuggest_Pair> pairs = index.pairs(kShownPairs);
+    const std::vector<CliSuggest_Pair> all = index.pairs(args.hasWriteRules ? SIZE_MAX : kShownPairs);
+    const std::vector<CliSuggest_Pair> pairs(all.begin(), all.begin() + std::min(all.size(), kShownPairs));
     for (const CliSuggest_Pair& p : pairs) {
         printPair(args, p);
         (p.weak ? weakly : explained) += p.explained;
     }
+    if (args.hasWriteRules && !writeRules(args, all))
+        return Cli_ExitIncomplete;
     const std::string passedNote =
         passed.empty() ? "" : CliTr_put(CliTr("; %s passed over"), {std::to_string(passed.size())});
     const std::string weakNote =

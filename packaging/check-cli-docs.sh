@@ -69,6 +69,7 @@ pathmend-cli show -- -|-x.lnk
 pathmend-cli list -- --|
 pathmend-cli suggest --search |sub 
 pathmend-cli fix --also w|working-dir working-dir,icon 
+pathmend-cli fix --rules |-x.lnk B.LNK a.lnk b.txt sub 
 CASES
 cd - >/dev/null || exit 1
 
