@@ -74,7 +74,7 @@ CASES
 cd - >/dev/null || exit 1
 
 # The manual page, rendered as a reader sees it.
-page=$(MANWIDTH=200 man -E UTF-8 -l "$manpage" 2>/dev/null | tr -s ' ')
+page=$(MANWIDTH=1000 man -E UTF-8 -l "$manpage" 2>/dev/null | tr -s ' ')
 while read -r line; do
   grep -qF -- "$(tr -s ' ' <<<"$line")" <<<"$page" || fail "the manual page lacks the synopsis '$line'"
 done <<<"$usage_lines"
