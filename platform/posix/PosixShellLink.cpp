@@ -19,6 +19,7 @@
 #include "platform/posix/PosixShellLink.h"
 
 #include "text/CodePage.h"
+#include "text/TextCatalogue.h"
 #include "platform/posix/PosixFileIdentity.h"
 #include "platform/posix/PosixFileRead.h"
 #include "platform/posix/PosixFileReadAhead.h"
@@ -283,8 +284,8 @@ struct PosixCodecHost final : WinX_CodecHost {
     // A path of 260 bytes or more, or one that maps onto no drive.
     static PosixFile_Status unmapped(const std::string& path)
     {
-        return path.size() >= 260 ? PosixFile_refusal(PosixFile_NameTooLong, "the path is 260 bytes or longer")
-                                  : PosixFile_refusal(PosixFile_NotFound, "the path maps onto no drive or file");
+        return path.size() >= 260 ? PosixFile_refusal(PosixFile_NameTooLong, TEXT_T("the path is 260 bytes or longer"))
+                                  : PosixFile_refusal(PosixFile_NotFound, TEXT_T("the path maps onto no drive or file"));
     }
 };
 
