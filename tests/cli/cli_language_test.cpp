@@ -131,8 +131,10 @@ TEST_F(LanguageTest, EachKindOfOutputSpeaksTheLocalesLanguageAndNoOther)
         bool strict = true;   // every other word Japanese too (the help names its tools and terms as such)
         std::string env = {}; // variables for the run
     };
-    const std::string notAFolder = "XDG_STATE_HOME=" + (drive.root / "links-journal").string();
-    std::ofstream(drive.root / "links-journal") << "a file where the journal's folder should be";
+    const std::string notAFolder = (drive.root / "links-journal").string(); // a file where the journal's folder should be
+    std::ofstream(notAFolder) << "x";
+    const std::string unusable = "nothing was done: " + notAFolder + " is not a folder",
+                      unusableJa = "何もしていません: " + notAFolder + " はフォルダではありません";
     const Case cases[] = {
         {{"list", "C:\\links"}, "C:\\links\\broken.lnk cannot be opened (not a shortcut)",
          "C:\\links\\broken.lnk が開けません (ショートカットではありません)"},
@@ -157,8 +159,8 @@ TEST_F(LanguageTest, EachKindOfOutputSpeaksTheLocalesLanguageAndNoOther)
          false},
         {{"undo"}, "batch 3: 1 restored, 0 changed since", nullptr, false},
         {{"undo", "7"}, "no batch 7 in the journal", "ジャーナルにバッチ 7 はありません"},
-        {{"fix", "--before", "C:\\old", "--after", "C:\\new", "C:\\links"}, "the journal cannot be used, nothing was done: ",
-         "ジャーナルが使えないため、何もしていません: ", true, true, notAFolder},
+        {{"fix", "--before", "C:\\old", "--after", "C:\\new", "C:\\links"}, unusable.c_str(), unusableJa.c_str(), true,
+         true, "XDG_STATE_HOME=" + notAFolder},
         {{"list", "D:\\links"}, "drive D: is not in the drive table", "ドライブ D: はドライブ表にありません"},
         {{"show", "--drives"}, "; shares: its unc/ entries, then the host's network mounts", "(ローカル)"},
         {{"fix", "--help"}, "Exit status: 0 when", "終了状態: 0 は", true, false},
