@@ -141,7 +141,7 @@ std::string rewriteWay(const char* host)
     PosixFile_Status st = PosixJournal_prepare(host, nullptr, &rw);
     if (st.result == PosixFile_Ok)
         return PosixFile_wayText(rw);
-    return TextCatalogue_fill(TEXT_T("refused (%s: %s)"), {TextCatalogue_text(PosixFile_reasonText(st.reason)), st.message});
+    return std::string("refused (") + PosixFile_reasonText(st.reason) + ": " + st.message + ")";
 }
 
 bool showOne(const std::string& operand)

@@ -150,7 +150,7 @@ PosixFile_Status PosixFile_chooseWay(PosixFile_Rewrite* rw)
 
 std::string PosixFile_wayText(const PosixFile_Rewrite& rw)
 {
-    return rw.inPlace ? TextCatalogue_fill(TEXT_T("in place (%s)"), {rw.inPlaceWhy}) : TEXT_T("replace");
+    return rw.inPlace ? "in place (" + rw.inPlaceWhy + ")" : "replace";
 }
 
 PosixFile_Status PosixFile_writeInPlace(PosixFile_Rewrite* rw)
