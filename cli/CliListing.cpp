@@ -46,7 +46,8 @@ void addTooLong(const char* whole, CliListing* out)
     CliUnopenable u;
     u.message = std::string(whole) + CP_TEXT(" が開けません");
     u.reason = PosixFile_reasonText(PosixFile_NameTooLong);
-    u.detail = TextCatalogue_fill(TEXT_T("the path is %s bytes; Windows paths end at 259"), {std::to_string(std::strlen(whole))});
+    u.detail = TextCatalogue_fill(TEXT_T("the path is %s bytes; Windows paths end at 259"),
+                                  {std::to_string(std::strlen(whole))});
     u.path = whole;
     out->unopenable.push_back(u);
 }

@@ -128,12 +128,11 @@ Journal_UndoResult Journal_undo(uint64_t id, const std::string& options, Journal
     const Journal_Batch* b = id ? Journal_findBatch(journal, id) : Journal_lastUndoable(journal);
     if (!b) {
         const bool pruned = std::find(journal.pruned.begin(), journal.pruned.end(), id) != journal.pruned.end();
-        r.why = !id ? TEXT_N("no fix left to undo in the journal")
-                : pruned
-                    ? TextCatalogue_fill(TEXT_T("batch %s was dropped to keep the journal within its limit "
-                                                "(PATHMEND_JOURNAL_LIMIT); its undo is gone"),
-                                         {std::to_string(id)})
-                    : TextCatalogue_fill(TEXT_T("no batch %s in the journal"), {std::to_string(id)});
+        r.why = !id      ? TEXT_N("no fix left to undo in the journal")
+                : pruned ? TextCatalogue_fill(TEXT_T("batch %s was dropped to keep the journal within its limit "
+                                                     "(PATHMEND_JOURNAL_LIMIT); its undo is gone"),
+                                              {std::to_string(id)})
+                         : TextCatalogue_fill(TEXT_T("no batch %s in the journal"), {std::to_string(id)});
         return r;
     }
     r.found = true;

@@ -95,7 +95,8 @@ std::string PosixFile_inPlaceReason(const PosixMount_Entry& m)
     const std::string& t = m.type;
     if (t == "cifs" || t == "smb3" || t == "smbfs")
         return TextCatalogue_fill(
-            TEXT_T("%s: the server's ACL, DOS attributes, streams and creation time stay only with the file itself"), {t});
+            TEXT_T("%s: the server's ACL, DOS attributes, streams and creation time stay only with the file itself"),
+            {t});
     if (t == "nfs" || t == "nfs4")
         return TextCatalogue_fill(TEXT_T("%s: the server's ACL and attributes stay only with the file itself"), {t});
     if (t == "fuse.gvfsd-fuse")

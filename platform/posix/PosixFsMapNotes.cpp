@@ -77,14 +77,16 @@ std::string rootReason(const WinPath& p)
         return why;
     if (p.drive) {
         if (dosdevicesFolder().empty())
-            return TextCatalogue_fill(TEXT_T("drive %s is not mapped: without a drive table only Z: is, to /"), {drive});
+            return TextCatalogue_fill(TEXT_T("drive %s is not mapped: without a drive table only Z: is, to /"),
+                                      {drive});
         std::string entry = danglingEntry(p.drive);
         if (!entry.empty())
             return TextCatalogue_fill(TEXT_T("drive %s leads nowhere: its entry %s is not a folder"), {drive, entry});
         return TextCatalogue_fill(TEXT_T("drive %s is not in the drive table"), {drive});
     }
-    return TextCatalogue_fill(TEXT_T("%s is neither an entry %s of the drive table nor a mounted SMB/CIFS, NFS or GVfs share"),
-                              {"\\\\" + p.server + "\\" + p.share, "unc/" + p.server + "/" + p.share});
+    return TextCatalogue_fill(
+        TEXT_T("%s is neither an entry %s of the drive table nor a mounted SMB/CIFS, NFS or GVfs share"),
+        {"\\\\" + p.server + "\\" + p.share, "unc/" + p.server + "/" + p.share});
 }
 
 bool isFolder(const std::string& path)
@@ -99,9 +101,10 @@ std::string PosixFs_tableDescription()
     const std::string& d = dosdevicesFolder();
     const std::string mounts = std::to_string(PosixShares_mounts().size());
     if (d.empty())
-        return TextCatalogue_fill(TEXT_T("drive table: none ($WINEPREFIX/dosdevices and ~/.wine/dosdevices are missing), "
-                                         "so Z: is /; shares: the host's network mounts (%s now)"),
-                                  {mounts});
+        return TextCatalogue_fill(
+            TEXT_T("drive table: none ($WINEPREFIX/dosdevices and ~/.wine/dosdevices are missing), "
+                   "so Z: is /; shares: the host's network mounts (%s now)"),
+            {mounts});
     return TextCatalogue_fill(TEXT_T("drive table: %s (%s); shares: its unc/ entries, then the host's network mounts "
                                      "(%s now)"),
                               {d, origin(d), mounts});
@@ -142,7 +145,8 @@ std::string PosixFs_unmappedHostReason(const char* hostPath)
     PosixPlace_State st = w.mount.empty() ? PosixPlace_Answers : PosixPlace_known(w.mount, &err);
     if (hostPath[0] == '/' && st != PosixPlace_Answers)
         return PosixPlace_why(st, hostPath, w.mount, err);
-    return TextCatalogue_fill(TEXT_T("%s lies on no drive of the drive table and in no mounted network share"), {hostPath});
+    return TextCatalogue_fill(TEXT_T("%s lies on no drive of the drive table and in no mounted network share"),
+                              {hostPath});
 }
 
 namespace {
@@ -157,7 +161,8 @@ std::string placeText(const PosixPlace_Where& w)
     int err = 0;
     switch (PosixPlace_known(w.mount, &err)) {
     case PosixPlace_Silent:
-        return held ? TextCatalogue_fill(TEXT_T("network: %s, did not answer"), {kind}) : TEXT_T("network, did not answer");
+        return held ? TextCatalogue_fill(TEXT_T("network: %s, did not answer"), {kind})
+                    : TEXT_T("network, did not answer");
     case PosixPlace_Gone:
         return held ? TextCatalogue_fill(TEXT_T("network: %s, gone (%s)"), {kind, PosixErrno_text(err)})
                     : TextCatalogue_fill(TEXT_T("network, gone (%s)"), {PosixErrno_text(err)});
@@ -176,8 +181,9 @@ void uncEntries(const std::string& dosdevices, std::vector<std::string>* lines)
             if (sh->d_name[0] == '.')
                 continue;
             PosixPlace_Where w = PosixPlace_locate(unc + "/" + s->d_name + "/" + sh->d_name);
-            lines->push_back(TextCatalogue_fill(TEXT_T("%s  %s  (unc/ entry, %s)"),
-                                                {std::string("\\\\") + s->d_name + "\\" + sh->d_name, w.path, placeText(w)}));
+            lines->push_back(
+                TextCatalogue_fill(TEXT_T("%s  %s  (unc/ entry, %s)"),
+                                   {std::string("\\\\") + s->d_name + "\\" + sh->d_name, w.path, placeText(w)}));
         }
         if (shares)
             closedir(shares);

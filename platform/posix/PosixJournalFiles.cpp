@@ -157,7 +157,8 @@ void PosixJournal_install()
     PosixFile_setTempKeySource(PosixJournal_tempKey);
     uint64_t limit;
     if (!Journal_parseLimit(std::getenv("PATHMEND_JOURNAL_LIMIT"), &limit)) {
-        const char* text = TEXT_T("PATHMEND_JOURNAL_LIMIT: not a size (bytes, or with K, M or G); the journal keeps to 512M");
+        const char* text =
+            TEXT_T("PATHMEND_JOURNAL_LIMIT: not a size (bytes, or with K, M or G); the journal keeps to 512M");
         char shown[512];
         std::fprintf(stderr, "%s\n", CodePage_fromUtf8(text, shown, sizeof shown) ? shown : text);
     }

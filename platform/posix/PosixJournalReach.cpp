@@ -112,7 +112,8 @@ Journal_ReadResult PosixJournal_reach(const std::string& folder, const std::stri
     const std::string top = hostFolder, whole = hostPath;
     const size_t cut = top == "/" ? 0 : top.size();
     if (whole.compare(0, cut, top) != 0 || whole.size() <= cut + 1 || whole[cut] != '/')
-        return refused(why, TextCatalogue_fill(TEXT_T("%s lies outside the batch's folder %s on this host"), {whole, top}));
+        return refused(why,
+                       TextCatalogue_fill(TEXT_T("%s lies outside the batch's folder %s on this host"), {whole, top}));
     const std::vector<std::string> names = namesBelow(whole.substr(cut));
     if (names.empty())
         return refused(why, TextCatalogue_fill(TEXT_T("%s names the batch's folder itself"), {whole}));

@@ -33,7 +33,6 @@ namespace {
 constexpr size_t kReadCap = size_t(1) << 31;
 constexpr char kTempKeyName[] = "temp.key";
 
-
 std::string home()
 {
     if (const char* h = std::getenv("HOME"); h && *h)
@@ -140,7 +139,8 @@ struct Store final : Journal_Store {
             return why->empty();
         }
         if (faccessat(dir, ".", W_OK | X_OK, AT_EACCESS) != 0) {
-            *why = TextCatalogue_fill(TEXT_T("cannot write into %s: %s"), {PosixJournal_folder(), PosixErrno_text(errno)});
+            *why =
+                TextCatalogue_fill(TEXT_T("cannot write into %s: %s"), {PosixJournal_folder(), PosixErrno_text(errno)});
             return false;
         }
         return filesTrusted(dir, why);
@@ -174,7 +174,8 @@ struct Store final : Journal_Store {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
             if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > deadline) {
-                *why = TextCatalogue_fill(TEXT_T("%s/journal.lock is held by another process"), {PosixJournal_folder()});
+                *why =
+                    TextCatalogue_fill(TEXT_T("%s/journal.lock is held by another process"), {PosixJournal_folder()});
                 unlock();
                 return false;
             }
@@ -274,7 +275,8 @@ struct Store final : Journal_Store {
         dir->fd = fd < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 0);
         dir->readable = true;
         if (dir->fd < 0) {
-            *why = TextCatalogue_fill(TEXT_T("cannot open %s: %s"), {dir->path, PosixErrno_text(fd < 0 ? ENOENT : errno)});
+            *why =
+                TextCatalogue_fill(TEXT_T("cannot open %s: %s"), {dir->path, PosixErrno_text(fd < 0 ? ENOENT : errno)});
             return false;
         }
         PosixFile_Rewrite rw;

@@ -71,9 +71,11 @@ std::string notOurs(bool link, const std::string& path, uid_t owner)
     if (geteuid() == 0)
         return link ? TextCatalogue_fill(TEXT_T("%s is a symbolic link owned by %s, not by root, who runs this"),
                                          {path, userName(owner)})
-                    : TextCatalogue_fill(TEXT_T("%s belongs to %s, not to root, who runs this"), {path, userName(owner)});
-    return link ? TextCatalogue_fill(TEXT_T("%s is a symbolic link owned by %s, neither by root nor by %s, who runs this"),
-                                     {path, userName(owner), userName(geteuid())})
+                    : TextCatalogue_fill(TEXT_T("%s belongs to %s, not to root, who runs this"),
+                                         {path, userName(owner)});
+    return link ? TextCatalogue_fill(
+                      TEXT_T("%s is a symbolic link owned by %s, neither by root nor by %s, who runs this"),
+                      {path, userName(owner), userName(geteuid())})
                 : TextCatalogue_fill(TEXT_T("%s belongs to %s, neither to root nor to %s, who runs this"),
                                      {path, userName(owner), userName(geteuid())});
 }
@@ -195,7 +197,8 @@ bool CWalk::step(const std::string& name, bool last)
         struct stat st;
         if (up < 0 || fstat(up, &st) != 0)
             return failed(TEXT_T("cannot open %s: %s"), m_at + "/..");
-        return last ? refuse(TextCatalogue_fill(TEXT_T("%s/.. names no folder of its own"), {m_at})) : enter(up, st, parentOf(m_at), false);
+        return last ? refuse(TextCatalogue_fill(TEXT_T("%s/.. names no folder of its own"), {m_at}))
+                    : enter(up, st, parentOf(m_at), false);
     }
     const std::string path = joined(m_at, name);
     struct stat seen;
@@ -214,7 +217,8 @@ bool CWalk::step(const std::string& name, bool last)
             return failed(TEXT_T("cannot look at %s: %s"), path);
     }
     if (S_ISLNK(seen.st_mode))
-        return last ? refuse(TextCatalogue_fill(TEXT_T("%s is a symbolic link"), {path})) : followLink(name, path, seen);
+        return last ? refuse(TextCatalogue_fill(TEXT_T("%s is a symbolic link"), {path}))
+                    : followLink(name, path, seen);
     if (!S_ISDIR(seen.st_mode))
         return refuse(TextCatalogue_fill(TEXT_T("%s is not a folder"), {path}));
     int next = openat(m_fd, name.c_str(), (last ? O_RDONLY : O_PATH) | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

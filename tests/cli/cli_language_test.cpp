@@ -77,7 +77,7 @@ TEST(SystemErrorWords, OwnForTheErrorsOfOurPathsAndStrerrorWithItsNumberForTheRe
 std::string withoutNames(const std::string& text)
 {
     static const std::regex names(R"([A-Za-z]:\\[^ ()',]*|[\w\\.-]+\.lnk|/[^ ()',]*|'[^']*'|--[a-z-]+|pathmend-cli|PATHMEND_JOURNAL_LIMIT|)"
-                                  R"(\$[A-Z_]+|~/[^ ()',]*|\bunc/|)"
+                                  R"(\$[A-Z_]+|~/[^ ()',]*|\bunc/|)" // $WINEPREFIX, ~/.wine/dosdevices, unc/
                                   R"(\b(list|fix|undo|journal|check|suggest|cli)\b|\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)");
     return std::regex_replace(text, names, "");
 }
@@ -131,7 +131,8 @@ TEST_F(LanguageTest, EachKindOfOutputSpeaksTheLocalesLanguageAndNoOther)
         bool strict = true;   // every other word Japanese too (the help names its tools and terms as such)
         std::string env = {}; // variables for the run
     };
-    const std::string notAFolder = (drive.root / "links-journal").string(); // a file where the journal's folder should be
+    // A file where the journal's folder should be.
+    const std::string notAFolder = (drive.root / "links-journal").string();
     std::ofstream(notAFolder) << "x";
     const std::string unusable = "nothing was done: " + notAFolder + " is not a folder",
                       unusableJa = "何もしていません: " + notAFolder + " はフォルダではありません";
@@ -188,8 +189,8 @@ TEST_F(LanguageTest, ASystemErrorInsideAMessageIsInTheLocalesWords)
     const std::vector<std::string> args = {"undo"};
     for (const char* locale : {"C", "ja_JP.UTF-8"}) {
         const CliRun r = in(locale, args, env, OtherUser_prefix);
-        expectSpoken(locale, r.out + r.err, locale[0] == 'C' ? "state: Permission denied" : "state を作れません: アクセスが拒否されました",
-                     args);
+        const char* refusal = locale[0] == 'C' ? "state: Permission denied" : "state を作れません: アクセスが拒否されました";
+        expectSpoken(locale, r.out + r.err, refusal, args);
     }
 }
 } // namespace
