@@ -73,11 +73,13 @@ TEST(SystemErrorWords, OwnForTheErrorsOfOurPathsAndStrerrorWithItsNumberForTheRe
 
 // What remains of a line once the names it prints are taken out: Windows paths, host paths,
 // the shell words of a hint or a suggested command, option and command names, the variables,
-// the drive table's folder names.
+// the drive table's folder names, and the shares mounted on the host (by other suites, too) with
+// their file system types.
 std::string withoutNames(const std::string& text)
 {
     static const std::regex names(R"([A-Za-z]:\\[^ ()',]*|[\w\\.-]+\.lnk|/[^ ()',]*|'[^']*'|--[a-z-]+|pathmend-cli|PATHMEND_JOURNAL_LIMIT|)"
                                   R"(\$[A-Z_]+|~/[^ ()',]*|\bunc/|)" // $WINEPREFIX, ~/.wine/dosdevices, unc/
+                                  R"(\\\\[^ ()',]*|\b(fuse\.[\w-]+|cifs|smb3|smbfs|nfs4?|gvfs)\b|)" // the host's shares
                                   R"(\b(list|fix|undo|journal|check|suggest|cli)\b|\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)");
     return std::regex_replace(text, names, "");
 }
