@@ -44,7 +44,7 @@ void printBroken(const CliArgs& args, const CliBrokenScan& scan, const CliBroken
     else if (b.kind == CliBroken_Missing)
         CliOut_line(stdout, "%s: %s: %s", CliTr(kind), e.rel, e.target);
     else
-        CliOut_line(stdout, "%s: %s: %s (%s)", CliTr(kind), e.rel, e.target, b.why);
+        CliOut_line(stdout, "%s: %s: %s (%s)", CliTr(kind), e.rel, e.target, CliTr(b.why.c_str()));
 }
 
 void printSummary(const CliArgs& args, const CliBrokenScan& scan)

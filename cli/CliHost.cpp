@@ -82,7 +82,9 @@ bool CliHost_journalUsable()
     std::string why;
     if (Journal_usable(&why))
         return true;
-    CliHost_error(CliTr_put(CliTr("pathmend-cli: the journal cannot be used, nothing was done: %s"), {why}).c_str());
+    CliHost_error(
+        CliTr_put(CliTr("pathmend-cli: the journal cannot be used, nothing was done: %s"), {CliTr(why.c_str())})
+            .c_str());
     return false;
 }
 

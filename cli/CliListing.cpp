@@ -47,7 +47,8 @@ void addTooLong(const char* whole, CliListing* out)
     CliUnopenable u;
     u.message = std::string(whole) + CP_TEXT(" が開けません");
     u.reason = PosixFile_reasonText(PosixFile_NameTooLong);
-    u.detail = "the path is " + std::to_string(std::strlen(whole)) + " bytes; Windows paths end at 259";
+    u.detail = TextCatalogue_fill(TEXT_T("the path is %s bytes; Windows paths end at 259"),
+                                  {std::to_string(std::strlen(whole))});
     u.path = whole;
     out->unopenable.push_back(u);
 }
@@ -62,9 +63,9 @@ CliUnopenable unopenableWhy(const char* message, const std::string& path)
     std::vector<char16_t> wide(path.size() + 1);
     if (CodePage_toUtf16(path.c_str(), wide.data(), int(wide.size())) == 0)
         return {message, PosixFile_reasonText(PosixFile_NotEncoded),
-                std::string("the path holds bytes that are not ") +
-                    (CodePage_active() == CodePage_CP932 ? "CP932" : "UTF-8")};
-    return {message, TEXT_N("refused by the shortcut service"), "the service gave no reason of its own"};
+                TextCatalogue_fill(TEXT_T("the path holds bytes that are not %s"),
+                                   {CodePage_active() == CodePage_CP932 ? "CP932" : "UTF-8"})};
+    return {message, TEXT_N("refused by the shortcut service"), TEXT_T("the service gave no reason of its own")};
 }
 } // namespace
 

@@ -71,7 +71,7 @@ bool searchFolders(const CliArgs& args, std::vector<std::string>* out)
         const std::string& s = args.searches[i];
         if (states[i].state == PosixPlace_Silent || states[i].state == PosixPlace_Gone) {
             std::string why = PosixPlace_why(states[i].state, TEXT_T("the drive or share"), states[i].mount, states[i].err);
-            CliHost_error((s + ": " + why).c_str());
+            CliHost_error((s + ": " + CliTr(why.c_str())).c_str());
             return false;
         }
         if ((*out)[i].empty() || !FileX_isFolder((*out)[i].c_str())) {

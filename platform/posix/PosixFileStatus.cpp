@@ -3,6 +3,7 @@
 // mapping of system errors.
 #include "platform/posix/PosixFileStatus.h"
 
+#include "platform/posix/PosixErrnoText.h"
 #include "text/TextCatalogue.h"
 
 #include <cerrno>
@@ -74,7 +75,7 @@ PosixFile_Status PosixFile_failure(int err, const std::string& what)
     st.result = PosixFile_Failed;
     st.reason = PosixFile_reasonOf(err);
     st.err = err;
-    st.message = err ? what + ": " + std::strerror(err) : what;
+    st.message = err ? what + ": " + PosixErrno_text(err) : what;
     return st;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/posix/PosixPlaceProbe.h"
 
 #include "platform/posix/PosixDrives.h"
+#include "platform/posix/PosixErrnoText.h"
 #include "platform/posix/PosixMountTable.h"
 #include "platform/posix/PosixPathMap.h"
 #include "text/CodePage.h"
@@ -440,10 +441,10 @@ std::string PosixPlace_why(PosixPlace_State state, const std::string& name, cons
     case PosixPlace_Silent:
         return TextCatalogue_fill(TEXT_T("%s did not answer within %s s%s"), {name, secs, at});
     case PosixPlace_Gone:
-        return mountPoint.empty()
-                   ? TextCatalogue_fill(TEXT_T("%s is mounted but that mount is gone (%s)"), {name, std::strerror(err)})
-                   : TextCatalogue_fill(TEXT_T("%s is mounted at %s but that mount is gone (%s)"),
-                                        {name, mountPoint, std::strerror(err)});
+        return mountPoint.empty() ? TextCatalogue_fill(TEXT_T("%s is mounted but that mount is gone (%s)"),
+                                                       {name, PosixErrno_text(err)})
+                                  : TextCatalogue_fill(TEXT_T("%s is mounted at %s but that mount is gone (%s)"),
+                                                       {name, mountPoint, PosixErrno_text(err)});
     case PosixPlace_NotMapped:
         return TextCatalogue_fill(TEXT_T("%s is not mapped here"), {name});
     default:
