@@ -134,7 +134,12 @@ double inChild(Child&& child, long* rssKb)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void runCli(const std::vector<std::string>& args) { RunProgram_exec(PATHMEND_CLI, args); }
+// PM_BENCH_CLI: another build of the program, measured against the same floors.
+void runCli(const std::vector<std::string>& args)
+{
+    const char* other = std::getenv("PM_BENCH_CLI");
+    RunProgram_exec(other && *other ? other : PATHMEND_CLI, args);
+}
 
 void BM_Repair(benchmark::State& state, const std::string& kind)
 {

@@ -30,6 +30,7 @@
 
 #include "pathfs/FileSys.h"
 #include "platform/posix/PosixDrives.h"
+#include "platform/posix/PosixFolderMemo.h"
 #include "platform/posix/PosixLinkRule.h"
 #include "platform/posix/PosixLinkTree.h"
 #include "platform/posix/PosixPathMap.h"
@@ -436,7 +437,11 @@ struct PosixFileSys final : FileSys {
     {
         std::string host;
         struct stat st;
-        if (!mapToHost(path, host) || ::stat(host.c_str(), &st) != 0)
+        if (!mapToHost(path, host))
+            return -1;
+        if (const struct stat* known = posixfs::memoLastStat(host)) // the mapping's own look at it
+            st = *known;
+        else if (::stat(host.c_str(), &st) != 0)
             return -1;
         out->mode = S_ISDIR(st.st_mode) ? FileSys_ModeDir : FileSys_ModeFile;
         out->size = uint32_t(st.st_size);
