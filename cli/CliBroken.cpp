@@ -1,12 +1,15 @@
 // Classifying the listed targets. The places are collected first, probed together, and only
 // then are targets looked at, through the file system's stat (not the rule's existence test,
-// which screens paths with ".." and would call such an existing target missing).
+// which screens paths with ".." and would call such an existing target missing). Many targets
+// share a folder, most often a gone one: the folder memo looks at each folder once.
 #include "cli/CliBroken.h"
 
 #include "cli/CliCommands.h"
+#include "cli/CliLanguage.h"
 #include "cli/CliPaths.h"
 #include "cli/CliProgress.h"
 #include "pathfs/FileSys.h"
+#include "platform/posix/PosixFolderMemo.h"
 #include "platform/posix/PosixPlaceProbe.h"
 #include "text/CodePage.h"
 
@@ -23,7 +26,7 @@ std::string whyNot(const PosixPlace_Answer& a, const std::string& place, int tim
     std::string name = CodePage_toUtf8(place.c_str(), utf8, sizeof utf8) ? utf8 : place;
     bool drive = place.size() == 2;
     if (a.state == PosixPlace_NotMapped)
-        return (drive ? "drive " : "share ") + name + " is not mapped here";
+        return TextCatalogue_fill(drive ? TEXT_T("drive %s is not mapped here") : TEXT_T("share %s is not mapped here"), {name});
     if (a.state == PosixPlace_Silent)
         return PosixPlace_why(a.state, name, {}, 0, timeoutMs);
     return PosixPlace_why(a.state, name, a.mount, a.err, timeoutMs);
@@ -47,14 +50,17 @@ std::string serverOrDrive(const std::string& root)
 }
 } // namespace
 
-const char* CliBroken_kindName(CliBroken_Kind kind) { return kind == CliBroken_Missing ? "missing" : "unreachable"; }
+const char* CliBroken_kindName(CliBroken_Kind kind)
+{
+    return kind == CliBroken_Missing ? TEXT_N("missing") : TEXT_N("unreachable");
+}
 
-bool CliBroken_scan(const CliArgs& args, CliBrokenScan* out)
+bool CliBroken_scan(const CliArgs& args, CliBrokenScan* out, const CliListing_Listed& listed)
 {
     std::string folder;
     if (!Cli_folderOperand(args, &folder))
         return false;
-    CliListing_collect(folder, args.subfolders, &out->listing);
+    CliListing_collect(folder, args.subfolders, &out->listing, listed);
     const auto& entries = out->listing.entries;
     std::vector<std::string> placeOf(entries.size()), places;
     std::map<std::string, size_t> index;
@@ -64,7 +70,8 @@ bool CliBroken_scan(const CliArgs& args, CliBrokenScan* out)
             places.push_back(placeOf[i]);
     }
     std::vector<PosixPlace_Answer> states = PosixPlace_probe(places, args.timeoutMs);
-    CliProgress progress("checking", entries.size());
+    const PosixFolderMemo_Scope memo; // nothing is written: each target's folder is looked at once
+    CliProgress progress(TEXT_N("checking"), entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
         progress.step(entries.path(i));
         CliBroken b;
@@ -72,7 +79,7 @@ bool CliBroken_scan(const CliArgs& args, CliBrokenScan* out)
         b.place = placeOf[i];
         if (b.place.empty()) {
             b.kind = CliBroken_Unreachable;
-            b.why = "the target names no drive or share";
+            b.why = TEXT_T("the target names no drive or share");
         } else if (const PosixPlace_Answer& st = states[index[b.place]]; st.state != PosixPlace_Answers) {
             b.kind = CliBroken_Unreachable;
             std::string spelled; // the place as this target spells it, for the message
@@ -82,7 +89,7 @@ bool CliBroken_scan(const CliArgs& args, CliBrokenScan* out)
             FileSys_Stat fst;
             if (FileSys_get()->stat(entries[i].target.c_str(), &fst) == 0)
                 continue;
-            b.why = "the target is not there";
+            b.why = TEXT_T("the target is not there");
         }
         out->broken.push_back(b);
     }

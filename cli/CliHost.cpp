@@ -3,10 +3,12 @@
 // frame), so that the shared rules behave the same in both programs; an error nobody catches
 // ends in the fatal report on standard error with exit code 14.
 #include "cli/CliHost.h"
+#include "cli/CliLanguage.h"
 #include "cli/CliOut.h"
 
 #include "errors/ErrorsSetUp.h"
 #include "journal/JournalStore.h"
+#include "platform/posix/PosixCodePage.h"
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixFsMapNotes.h"
 #include "platform/posix/PosixHost.h"
@@ -27,6 +29,12 @@ void CliHost_start()
     Errors_setUp(&g_errors, TryStack_throwingCallback);
 }
 
+void CliHost_startLanguage()
+{
+    PosixHost_selectCodePage();
+    CliLanguage_startFromEnvironment();
+}
+
 void CliHost_startFor(const CliArgs& args)
 {
     PosixPlace_setTimeout(args.timeoutMs); // before anything could touch a place
@@ -36,15 +44,19 @@ void CliHost_startFor(const CliArgs& args)
     std::vector<std::string> typed = args.operands;
     typed.insert(typed.end(), {args.before, args.after});
     typed.insert(typed.end(), args.searches.begin(), args.searches.end());
-    for (const std::string& t : typed) {
-        char utf8[1024];
-        if (t.size() < 5 || t[0] != '\\' || t[1] != '\\' || !CodePage_toUtf8(t.c_str(), utf8, sizeof utf8))
-            continue;
-        std::string s(utf8 + 2);
-        size_t a = s.find('\\'), b = a == std::string::npos ? a : s.find('\\', a + 1);
-        if (a != std::string::npos && a > 0)
-            PosixShares_noteSpelling(s.substr(0, a), s.substr(a + 1, b == std::string::npos ? b : b - a - 1));
-    }
+    for (const std::string& t : typed)
+        CliHost_noteTyped(t);
+}
+
+void CliHost_noteTyped(const std::string& t)
+{
+    char utf8[1024];
+    if (t.size() < 5 || t[0] != '\\' || t[1] != '\\' || !CodePage_toUtf8(t.c_str(), utf8, sizeof utf8))
+        return;
+    std::string s(utf8 + 2);
+    size_t a = s.find('\\'), b = a == std::string::npos ? a : s.find('\\', a + 1);
+    if (a != std::string::npos && a > 0)
+        PosixShares_noteSpelling(s.substr(0, a), s.substr(a + 1, b == std::string::npos ? b : b - a - 1));
 }
 
 bool CliHost_toWindowsPath(const std::string& operand, std::string* winPath)
@@ -70,7 +82,9 @@ bool CliHost_journalUsable()
     std::string why;
     if (Journal_usable(&why))
         return true;
-    CliHost_error(("pathmend-cli: the journal cannot be used, nothing was done: " + why).c_str());
+    CliHost_error(
+        CliTr_put(CliTr("pathmend-cli: the journal cannot be used, nothing was done: %s"), {CliTr(why.c_str())})
+            .c_str());
     return false;
 }
 
@@ -84,7 +98,7 @@ void note(const std::string& utf8)
         text = utf8; // a host name the code page cannot spell is still better shown than dropped
     else
         text.resize(std::strlen(text.c_str()));
-    CliOut_line(stderr, "pathmend-cli: %s", text);
+    CliOut_line(stderr, CliTr("pathmend-cli: %s"), text);
 }
 
 void noteTable()
@@ -107,8 +121,8 @@ void CliHost_explainFolder(const std::string& operand)
         std::string reason = PosixFs_unmappedReason(win.c_str());
         char utf8[1024];
         note(!reason.empty() ? reason
-                             : std::string(CodePage_toUtf8(win.c_str(), utf8, sizeof utf8) ? utf8 : "the folder") +
-                                   " is not an existing folder");
+                             : TextCatalogue_fill(TEXT_T("%s is not an existing folder"),
+                                                  {CodePage_toUtf8(win.c_str(), utf8, sizeof utf8) ? utf8 : TEXT_T("the folder")}));
     }
     noteTable();
 }
@@ -138,7 +152,5 @@ void CliHost_printTable()
 
 void CliHost_noteLoop(const char* folder)
 {
-    char message[600];
-    std::snprintf(message, sizeof message, CP_TEXT("%s は上のフォルダへ戻るループなので、たどりません。"), folder);
-    CliHost_error(message);
+    CliHost_error(CliTr_put(CliTr("%s leads back to a folder above it, so it is not followed."), {folder}).c_str());
 }

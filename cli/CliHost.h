@@ -14,9 +14,14 @@ enum { Cli_ExitOk = 0, Cli_ExitIncomplete = 1, Cli_ExitUsage = 2, Cli_ExitJourna
 bool CliHost_journalUsable();
 
 void CliHost_start();
+// The code page and the language of the output (cli/CliLanguage.h), from the environment: the
+// first thing the program does, so that a usage error is already in the user's language.
+void CliHost_startLanguage();
 // The same for a command line: the time-out of its network places, and the share names it types
 // (FOLDER, --before, --after, --search) as the spellings to keep.
 void CliHost_startFor(const CliArgs& args);
+// One typed text whose share name (\\SERVER\SHARE...) is a spelling to keep: a rules file's pairs.
+void CliHost_noteTyped(const std::string& text);
 // Which of several mounts of one share was used, for each choice not told yet; on standard error.
 void CliHost_tellShareChoices();
 // The drive table and the shares in use, one line each, on standard output.

@@ -6,6 +6,8 @@
 // place of no known kind set its mode to what it is, which only its change time shows.
 #include "cli/CliCommands.h"
 #include "cli/CliHost.h"
+#include "cli/CliLanguage.h"
+#include "cli/CliListing.h"
 #include "cli/CliOut.h"
 
 #include "platform/posix/PosixDrives.h"
@@ -150,8 +152,9 @@ bool showOne(const std::string& operand)
     PosixFile_Status read = PosixFile_refusal(PosixFile_NotFound, "");
     if (!CliHost_toWindowsPath(operand, &winPath) || !PosixFs_toHostPath(winPath.c_str(), host, sizeof host) ||
         (read = PosixFile_readWhole(host, &bytes)).result != PosixFile_Ok) {
-        std::string msg = operand + CP_TEXT(" が開けません") + " (" + PosixFile_reasonText(read.reason) + ")";
-        CliHost_error(msg.c_str());
+        CliUnopenable u{operand + CP_TEXT(" が開けません"), PosixFile_reasonText(read.reason), read.message};
+        u.path = operand;
+        CliHost_error(CliListing_unopenableText(u).c_str());
         return false;
     }
     Lnk_Shortcut sc;

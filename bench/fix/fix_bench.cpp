@@ -24,6 +24,7 @@
 // what the fix, which makes its steps on a disk on one thread, is to be held to). After the rounds, one
 // more fix runs inside a child of the benchmark, where bench/HeapCount counts its heap: its peak
 // per shortcut, and beyond the texts it must hold for each (path, old and new target).
+#include "bench/DurableFloor.h"
 #include "bench/HeapCount.h"
 #include "bench/RunProgram.h"
 #include "cli/CliArgs.h"
@@ -88,33 +89,7 @@ std::vector<std::string> makeTree(const std::string& layout, int n, int folders)
     return hosts;
 }
 
-void check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "%s\n", what);
-        std::exit(1);
-    }
-}
-
-// Per file: read, write beside, fsync, rename over, fsync the folder.
-void floorRewrite(const std::vector<std::string>& hosts)
-{
-    std::vector<char> buf(65536);
-    for (const std::string& p : hosts) {
-        int in = open(p.c_str(), O_RDONLY | O_CLOEXEC);
-        ssize_t n = in >= 0 ? read(in, buf.data(), buf.size()) : -1;
-        if (in >= 0)
-            close(in);
-        const std::string folder = p.substr(0, p.rfind('/')), temp = folder + "/.floor-temp";
-        int out = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        check(n > 0 && out >= 0 && write(out, buf.data(), size_t(n)) == n && fsync(out) == 0, "floor: write failed");
-        close(out);
-        check(rename(temp.c_str(), p.c_str()) == 0, "floor: rename failed");
-        int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        fsync(dir);
-        close(dir);
-    }
-}
+void check(bool ok, const char* what) { DurableFloor_check(ok, what); }
 
 // The floor of a grouped rewrite, which shares its flushes as the fix does: on 4 threads, each
 // file read and its new image written beside it under a name of its own; one syncfs for them all;
@@ -259,7 +234,7 @@ void measure(const char* what, const std::string& layout, int folders, int n, in
     for (int r = 0; r < rounds; ++r) {
         auto t = start();
         if (perFile) {
-            floorRewrite(hosts);
+            DurableFloor_rewrite(hosts);
             floors.push_back(seconds(t));
         }
         t = start();

@@ -18,19 +18,20 @@
 // and its rewrite, in which another run can change the file, then lasts long enough to be met.
 #include "platform/posix/PosixShellLink.h"
 
-#include "text/CodePage.h"
 #include "platform/posix/PosixFileIdentity.h"
 #include "platform/posix/PosixFileRead.h"
 #include "platform/posix/PosixFileReadAhead.h"
 #include "platform/posix/PosixFileReadBatch.h"
 #include "platform/posix/PosixFileRewriteGroup.h"
+#include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixHeldFolder.h"
 #include "platform/posix/PosixJournalFiles.h"
 #include "platform/posix/PosixJournalQueue.h"
-#include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixTargetFacts.h"
 #include "shell/WinXCodecEnvironment.h"
 #include "shell/WinXCodecShellLink.h"
+#include "text/CodePage.h"
+#include "text/TextCatalogue.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -283,8 +284,9 @@ struct PosixCodecHost final : WinX_CodecHost {
     // A path of 260 bytes or more, or one that maps onto no drive.
     static PosixFile_Status unmapped(const std::string& path)
     {
-        return path.size() >= 260 ? PosixFile_refusal(PosixFile_NameTooLong, "the path is 260 bytes or longer")
-                                  : PosixFile_refusal(PosixFile_NotFound, "the path maps onto no drive or file");
+        return path.size() >= 260
+                   ? PosixFile_refusal(PosixFile_NameTooLong, TEXT_T("the path is 260 bytes or longer"))
+                   : PosixFile_refusal(PosixFile_NotFound, TEXT_T("the path maps onto no drive or file"));
     }
 };
 
@@ -298,6 +300,10 @@ void PosixShellLink_setCheckOnly(bool checkOnly) { g_host.checkOnly = checkOnly;
 void PosixShellLink_holdFolders(bool hold) { g_host.holdForListing(hold); }
 bool PosixShellLink_readAhead(const char* path, bool foundRegular) { return g_host.readAhead(path, foundRegular); }
 PosixFile_Status PosixShellLink_takeLastStatus() { return std::exchange(g_host.last, PosixFile_Status()); }
+const std::vector<uint8_t>* PosixShellLink_lastRead(const char* path)
+{
+    return !g_host.readPath.empty() && g_host.readPath == path ? &g_host.readBytes : nullptr;
+}
 
 void PosixShellLink_beginGroup(size_t limit)
 {
