@@ -113,7 +113,13 @@ PosixFile_Status copyAttributes(int oldFd, int newFd, const std::vector<std::str
 }
 } // namespace
 
-bool PosixFile_attributeNames(int fd, std::vector<std::string>* out, int* err) { return names(fd, out, err); }
+bool PosixFile_attributeNames(int fd, std::vector<std::string>* out, int* err)
+{
+    // Only a list the file system gave counts: one that refuses to list may still answer the
+    // asking of one attribute by its name (a FUSE server, a share), which the caller then asks.
+    errno = 0;
+    return names(fd, out, err) && errno != ENOTSUP && errno != ENOSYS;
+}
 
 PosixFile_Status PosixFile_metadataKeepable(int oldFd, const struct stat& old, const std::vector<std::string>* oldNames)
 {
