@@ -7,7 +7,7 @@
 #include "shell/lnk/LnkLayout.h"
 #include "shell/lnk/LnkReader.h"
 #include "shell/lnk/LnkRetarget.h"
-#include "testdata/LnkTestdata.h"
+#include "tests/lnk/testdata/LnkTestdata.h"
 
 #include <gtest/gtest.h>
 

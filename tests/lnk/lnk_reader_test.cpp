@@ -11,7 +11,7 @@
 #include "shell/lnk/LnkRetarget.h"
 #include "shell/lnk/LnkTarget.h"
 #include "shell/lnk/LnkWriter.h"
-#include "testdata/LnkTestdata.h"
+#include "tests/lnk/testdata/LnkTestdata.h"
 
 #include <gtest/gtest.h>
 

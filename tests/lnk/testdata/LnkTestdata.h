@@ -3,7 +3,7 @@
 // suite runs on (a Wine run included) with nothing outside the repository. Each names the
 // target the shell would give for it, read with the environment testdataEnv() gives.
 #pragma once
-#include "../LnkGenerate.h"
+#include "tests/lnk/LnkGenerate.h"
 #include "shell/lnk/LnkTarget.h"
 
 #include <string>
