@@ -5,6 +5,7 @@
 // shares (start state, fix-button and default-button rules, listing, fix and its messages) are
 // the dialog suite's (tests/dialog), run on this host as dialog_suite_win32.
 #include "tests/shell/SlowLinkService.h"
+#include "tests/TestEntry.h"
 #include "tests/win32/Win32DialogHarness.h"
 
 #include <shlobj.h>
@@ -15,7 +16,8 @@
 #include <cstring>
 
 namespace {
-std::string entry(const std::string& rel, const std::string& target) { return rel + cp(" → ") + target; }
+// A row of the list in the active code page, as the dialog holds it.
+std::string hostEntry(const std::string& rel, const std::string& target) { return entry(rel, target, cp(TestEntry_arrow)); }
 
 class Win32Dialog : public ::testing::Test {
 protected:
@@ -183,7 +185,7 @@ TEST_F(Win32Dialog, ListsAndFixesShortcutsWithJapaneseAndOtherNames)
     for (const std::string& n : names) {
         TempFolder::writeFile(newRoot + "\\" + n + ".txt", "n");
         ASSERT_TRUE(h.link(links + "\\" + n + ".lnk", oldRoot + "\\" + n + ".txt")) << n;
-        expected.push_back(entry(n + ".lnk", oldRoot + "\\" + n + ".txt"));
+        expected.push_back(hostEntry(n + ".lnk", oldRoot + "\\" + n + ".txt"));
     }
 
     h.listFolder(links);
@@ -220,7 +222,7 @@ TEST_F(Win32Dialog, RetargetsToANameOutsideTheAnsiCodePage)
     ASSERT_TRUE(h.link(links + cp("\\Café.lnk"), oldRoot + rest));
 
     h.listFolder(links);
-    EXPECT_EQ(h.entries(), std::vector<std::string>{entry(cp("Café.lnk"), oldRoot + rest)});
+    EXPECT_EQ(h.entries(), std::vector<std::string>{hostEntry(cp("Café.lnk"), oldRoot + rest)});
     h.clickRow(0);
     EXPECT_EQ(h.text(IDC_BEFORE_EDIT), oldRoot + cp("\\Café"));
     h.type(IDC_BEFORE_EDIT, oldRoot);
@@ -229,5 +231,5 @@ TEST_F(Win32Dialog, RetargetsToANameOutsideTheAnsiCodePage)
     h.click(IDOK);
     EXPECT_EQ(h.boxTexts(), std::vector<std::string>{cp("1 個のショートカットを変更しました。")});
     EXPECT_EQ(h.targetOf(links + cp("\\Café.lnk")), newRoot + rest);
-    EXPECT_EQ(h.entries(), std::vector<std::string>{entry(cp("Café.lnk"), newRoot + rest)});
+    EXPECT_EQ(h.entries(), std::vector<std::string>{hostEntry(cp("Café.lnk"), newRoot + rest)});
 }
