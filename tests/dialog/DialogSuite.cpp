@@ -14,12 +14,12 @@
 // The names used sort alike in bytes, in the Windows list box and in the locale's collation
 // (lower-case ASCII letters and digits), so the expected order is written out once for all.
 #include "tests/dialog/DialogHarness.h"
-#include "tests/TestEntry.h"
 
 #include "app/PathmendDlg.h"
 #include "journal/JournalStore.h"
 #include "journal/JournalWrite.h"
 #include "res/Resource.h"
+#include "tests/TestEntry.h"
 
 #include <gtest/gtest.h>
 
@@ -570,17 +570,19 @@ TEST_F(DialogSuite, TheUndoRestoresEveryByteAndLeavesWhatAnotherProgramSavedSinc
     EXPECT_EQ(h->bytes("links\\a.lnk"), aBytes);
     EXPECT_EQ(h->bytes("links\\c.lnk"), cBytes);
     EXPECT_EQ(h->bytes("links\\b.lnk"), theirs);
-    ASSERT_EQ(h->boxTexts(), Texts{"元に戻した修正: " + label +
-                                   "\r\n2 個のショートカットを元に戻しました。\r\n"
-                                   "1 個のショートカットは修正の後にほかのプログラムが変更したために元に戻しませんでした。\r\n" +
-                                   h->path("links\\b.lnk") + " など"});
+    ASSERT_EQ(h->boxTexts(),
+              Texts{"元に戻した修正: " + label +
+                    "\r\n2 個のショートカットを元に戻しました。\r\n"
+                    "1 個のショートカットは修正の後にほかのプログラムが変更したために元に戻しませんでした。\r\n" +
+                    h->path("links\\b.lnk") + " など"});
     EXPECT_EQ(h->boxes[0].caption, "Pathmender");
     EXPECT_EQ(h->boxes[0].entries, (Texts{entry("a.lnk", h->path("old\\a.txt")), entry("b.lnk", h->path("new\\c.txt")),
                                           entry("c.lnk", h->path("old\\c.txt"))}))
         << "listed again before the message";
 
     h->boxes.clear();
-    EXPECT_EQ(h->contextMenu(DialogHarness_MenuKey, 0, 0), (DialogHarness_Menu{{"このフォルダに元に戻す修正はありません", false}}));
+    EXPECT_EQ(h->contextMenu(DialogHarness_MenuKey, 0, 0),
+              (DialogHarness_Menu{{"このフォルダに元に戻す修正はありません", false}}));
     EXPECT_TRUE(h->boxes.empty()) << h->boxes[0].text;
     EXPECT_EQ(h->bytes("links\\a.lnk"), aBytes);
 

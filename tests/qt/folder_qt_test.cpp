@@ -133,7 +133,8 @@ private slots:
         h->click(IDC_SUBFOLDERS_CHECK);
         h->boxes.clear();
         drop({urlOf(h->services->drive.c / "my links" / "a.lnk")});
-        QCOMPARE(h->entries(), (QStringList{qtEntry("a.lnk", "C:\\old\\a.txt"), qtEntry("sub\\b.lnk", "C:\\old\\b.txt")}));
+        QCOMPARE(h->entries(),
+                 (QStringList{qtEntry("a.lnk", "C:\\old\\a.txt"), qtEntry("sub\\b.lnk", "C:\\old\\b.txt")}));
         QCOMPARE(h->list()->curSel(), -1);
         QCOMPARE(h->text(IDC_BEFORE_EDIT), QString());
     }

@@ -62,9 +62,9 @@ private slots:
         // "_"), A.LNK before b.lnk before B_2.lnk whatever their case, Latin before kana,
         // hiragana before katakana.
         const QStringList expected{
-            qtEntry(".lnk", "C:\\t\\6\\f6.txt"),     qtEntry("_under.lnk", "C:\\t\\0\\f0.txt"),
-            qtEntry("A.LNK", "C:\\t\\2\\f2.txt"),    qtEntry("b.lnk", "C:\\t\\1\\f1.txt"),
-            qtEntry("B_2.lnk", "C:\\t\\7\\f7.txt"),  qtEntry("z.Lnk", "C:\\t\\5\\f5.txt"),
+            qtEntry(".lnk", "C:\\t\\6\\f6.txt"),           qtEntry("_under.lnk", "C:\\t\\0\\f0.txt"),
+            qtEntry("A.LNK", "C:\\t\\2\\f2.txt"),          qtEntry("b.lnk", "C:\\t\\1\\f1.txt"),
+            qtEntry("B_2.lnk", "C:\\t\\7\\f7.txt"),        qtEntry("z.Lnk", "C:\\t\\5\\f5.txt"),
             qtEntry(u8("あいう.lnk"), "C:\\t\\3\\f3.txt"), qtEntry(u8("カタ.lnk"), "C:\\t\\4\\f4.txt"),
         };
 

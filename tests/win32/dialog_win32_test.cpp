@@ -4,8 +4,8 @@
 // Japanese and other scripts listed and fixed through the W calls. The behaviours every host
 // shares (start state, fix-button and default-button rules, listing, fix and its messages) are
 // the dialog suite's (tests/dialog), run on this host as dialog_suite_win32.
-#include "tests/shell/SlowLinkService.h"
 #include "tests/TestEntry.h"
+#include "tests/shell/SlowLinkService.h"
 #include "tests/win32/Win32DialogHarness.h"
 
 #include <shlobj.h>
@@ -17,7 +17,10 @@
 
 namespace {
 // A row of the list in the active code page, as the dialog holds it.
-std::string hostEntry(const std::string& rel, const std::string& target) { return entry(rel, target, cp(TestEntry_arrow)); }
+std::string hostEntry(const std::string& rel, const std::string& target)
+{
+    return entry(rel, target, cp(TestEntry_arrow));
+}
 
 class Win32Dialog : public ::testing::Test {
 protected:
