@@ -313,13 +313,13 @@ int main(int argc, char** argv)
     makeScene();
     makeUncTable();
     makeSilentShares();
+    std::printf("%d shortcuts, %d files in the search tree (made in %.0f s)\n", g_shortcuts, g_files,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - made).count());
     if (!silentSharesAnswerNothing()) {
         std::fprintf(stderr, "repair_bench: check did not report every shortcut on the silent shares unreachable\n");
         fs::remove_all(g_root);
         return 1;
     }
-    std::printf("%d shortcuts, %d files in the search tree (made in %.0f s)\n", g_shortcuts, g_files,
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - made).count());
 
     for (const char* kind : {"Start", "StartUnc", "UncHostPath", "WalkDesk", "WalkDeskRead", "WalkDeskAndSearch",
                              "SuggestFloor", "Check", "Suggest", "SilentOnePerShare", "SilentShares"})
