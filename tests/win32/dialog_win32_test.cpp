@@ -2,8 +2,9 @@
 // through the dialog manager, the running count painted during a long listing, a drop of
 // Explorer's block, Esc and the close box, the Explorer button's command line, and names in
 // Japanese and other scripts listed and fixed through the W calls. The behaviours every host
-// shares (start state, fix-button and default-button rules, listing, fix and its messages) are
-// the dialog suite's (tests/dialog), run on this host as dialog_suite_win32.
+// shares (start state, fix-button and default-button rules, listing, fix and its messages, the
+// list's menu and its undo) are the dialog suite's (tests/dialog), run on this host as
+// dialog_suite_win32.
 #include "tests/TestEntry.h"
 #include "tests/shell/SlowLinkService.h"
 #include "tests/win32/Win32DialogHarness.h"
