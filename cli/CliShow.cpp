@@ -120,7 +120,7 @@ JsonLine describe(const std::string& winPath, const Lnk_Shortcut& sc)
 }
 
 // The form a fix here gives the shortcut: Wine's in a Wine prefix's drive table, whose shell
-// reads other items and code-page text than Windows 10's (docs/codec.md, "Written for Wine").
+// reads other items and code-page text than Windows 10's (DEVELOPERS.md, "Written for Wine").
 JsonLine rewriteForm()
 {
     JsonLine j;
