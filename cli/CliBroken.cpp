@@ -6,8 +6,8 @@
 #include "cli/CliCommands.h"
 #include "cli/CliPaths.h"
 #include "cli/CliProgress.h"
+#include "cli/CliHost.h"
 #include "pathfs/FileSys.h"
-#include "platform/posix/PosixPlaceProbe.h"
 #include "text/CodePage.h"
 
 #include <algorithm>
@@ -17,16 +17,14 @@
 namespace {
 // "not mapped" (no drive or share by that name), "did not answer" (mounted, silent) and "gone"
 // (mounted, its server gone) are told apart: each asks something else of the administrator.
-std::string whyNot(const PosixPlace_Answer& a, const std::string& place, int timeoutMs)
+std::string whyNot(const CliPlace_Answer& a, const std::string& place, int timeoutMs)
 {
     char utf8[600];
     std::string name = CodePage_toUtf8(place.c_str(), utf8, sizeof utf8) ? utf8 : place;
     bool drive = place.size() == 2;
-    if (a.state == PosixPlace_NotMapped)
+    if (a.state == CliPlace_NotMapped)
         return (drive ? "drive " : "share ") + name + " is not mapped here";
-    if (a.state == PosixPlace_Silent)
-        return PosixPlace_why(a.state, name, {}, 0, timeoutMs);
-    return PosixPlace_why(a.state, name, a.mount, a.err, timeoutMs);
+    return CliPlatform_get().placeWhy(a, name, timeoutMs);
 }
 
 
@@ -59,11 +57,11 @@ bool CliBroken_scan(const CliArgs& args, CliBrokenScan* out)
     std::vector<std::string> placeOf(entries.size()), places;
     std::map<std::string, size_t> index;
     for (size_t i = 0; i < entries.size(); ++i) {
-        placeOf[i] = PosixPlace_of(entries[i].target.c_str());
+        placeOf[i] = CliPlatform_get().placeOf(entries[i].target);
         if (!placeOf[i].empty() && index.emplace(placeOf[i], places.size()).second)
             places.push_back(placeOf[i]);
     }
-    std::vector<PosixPlace_Answer> states = PosixPlace_probe(places, args.timeoutMs);
+    std::vector<CliPlace_Answer> states = CliPlatform_get().probe(places, args.timeoutMs);
     CliProgress progress("checking", entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
         progress.step(entries.path(i));
@@ -73,7 +71,7 @@ bool CliBroken_scan(const CliArgs& args, CliBrokenScan* out)
         if (b.place.empty()) {
             b.kind = CliBroken_Unreachable;
             b.why = "the target names no drive or share";
-        } else if (const PosixPlace_Answer& st = states[index[b.place]]; st.state != PosixPlace_Answers) {
+        } else if (const CliPlace_Answer& st = states[index[b.place]]; st.state != CliPlace_Answers) {
             b.kind = CliBroken_Unreachable;
             std::string spelled; // the place as this target spells it, for the message
             CliPath_split(entries[i].target, &spelled, false);

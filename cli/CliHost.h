@@ -3,6 +3,7 @@
 // and output in the terminal's code page.
 #pragma once
 #include "cli/CliArgs.h"
+#include "cli/CliPlatform.h"
 #include "cli/CliProgress.h" // every command's long work shows itself
 
 #include <string>
@@ -13,10 +14,15 @@ enum { Cli_ExitOk = 0, Cli_ExitIncomplete = 1, Cli_ExitUsage = 2, Cli_ExitJourna
 // Whether the journal can be used; when not, says why on standard error and that nothing was done.
 bool CliHost_journalUsable();
 
+// Defined by each host's library (clihost/posix/, clihost/win32/): installs that host
+// (CliPlatform.h) and starts it through CliHost_startOn.
 void CliHost_start();
 // The same for a command line: the time-out of its network places, and the share names it types
 // (FOLDER, --before, --after, --search) as the spellings to keep.
 void CliHost_startFor(const CliArgs& args);
+// The host installed and composed (for a command line where args is given), then the error
+// framework as the dialog sets it up.
+void CliHost_startOn(CCliPlatform* platform, const CliArgs* args);
 // Which of several mounts of one share was used, for each choice not told yet; on standard error.
 void CliHost_tellShareChoices();
 // The drive table and the shares in use, one line each, on standard output.

@@ -7,7 +7,6 @@
 #include "app/PathmendScan.h"
 #include "cli/CliHost.h"
 #include "cli/CliOut.h"
-#include "platform/posix/PosixShellLink.h"
 #include "shell/WinXShortcut.h"
 #include "text/CodePage.h"
 
@@ -44,7 +43,7 @@ void addTooLong(const char* whole, CliListing* out)
 {
     CliUnopenable u;
     u.message = std::string(whole) + CP_TEXT(" が開けません");
-    u.reason = PosixFile_reasonText(PosixFile_NameTooLong);
+    u.reason = CliPlatform_get().reasonText(CliReason_NameTooLong);
     u.detail = "the path is " + std::to_string(std::strlen(whole)) + " bytes; Windows paths end at 259";
     out->unopenable.push_back(u);
 }
@@ -100,14 +99,14 @@ void CliListing_collect(const std::string& folder, bool subtree, CliListing* out
 
 CliUnopenable CliListing_unopenable(const char* message, const std::string& path)
 {
-    PosixFile_Status st = PosixShellLink_takeLastStatus();
-    if (st.reason != PosixFile_NoReason)
-        return {message, PosixFile_reasonText(st.reason), st.message};
+    CliRefusal st = CliPlatform_get().takeLastRefusal();
+    if (!st.reason.empty())
+        return {message, st.reason, st.detail};
     // The service takes a path it can turn into UTF-16 (shell/WinXCodecShellLink.cpp) and
     // refuses any other before the host reads it, so the host has no reason to give.
     std::vector<char16_t> wide(path.size() + 1);
     if (CodePage_toUtf16(path.c_str(), wide.data(), int(wide.size())) == 0)
-        return {message, PosixFile_reasonText(PosixFile_NotEncoded),
+        return {message, CliPlatform_get().reasonText(CliReason_NotEncoded),
                 std::string("the path holds bytes that are not ") +
                     (CodePage_active() == CodePage_CP932 ? "CP932" : "UTF-8")};
     return {message, "refused by the shortcut service", "the service gave no reason of its own"};

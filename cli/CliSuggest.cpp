@@ -15,9 +15,6 @@
 #include "pathfs/FileSys.h"
 #include "pathfs/TreeWalk.h"
 #include "pathfs/FileX.h"
-#include "platform/posix/PosixFileRead.h"
-#include "platform/posix/PosixFs.h"
-#include "platform/posix/PosixPlaceProbe.h"
 #include "shell/lnk/LnkReader.h"
 #include "text/CodePage.h"
 
@@ -32,10 +29,10 @@ CliSuggest_Target recorded(const CliEntry& e)
 {
     CliSuggest_Target t;
     t.path = e.target;
-    char host[4096];
     std::vector<uint8_t> bytes;
     Lnk_Shortcut sc;
-    if (PosixFs_toHostPath(e.path.c_str(), host, sizeof host) && PosixFile_readWhole(host, &bytes).result == PosixFile_Ok &&
+    CliRefusal why;
+    if (CliPlatform_get().readWhole(e.path, &bytes, &why) &&
         Lnk_read(bytes.data(), bytes.size(), &sc).ok) {
         t.size = sc.fileSize;
         if (sc.writeTime)
@@ -55,13 +52,13 @@ bool searchFolders(const CliArgs& args, std::vector<std::string>* out)
         if (!CliHost_toWindowsPath(s, &win))
             win.clear();
         out->push_back(win);
-        places.push_back(win.empty() ? std::string() : PosixPlace_of(win.c_str()));
+        places.push_back(win.empty() ? std::string() : CliPlatform_get().placeOf(win));
     }
-    std::vector<PosixPlace_Answer> states = PosixPlace_probe(places, args.timeoutMs);
+    std::vector<CliPlace_Answer> states = CliPlatform_get().probe(places, args.timeoutMs);
     for (size_t i = 0; i < out->size(); ++i) {
         const std::string& s = args.searches[i];
-        if (states[i].state == PosixPlace_Silent || states[i].state == PosixPlace_Gone) {
-            std::string why = PosixPlace_why(states[i].state, "the drive or share", states[i].mount, states[i].err);
+        if (states[i].state == CliPlace_Silent || states[i].state == CliPlace_Gone) {
+            std::string why = CliPlatform_get().placeWhy(states[i], "the drive or share", 0);
             CliHost_error((s + ": " + why).c_str());
             return false;
         }
