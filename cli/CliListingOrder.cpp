@@ -55,8 +55,8 @@ struct SortKeys {
 // its index.
 struct Ranked {
     uint64_t head[2] = {};
-    size_t index : 63;
-    size_t decides : 1;
+    uint64_t index : 63; // 64 bits on a 32-bit host too
+    uint64_t decides : 1;
 };
 } // namespace
 
