@@ -137,6 +137,10 @@ public:
         if (place.size() == 2 && Win32Text_path((place + "\\").c_str(), &root) &&
             GetDriveTypeW(root.c_str()) == DRIVE_NO_ROOT_DIR)
             return "drive " + place + " is not mapped here";
+        const std::string spelled = winPath.substr(0, place.size());
+        if (place.size() > 2 && Win32Text_path((spelled + "\\").c_str(), &root) &&
+            GetFileAttributesW(root.c_str()) == INVALID_FILE_ATTRIBUTES)
+            return "share " + spelled + " is not reachable here (error " + std::to_string(GetLastError()) + ")";
         // The first folder on the way that is not there.
         for (size_t at = winPath.find('\\', place.size() + 1); at != std::string::npos; at = winPath.find('\\', at + 1)) {
             std::wstring w;
