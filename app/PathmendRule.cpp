@@ -73,6 +73,14 @@ Pathmend_Outcome Pathmend_retargetOneWith(WinX_ShortcutLink* link, const char* s
     WinX_getShortcutTarget(link, shortcutPath, oldTarget);
     if (!Pathmend_beginsWith(oldTarget, before, beforeLen, options.wholeNames))
         return Pathmend_NoMatch;
+    return Pathmend_retargetRead(link, shortcutPath, oldTarget, before, beforeLen, newTarget, afterLen, write, options,
+                                 moved);
+}
+
+Pathmend_Outcome Pathmend_retargetRead(WinX_ShortcutLink* link, const char* shortcutPath, const char* oldTarget,
+                                       const char* before, int beforeLen, char* newTarget, int afterLen, bool write,
+                                       const Pathmend_RuleOptions& options, Pathmend_Moved* moved)
+{
     const char* rest = oldTarget + beforeLen;
     if (afterLen + std::strlen(rest) > StrX_PathMax - 1) {
         if (afterLen < StrX_PathMax)

@@ -44,3 +44,9 @@ Pathmend_Outcome Pathmend_retargetOne(WinX_ShortcutLink* link, const char* short
 Pathmend_Outcome Pathmend_retargetOneWith(WinX_ShortcutLink* link, const char* shortcutPath, const char* before,
                                           int beforeLen, char* newTarget, int afterLen, char* oldTarget, bool write,
                                           const Pathmend_RuleOptions& options, Pathmend_Moved* moved);
+// The same for a target already read from the open link (oldTarget), which must begin with the
+// before text as options ask: the rule of each pair of a set (PathmendRules.h), which reads the
+// target once to choose its pair.
+Pathmend_Outcome Pathmend_retargetRead(WinX_ShortcutLink* link, const char* shortcutPath, const char* oldTarget,
+                                       const char* before, int beforeLen, char* newTarget, int afterLen, bool write,
+                                       const Pathmend_RuleOptions& options, Pathmend_Moved* moved);

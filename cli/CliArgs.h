@@ -1,4 +1,4 @@
-// The command line of pathmend-cli: a command (list, fix, show, check, suggest), its options and
+// The command line of pathmend-cli: a command (list, fix, show, check, suggest, report...), its options and
 // operands.
 // Parsing only; every rule about what the options mean lives with the commands, except the few
 // slips that can be told from the words alone (an option given twice, --before and --after whose
@@ -23,6 +23,10 @@ struct CliArgs {
     std::vector<std::string> operands;
     // fix: the working folder and the icon file move too; the before text matches whole names.
     bool alsoWorkingDir = false, alsoIcon = false, wholeNames = false;
+    // fix and check: the pairs of a rules file instead of --before/--after (CliRules.h);
+    // suggest: the rules file its pairs are written to.
+    bool hasRules = false, hasWriteRules = false;
+    std::string rules, writeRules;
     // suggest: the folders searched for the missing targets.
     std::vector<std::string> searches;
     // Every command: how long a network drive, share or mount may take to answer, in milliseconds.
@@ -33,11 +37,16 @@ struct CliArgs {
     // list, fix, check and suggest: which links below FOLDER are followed (never, owner, always).
     std::string links = "owner";
     bool linksSet = false;
+    // list, fix and check: the run report's file, or its folder for a file per run (CliReport.h).
+    std::string report;
+    bool reportSet = false;
 };
 
 // Fills args from argv; on a usage error returns false with a message in error, one line that
 // names the nearest option or command where a word was mistyped.
 bool CliArgs_parse(int argc, char** argv, CliArgs* args, std::string* error);
-extern const char* const CliArgs_usage;
+// The help, in English as written, in sections; each shown through CliTr.
+extern const char* const CliArgs_help[];
+extern const size_t CliArgs_helpSections;
 // The program's version, as project() names it.
 extern const char* const CliArgs_version;

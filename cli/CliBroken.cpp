@@ -4,6 +4,7 @@
 #include "cli/CliBroken.h"
 
 #include "cli/CliCommands.h"
+#include "cli/CliLanguage.h"
 #include "cli/CliPaths.h"
 #include "cli/CliProgress.h"
 #include "cli/CliHost.h"
@@ -23,7 +24,7 @@ std::string whyNot(const CliPlace_Answer& a, const std::string& place, int timeo
     std::string name = CodePage_toUtf8(place.c_str(), utf8, sizeof utf8) ? utf8 : place;
     bool drive = place.size() == 2;
     if (a.state == CliPlace_NotMapped)
-        return (drive ? "drive " : "share ") + name + " is not mapped here";
+        return TextCatalogue_fill(drive ? TEXT_T("drive %s is not mapped here") : TEXT_T("share %s is not mapped here"), {name});
     return CliPlatform_get().placeWhy(a, name, timeoutMs);
 }
 
@@ -45,7 +46,10 @@ std::string serverOrDrive(const std::string& root)
 }
 } // namespace
 
-const char* CliBroken_kindName(CliBroken_Kind kind) { return kind == CliBroken_Missing ? "missing" : "unreachable"; }
+const char* CliBroken_kindName(CliBroken_Kind kind)
+{
+    return kind == CliBroken_Missing ? TEXT_N("missing") : TEXT_N("unreachable");
+}
 
 bool CliBroken_scan(const CliArgs& args, CliBrokenScan* out)
 {
@@ -62,7 +66,7 @@ bool CliBroken_scan(const CliArgs& args, CliBrokenScan* out)
             places.push_back(placeOf[i]);
     }
     std::vector<CliPlace_Answer> states = CliPlatform_get().probe(places, args.timeoutMs);
-    CliProgress progress("checking", entries.size());
+    CliProgress progress(TEXT_N("checking"), entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
         progress.step(entries.path(i));
         CliBroken b;
@@ -70,7 +74,7 @@ bool CliBroken_scan(const CliArgs& args, CliBrokenScan* out)
         b.place = placeOf[i];
         if (b.place.empty()) {
             b.kind = CliBroken_Unreachable;
-            b.why = "the target names no drive or share";
+            b.why = TEXT_T("the target names no drive or share");
         } else if (const CliPlace_Answer& st = states[index[b.place]]; st.state != CliPlace_Answers) {
             b.kind = CliBroken_Unreachable;
             std::string spelled; // the place as this target spells it, for the message
@@ -80,7 +84,7 @@ bool CliBroken_scan(const CliArgs& args, CliBrokenScan* out)
             FileSys_Stat fst;
             if (FileSys_get()->stat(entries[i].target.c_str(), &fst) == 0)
                 continue;
-            b.why = "the target is not there";
+            b.why = TEXT_T("the target is not there");
         }
         out->broken.push_back(b);
     }

@@ -16,7 +16,7 @@ struct CliBroken {
     size_t entry = 0; // index into the listing's entries
     CliBroken_Kind kind = CliBroken_Missing;
     std::string place; // "C:" or "\\SERVER\SHARE", active code page; empty when the target has none
-    std::string why;   // UTF-8, for the user
+    std::string why;   // UTF-8, for the user in the language chosen
 };
 
 struct CliBrokenScan {

@@ -9,6 +9,7 @@ int Cli_undo(const CliArgs& args);
 int Cli_journal(const CliArgs& args);
 int Cli_check(const CliArgs& args);
 int Cli_suggest(const CliArgs& args);
+int Cli_report(const CliArgs& args);
 
 // The operand as an existing folder's Windows path; on failure prints the system's message and
 // returns false.

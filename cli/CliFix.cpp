@@ -15,14 +15,21 @@
 // the shortcuts just ahead are stat'ed on the host's workers while the fix goes on, where the
 // folder lies on a share, and so are the shortcuts' own reads for their loads (each load of a
 // shortcut there costs several round trips, which would otherwise wait in turn).
-#include "app/PathmendRule.h"
+//
+// The pairs are a set (CliRules.h): the one typed, or a rules file's, whose every shortcut takes
+// the pair with the longest before that begins its target; either way one walk, one batch and
+// one undo. With a rules file each pair's counts follow the lines, before the run's.
+#include "app/PathmendRules.h"
 #include "app/PathmendUndo.h"
 #include "cli/CliCommands.h"
 #include "cli/CliFixLines.h"
 #include "cli/CliHints.h"
 #include "cli/CliHost.h"
+#include "cli/CliLanguage.h"
 #include "cli/CliListing.h"
 #include "cli/CliOut.h"
+#include "cli/CliReport.h"
+#include "cli/CliRules.h"
 #include "cli/CliStop.h"
 #include "cli/JsonLine.h"
 
@@ -70,16 +77,19 @@ void repairTorn(const CliArgs& args, const std::string& folder, CliFixCounts* n)
     std::string why;
     for (const Journal_UndoItem& item : Pathmend_repairTorn(folder, args.dryRun, &why)) {
         const bool done = item.outcome == Journal_Restored;
-        const char* status = !done ? "unopenable" : args.dryRun ? "would restore" : "restored";
+        const char* status = !done ? TEXT_N("unopenable") : args.dryRun ? TEXT_N("would restore") : TEXT_N("restored");
         if (!done)
             ++n->unopenable;
+        const JsonLine j = JsonLine().utf8("status", status).text("path", item.path).utf8("detail", item.why);
+        CliReport_add(j);
         if (args.json)
-            CliOut_json(stdout, JsonLine().utf8("status", status).text("path", item.path).utf8("detail", item.why));
+            CliOut_json(stdout, j);
         else
-            CliOut_line(stdout, "%s: %s (%s)", status, item.path, item.why);
+            CliOut_line(stdout, "%s: %s (%s)", CliTr(status), item.path, CliTr(item.why.c_str()));
     }
     if (!why.empty())
-        CliHost_error(("pathmend-cli: the journal could not be read for half-written shortcuts: " + why).c_str());
+        CliHost_error(CliTr_put(CliTr("pathmend-cli: the journal could not be read for half-written shortcuts: %s"),
+                                {CliTr(why.c_str())}).c_str());
 }
 
 // Shortcuts whose new targets are stat'ed ahead of the one being fixed (the host's wantTarget):
@@ -88,23 +98,25 @@ void repairTorn(const CliArgs& args, const std::string& folder, CliFixCounts* n)
 constexpr size_t kTargetsAhead = 64;
 
 // The new target the retarget rule will ask about for entry i, from the target the listing read.
-void wantTargetAhead(const CliArgs& args, const CliListing& listing, size_t i)
+void wantTargetAhead(const CPathmendRules& rules, const CliListing& listing, size_t i)
 {
     const std::string_view old = listing.entries.target(i);
     if (old.size() >= StrX_PathMax)
         return;
     const std::string oldTarget(old);
-    if (!Pathmend_beginsWith(oldTarget.c_str(), args.before.c_str(), int(args.before.size()), args.wholeNames))
+    const int pair = rules.match(oldTarget.c_str());
+    if (pair < 0)
         return;
-    const std::string target = args.after + oldTarget.substr(args.before.size());
+    const Pathmend_Pair& p = rules.pairs()[size_t(pair)];
+    const std::string target = p.after + oldTarget.substr(p.before.size());
     if (target.size() < StrX_PathMax && target.find("..") == std::string::npos) // as FileX_exists screens
         CliPlatform_get().wantTarget(target);
 }
 
-void fixOne(const CliArgs& args, WinX_ShortcutLink* link, const CliEntry& e, char* newTarget, CliFixLines* lines)
+void fixOne(const CliArgs& args, const CPathmendRules& rules, WinX_ShortcutLink* link, const CliEntry& e,
+            char* newTarget, CliFixLines* lines)
 {
-    const char* before = args.before.c_str();
-    int beforeLen = int(args.before.size()), afterLen = int(args.after.size());
+    int pair = -1; // known before the save, which may raise
     TryStack_guardCatch(
         &Errors_tryStack, ERRORS_UNIT, __LINE__,
         [&] {
@@ -116,40 +128,54 @@ void fixOne(const CliArgs& args, WinX_ShortcutLink* link, const CliEntry& e, cha
             options.iconFile = args.alsoIcon;
             Pathmend_Moved moved;
             const uint64_t queuedBefore = CliPlatform_get().lastTicket();
-            Pathmend_Outcome o = Pathmend_retargetOneWith(link, e.path.c_str(), before, beforeLen, newTarget, afterLen,
-                                                          oldTarget, true, options, &moved);
+            Pathmend_Outcome o = Pathmend_retargetByRules(link, e.path.c_str(), rules, newTarget, oldTarget, true,
+                                                          options, &moved, &pair);
             CliEntry now = e;
             now.target = oldTarget;
             if (o == Pathmend_Changed) {
                 const uint64_t ticket = CliPlatform_get().lastTicket();
-                lines->add({CliFixLine::Changed, now, newTarget, moved.workingDir, moved.iconFile, {},
-                            ticket != queuedBefore ? ticket : 0});
+                lines->add({CliFixLine::Changed,
+                            now,
+                            newTarget,
+                            moved.workingDir,
+                            moved.iconFile,
+                            {},
+                            ticket != queuedBefore ? ticket : 0,
+                            {},
+                            pair});
             } else if (o == Pathmend_Missing) {
-                lines->add({CliFixLine::Missing, now, newTarget, "", "", {}, 0});
+                lines->add({CliFixLine::Missing, now, newTarget, "", "", {}, 0, {}, pair});
                 CliHost_noteMissingTarget(newTarget);
             }
         },
         [&](Errors_Msg& m) {
             if (m.code != WinX_Err_AccessDenied && m.code != WinX_Err_NotJournaled)
                 TryStack_throw(&Errors_tryStack, &m);
-            lines->add({CliFixLine::Unopenable, e, "", "", "", CliListing_unopenable(m.body, e.path), 0});
+            lines->add({CliFixLine::Unopenable, e, "", "", "", CliListing_unopenable(m.body, e.path), 0, {}, pair});
         });
 }
 
-// Where --before begins none of the listed targets, the near forms that would have: the run
-// goes on and changes nothing, as asked, but the user learns why before reading "0 changed".
+// Where --before begins none of the listed targets, or fewer than a near form of it would (3
+// spelt as typed, 840 spelt with backslashes), the near forms and how many each begins: the run
+// goes on as asked, but the user learns why before reading "0 changed" or a count too small.
 void hintNearForms(const CliArgs& args, const CliListing& listing)
 {
     std::vector<std::string_view> targets;
+    size_t matched = 0;
     for (size_t i = 0; i < listing.entries.size(); ++i) {
         const std::string t(listing.entries.target(i));
-        if (Pathmend_beginsWith(t.c_str(), args.before.c_str(), int(args.before.size()), args.wholeNames))
-            return;
+        matched += Pathmend_beginsWith(t.c_str(), args.before.c_str(), int(args.before.size()), args.wholeNames);
         targets.push_back(listing.entries.target(i));
     }
-    for (const CliHint& h : CliHints_nearForms(args.before, args.wholeNames, targets))
-        CliOut_line(stderr, "pathmend-cli: --before %s begins none of the %zu targets; %s (%s) begins %zu",
-                    CliOut_ShellWord{args.before}, targets.size(), CliOut_ShellWord{h.form}, h.what, h.count);
+    for (const CliHint& h : CliHints_nearForms(args.before, args.wholeNames, targets)) {
+        if (!matched)
+            CliOut_line(stderr, CliTr("pathmend-cli: --before %s begins none of the %zu targets; %s (%s) begins %zu"),
+                        CliOut_ShellWord{args.before}, targets.size(), CliOut_ShellWord{h.form}, CliTr(h.what), h.count);
+        else if (h.count > matched)
+            CliOut_line(stderr, CliTr("pathmend-cli: --before %s begins %zu of the %zu targets; %s (%s) begins %zu"),
+                        CliOut_ShellWord{args.before}, matched, targets.size(), CliOut_ShellWord{h.form}, CliTr(h.what),
+                        h.count);
+    }
 }
 
 // What a note costs in the journal beyond its path: the old image (real shortcuts average about
@@ -159,12 +185,12 @@ constexpr uint64_t kNoteBytes = 1500;
 // Before a fix starts: the batches whose undo its notes will push out of the journal, named
 // with their sizes, since the prune that drops them says nothing and an undo of them later can
 // only say they are gone.
-void warnOfPrune(const CliArgs& args, const CliListing& listing)
+void warnOfPrune(const CPathmendRules& rules, const CliListing& listing)
 {
     uint64_t adding = 0;
     for (size_t i = 0; i < listing.entries.size(); ++i) {
         const std::string t(listing.entries.target(i));
-        if (Pathmend_beginsWith(t.c_str(), args.before.c_str(), int(args.before.size()), args.wholeNames))
+        if (rules.match(t.c_str()) >= 0)
             adding += kNoteBytes + listing.entries.path(i).size();
     }
     std::vector<Journal_DroppedBatch> dropped;
@@ -173,11 +199,39 @@ void warnOfPrune(const CliArgs& args, const CliListing& listing)
         return;
     std::string names;
     for (const Journal_DroppedBatch& d : dropped)
-        names += (names.empty() ? "" : ", ") + std::to_string(d.id) + " (" + std::to_string(d.bytes) + " bytes)";
+        names += (names.empty() ? "" : ", ") +
+                 CliTr_put(CliTr("%s (%s bytes)"), {std::to_string(d.id), std::to_string(d.bytes)});
     CliOut_line(stderr,
-                "pathmend-cli: this fix will drop batch%s %s from the journal to keep it within its limit of %llu "
-                "bytes (PATHMEND_JOURNAL_LIMIT); their undo goes with them",
-                dropped.size() > 1 ? "es" : "", names, (unsigned long long)Journal_limit());
+                dropped.size() > 1 ? CliTr("pathmend-cli: this fix will drop batches %s from the journal to keep it "
+                                           "within its limit of %llu bytes (PATHMEND_JOURNAL_LIMIT); their undo goes "
+                                           "with them")
+                                   : CliTr("pathmend-cli: this fix will drop batch %s from the journal to keep it "
+                                           "within its limit of %llu bytes (PATHMEND_JOURNAL_LIMIT); their undo goes "
+                                           "with them"),
+                names, (unsigned long long)Journal_limit());
+}
+
+// With a rules file, each pair's counts, in the file's order: a pair that changed nothing is
+// as plain to see as one that did.
+void printPairCounts(const CliArgs& args, const CPathmendRules& rules, const CliFixCounts& n)
+{
+    for (size_t i = 0; args.hasRules && i < rules.size(); ++i) {
+        const Pathmend_Pair& p = rules.pairs()[i];
+        const CliRules_Count& c = n.perPair[i];
+        if (args.json)
+            CliOut_json(stdout, JsonLine()
+                                    .number("rule", p.line)
+                                    .text("before", p.before)
+                                    .text("after", p.after)
+                                    .number(args.dryRun ? "would_change" : "changed", c.changed)
+                                    .number("missing", c.missing)
+                                    .number("unopenable", c.unopenable));
+        else
+            CliOut_line(stdout,
+                        args.dryRun ? CliTr("%s: %d would change, %d missing, %d unopenable")
+                                    : CliTr("%s: %d changed, %d missing, %d unopenable"),
+                        CliRules_name(p), c.changed, c.missing, c.unopenable);
+    }
 }
 
 void printCounts(const CliArgs& args, const CliFixCounts& n)
@@ -185,32 +239,51 @@ void printCounts(const CliArgs& args, const CliFixCounts& n)
     const char* changed = args.dryRun ? "would_change" : "changed";
     // The count of changes with a warning appears only where there are some, so that the usual
     // line stays the one scripts know.
+    JsonLine j;
+    j.number(changed, n.changed).number("missing", n.missing).number("unopenable", n.unopenable);
+    if (n.warned)
+        j.number("warnings", n.warned);
+    j.boolean("dry_run", args.dryRun);
+    CliReport_counts(j);
     if (args.json) {
-        JsonLine j;
-        j.number(changed, n.changed).number("missing", n.missing).number("unopenable", n.unopenable);
-        if (n.warned)
-            j.number("warnings", n.warned);
-        CliOut_json(stdout, j.boolean("dry_run", args.dryRun));
+        CliOut_json(stdout, j);
     } else {
-        const std::string warned = n.warned ? ", " + std::to_string(n.warned) + " with warnings" : "";
-        CliOut_line(stdout, "%d %s, %d missing, %d unopenable%s%s", n.changed, args.dryRun ? "would change" : "changed",
-                    n.missing, n.unopenable, warned, args.dryRun ? " (dry run: nothing written)" : "");
+        const std::string warned = n.warned ? CliTr_put(CliTr(", %s with warnings"), {std::to_string(n.warned)}) : "";
+        CliOut_line(stdout,
+                    args.dryRun ? CliTr("%d would change, %d missing, %d unopenable%s (dry run: nothing written)")
+                                : CliTr("%d changed, %d missing, %d unopenable%s"),
+                    n.changed, n.missing, n.unopenable, warned);
     }
+}
+
+// The journal's record of the batch: a rules file's run names the file and its number of pairs
+// where a typed pair names its texts.
+Journal_BatchInfo batchInfo(const CliArgs& args, const CPathmendRules& rules, const std::string& folder)
+{
+    std::string options = args.subfolders ? "cli --subfolders" : "cli";
+    if (!args.hasRules)
+        return {Journal_Fix, 0, folder, args.before, args.after, options};
+    return {Journal_Fix,         0, folder, "rules " + args.rules, std::to_string(rules.size()) + " pairs",
+            options + " --rules"};
 }
 } // namespace
 
 int Cli_fix(const CliArgs& args)
 {
-    if (Pathmend_sameTexts(args.before.c_str(), args.after.c_str())) {
-        CliHost_error(CP_TEXT("変更前と変更後が同じです。"));
+    if (!args.hasRules && Pathmend_sameTexts(args.before.c_str(), args.after.c_str())) {
+        CliHost_error(CliTr("--before and --after are the same"));
         return Cli_ExitUsage;
     }
     // As the dialog's fix button, which is enabled only while both texts are there.
-    if (args.before.empty() || args.after.empty() || args.after.size() >= StrX_PathMax) {
-        CliHost_error(args.after.size() >= StrX_PathMax ? "--after is longer than a path"
-                                                         : "--before and --after must not be empty");
+    if (!args.hasRules && (args.before.empty() || args.after.empty() || args.after.size() >= StrX_PathMax)) {
+        CliHost_error(args.after.size() >= StrX_PathMax ? CliTr("--after is longer than a path")
+                                                         : CliTr("--before and --after must not be empty"));
         return Cli_ExitUsage;
     }
+    // The whole file is read and checked before the folder is even looked at.
+    CPathmendRules rules;
+    if (!CliRules_load(args, &rules))
+        return Cli_ExitUsage;
     std::string folder;
     if (!Cli_folderOperand(args, &folder))
         return Cli_ExitUsage;
@@ -224,11 +297,12 @@ int Cli_fix(const CliArgs& args)
     // From here on Ctrl+C stops between shortcuts; during the listing, which writes nothing, it
     // ends the run at once.
     const CliStopScope stop;
-    hintNearForms(args, listing);
+    if (!args.hasRules)
+        hintNearForms(args, listing);
     if (!args.dryRun)
-        warnOfPrune(args, listing);
+        warnOfPrune(rules, listing);
 
-    CliFixLines lines(args, &n);
+    CliFixLines lines(args, rules, &n);
     for (const CliUnopenable& u : listing.unopenable)
         lines.add({CliFixLine::Unopenable, {}, "", "", "", u, 0});
     CCliPlatform& host = CliPlatform_get();
@@ -236,18 +310,16 @@ int Cli_fix(const CliArgs& args)
     if (!args.dryRun)
         removeStaleTemps(listing);
     char newTarget[StrX_PathMax];
-    StrX_copy(newTarget, args.after.c_str(), sizeof newTarget);
     std::optional<Journal_BatchScope> batch;
     if (!args.dryRun)
-        batch.emplace(Journal_BatchInfo{Journal_Fix, 0, folder, args.before, args.after,
-                                        args.subfolders ? "cli --subfolders" : "cli"});
+        batch.emplace(batchInfo(args, rules, folder));
     if (!args.dryRun)
         host.beginGroup(host.groupLimit());
     WinX_ShortcutLink link;
     WinX_openShortcutLink(&link);
     size_t taken = 0;
     {
-        CliProgress progress("fixing", listing.entries.size());
+        CliProgress progress(TEXT_N("fixing"), listing.entries.size());
         // On a local disk nothing is asked ahead: a stat there costs less than waking a worker.
         const bool askAhead = host.asksAhead(folder);
         // Loads read ahead of the one being fixed, as many as the host keeps in flight.
@@ -258,12 +330,12 @@ int Cli_fix(const CliArgs& args)
             if (CliStop_requested())
                 break;
             for (; askAhead && asked < listing.entries.size() && asked < i + kTargetsAhead; ++asked)
-                wantTargetAhead(args, listing, asked);
+                wantTargetAhead(rules, listing, asked);
             // Each folder decides how its reads go ahead (on threads on a share, in batches on a
             // local disk); the listing found each entry a regular file, so its read opens it at once.
             for (; read < listing.entries.size() && read < i + readsAhead; ++read)
                 host.readAhead(std::string(listing.entries.path(read)));
-            fixOne(args, &link, listing.entries[i], newTarget, &lines);
+            fixOne(args, rules, &link, listing.entries[i], newTarget, &lines);
             progress.step(listing.entries.path(i));
         }
     }
@@ -279,9 +351,10 @@ int Cli_fix(const CliArgs& args)
     if (batch)
         batch->end({true, uint64_t(n.changed), uint64_t(n.unopenable), !stopped});
     WinX_closeShortcutLink(&link);
+    printPairCounts(args, rules, n);
     printCounts(args, n);
     if (stopped) {
-        CliOut_line(stderr, "pathmend-cli: stopped by %s after %zu of %zu shortcuts; the rest were not looked at",
+        CliOut_line(stderr, CliTr("pathmend-cli: stopped by %s after %zu of %zu shortcuts; the rest were not looked at"),
                     CliStop_signalName(), taken, listing.entries.size());
         return Cli_ExitStopped;
     }

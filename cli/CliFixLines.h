@@ -10,15 +10,18 @@
 #include "cli/CliArgs.h"
 #include "cli/CliListing.h"
 #include "cli/CliPlatform.h"
+#include "cli/CliRules.h"
 
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <string>
+#include <vector>
 
 struct CliFixCounts {
     int changed = 0, missing = 0, unopenable = 0;
     int warned = 0; // changed, with a warning (the change may not be durable)
+    std::vector<CliRules_Count> perPair; // by the pair each line's shortcut took (CliFixLine::pair)
 };
 
 struct CliFixLine {
@@ -28,11 +31,16 @@ struct CliFixLine {
     CliUnopenable unopenable;
     uint64_t ticket = 0; // the queued save a "changed" waits for; 0 when it was made or is a dry run's
     std::string warning = {}; // a changed shortcut's: what failed after its rename
+    int pair = -1;            // the pair it took, -1 for one that matched none (unopenable)
 };
 
 class CliFixLines {
 public:
-    CliFixLines(const CliArgs& args, CliFixCounts* n) : m_args(args), m_n(n) {}
+    CliFixLines(const CliArgs& args, const CPathmendRules& rules, CliFixCounts* n)
+        : m_args(args), m_rules(rules), m_n(n)
+    {
+        m_n->perPair.resize(rules.size());
+    }
     void add(CliFixLine line);
     // Prints every line whose outcome is known and that no earlier line still holds back.
     void print();
@@ -42,6 +50,7 @@ private:
     void printLine(const CliFixLine& l);
 
     const CliArgs& m_args;
+    const CPathmendRules& m_rules;
     CliFixCounts* m_n;
     std::deque<CliFixLine> m_lines;
     std::map<uint64_t, CliSettled> m_settled;

@@ -8,6 +8,7 @@
 #include "cli/CliHints.h"
 
 #include "app/PathmendRule.h"
+#include "text/TextCatalogue.h"
 #include "text/CodePage.h"
 
 #include <algorithm>
@@ -94,9 +95,10 @@ size_t countBeginning(const std::string& form, bool wholeNames, const std::vecto
 bool isSeparator16(char16_t c) { return c == u'\\' || c == u'/'; }
 
 // The targets that begin with form but for the case of non-ASCII letters; example receives the
-// first one's spelling of that beginning.
+// first one's spelling of that beginning that is not `given` (the text typed, which some targets
+// may spell so), else given.
 size_t countFolded(const std::string& form, bool wholeNames, const std::vector<std::string_view>& targets,
-                   std::string* example)
+                   const std::string& given, std::string* example)
 {
     std::u16string f = toUtf16(form);
     if (f.empty())
@@ -113,7 +115,7 @@ size_t countFolded(const std::string& form, bool wholeNames, const std::vector<s
             same = folded(u[i]) == f[i];
         if (!same || (wholeNames && !isSeparator16(f.back()) && u.size() > f.size() && !isSeparator16(u[f.size()])))
             continue;
-        if (n++ == 0)
+        if (n++ == 0 || *example == given)
             *example = fromUtf16(u.substr(0, f.size()));
     }
     return n;
@@ -134,15 +136,15 @@ std::vector<CliHint> CliHints_nearForms(const std::string& before, bool wholeNam
             out.push_back({form, what, n});
     };
     const std::string all = separatorCut(widthMended(slashesMended(before)));
-    offer(slashesMended(before), "backslashes for slashes");
-    offer(widthMended(before), "half-width for full-width characters");
-    offer(separatorCut(before), "without the trailing separator");
-    offer(all, "every one of those slips mended");
+    offer(slashesMended(before), TEXT_N("backslashes for slashes"));
+    offer(widthMended(before), TEXT_N("half-width for full-width characters"));
+    offer(separatorCut(before), TEXT_N("without the trailing separator"));
+    offer(all, TEXT_N("every one of those slips mended"));
     // Only where no byte-wise form matched: a case fold would otherwise name the same targets.
     if (out.empty()) {
         std::string example;
-        if (size_t n = countFolded(all, wholeNames, targets, &example); n && example != before)
-            out.push_back({example, "the case of its letters as the targets spell them", n});
+        if (size_t n = countFolded(all, wholeNames, targets, before, &example); n && example != before)
+            out.push_back({example, TEXT_N("the case of its letters as the targets spell them"), n});
     }
     return out;
 }

@@ -1,4 +1,5 @@
-// What a --before text that begins no target was probably meant to be. The rule compares bytes
+// What a --before text that begins no target, or fewer than a near form of it, was probably meant
+// to be. The rule compares bytes
 // (ASCII letters in any case), so the slips people make when they type a Windows path on Linux
 // match nothing and change nothing, silently: slashes for backslashes, a full-width letter,
 // colon, yen sign or backslash from a Japanese input method, a trailing separator on a text
@@ -18,5 +19,7 @@ struct CliHint {
 
 // The near forms of before that begin at least one of targets (as fix matches: wholeNames as
 // given), each once, in the order of the slips above, then their combination where it differs.
+// A caller where before itself begins some targets shows only those forms that begin more.
+// `what` is a text marked for the catalogue (cli/CliLanguage.h).
 std::vector<CliHint> CliHints_nearForms(const std::string& before, bool wholeNames,
                                         const std::vector<std::string_view>& targets);

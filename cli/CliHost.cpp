@@ -3,6 +3,7 @@
 // frame), so that the shared rules behave the same in both programs; an error nobody catches
 // ends in the fatal report on standard error with exit code 14.
 #include "cli/CliHost.h"
+#include "cli/CliLanguage.h"
 #include "cli/CliOut.h"
 
 #include "errors/ErrorsSetUp.h"
@@ -33,6 +34,13 @@ void CliHost_startOn(CCliPlatform* platform, const CliArgs* args)
     Errors_setUp(&g_errors, TryStack_throwingCallback);
 }
 
+void CliHost_startLanguage()
+{
+    CliLanguage_select(CliPlatform_get().startLanguage(CliLanguage_available()).c_str());
+}
+
+void CliHost_noteTyped(const std::string& text) { CliPlatform_get().noteTyped(text); }
+
 bool CliHost_toWindowsPath(const std::string& operand, std::string* winPath)
 {
     const std::string& s = operand;
@@ -51,7 +59,9 @@ bool CliHost_journalUsable()
     std::string why;
     if (Journal_usable(&why))
         return true;
-    CliHost_error(("pathmend-cli: the journal cannot be used, nothing was done: " + why).c_str());
+    CliHost_error(
+        CliTr_put(CliTr("pathmend-cli: the journal cannot be used, nothing was done: %s"), {CliTr(why.c_str())})
+            .c_str());
     return false;
 }
 
@@ -65,7 +75,7 @@ void note(const std::string& utf8)
         text = utf8; // a host name the code page cannot spell is still better shown than dropped
     else
         text.resize(std::strlen(text.c_str()));
-    CliOut_line(stderr, "pathmend-cli: %s", text);
+    CliOut_line(stderr, CliTr("pathmend-cli: %s"), text);
 }
 
 void noteTable()
@@ -88,8 +98,8 @@ void CliHost_explainFolder(const std::string& operand)
         std::string reason = CliPlatform_get().unmappedReason(win);
         char utf8[1024];
         note(!reason.empty() ? reason
-                             : std::string(CodePage_toUtf8(win.c_str(), utf8, sizeof utf8) ? utf8 : "the folder") +
-                                   " is not an existing folder");
+                             : TextCatalogue_fill(TEXT_T("%s is not an existing folder"),
+                                                  {CodePage_toUtf8(win.c_str(), utf8, sizeof utf8) ? utf8 : TEXT_T("the folder")}));
     }
     noteTable();
 }
@@ -119,7 +129,5 @@ void CliHost_printTable()
 
 void CliHost_noteLoop(const char* folder)
 {
-    char message[600];
-    std::snprintf(message, sizeof message, CP_TEXT("%s は上のフォルダへ戻るループなので、たどりません。"), folder);
-    CliHost_error(message);
+    CliHost_error(CliTr_put(CliTr("%s leads back to a folder above it, so it is not followed."), {folder}).c_str());
 }

@@ -1,8 +1,10 @@
 // pathmend-cli list: the dialog's listing, one line per shortcut, in the dialog's order.
 #include "cli/CliCommands.h"
 #include "cli/CliHost.h"
+#include "cli/CliLanguage.h"
 #include "cli/CliListing.h"
 #include "cli/CliOut.h"
+#include "cli/CliReport.h"
 
 #include "pathfs/FileX.h"
 #include "text/CodePage.h"
@@ -15,7 +17,7 @@ bool Cli_folderOperand(const CliArgs& args, std::string* folder)
     // there too, which the first touch of a network drive asks in time.
     if (!CliHost_toWindowsPath(args.operands[0], folder) || !FileX_isFolder(folder->c_str()) ||
         !CliPlatform_get().folderReachable(*folder)) {
-        CliHost_error(CP_TEXT("指定のフォルダが見つかりません。"));
+        CliHost_error(CliTr("The folder given was not found."));
         CliHost_explainFolder(args.operands[0]);
         return false;
     }
@@ -30,15 +32,24 @@ int Cli_list(const CliArgs& args)
         return Cli_ExitUsage;
     CliListing listing;
     CliListing_collect(folder, args.subfolders, &listing);
-    for (const CliUnopenable& u : listing.unopenable)
+    for (const CliUnopenable& u : listing.unopenable) {
         CliHost_error(CliListing_unopenableText(u).c_str());
-    for (size_t i : CliListing_sorted(listing)) {
-        if (!args.json) {
-            CliOut_text(stdout, listing.entries.entry(i));
-            continue;
-        }
-        const CliEntry e = listing.entries[i];
-        CliOut_json(stdout, JsonLine().text("shortcut", e.rel).text("path", e.path).text("target", e.target));
+        CliReport_add(CliListing_unopenableJson(u));
     }
+    for (size_t i : CliListing_sorted(listing)) {
+        if (args.json || !args.report.empty()) {
+            const CliEntry e = listing.entries[i];
+            const JsonLine j = JsonLine().text("shortcut", e.rel).text("path", e.path).text("target", e.target);
+            CliReport_add(j);
+            if (args.json) {
+                CliOut_json(stdout, j);
+                continue;
+            }
+        }
+        CliOut_text(stdout, listing.entries.entry(i));
+    }
+    CliReport_counts(JsonLine()
+                         .number("shortcuts", long(listing.entries.size()))
+                         .number("unopenable", long(listing.unopenable.size())));
     return listing.unopenable.empty() ? Cli_ExitOk : Cli_ExitIncomplete;
 }

@@ -6,7 +6,9 @@
 #include "app/PathmendReadWindow.h"
 #include "app/PathmendScan.h"
 #include "cli/CliHost.h"
+#include "cli/CliLanguage.h"
 #include "cli/CliOut.h"
+#include "cli/CliReport.h"
 #include "shell/WinXShortcut.h"
 #include "text/CodePage.h"
 
@@ -44,10 +46,26 @@ void addTooLong(const char* whole, CliListing* out)
     CliUnopenable u;
     u.message = std::string(whole) + CP_TEXT(" が開けません");
     u.reason = CliPlatform_get().reasonText(CliReason_NameTooLong);
-    u.detail = "the path is " + std::to_string(std::strlen(whole)) + " bytes; Windows paths end at 259";
+    u.detail = TextCatalogue_fill(TEXT_T("the path is %s bytes; Windows paths end at 259"),
+                                  {std::to_string(std::strlen(whole))});
+    u.path = whole;
     out->unopenable.push_back(u);
 }
 
+CliUnopenable unopenableWhy(const char* message, const std::string& path)
+{
+    CliRefusal st = CliPlatform_get().takeLastRefusal();
+    if (!st.reason.empty())
+        return {message, st.reason, st.detail};
+    // The service takes a path it can turn into UTF-16 (shell/WinXCodecShellLink.cpp) and
+    // refuses any other before the host reads it, so the host has no reason to give.
+    std::vector<char16_t> wide(path.size() + 1);
+    if (CodePage_toUtf16(path.c_str(), wide.data(), int(wide.size())) == 0)
+        return {message, CliPlatform_get().reasonText(CliReason_NotEncoded),
+                TextCatalogue_fill(TEXT_T("the path holds bytes that are not %s"),
+                                   {CodePage_active() == CodePage_CP932 ? "CP932" : "UTF-8"})};
+    return {message, TEXT_N("refused by the shortcut service"), TEXT_T("the service gave no reason of its own")};
+}
 } // namespace
 
 void CliEntries::add(std::string_view path, std::string_view entry, size_t relLen, size_t targetAt)
@@ -80,7 +98,7 @@ void CliListing_collect(const std::string& folder, bool subtree, CliListing* out
         if (Pathmend_isReported(p, subtree))
             out->unopenable.push_back(CliListing_passedOver(p));
     });
-    CliProgress progress("reading", 0);
+    CliProgress progress(TEXT_N("reading"), 0);
     auto visit = [&](const char* path) {
         addEntry(path, folder, out);
         progress.step(path);
@@ -99,29 +117,31 @@ void CliListing_collect(const std::string& folder, bool subtree, CliListing* out
 
 CliUnopenable CliListing_unopenable(const char* message, const std::string& path)
 {
-    CliRefusal st = CliPlatform_get().takeLastRefusal();
-    if (!st.reason.empty())
-        return {message, st.reason, st.detail};
-    // The service takes a path it can turn into UTF-16 (shell/WinXCodecShellLink.cpp) and
-    // refuses any other before the host reads it, so the host has no reason to give.
-    std::vector<char16_t> wide(path.size() + 1);
-    if (CodePage_toUtf16(path.c_str(), wide.data(), int(wide.size())) == 0)
-        return {message, CliPlatform_get().reasonText(CliReason_NotEncoded),
-                std::string("the path holds bytes that are not ") +
-                    (CodePage_active() == CodePage_CP932 ? "CP932" : "UTF-8")};
-    return {message, "refused by the shortcut service", "the service gave no reason of its own"};
+    CliUnopenable u = unopenableWhy(message, path);
+    u.path = path;
+    return u;
 }
 
 CliUnopenable CliListing_passedOver(const FileSys_PassedOver& p)
 {
     CliUnopenable u{std::string(p.path) + CP_TEXT(" が開けません"), p.reason, p.detail};
     u.passedOver = true;
+    u.path = p.path;
     return u;
 }
 
 std::string CliListing_unopenableText(const CliUnopenable& u)
 {
-    return u.reason.empty() ? u.message : u.message + " (" + u.reason + ")";
+    const std::string& r = u.reason;
+    CCliPlatform& host = CliPlatform_get();
+    const bool readOnly = r == host.reasonText(CliReason_ReadOnly) || r == host.reasonText(CliReason_Immutable);
+    const bool denied = r == host.reasonText(CliReason_Permission);
+    if (r.empty())
+        return CliTr_put(CliTr("%s cannot be opened"), {u.path});
+    return CliTr_put(readOnly ? CliTr("%s cannot be changed (%s)")
+                     : denied ? CliTr("%s cannot be accessed (%s)")
+                              : CliTr("%s cannot be opened (%s)"),
+                     {u.path, CliTr(r.c_str())});
 }
 
 JsonLine CliListing_unopenableJson(const CliUnopenable& u)
@@ -135,8 +155,9 @@ JsonLine CliListing_unopenableJson(const CliUnopenable& u)
 
 void CliListing_reportUnopenable(bool json, const CliUnopenable& u)
 {
+    CliReport_add(CliListing_unopenableJson(u));
     if (json)
         CliOut_json(stdout, CliListing_unopenableJson(u));
     else
-        CliOut_line(stdout, "unopenable: %s", CliListing_unopenableText(u));
+        CliOut_line(stdout, CliTr("unopenable: %s"), CliListing_unopenableText(u));
 }

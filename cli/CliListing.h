@@ -72,6 +72,7 @@ struct CliUnopenable {
     std::string reason;  // "read-only", "name too long"... (empty when the host does not know)
     std::string detail;  // the failing step and the system's error text, UTF-8
     bool passedOver = false; // an entry the walk did not take, not a shortcut that failed to open
+    std::string path = {};   // the shortcut's whole path, which the line in the user's language names
 };
 
 struct CliListing {
@@ -85,7 +86,8 @@ struct CliListing {
 CliUnopenable CliListing_unopenable(const char* message, const std::string& path);
 // The unopenable record of an entry a walk passed over (FileSys_passOver).
 CliUnopenable CliListing_passedOver(const FileSys_PassedOver& p);
-// "message (reason)", the line a person reads.
+// "path cannot be opened (reason)" in the user's language, the line a person reads: a read-only
+// or immutable file "cannot be changed", a permission refusal "cannot be accessed".
 std::string CliListing_unopenableText(const CliUnopenable& u);
 // The same as one JSON object ("status":"unopenable", message, reason, detail).
 JsonLine CliListing_unopenableJson(const CliUnopenable& u);

@@ -7,7 +7,9 @@
 
 #include "cli/CliCommands.h"
 #include "cli/CliHost.h"
+#include "cli/CliLanguage.h"
 #include "cli/CliOut.h"
+#include "cli/CliReport.h"
 
 #include <cstdio>
 #include <string>
@@ -27,6 +29,8 @@ int run(const CliArgs& args)
         return Cli_check(args);
     if (args.command == "suggest")
         return Cli_suggest(args);
+    if (args.command == "report")
+        return Cli_report(args);
     return Cli_show(args);
 }
 } // namespace
@@ -34,11 +38,12 @@ int run(const CliArgs& args)
 int Cli_main(int argc, char** argv, const CliMain_HostOptions& host)
 {
     CliPlatform_install(host.platform);
+    CliHost_startLanguage(); // before the first line, a usage error's too
     CliArgs args;
     std::string error;
     if (!CliArgs_parse(argc, argv, &args, &error)) {
         // One line: the whole help would push the message itself off the screen.
-        CliOut_line(stderr, "pathmend-cli: %s; see pathmend-cli --help", error);
+        CliOut_line(stderr, CliTr("pathmend-cli: %s; see pathmend-cli --help"), error);
         return Cli_ExitUsage;
     }
     if (args.version) {
@@ -54,12 +59,15 @@ int Cli_main(int argc, char** argv, const CliMain_HostOptions& host)
     CliHost_startOn(host.platform, &args);
     if (args.help || args.drives) {
         if (args.help)
-            CliOut_own(stdout, CliArgs_usage);
-        CliOut_own(stdout, args.help ? "\nDrives and shares here (pathmend-cli show --drives):\n" : "");
+            for (size_t i = 0; i < CliArgs_helpSections; ++i)
+                CliOut_own(stdout, CliTr(CliArgs_help[i]));
+        CliOut_own(stdout, args.help ? CliTr("\nDrives and shares here (pathmend-cli show --drives):\n") : "");
         CliHost_printTable();
         return Cli_ExitOk;
     }
+    CliReport_begin(args);
     int status = run(args);
     CliHost_tellShareChoices();
-    return status;
+    // After the work, whatever its outcome: a report that cannot be written stops nothing.
+    return CliReport_end(status);
 }

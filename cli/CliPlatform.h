@@ -1,6 +1,7 @@
 // What pathmend-cli asks of the host it runs on, beyond what the core already reaches through its
 // own interfaces (FileSys for the walks and queries, the shell-link service for loads and saves,
-// the journal's store): how operands and Windows paths meet the host's files, why a path maps
+// the journal's store): the user's language, how operands and Windows paths meet the host's
+// files, the files the user names (a rules file, the run report), why a path maps
 // nowhere, whether a drive or share answers in time, what a refused file step was refused for,
 // the grouped saves of a fix and the reads ahead, the collation of the listing, the console, and
 // Ctrl+C. Each host implements it once (clihost/posix/, clihost/win32/), so the commands, their
@@ -28,8 +29,16 @@ struct CliRefusal {
     std::string reason, detail;
 };
 
-// The reasons the CLI itself finds, worded by the host as its own refusals are.
-enum CliReason { CliReason_NameTooLong, CliReason_NotEncoded, CliReason_NotFound };
+// The reasons the CLI itself finds or tells apart, worded by the host as its own refusals are.
+enum CliReason {
+    CliReason_NameTooLong,
+    CliReason_NotEncoded,
+    CliReason_NotFound,
+    CliReason_ReadOnly,
+    CliReason_Immutable,
+    CliReason_Permission,
+    CliReason_TooLarge,
+};
 
 // Whether a drive or share answered within the time-out.
 enum CliPlace_State {
@@ -69,6 +78,11 @@ class CCliPlatform {
 public:
     virtual ~CCliPlatform() = default;
 
+    // Before anything else, a usage error's line too: the code page of the output chosen, and
+    // the user's language as a tag for CliLanguage_select ("ja_JP.UTF-8", "ja-JP"), among the
+    // languages that have a catalogue; empty for the texts as written.
+    virtual std::string startLanguage(const std::vector<std::string>& available) = 0;
+
     // Composes the host (code page, file system, shell-link service, journal) for a command line:
     // its time-out for network places and the share spellings it typed.
     virtual void compose(const CliArgs* args) = 0;
@@ -79,6 +93,26 @@ public:
     virtual bool folderReachable(const std::string& winFolder) = 0;
     // A shortcut's whole bytes, read as the fix would read it.
     virtual bool readWhole(const std::string& winPath, std::vector<uint8_t>* bytes, CliRefusal* why) = 0;
+    // A typed text whose share name (\\SERVER\SHARE...) is a spelling to keep.
+    virtual void noteTyped(const std::string& text) = 0;
+
+    // Files the user names (a rules file), in the host's own form as typed: read whole, up to cap
+    // bytes, only where it is a regular file (a FIFO named by mistake is refused, not waited on);
+    // written whole or not at all, an existing file keeping its owner, mode or ACL.
+    virtual bool readFile(const std::string& path, size_t cap, std::vector<uint8_t>* bytes, CliRefusal* why) = 0;
+    virtual bool writeFile(const std::string& path, std::string_view bytes, std::string* why) = 0;
+
+    // The run report (CliReport.h), each run's bytes in one write: appended to the file at path
+    // under the host's lock of it, or in a new file name of folder (false where the name exists,
+    // the form for a share many machines write); whether path names a folder; the machine's name
+    // and the running user's, as the reports name them. A link or reparse point another user
+    // could have planted at the report's name is not followed.
+    virtual bool reportAppend(const std::string& path, std::string_view bytes, std::string* why) = 0;
+    virtual bool reportCreate(const std::string& folder, const std::string& name, std::string_view bytes,
+                              std::string* why) = 0;
+    virtual bool isFolder(const std::string& path) = 0;
+    virtual std::string machine() = 0;
+    virtual std::string user() = 0;
 
     // Why paths map nowhere (UTF-8; empty when they do): a Windows path, an operand in the host's
     // own form, and the drive table in use in one sentence and as lines.

@@ -3,6 +3,7 @@
 // only its last row.
 #include "cli/CliProgress.h"
 
+#include "cli/CliLanguage.h"
 #include "cli/CliOut.h"
 #include "cli/CliPlatform.h"
 #include "text/CodePage.h"
@@ -68,9 +69,9 @@ void CliProgress::show(std::string_view path, long long now)
     char counts[96];
     const double rate = double(m_done) * 1000.0 / double(now - m_startMs);
     if (m_total)
-        std::snprintf(counts, sizeof counts, "%s %zu/%zu, %.0f/s", m_what, m_done, m_total, rate);
+        std::snprintf(counts, sizeof counts, CliTr("%s %zu/%zu, %.0f/s"), CliTr(m_what), m_done, m_total, rate);
     else
-        std::snprintf(counts, sizeof counts, "%s %zu, %.0f/s", m_what, m_done, rate);
+        std::snprintf(counts, sizeof counts, CliTr("%s %zu, %.0f/s"), CliTr(m_what), m_done, rate);
     const size_t width = columns(), used = std::char_traits<char>::length(counts) + 3;
     const std::string folder = used + 8 < width ? folderOf(path, width - used - 1) : std::string();
     CliOut_print(stderr, "\r%s%s%s\033[K", counts, folder.empty() ? "" : "  ", folder);

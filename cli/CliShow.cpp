@@ -7,6 +7,8 @@
 // shows.
 #include "cli/CliCommands.h"
 #include "cli/CliHost.h"
+#include "cli/CliLanguage.h"
+#include "cli/CliListing.h"
 #include "cli/CliOut.h"
 
 #include "shell/lnk/LnkIdListPath.h"
@@ -117,8 +119,9 @@ bool showOne(const std::string& operand)
     std::vector<uint8_t> bytes;
     CliRefusal read{CliPlatform_get().reasonText(CliReason_NotFound), ""};
     if (!CliHost_toWindowsPath(operand, &winPath) || !CliPlatform_get().readWhole(winPath, &bytes, &read)) {
-        std::string msg = operand + CP_TEXT(" が開けません") + " (" + read.reason + ")";
-        CliHost_error(msg.c_str());
+        CliUnopenable u{operand + CP_TEXT(" が開けません"), read.reason, read.detail};
+        u.path = operand;
+        CliHost_error(CliListing_unopenableText(u).c_str());
         return false;
     }
     Lnk_Shortcut sc;

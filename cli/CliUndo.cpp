@@ -6,6 +6,7 @@
 #include "app/PathmendUndo.h"
 #include "cli/CliCommands.h"
 #include "cli/CliHost.h"
+#include "cli/CliLanguage.h"
 #include "cli/CliOut.h"
 #include "cli/CliStop.h"
 
@@ -33,8 +34,8 @@ std::string localTime(int64_t t)
 std::string kindText(const Journal_Batch& b)
 {
     if (b.info.kind == Journal_Undo)
-        return "undo of " + std::to_string(b.info.undoes);
-    return b.undone ? "fix (undone)" : "fix";
+        return CliTr_put(CliTr("undo of %s"), {std::to_string(b.info.undoes)});
+    return b.undone ? CliTr("fix (undone)") : CliTr("fix");
 }
 
 // How a batch ended, for scripts: "ended", "cut short" (a raise ended it) or "unexpected" (no
@@ -47,23 +48,24 @@ const char* endName(const Journal_Batch& b)
 // What it changed and how it ended, as a person reads it.
 std::string endText(const Journal_Batch& b)
 {
-    const std::string noted = std::to_string(b.entries.size()) + " noted";
+    const std::string noted = std::to_string(b.entries.size());
     if (!b.end.recorded)
-        return noted + ", ended unexpectedly (no end record)";
-    const char* done = b.info.kind == Journal_Undo ? " restored, " : " changed, ";
-    return std::to_string(b.end.rewritten) + done + std::to_string(b.end.failed) + " failed, " + noted +
-           (b.end.complete ? "" : ", cut short");
+        return CliTr_put(CliTr("%s noted, ended unexpectedly (no end record)"), {noted});
+    const char* done = b.info.kind == Journal_Undo ? CliTr("%s restored, %s failed, %s noted%s")
+                                                   : CliTr("%s changed, %s failed, %s noted%s");
+    return CliTr_put(done, {std::to_string(b.end.rewritten), std::to_string(b.end.failed), noted,
+                            b.end.complete ? "" : CliTr(", cut short")});
 }
 
 const char* outcomeText(Journal_UndoOutcome o)
 {
     switch (o) {
-    case Journal_Restored: return "restored";
-    case Journal_AlreadyOriginal: return "already original";
-    case Journal_ChangedSince: return "changed since";
-    case Journal_UndoFailed: return "unopenable";
-    case Journal_Refused: return "refused";
-    case Journal_Damaged: return "damaged record";
+    case Journal_Restored: return TEXT_N("restored");
+    case Journal_AlreadyOriginal: return TEXT_N("already original");
+    case Journal_ChangedSince: return TEXT_N("changed since");
+    case Journal_UndoFailed: return TEXT_N("unopenable");
+    case Journal_Refused: return TEXT_N("refused");
+    case Journal_Damaged: return TEXT_N("damaged record");
     }
     return "";
 }
@@ -75,8 +77,8 @@ void printItem(const CliArgs& args, const Journal_UndoItem& item)
             stdout,
             JsonLine().utf8("status", outcomeText(item.outcome)).text("path", item.path).utf8("detail", item.why));
     else
-        CliOut_line(stdout, "%s: %s%s%s%s", outcomeText(item.outcome), item.path, item.why.empty() ? "" : " (",
-                    item.why, item.why.empty() ? "" : ")");
+        CliOut_line(stdout, "%s: %s%s%s%s", CliTr(outcomeText(item.outcome)), item.path, item.why.empty() ? "" : " (",
+                    CliTr(item.why.c_str()), item.why.empty() ? "" : ")");
 }
 
 void printCounts(const CliArgs& args, const Journal_UndoResult& r)
@@ -93,8 +95,8 @@ void printCounts(const CliArgs& args, const Journal_UndoResult& r)
                                 .number("damaged", r.damaged));
     else
         CliOut_line(stdout,
-                    "batch %llu: %d restored, %d changed since, %d already original, %d unopenable, %d refused, "
-                    "%d damaged",
+                    CliTr("batch %llu: %d restored, %d changed since, %d already original, %d unopenable, %d refused, "
+                          "%d damaged"),
                     (unsigned long long)r.batch.id, r.restored, r.changedSince, r.original, r.failed, r.refused,
                     r.damaged);
 }
@@ -119,7 +121,8 @@ int Cli_undo(const CliArgs& args)
 {
     uint64_t id;
     if (!batchOperand(args, &id)) {
-        CliHost_error(("pathmend-cli: BATCH is a batch number of pathmend-cli journal, not " + args.operands[0]).c_str());
+        CliHost_error(CliTr_put(CliTr("pathmend-cli: BATCH is a batch number of pathmend-cli journal, not %s"),
+                                {args.operands[0]}).c_str());
         return Cli_ExitUsage;
     }
     if (!CliHost_journalUsable())
@@ -128,21 +131,21 @@ int Cli_undo(const CliArgs& args)
     std::optional<CliProgress> progress;
     Journal_UndoResult r = Pathmend_undo(id, "cli", [&](size_t done, size_t total, const std::string& path) {
         if (!progress)
-            progress.emplace("undoing", total);
+            progress.emplace(TEXT_N("undoing"), total);
         if (done)
             progress->step(path);
         return !CliStop_requested();
     });
     progress.reset();
     if (!r.found) {
-        CliHost_error(("pathmend-cli: " + r.why).c_str());
+        CliHost_error(CliTr_put(CliTr("pathmend-cli: %s"), {CliTr(r.why.c_str())}).c_str());
         return id ? Cli_ExitUsage : Cli_ExitIncomplete;
     }
     for (const Journal_UndoItem& item : r.items)
         printItem(args, item);
     printCounts(args, r);
     if (r.stopped) {
-        CliOut_line(stderr, "pathmend-cli: stopped by %s after %zu of %zu shortcuts; undo %llu again for the rest",
+        CliOut_line(stderr, CliTr("pathmend-cli: stopped by %s after %zu of %zu shortcuts; undo %llu again for the rest"),
                     CliStop_signalName(), r.items.size(), r.total, (unsigned long long)r.batch.id);
         return Cli_ExitStopped;
     }
@@ -156,7 +159,7 @@ int Cli_journal(const CliArgs& args)
     Journal_Contents journal;
     std::string why;
     if (!Journal_load(&journal, &why)) {
-        CliHost_error(("pathmend-cli: " + why).c_str());
+        CliHost_error(CliTr_put(CliTr("pathmend-cli: %s"), {CliTr(why.c_str())}).c_str());
         return Cli_ExitIncomplete;
     }
     for (const Journal_Batch& b : journal.batches) {
@@ -177,12 +180,12 @@ int Cli_journal(const CliArgs& args)
                                     .text("after", b.info.after)
                                     .utf8("options", b.info.options));
         else
-            CliOut_line(stdout, "%llu  %s  %s  %s, %llu bytes  %s: %s%s%s", (unsigned long long)b.id,
+            CliOut_line(stdout, CliTr("%llu  %s  %s  %s, %llu bytes  %s: %s%s%s"), (unsigned long long)b.id,
                         localTime(b.time), kindText(b), endText(b), (unsigned long long)b.bytes, b.info.folder,
                         b.info.before, CP_TEXT(" → "), b.info.after);
     }
     if (journal.batches.empty() && !args.json)
-        CliOut_line(stdout, "no batches in %s",
-                    Journal_store() ? Journal_store()->where() : std::string("the journal"));
+        CliOut_line(stdout, CliTr("no batches in %s"),
+                    Journal_store() ? Journal_store()->where() : std::string(CliTr("the journal")));
     return Cli_ExitOk;
 }

@@ -6,6 +6,7 @@
 
 #include "journal/JournalInFolder.h"
 #include "journal/JournalStore.h"
+#include "text/TextCatalogue.h"
 
 #include <algorithm>
 #include <set>
@@ -45,12 +46,15 @@ std::vector<Journal_UndoItem> Journal_repairTorn(const std::string& folder, Jour
                 !Journal_isTorn(now, e->oldImage, e->newImage) ||
                 (e->written.known && id.known && !(id == e->written)) || !isShortcut(e->oldImage, &notShortcut))
                 continue;
-            Journal_UndoItem item{e->path, Journal_Restored, "left half-written by a rewrite in place cut short"};
+            Journal_UndoItem item{e->path, Journal_Restored,
+                                  TEXT_T("left half-written by a rewrite in place cut short")};
             Journal_FileId written;
             std::string failed;
             if (!checkOnly && !files->rewrite(e->path, e->oldImage, &written, &failed)) {
                 item.outcome = Journal_UndoFailed;
-                item.why += "; its old image could not be put back: " + failed;
+                item.why = TextCatalogue_fill(TEXT_T("left half-written by a rewrite in place cut short; its old image "
+                                                     "could not be put back: %s"),
+                                              {failed});
             }
             out.push_back(item);
         }

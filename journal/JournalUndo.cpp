@@ -21,6 +21,7 @@
 #include "journal/JournalStore.h"
 #include "journal/JournalTorn.h"
 #include "journal/JournalWrite.h"
+#include "text/TextCatalogue.h"
 
 #include <algorithm>
 #include <set>
@@ -50,11 +51,12 @@ struct Undo {
         std::string why;
         if (!e.pathSpelled) {
             item.outcome = Journal_UndoFailed;
-            item.why = "the path cannot be written in this code page";
+            item.why = TEXT_N("the path cannot be written in this code page");
         } else if (!Journal_inFolder(batch->info.folder, e.path)) {
-            item.why = "damaged record: the path lies outside its batch's folder " + batch->info.folder;
+            item.why = TextCatalogue_fill(TEXT_T("damaged record: the path lies outside its batch's folder %s"),
+                                          {batch->info.folder});
         } else if (!isShortcut(e.oldImage, &why)) {
-            item.why = "damaged record: its old image is no shortcut (" + why + ")";
+            item.why = TextCatalogue_fill(TEXT_T("damaged record: its old image is no shortcut (%s)"), {why});
         } else if (Journal_ReadResult read = files->read(batch->info.folder, e.path, &now, &id, &item.why);
                    read != Journal_ReadDone) {
             item.outcome = read == Journal_ReadRefused ? Journal_Refused : Journal_UndoFailed;
@@ -70,13 +72,13 @@ struct Undo {
             item.outcome =
                 files->rewrite(e.path, e.oldImage, &written, &item.why) ? Journal_Restored : Journal_UndoFailed;
             if (item.outcome == Journal_Restored)
-                item.why = "it was left half-written by a rewrite in place cut short";
+                item.why = TEXT_N("it was left half-written by a rewrite in place cut short");
         } else if (now == e.oldImage) {
             item.outcome = Journal_AlreadyOriginal;
         } else {
             item.outcome = Journal_ChangedSince;
             if (e.newKnown && Journal_sha256(now.data(), now.size()) == e.newDigest)
-                item.why = "it holds the image the batch wrote, but in a file the batch did not make";
+                item.why = TEXT_N("it holds the image the batch wrote, but in a file the batch did not make");
         }
         return item;
     }
@@ -118,7 +120,7 @@ Journal_UndoResult Journal_undo(uint64_t id, const std::string& options, Journal
     Journal_Contents journal;
     Journal_Files* files = Journal_files();
     if (!files || !Journal_store()) {
-        r.why = "no journal on this host";
+        r.why = TEXT_N("no journal on this host");
         return r;
     }
     if (!Journal_load(&journal, &r.why))
@@ -126,11 +128,11 @@ Journal_UndoResult Journal_undo(uint64_t id, const std::string& options, Journal
     const Journal_Batch* b = id ? Journal_findBatch(journal, id) : Journal_lastUndoable(journal);
     if (!b) {
         const bool pruned = std::find(journal.pruned.begin(), journal.pruned.end(), id) != journal.pruned.end();
-        r.why = !id ? "no fix left to undo in the journal"
-                : pruned
-                    ? "batch " + std::to_string(id) +
-                          " was dropped to keep the journal within its limit (PATHMEND_JOURNAL_LIMIT); its undo is gone"
-                    : "no batch " + std::to_string(id) + " in the journal";
+        r.why = !id      ? TEXT_N("no fix left to undo in the journal")
+                : pruned ? TextCatalogue_fill(TEXT_T("batch %s was dropped to keep the journal within its limit "
+                                                     "(PATHMEND_JOURNAL_LIMIT); its undo is gone"),
+                                              {std::to_string(id)})
+                         : TextCatalogue_fill(TEXT_T("no batch %s in the journal"), {std::to_string(id)});
         return r;
     }
     r.found = true;

@@ -12,6 +12,7 @@
 #include "journal/JournalRecord.h"
 #include "journal/JournalStore.h"
 #include "journal/JournalText.h"
+#include "text/TextCatalogue.h"
 
 #include <algorithm>
 #include <ctime>
@@ -85,7 +86,7 @@ bool headRecord(uint64_t id, std::vector<uint8_t>* out, std::string* why)
     std::string folder, before, after, options;
     if (!JournalText_toUtf8(i.folder, &folder) || !JournalText_toUtf8(i.before, &before) ||
         !JournalText_toUtf8(i.after, &after) || !JournalText_toUtf8(i.options, &options)) {
-        *why = "the batch's texts are not valid in the code page";
+        *why = TEXT_T("the batch's texts are not valid in the code page");
         return false;
     }
     *out = Journal_Payload()
@@ -175,7 +176,7 @@ bool note(const std::string& path, const std::vector<uint8_t>& oldImage, const J
 {
     std::string utf8;
     if (!JournalText_toUtf8(path, &utf8)) {
-        *why = "the shortcut's path is not valid in the code page";
+        *why = TEXT_T("the shortcut's path is not valid in the code page");
         return false;
     }
     if (g_holding && digest) {

@@ -69,11 +69,12 @@ pathmend-cli show -- -|-x.lnk
 pathmend-cli list -- --|
 pathmend-cli suggest --search |sub 
 pathmend-cli fix --also w|working-dir working-dir,icon 
+pathmend-cli fix --rules |-x.lnk B.LNK a.lnk b.txt sub 
 CASES
 cd - >/dev/null || exit 1
 
 # The manual page, rendered as a reader sees it.
-page=$(MANWIDTH=200 man -E UTF-8 -l "$manpage" 2>/dev/null | tr -s ' ')
+page=$(MANWIDTH=1000 man -E UTF-8 -l "$manpage" 2>/dev/null | tr -s ' ')
 while read -r line; do
   grep -qF -- "$(tr -s ' ' <<<"$line")" <<<"$page" || fail "the manual page lacks the synopsis '$line'"
 done <<<"$usage_lines"

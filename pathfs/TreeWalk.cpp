@@ -6,6 +6,8 @@
 // walk's, as in a flat search.
 #include "pathfs/TreeWalk.h"
 
+#include "text/TextCatalogue.h"
+
 #include "pathfs/FileSys.h"
 #include "pathfs/StrX.h"
 
@@ -34,7 +36,7 @@ void passOverTooLong(const std::string& folder)
 {
     const std::string detail = "the folder's path is " + std::to_string(folder.size()) +
                                " bytes; Windows paths end at 259, so nothing in it can be named";
-    FileSys_passOver({folder.c_str(), true, "name too long", detail.c_str()});
+    FileSys_passOver({folder.c_str(), true, TEXT_N("name too long"), detail.c_str()});
 }
 
 bool isDots(const char* name) { return name[0] == '.' && (!name[1] || (name[1] == '.' && !name[2])); }

@@ -18,6 +18,9 @@ packages+=(libfuse3-dev fuse3)
 packages+=(samba gvfs-backends gvfs-fuse gvfs-daemons dbus)
 # The entries' order: ICU's collator, which pathmend-cli links instead of Qt's.
 packages+=(libicu-dev)
+# pathmend-cli's text catalogues (po/): msgfmt compiles them into the program, xgettext and
+# msgcmp check them.
+packages+=(gettext)
 # The Windows build, tested under Wine: the 32-bit Wine needs the i386 architecture.
 if [ "${PM_WINDOWS:-1}" = 1 ]; then
   packages+=(g++-mingw-w64-i686 wine wine64 wine32:i386)

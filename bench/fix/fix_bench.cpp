@@ -17,6 +17,7 @@
 // Where fsync costs nothing (tmpfs) the floor is only the system calls, and the ratio says how
 // much work the fix does beyond them; on a disk it says how much of the flushing the groups save.
 // PM_BENCH_KEEP keeps the trees, for strace and perf.
+#include "bench/DurableFloor.h"
 #include "bench/RunProgram.h"
 #include "platform/posix/PosixNewShortcut.h"
 
@@ -74,33 +75,7 @@ std::vector<std::string> makeTree(const std::string& layout, int n, int folders)
     return hosts;
 }
 
-void check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "%s\n", what);
-        std::exit(1);
-    }
-}
-
-// Per file: read, write beside, fsync, rename over, fsync the folder.
-void floorRewrite(const std::vector<std::string>& hosts)
-{
-    std::vector<char> buf(65536);
-    for (const std::string& p : hosts) {
-        int in = open(p.c_str(), O_RDONLY | O_CLOEXEC);
-        ssize_t n = in >= 0 ? read(in, buf.data(), buf.size()) : -1;
-        if (in >= 0)
-            close(in);
-        const std::string folder = p.substr(0, p.rfind('/')), temp = folder + "/.floor-temp";
-        int out = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        check(n > 0 && out >= 0 && write(out, buf.data(), size_t(n)) == n && fsync(out) == 0, "floor: write failed");
-        close(out);
-        check(rename(temp.c_str(), p.c_str()) == 0, "floor: rename failed");
-        int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        fsync(dir);
-        close(dir);
-    }
-}
+void check(bool ok, const char* what) { DurableFloor_check(ok, what); }
 
 // One fix by the given program, checked to have changed all n shortcuts.
 void runFix(const char* program, const std::string& folder, bool subtree, const char* before, const char* after, int n)
@@ -142,7 +117,7 @@ void measure(const char* what, const std::string& layout, int folders, int n, in
     fix(PATHMEND_CLI); // warm: the cache holds every shortcut, the journal has its first batch
     for (int r = 0; r < rounds; ++r) {
         auto t = std::chrono::steady_clock::now();
-        floorRewrite(hosts);
+        DurableFloor_rewrite(hosts);
         floors.push_back(seconds(t));
         t = std::chrono::steady_clock::now();
         fix(PATHMEND_CLI);

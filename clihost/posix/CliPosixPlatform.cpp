@@ -5,17 +5,21 @@
 
 #include "cli/CliArgs.h"
 #include "cli/JsonLine.h"
+#include "platform/posix/PosixCodePage.h"
 #include "platform/posix/PosixDrives.h"
 #include "platform/posix/PosixEntryOrder.h"
 #include "platform/posix/PosixFileInPlace.h"
 #include "platform/posix/PosixFileRead.h"
+#include "platform/posix/PosixFileRewrite.h"
 #include "platform/posix/PosixFileTemp.h"
 #include "platform/posix/PosixFileTempName.h"
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixFsMapNotes.h"
 #include "platform/posix/PosixHost.h"
 #include "platform/posix/PosixJournalFiles.h"
+#include "platform/posix/PosixLanguage.h"
 #include "platform/posix/PosixPlaceProbe.h"
+#include "platform/posix/PosixReportFile.h"
 #include "platform/posix/PosixShares.h"
 #include "platform/posix/PosixShellLink.h"
 #include "platform/posix/PosixTargetAhead.h"
@@ -23,6 +27,7 @@
 #include "shell/lnk/LnkLayout.h"
 #include "text/CodePage.h"
 
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -30,9 +35,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 bool hostPath(const std::string& win, char* host, int cap) { return PosixFs_toHostPath(win.c_str(), host, cap); }
@@ -54,6 +61,13 @@ private:
 
 class CCliPosixPlatform final : public CCliPlatform {
 public:
+    // The locale's codeset, and the language as gettext reads it from the environment.
+    std::string startLanguage(const std::vector<std::string>& available) override
+    {
+        PosixHost_selectCodePage();
+        return PosixLanguage_fromEnvironment(available);
+    }
+
     void compose(const CliArgs* args) override
     {
         if (args)
@@ -62,6 +76,57 @@ public:
         if (args)
             noteSpellings(*args);
     }
+    // GVfs's mounts know a share only in lower case: the spelling typed is the one to show.
+    void noteTyped(const std::string& t) override
+    {
+        char utf8[1024];
+        if (t.size() < 5 || t[0] != '\\' || t[1] != '\\' || !CodePage_toUtf8(t.c_str(), utf8, sizeof utf8))
+            return;
+        std::string s(utf8 + 2);
+        size_t a = s.find('\\'), b = a == std::string::npos ? a : s.find('\\', a + 1);
+        if (a != std::string::npos && a > 0)
+            PosixShares_noteSpelling(s.substr(0, a), s.substr(a + 1, b == std::string::npos ? b : b - a - 1));
+    }
+
+    bool readFile(const std::string& path, size_t cap, std::vector<uint8_t>* bytes, CliRefusal* why) override
+    {
+        const PosixFile_Status st = PosixFile_readWhole(path.c_str(), bytes, cap);
+        if (st.result == PosixFile_Ok)
+            return true;
+        *why = refusalOf(st);
+        return false;
+    }
+    // Made empty where it is missing, so that the durable rewrite, which replaces a file, has one.
+    bool writeFile(const std::string& path, std::string_view bytes, std::string* why) override
+    {
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) {
+            *why = std::strerror(errno);
+            return false;
+        }
+        if (fd >= 0)
+            close(fd);
+        const PosixFile_Status st =
+            PosixFile_writeDurably(path.c_str(), reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        if (st.result != PosixFile_Ok) {
+            *why = st.message.empty() ? PosixFile_reasonText(st.reason) : st.message;
+            return false;
+        }
+        return true;
+    }
+
+    bool reportAppend(const std::string& path, std::string_view bytes, std::string* why) override
+    {
+        return PosixReportFile_append(path, bytes, why);
+    }
+    bool reportCreate(const std::string& folder, const std::string& name, std::string_view bytes,
+                      std::string* why) override
+    {
+        return PosixReportFile_create(folder, name, bytes, why);
+    }
+    bool isFolder(const std::string& path) override { return PosixReportFile_isFolder(path); }
+    std::string machine() override { return PosixReportFile_machine(); }
+    std::string user() override { return PosixReportFile_user(); }
 
     bool toWindowsPath(const std::string& operand, std::string* winPath) override
     {
@@ -125,9 +190,16 @@ public:
     }
     std::string reasonText(CliReason reason) override
     {
-        return PosixFile_reasonText(reason == CliReason_NameTooLong  ? PosixFile_NameTooLong
-                                    : reason == CliReason_NotEncoded ? PosixFile_NotEncoded
-                                                                     : PosixFile_NotFound);
+        switch (reason) {
+        case CliReason_NameTooLong: return PosixFile_reasonText(PosixFile_NameTooLong);
+        case CliReason_NotEncoded: return PosixFile_reasonText(PosixFile_NotEncoded);
+        case CliReason_NotFound: return PosixFile_reasonText(PosixFile_NotFound);
+        case CliReason_ReadOnly: return PosixFile_reasonText(PosixFile_ReadOnly);
+        case CliReason_Immutable: return PosixFile_reasonText(PosixFile_Immutable);
+        case CliReason_Permission: return PosixFile_reasonText(PosixFile_Permission);
+        case CliReason_TooLarge: return PosixFile_reasonText(PosixFile_TooLarge);
+        }
+        return PosixFile_reasonText(PosixFile_IoError);
     }
     const Lnk_Environment* environment() override { return PosixShellLink_environment(); }
 
@@ -237,21 +309,14 @@ private:
                : s == PosixPlace_Gone   ? CliPlace_Gone
                                         : CliPlace_NotMapped;
     }
-    // The spellings the user typed for shares: GVfs's mounts know them only in lower case.
-    static void noteSpellings(const CliArgs& args)
+    // The spellings the user typed for shares.
+    void noteSpellings(const CliArgs& args)
     {
         std::vector<std::string> typed = args.operands;
         typed.insert(typed.end(), {args.before, args.after});
         typed.insert(typed.end(), args.searches.begin(), args.searches.end());
-        for (const std::string& t : typed) {
-            char utf8[1024];
-            if (t.size() < 5 || t[0] != '\\' || t[1] != '\\' || !CodePage_toUtf8(t.c_str(), utf8, sizeof utf8))
-                continue;
-            std::string s(utf8 + 2);
-            size_t a = s.find('\\'), b = a == std::string::npos ? a : s.find('\\', a + 1);
-            if (a != std::string::npos && a > 0)
-                PosixShares_noteSpelling(s.substr(0, a), s.substr(a + 1, b == std::string::npos ? b : b - a - 1));
-        }
+        for (const std::string& t : typed)
+            noteTyped(t);
     }
 
     struct sigaction m_oldInt {}, m_oldTerm {};

@@ -3,8 +3,10 @@
 // descriptor is read-only, and our flock on it does not keep our own writes out.
 #include "platform/posix/PosixFileInPlace.h"
 
+#include "platform/posix/PosixErrnoText.h"
 #include "platform/posix/PosixFileMetadata.h"
 #include "platform/posix/PosixFileWriteSteps.h"
+#include "text/TextCatalogue.h"
 
 #include <cerrno>
 #include <cstring>
@@ -62,8 +64,9 @@ PosixFile_Status openForWriting(PosixFile_Rewrite* rw)
     rw->writeFd = openat(rw->dir->fd, rw->name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (rw->writeFd < 0 && (errno == EOPNOTSUPP || errno == ENOTSUP || errno == EINVAL))
         return PosixFile_refusal(PosixFile_NotInPlace,
-                                 t + ": a replace would lose what it carries (" + rw->inPlaceWhy +
-                                     "), and the file system cannot write into it: " + std::strerror(errno));
+                                 TextCatalogue_fill(TEXT_T("%s: a replace would lose what it carries (%s), and the "
+                                                           "file system cannot write into it: %s"),
+                                                    {t, rw->inPlaceWhy, PosixErrno_text(errno)}));
     if (rw->writeFd < 0)
         return PosixFile_failure(errno, "open " + t + " for writing");
     struct stat now;
@@ -91,13 +94,15 @@ std::string PosixFile_inPlaceReason(const PosixMount_Entry& m)
 {
     const std::string& t = m.type;
     if (t == "cifs" || t == "smb3" || t == "smbfs")
-        return t + ": the server's ACL, DOS attributes, streams and creation time stay only with the file itself";
+        return TextCatalogue_fill(
+            TEXT_T("%s: the server's ACL, DOS attributes, streams and creation time stay only with the file itself"),
+            {t});
     if (t == "nfs" || t == "nfs4")
-        return t + ": the server's ACL and attributes stay only with the file itself";
+        return TextCatalogue_fill(TEXT_T("%s: the server's ACL and attributes stay only with the file itself"), {t});
     if (t == "fuse.gvfsd-fuse")
-        return "GVfs: a new file cannot be given the file's mode, owner or attributes";
+        return TEXT_T("GVfs: a new file cannot be given the file's mode, owner or attributes");
     if ((startsWith(t, "fuse.") && t.find("smb") != std::string::npos) || startsWith(m.source, "smb://"))
-        return t + ": the server's attributes stay only with the file itself";
+        return TextCatalogue_fill(TEXT_T("%s: the server's attributes stay only with the file itself"), {t});
     return {};
 }
 
@@ -133,7 +138,7 @@ PosixFile_Status PosixFile_chooseWay(PosixFile_Rewrite* rw)
         if (keep.result != PosixFile_Ok)
             why = keep.message + " by a new file";
         else if (fchmod(rw->fd, rw->old.st_mode & 07777) != 0)
-            why = std::string("the file system refuses to set a mode: ") + std::strerror(errno);
+            why = TextCatalogue_fill(TEXT_T("the file system refuses to set a mode: %s"), {PosixErrno_text(errno)});
         else
             return tookOwnChange(rw);
     }

@@ -47,5 +47,6 @@ PosixFile_Status PosixFile_writeInPlace(PosixFile_Rewrite* rw);
 // replaced, so no rewrite in place can have left one half-written, and a fix need not read the
 // journal to look for such shortcuts.
 bool PosixFile_mayHoldInPlaceRewrites(const std::string& hostFolder, bool below);
-// "replace", or "in place (why)": how rw, prepared, would be rewritten.
+// "replace", or "in place (why)": how rw, prepared, would be rewritten. The words are show --json's
+// machine value, English in every language; why is in the user's (PosixFile_inPlaceReason).
 std::string PosixFile_wayText(const PosixFile_Rewrite& rw);

@@ -3,6 +3,7 @@
 // the rename is done, and then finds a different file than the one it read.
 #include "platform/posix/PosixFileRewrite.h"
 
+#include "platform/posix/PosixErrnoText.h"
 #include "platform/posix/PosixFileCachedStat.h"
 #include "platform/posix/PosixFileInPlace.h"
 #include "platform/posix/PosixFileLockCheck.h"
@@ -209,7 +210,7 @@ void settleRenamed(PosixFile_Rewrite* rw, PosixFile_Status* st)
 {
     const PosixFile_WriteSteps& steps = PosixFile_writeSteps();
     if (rw->tempMarked && steps.fremovexattr(rw->tempFd, PosixFile_TempMark) != 0 && errno != ENODATA)
-        st->warning = rw->target + " still carries the attribute " + PosixFile_TempMark + ": " + std::strerror(errno);
+        st->warning = rw->target + " still carries the attribute " + PosixFile_TempMark + ": " + PosixErrno_text(errno);
     if (steps.close(rw->tempFd) != 0)
         PosixFile_warnNotDurable(st, PosixFile_failure(errno, "closing " + rw->target + " after its rename failed"));
     rw->tempFd = -1;

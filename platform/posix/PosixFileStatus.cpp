@@ -1,5 +1,10 @@
-// Reasons of file refusals and failures: the texts scripts see, and the mapping of system errors.
+// Reasons of file refusals and failures: the texts scripts see (in English, and marked for the
+// catalogues: pathmend-cli prints each in the user's language, its JSON as written), and the
+// mapping of system errors.
 #include "platform/posix/PosixFileStatus.h"
+
+#include "platform/posix/PosixErrnoText.h"
+#include "text/TextCatalogue.h"
 
 #include <cerrno>
 #include <cstring>
@@ -8,40 +13,40 @@ const char* PosixFile_reasonText(PosixFile_Reason reason)
 {
     switch (reason) {
     case PosixFile_NoReason: return "";
-    case PosixFile_ReadOnly: return "read-only";
-    case PosixFile_Permission: return "permission denied";
-    case PosixFile_DiskFull: return "disk full";
-    case PosixFile_Locked: return "locked by another process";
-    case PosixFile_Immutable: return "immutable";
-    case PosixFile_Changed: return "changed by another program";
-    case PosixFile_NameTooLong: return "name too long";
-    case PosixFile_NotRegular: return "not a regular file";
-    case PosixFile_HardLinked: return "has other hard links";
-    case PosixFile_OwnerNotKept: return "owner cannot be kept";
-    case PosixFile_AttrNotKept: return "attributes cannot be kept";
-    case PosixFile_NotFound: return "not found";
-    case PosixFile_TooLarge: return "too large for a shortcut";
-    case PosixFile_NotShortcut: return "not a shortcut";
-    case PosixFile_NotWritable: return "new target cannot be written";
-    case PosixFile_IoError: return "I/O error";
-    case PosixFile_NotJournaled: return "journal not written";
-    case PosixFile_NotEncoded: return "name not valid in the locale's encoding";
+    case PosixFile_ReadOnly: return TEXT_N("read-only");
+    case PosixFile_Permission: return TEXT_N("permission denied");
+    case PosixFile_DiskFull: return TEXT_N("disk full");
+    case PosixFile_Locked: return TEXT_N("locked by another process");
+    case PosixFile_Immutable: return TEXT_N("immutable");
+    case PosixFile_Changed: return TEXT_N("changed by another program");
+    case PosixFile_NameTooLong: return TEXT_N("name too long");
+    case PosixFile_NotRegular: return TEXT_N("not a regular file");
+    case PosixFile_HardLinked: return TEXT_N("has other hard links");
+    case PosixFile_OwnerNotKept: return TEXT_N("owner cannot be kept");
+    case PosixFile_AttrNotKept: return TEXT_N("attributes cannot be kept");
+    case PosixFile_NotFound: return TEXT_N("not found");
+    case PosixFile_TooLarge: return TEXT_N("too large for a shortcut");
+    case PosixFile_NotShortcut: return TEXT_N("not a shortcut");
+    case PosixFile_NotWritable: return TEXT_N("new target cannot be written");
+    case PosixFile_IoError: return TEXT_N("I/O error");
+    case PosixFile_NotJournaled: return TEXT_N("journal not written");
+    case PosixFile_NotEncoded: return TEXT_N("name not valid in the locale's encoding");
     case PosixFile_LinkToFolder:
-        return "link to another owner's folder, not followed";
+        return TEXT_N("link to another owner's folder, not followed");
     case PosixFile_LinkToFile:
-        return "link to another owner's file, not followed";
+        return TEXT_N("link to another owner's file, not followed");
     case PosixFile_LinkRefused:
-        return "link, not followed";
+        return TEXT_N("link, not followed");
     case PosixFile_BadName:
-        return "name Windows forbids";
+        return TEXT_N("name Windows forbids");
     case PosixFile_NameNotSpelt:
-        return "name not in the code page";
-    case PosixFile_OpenByClient: return "open by a network client";
-    case PosixFile_ClientsUnknown: return "network clients unknown";
+        return TEXT_N("name not in the code page");
+    case PosixFile_OpenByClient: return TEXT_N("open by a network client");
+    case PosixFile_ClientsUnknown: return TEXT_N("network clients unknown");
     case PosixFile_NotInPlace:
-        return "cannot be rewritten in place";
+        return TEXT_N("cannot be rewritten in place");
     }
-    return "I/O error";
+    return TEXT_N("I/O error");
 }
 
 PosixFile_Reason PosixFile_reasonOf(int err)
@@ -70,7 +75,7 @@ PosixFile_Status PosixFile_failure(int err, const std::string& what)
     st.result = PosixFile_Failed;
     st.reason = PosixFile_reasonOf(err);
     st.err = err;
-    st.message = err ? what + ": " + std::strerror(err) : what;
+    st.message = err ? what + ": " + PosixErrno_text(err) : what;
     return st;
 }
 

@@ -9,12 +9,14 @@
 #include "platform/posix/PosixFsMapNotes.h"
 
 #include "platform/posix/PosixDrives.h"
+#include "platform/posix/PosixErrnoText.h"
 #include "platform/posix/PosixMountTable.h"
 #include "platform/posix/PosixPathMap.h"
 #include "platform/posix/PosixPlaceProbe.h"
 #include "platform/posix/PosixShares.h"
 #include "text/CodePage.h"
 #include "text/TextAscii.h"
+#include "text/TextCatalogue.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,20 +70,23 @@ std::string rootReason(const WinPath& p)
 {
     int state = 0, err = 0;
     std::string mount, why;
+    const std::string drive = std::string(1, p.drive) + ":";
     if (p.drive && driveSilence(p.drive, &state, &mount, &err))
-        return PosixPlace_why(PosixPlace_State(state), std::string("drive ") + p.drive + ":", mount, err);
+        return PosixPlace_why(PosixPlace_State(state), TextCatalogue_fill(TEXT_T("drive %s"), {drive}), mount, err);
     if (!p.drive && shareSilence(p, &why))
         return why;
     if (p.drive) {
         if (dosdevicesFolder().empty())
-            return std::string("drive ") + p.drive + ": is not mapped: without a drive table only Z: is, to /";
+            return TextCatalogue_fill(TEXT_T("drive %s is not mapped: without a drive table only Z: is, to /"),
+                                      {drive});
         std::string entry = danglingEntry(p.drive);
         if (!entry.empty())
-            return std::string("drive ") + p.drive + ": leads nowhere: its entry " + entry + " is not a folder";
-        return std::string("drive ") + p.drive + ": is not in the drive table";
+            return TextCatalogue_fill(TEXT_T("drive %s leads nowhere: its entry %s is not a folder"), {drive, entry});
+        return TextCatalogue_fill(TEXT_T("drive %s is not in the drive table"), {drive});
     }
-    return "\\\\" + p.server + "\\" + p.share + " is neither an entry unc/" + p.server + "/" + p.share +
-           " of the drive table nor a mounted SMB/CIFS, NFS or GVfs share";
+    return TextCatalogue_fill(
+        TEXT_T("%s is neither an entry %s of the drive table nor a mounted SMB/CIFS, NFS or GVfs share"),
+        {"\\\\" + p.server + "\\" + p.share, "unc/" + p.server + "/" + p.share});
 }
 
 bool isFolder(const std::string& path)
@@ -94,11 +99,15 @@ bool isFolder(const std::string& path)
 std::string PosixFs_tableDescription()
 {
     const std::string& d = dosdevicesFolder();
-    std::string shares = "the host's network mounts (" + std::to_string(PosixShares_mounts().size()) + " now)";
+    const std::string mounts = std::to_string(PosixShares_mounts().size());
     if (d.empty())
-        return "drive table: none ($WINEPREFIX/dosdevices and ~/.wine/dosdevices are missing), so Z: is /; "
-               "shares: " + shares;
-    return "drive table: " + d + " (" + origin(d) + "); shares: its unc/ entries, then " + shares;
+        return TextCatalogue_fill(
+            TEXT_T("drive table: none ($WINEPREFIX/dosdevices and ~/.wine/dosdevices are missing), "
+                   "so Z: is /; shares: the host's network mounts (%s now)"),
+            {mounts});
+    return TextCatalogue_fill(TEXT_T("drive table: %s (%s); shares: its unc/ entries, then the host's network mounts "
+                                     "(%s now)"),
+                              {d, origin(d), mounts});
 }
 
 std::string PosixFs_unmappedReason(const char* winPath)
@@ -106,7 +115,7 @@ std::string PosixFs_unmappedReason(const char* winPath)
     char utf8[1024];
     WinPath p;
     if (CodePage_toUtf8(winPath, utf8, sizeof utf8) == 0 || !parseWindows(utf8, p))
-        return std::string(winPath) + " is not a whole Windows path";
+        return TextCatalogue_fill(TEXT_T("%s is not a whole Windows path"), {winPath});
     std::string host;
     size_t used = 0;
     if (p.drive ? driveFolder(p.drive).empty() : !shareFolder(p.server, p.share, p.names, host, used))
@@ -119,12 +128,12 @@ std::string PosixFs_unmappedReason(const char* winPath)
         walked.names.push_back(p.names[i]);
         std::string found;
         if (i >= used && !matchEntry(host, p.names[i], found))
-            return "the folder " + formatWindows(walked) + " does not exist (the host folder " + host +
-                   " has no entry " + p.names[i] + ")";
+            return TextCatalogue_fill(TEXT_T("the folder %s does not exist (the host folder %s has no entry %s)"),
+                                      {formatWindows(walked), host, p.names[i]});
         if (i >= used)
             host = joinHost(host, found);
         if (i >= used && !isFolder(host))
-            return formatWindows(walked) + " is not a folder (" + host + ")";
+            return TextCatalogue_fill(TEXT_T("%s is not a folder (%s)"), {formatWindows(walked), host});
     }
     return {};
 }
@@ -136,7 +145,8 @@ std::string PosixFs_unmappedHostReason(const char* hostPath)
     PosixPlace_State st = w.mount.empty() ? PosixPlace_Answers : PosixPlace_known(w.mount, &err);
     if (hostPath[0] == '/' && st != PosixPlace_Answers)
         return PosixPlace_why(st, hostPath, w.mount, err);
-    return std::string(hostPath) + " lies on no drive of the drive table and in no mounted network share";
+    return TextCatalogue_fill(TEXT_T("%s lies on no drive of the drive table and in no mounted network share"),
+                              {hostPath});
 }
 
 namespace {
@@ -144,17 +154,20 @@ namespace {
 std::string placeText(const PosixPlace_Where& w)
 {
     if (w.mount.empty())
-        return w.err ? std::string("missing: ") + std::strerror(w.err) : "local";
+        return w.err ? TextCatalogue_fill(TEXT_T("missing: %s"), {PosixErrno_text(w.err)}) : TEXT_T("local");
     PosixMount_Entry m;
-    std::string kind = PosixMountTable_holding(w.mount, &m) ? m.type + " " + m.source : "network";
+    const bool held = PosixMountTable_holding(w.mount, &m);
+    std::string kind = held ? m.type + " " + m.source : std::string();
     int err = 0;
     switch (PosixPlace_known(w.mount, &err)) {
     case PosixPlace_Silent:
-        return "network: " + kind + ", did not answer";
+        return held ? TextCatalogue_fill(TEXT_T("network: %s, did not answer"), {kind})
+                    : TEXT_T("network, did not answer");
     case PosixPlace_Gone:
-        return "network: " + kind + ", gone (" + std::strerror(err) + ")";
+        return held ? TextCatalogue_fill(TEXT_T("network: %s, gone (%s)"), {kind, PosixErrno_text(err)})
+                    : TextCatalogue_fill(TEXT_T("network, gone (%s)"), {PosixErrno_text(err)});
     default:
-        return "network: " + kind;
+        return held ? TextCatalogue_fill(TEXT_T("network: %s"), {kind}) : TEXT_T("network");
     }
 }
 
@@ -168,8 +181,9 @@ void uncEntries(const std::string& dosdevices, std::vector<std::string>* lines)
             if (sh->d_name[0] == '.')
                 continue;
             PosixPlace_Where w = PosixPlace_locate(unc + "/" + s->d_name + "/" + sh->d_name);
-            lines->push_back(std::string("\\\\") + s->d_name + "\\" + sh->d_name + "  " + w.path + "  (unc/ entry, " +
-                             placeText(w) + ")");
+            lines->push_back(
+                TextCatalogue_fill(TEXT_T("%s  %s  (unc/ entry, %s)"),
+                                   {std::string("\\\\") + s->d_name + "\\" + sh->d_name, w.path, placeText(w)}));
         }
         if (shares)
             closedir(shares);
@@ -189,10 +203,10 @@ std::vector<std::string> PosixFs_tableLines()
         PosixPlace_Where w = PosixPlace_locate(entry);
         std::string unc;
         bool nfs = false;
-        std::string text = std::string(1, d) + ":  " + w.path + "  (" + placeText(w);
+        std::string place = placeText(w);
         if (w.mount.empty() && !w.err && PosixShares_driveConnection(d, &unc, &nfs))
-            text += ", " + unc;
-        lines.push_back(text + ")");
+            place += ", " + unc;
+        lines.push_back(std::string(1, d) + ":  " + w.path + "  (" + place + ")");
     }
     uncEntries(dosdevicesFolder(), &lines);
     for (const PosixShares_Mount& m : PosixShares_mounts()) {
@@ -200,8 +214,9 @@ std::vector<std::string> PosixFs_tableLines()
         for (const std::string& b : m.below)
             name += "\\" + b;
         std::string folder = m.serverLayout ? m.folder + "/SERVER/SHARE" : m.folder;
-        std::string owner = m.owner >= 0 ? ", user " + std::to_string(m.owner) : std::string();
-        lines.push_back(name + "  " + folder + "  (" + m.kind + owner + ")");
+        lines.push_back(m.owner >= 0 ? TextCatalogue_fill(TEXT_T("%s  %s  (%s, user %s)"),
+                                                          {name, folder, m.kind, std::to_string(m.owner)})
+                                     : name + "  " + folder + "  (" + m.kind + ")");
     }
     return lines;
 }

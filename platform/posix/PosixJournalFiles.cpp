@@ -8,6 +8,8 @@
 #include "platform/posix/PosixFileRewrite.h"
 #include "platform/posix/PosixJournalReach.h"
 #include "platform/posix/PosixJournalStore.h"
+#include "text/CodePage.h"
+#include "text/TextCatalogue.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -32,13 +34,14 @@ bool readHeld(const PosixFile_Rewrite& rw, std::vector<uint8_t>* out)
 
 PosixFile_Status notJournaled(const std::string& why)
 {
-    return PosixFile_refusal(PosixFile_NotJournaled, "the journal did not take the old image: " + why);
+    return PosixFile_refusal(PosixFile_NotJournaled,
+                             TextCatalogue_fill(TEXT_T("the journal did not take the old image: %s"), {why}));
 }
 
 std::string whyOf(const PosixFile_Status& s)
 {
     const char* reason = PosixFile_reasonText(s.reason);
-    return *reason ? s.message + " (" + reason + ")" : s.message;
+    return *reason ? s.message + " (" + TextCatalogue_text(reason) + ")" : s.message;
 }
 
 Journal_FileId madeId(const struct stat& made) { return {true, uint64_t(made.st_dev), uint64_t(made.st_ino)}; }
@@ -62,7 +65,7 @@ struct Files final : Journal_Files {
                  std::string* why) override
     {
         if (path != readPath) {
-            *why = "the shortcut was not read first";
+            *why = TEXT_T("the shortcut was not read first");
             return false;
         }
         readPath.clear();
@@ -82,9 +85,10 @@ PosixFile_Status PosixJournal_prepare(const char* hostPath, const PosixFile_Iden
     rw->inPlaceAllowed = true; // its note can recover a rewrite in place
     PosixFile_Status st = PosixFile_prepareRewrite(hostPath, expected, rw);
     if (st.result == PosixFile_Ok && rw->inPlace && !Journal_keepsNotes())
-        return PosixFile_refusal(PosixFile_NotJournaled, rw->target + " can only be rewritten in place (" +
-                                                             rw->inPlaceWhy +
-                                                             "), which the journal, turned off, could not recover");
+        return PosixFile_refusal(PosixFile_NotJournaled,
+                                 TextCatalogue_fill(TEXT_T("%s can only be rewritten in place (%s), which the "
+                                                           "journal, turned off, could not recover"),
+                                                    {rw->target, rw->inPlaceWhy}));
     return st;
 }
 
@@ -152,7 +156,10 @@ void PosixJournal_install()
     Journal_install(PosixJournal_store(), &g_files);
     PosixFile_setTempKeySource(PosixJournal_tempKey);
     uint64_t limit;
-    if (!Journal_parseLimit(std::getenv("PATHMEND_JOURNAL_LIMIT"), &limit))
-        std::fprintf(stderr,
-                     "PATHMEND_JOURNAL_LIMIT: not a size (bytes, or with K, M or G); the journal keeps to 512M\n");
+    if (!Journal_parseLimit(std::getenv("PATHMEND_JOURNAL_LIMIT"), &limit)) {
+        const char* text =
+            TEXT_T("PATHMEND_JOURNAL_LIMIT: not a size (bytes, or with K, M or G); the journal keeps to 512M");
+        char shown[512];
+        std::fprintf(stderr, "%s\n", CodePage_fromUtf8(text, shown, sizeof shown) ? shown : text);
+    }
 }

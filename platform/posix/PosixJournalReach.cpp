@@ -3,9 +3,11 @@
 // are opened as path handles (O_PATH): a folder the user may search but not list still leads on.
 #include "platform/posix/PosixJournalReach.h"
 
+#include "platform/posix/PosixErrnoText.h"
 #include "platform/posix/PosixFileRead.h"
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixLinkRule.h"
+#include "text/TextCatalogue.h"
 
 #include <cerrno>
 #include <climits>
@@ -57,9 +59,10 @@ Journal_ReadResult refused(std::string* why, const std::string& what)
     return Journal_ReadRefused;
 }
 
-Journal_ReadResult failed(std::string* why, const std::string& what, int err)
+// format: what could not be done to name, its last place taking err's text ("cannot open %s: %s").
+Journal_ReadResult failed(std::string* why, const char* format, const std::string& name, int err)
 {
-    *why = what + ": " + std::strerror(err);
+    *why = TextCatalogue_fill(format, {name, PosixErrno_text(err)});
     return Journal_ReadFailed;
 }
 
@@ -80,18 +83,19 @@ int openShortcut(int dir, const std::string& name, const std::string& shown, Jou
 {
     struct stat named;
     if (fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
-        *result = failed(why, shown, errno);
+        *result = failed(why, "%s: %s", shown, errno);
         return -1;
     }
     if (!S_ISLNK(named.st_mode) && !S_ISREG(named.st_mode)) {
-        *result = refused(why, shown + " is not a regular file");
+        *result = refused(why, TextCatalogue_fill(TEXT_T("%s is not a regular file"), {shown}));
         return -1;
     }
     PosixFile_Status link;
     int fd = PosixLink_openAt(dir, name.c_str(), PosixFile_ReadOpenFlags, &link);
     if (fd < 0)
-        *result = link.result == PosixFile_Ok ? failed(why, shown, errno)
-                                              : refused(why, shown + ": " + PosixFile_reasonText(link.reason));
+        *result = link.result == PosixFile_Ok
+                      ? failed(why, "%s: %s", shown, errno)
+                      : refused(why, shown + ": " + TextCatalogue_text(PosixFile_reasonText(link.reason)));
     return fd;
 }
 } // namespace
@@ -102,28 +106,30 @@ Journal_ReadResult PosixJournal_reach(const std::string& folder, const std::stri
     char hostFolder[4096], hostPath[4096];
     if (!PosixFs_toHostPath(folder.c_str(), hostFolder, sizeof hostFolder) ||
         !PosixFs_toHostPath(path.c_str(), hostPath, sizeof hostPath)) {
-        *why = "the path maps onto no drive or file";
+        *why = TEXT_T("the path maps onto no drive or file");
         return Journal_ReadFailed;
     }
     const std::string top = hostFolder, whole = hostPath;
     const size_t cut = top == "/" ? 0 : top.size();
     if (whole.compare(0, cut, top) != 0 || whole.size() <= cut + 1 || whole[cut] != '/')
-        return refused(why, whole + " lies outside the batch's folder " + top + " on this host");
+        return refused(why,
+                       TextCatalogue_fill(TEXT_T("%s lies outside the batch's folder %s on this host"), {whole, top}));
     const std::vector<std::string> names = namesBelow(whole.substr(cut));
     if (names.empty())
-        return refused(why, whole + " names the batch's folder itself");
+        return refused(why, TextCatalogue_fill(TEXT_T("%s names the batch's folder itself"), {whole}));
     Fd dir(open(hostFolder, kFolderOpen));
     if (dir.fd < 0)
-        return failed(why, "open " + top, errno);
+        return failed(why, TEXT_T("cannot open %s: %s"), top, errno);
     std::string shown = top;
     for (size_t i = 0; i + 1 < names.size(); ++i) {
         shown += "/" + names[i];
         PosixFile_Status link;
         int next = PosixLink_openAt(dir.fd, names[i].c_str(), kFolderOpen, &link);
         if (next < 0 && link.result != PosixFile_Ok)
-            return refused(why, shown + ": " + PosixFile_reasonText(link.reason));
+            return refused(why, shown + ": " + TextCatalogue_text(PosixFile_reasonText(link.reason)));
         if (next < 0)
-            return errno == ENOTDIR ? refused(why, shown + " is no folder") : failed(why, "open " + shown, errno);
+            return errno == ENOTDIR ? refused(why, TextCatalogue_fill(TEXT_T("%s is no folder"), {shown}))
+                                    : failed(why, TEXT_T("cannot open %s: %s"), shown, errno);
         dir.take(next);
     }
     shown += "/" + names.back();

@@ -9,9 +9,11 @@
 // refused with that reason than left waiting for ever.
 #include "platform/posix/PosixJournalStore.h"
 
+#include "platform/posix/PosixErrnoText.h"
 #include "platform/posix/PosixFileRewrite.h"
 #include "platform/posix/PosixFileWriteSteps.h"
 #include "platform/posix/PosixSafeFolder.h"
+#include "text/TextCatalogue.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -31,12 +33,6 @@ namespace {
 constexpr size_t kReadCap = size_t(1) << 31;
 constexpr char kTempKeyName[] = "temp.key";
 
-// What to do when the folder refused is another user's: the environment of the user who ran
-// sudo -E or su without - still names that user's folders.
-constexpr char kForeignHint[] =
-    "; the environment names another user's folders (sudo -E and su without - keep that user's "
-    "XDG_STATE_HOME and HOME): set XDG_STATE_HOME to a folder of your own, or use sudo -i or su -";
-
 std::string home()
 {
     if (const char* h = std::getenv("HOME"); h && *h)
@@ -45,7 +41,17 @@ std::string home()
     return pw && pw->pw_dir ? pw->pw_dir : "/";
 }
 
-std::string refusal(const PosixSafe_Folder& f) { return f.why + (f.foreign ? kForeignHint : ""); }
+// With what to do when the folder refused is another user's: the environment of the user who ran
+// sudo -E or su without - still names that user's folders.
+std::string refusal(const PosixSafe_Folder& f)
+{
+    if (!f.foreign)
+        return f.why;
+    return TextCatalogue_fill(TEXT_T("%s; the environment names another user's folders (sudo -E and su without - "
+                                     "keep that user's XDG_STATE_HOME and HOME): set XDG_STATE_HOME to a folder of "
+                                     "your own, or use sudo -i or su -"),
+                              {f.why});
+}
 
 bool writeAll(int fd, const uint8_t* data, size_t size)
 {
@@ -133,7 +139,8 @@ struct Store final : Journal_Store {
             return why->empty();
         }
         if (faccessat(dir, ".", W_OK | X_OK, AT_EACCESS) != 0) {
-            *why = "cannot write into " + PosixJournal_folder() + ": " + std::strerror(errno);
+            *why =
+                TextCatalogue_fill(TEXT_T("cannot write into %s: %s"), {PosixJournal_folder(), PosixErrno_text(errno)});
             return false;
         }
         return filesTrusted(dir, why);
@@ -167,7 +174,8 @@ struct Store final : Journal_Store {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
             if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > deadline) {
-                *why = PosixJournal_folder() + "/journal.lock is held by another process";
+                *why =
+                    TextCatalogue_fill(TEXT_T("%s/journal.lock is held by another process"), {PosixJournal_folder()});
                 unlock();
                 return false;
             }
@@ -192,9 +200,9 @@ struct Store final : Journal_Store {
         struct stat st;
         bool ok = fstat(fd, &st) == 0;
         if (ok && uint64_t(st.st_size) > kReadCap)
-            *why = where() + " is larger than " + std::to_string(kReadCap >> 20) + " MiB";
+            *why = TextCatalogue_fill(TEXT_T("%s is larger than %s MiB"), {where(), std::to_string(kReadCap >> 20)});
         else if (!ok || !readAt(fd, 0, kReadCap, bytes))
-            *why = where() + ": " + std::strerror(errno);
+            *why = TextCatalogue_fill(TEXT_T("cannot read %s: %s"), {where(), PosixErrno_text(errno)});
         close(fd);
         return why->empty();
     }
@@ -207,7 +215,7 @@ struct Store final : Journal_Store {
             return why->empty();
         bool ok = readAt(fd, offset, length, bytes);
         if (!ok)
-            *why = where() + ": " + std::strerror(errno);
+            *why = TextCatalogue_fill(TEXT_T("cannot read %s: %s"), {where(), PosixErrno_text(errno)});
         close(fd);
         return ok;
     }
@@ -236,10 +244,10 @@ struct Store final : Journal_Store {
             return false;
         bool ok = writeAll(fd, bytes.data(), bytes.size()) && fdatasync(fd) == 0;
         if (!ok)
-            *why = "cannot write " + where() + ": " + std::strerror(errno);
+            *why = TextCatalogue_fill(TEXT_T("cannot write %s: %s"), {where(), PosixErrno_text(errno)});
         close(fd);
         if (ok && created && PosixFile_writeSteps().fsync(dir) != 0) {
-            *why = "cannot flush " + PosixJournal_folder() + ": " + std::strerror(errno);
+            *why = TextCatalogue_fill(TEXT_T("cannot flush %s: %s"), {PosixJournal_folder(), PosixErrno_text(errno)});
             ok = false;
         }
         return ok;
@@ -267,7 +275,8 @@ struct Store final : Journal_Store {
         dir->fd = fd < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 0);
         dir->readable = true;
         if (dir->fd < 0) {
-            *why = "cannot open " + dir->path + ": " + std::strerror(fd < 0 ? ENOENT : errno);
+            *why =
+                TextCatalogue_fill(TEXT_T("cannot open %s: %s"), {dir->path, PosixErrno_text(fd < 0 ? ENOENT : errno)});
             return false;
         }
         PosixFile_Rewrite rw;

@@ -11,10 +11,12 @@
 #include "platform/posix/PosixPlaceProbe.h"
 
 #include "platform/posix/PosixDrives.h"
+#include "platform/posix/PosixErrnoText.h"
 #include "platform/posix/PosixMountTable.h"
 #include "platform/posix/PosixPathMap.h"
 #include "text/CodePage.h"
 #include "text/TextAscii.h"
+#include "text/TextCatalogue.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -434,15 +436,17 @@ std::string PosixPlace_why(PosixPlace_State state, const std::string& name, cons
 {
     char secs[32];
     std::snprintf(secs, sizeof secs, "%g", (timeoutMs ? timeoutMs : g_timeoutMs) / 1000.0);
-    const std::string at = mountPoint.empty() ? std::string() : " (mounted at " + mountPoint + ")";
+    const std::string at = mountPoint.empty() ? std::string() : TextCatalogue_fill(TEXT_T(" (mounted at %s)"), {mountPoint});
     switch (state) {
     case PosixPlace_Silent:
-        return name + " did not answer within " + secs + " s" + at;
+        return TextCatalogue_fill(TEXT_T("%s did not answer within %s s%s"), {name, secs, at});
     case PosixPlace_Gone:
-        return name + " is mounted" + (mountPoint.empty() ? std::string() : " at " + mountPoint) +
-               " but that mount is gone (" + std::strerror(err) + ")";
+        return mountPoint.empty() ? TextCatalogue_fill(TEXT_T("%s is mounted but that mount is gone (%s)"),
+                                                       {name, PosixErrno_text(err)})
+                                  : TextCatalogue_fill(TEXT_T("%s is mounted at %s but that mount is gone (%s)"),
+                                                       {name, mountPoint, PosixErrno_text(err)});
     case PosixPlace_NotMapped:
-        return name + " is not mapped here";
+        return TextCatalogue_fill(TEXT_T("%s is not mapped here"), {name});
     default:
         return {};
     }

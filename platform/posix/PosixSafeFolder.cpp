@@ -6,7 +6,9 @@
 // path does; the last is opened for reading, so that it can be flushed.
 #include "platform/posix/PosixSafeFolder.h"
 
+#include "platform/posix/PosixErrnoText.h"
 #include "platform/posix/PosixFileWriteSteps.h"
+#include "text/TextCatalogue.h"
 
 #include <cerrno>
 #include <climits>
@@ -61,12 +63,21 @@ void putAhead(const std::string& path, std::deque<std::string>* names)
     names->insert(names->begin(), parts.begin(), parts.end());
 }
 
-// Whom a name above the safe folder may belong to, said of one it does not belong to.
-// prep: "to" after "belongs", "by" after "owned".
-std::string notOurs(const std::string& prep)
+// Why a name above the safe folder, path, may not be passed through when it belongs to owner:
+// whom it may belong to is root, and also the user who runs this where that is not root. Each
+// case is a whole sentence, as the translator sees it.
+std::string notOurs(bool link, const std::string& path, uid_t owner)
 {
-    return geteuid() == 0 ? "not " + prep + " root"
-                          : "neither " + prep + " root nor " + prep + " " + userName(geteuid());
+    if (geteuid() == 0)
+        return link ? TextCatalogue_fill(TEXT_T("%s is a symbolic link owned by %s, not by root, who runs this"),
+                                         {path, userName(owner)})
+                    : TextCatalogue_fill(TEXT_T("%s belongs to %s, not to root, who runs this"),
+                                         {path, userName(owner)});
+    return link ? TextCatalogue_fill(
+                      TEXT_T("%s is a symbolic link owned by %s, neither by root nor by %s, who runs this"),
+                      {path, userName(owner), userName(geteuid())})
+                : TextCatalogue_fill(TEXT_T("%s belongs to %s, neither to root nor to %s, who runs this"),
+                                     {path, userName(owner), userName(geteuid())});
 }
 
 // Why a folder above the safe one may not be passed through, empty when it may.
@@ -74,10 +85,11 @@ std::string aboveRefusal(const struct stat& st, const std::string& path, bool* f
 {
     if (st.st_uid != 0 && st.st_uid != geteuid()) {
         *foreign = true;
-        return path + " belongs to " + userName(st.st_uid) + ", " + notOurs("to") + ", who runs this";
+        return notOurs(false, path, st.st_uid);
     }
     if ((st.st_mode & 022) != 0 && (st.st_mode & S_ISVTX) == 0)
-        return path + " is writable by group or others (mode " + modeText(st.st_mode) + ") and not sticky";
+        return TextCatalogue_fill(TEXT_T("%s is writable by group or others (mode %s) and not sticky"),
+                                  {path, modeText(st.st_mode)});
     return "";
 }
 
@@ -98,7 +110,16 @@ private:
         m_out.why = why;
         return false;
     }
-    bool failed(const std::string& what) { return refuse("cannot " + what + ": " + std::strerror(errno)); }
+    // A failing call's refusal: format names what could not be done ("cannot open %s: %s"), its
+    // last place taking errno's text.
+    bool failed(const char* format, const std::string& name)
+    {
+        return refuse(TextCatalogue_fill(format, {name, PosixErrno_text(errno)}));
+    }
+    bool failed(const char* format, const std::string& name, const std::string& other)
+    {
+        return refuse(TextCatalogue_fill(format, {name, other, PosixErrno_text(errno)}));
+    }
     // Holds next (a folder whose stat is st, at path), once it passes the rule for its place.
     bool enter(int next, const struct stat& st, const std::string& path, bool last);
     bool fromRoot();
@@ -131,7 +152,7 @@ bool CWalk::fromRoot()
     if (root < 0 || fstat(root, &st) != 0) {
         if (root >= 0)
             close(root);
-        return failed("open /");
+        return failed(TEXT_T("cannot open %s: %s"), "/");
     }
     return enter(root, st, "/", false);
 }
@@ -141,7 +162,7 @@ bool CWalk::fromRoot()
 bool CWalk::makeFolder(const std::string& name, const std::string& path)
 {
     if (mkdirat(m_fd, name.c_str(), 0700) != 0)
-        return errno == EEXIST || failed("make " + path);
+        return errno == EEXIST || failed(TEXT_T("cannot make %s: %s"), path);
     fchmodat(m_fd, name.c_str(), 0700, 0);
     int parent = openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     bool flushed = parent >= 0 && PosixFile_writeSteps().fsync(parent) == 0;
@@ -149,22 +170,21 @@ bool CWalk::makeFolder(const std::string& name, const std::string& path)
     if (parent >= 0)
         close(parent);
     errno = err;
-    return flushed || failed("flush " + m_at + " after making " + path);
+    return flushed || failed(TEXT_T("cannot flush %s after making %s: %s"), m_at, path);
 }
 
 bool CWalk::followLink(const std::string& name, const std::string& path, const struct stat& st)
 {
     if (st.st_uid != 0 && st.st_uid != geteuid()) {
         m_out.foreign = true;
-        return refuse(path + " is a symbolic link owned by " + userName(st.st_uid) + ", " + notOurs("by") +
-                      ", who runs this");
+        return refuse(notOurs(true, path, st.st_uid));
     }
     if (++m_links > kMaxLinks)
-        return refuse(path + ": too many symbolic links");
+        return refuse(TextCatalogue_fill(TEXT_T("%s: too many symbolic links"), {path}));
     char target[PATH_MAX];
     ssize_t n = readlinkat(m_fd, name.c_str(), target, sizeof target - 1);
     if (n <= 0)
-        return failed("read the link " + path);
+        return failed(TEXT_T("cannot read the link %s: %s"), path);
     target[n] = 0;
     putAhead(target, &m_names);
     return target[0] != '/' || fromRoot();
@@ -176,39 +196,41 @@ bool CWalk::step(const std::string& name, bool last)
         int up = openat(m_fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
         struct stat st;
         if (up < 0 || fstat(up, &st) != 0)
-            return failed("open " + m_at + "/..");
-        return last ? refuse(m_at + "/.. names no folder of its own") : enter(up, st, parentOf(m_at), false);
+            return failed(TEXT_T("cannot open %s: %s"), m_at + "/..");
+        return last ? refuse(TextCatalogue_fill(TEXT_T("%s/.. names no folder of its own"), {m_at}))
+                    : enter(up, st, parentOf(m_at), false);
     }
     const std::string path = joined(m_at, name);
     struct stat seen;
     if (fstatat(m_fd, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT)
-            return failed("look at " + path);
+            return failed(TEXT_T("cannot look at %s: %s"), path);
         if (!m_make) {
             m_out.result = PosixSafe_Missing;
             if (faccessat(m_fd, ".", W_OK | X_OK, AT_EACCESS) != 0)
-                m_out.cannotMake = "cannot make " + path + ": " + std::strerror(errno);
+                m_out.cannotMake = TextCatalogue_fill(TEXT_T("cannot make %s: %s"), {path, PosixErrno_text(errno)});
             return false;
         }
         if (!makeFolder(name, path))
             return false;
         if (fstatat(m_fd, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0)
-            return failed("look at " + path);
+            return failed(TEXT_T("cannot look at %s: %s"), path);
     }
     if (S_ISLNK(seen.st_mode))
-        return last ? refuse(path + " is a symbolic link") : followLink(name, path, seen);
+        return last ? refuse(TextCatalogue_fill(TEXT_T("%s is a symbolic link"), {path}))
+                    : followLink(name, path, seen);
     if (!S_ISDIR(seen.st_mode))
-        return refuse(path + " is not a folder");
+        return refuse(TextCatalogue_fill(TEXT_T("%s is not a folder"), {path}));
     int next = openat(m_fd, name.c_str(), (last ? O_RDONLY : O_PATH) | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat st;
     if (next < 0 || fstat(next, &st) != 0) {
         if (next >= 0)
             close(next);
-        return failed("open " + path);
+        return failed(TEXT_T("cannot open %s: %s"), path);
     }
     if (st.st_dev != seen.st_dev || st.st_ino != seen.st_ino) {
         close(next);
-        return refuse(path + " was replaced while it was looked at");
+        return refuse(TextCatalogue_fill(TEXT_T("%s was replaced while it was looked at"), {path}));
     }
     return enter(next, st, path, last);
 }
@@ -217,7 +239,7 @@ PosixSafe_Folder CWalk::run(const std::string& path)
 {
     putAhead(path, &m_names);
     if (path.empty() || path[0] != '/' || m_names.empty()) {
-        refuse("'" + path + "' is no absolute path of a folder below /");
+        refuse(TextCatalogue_fill(TEXT_T("'%s' is no absolute path of a folder below /"), {path}));
         return std::move(m_out);
     }
     if (!fromRoot())
@@ -265,10 +287,11 @@ std::string PosixSafe_untrusted(const struct stat& st, const std::string& path, 
     if (st.st_uid != geteuid()) {
         if (foreign && st.st_uid != 0)
             *foreign = true;
-        return path + " belongs to " + userName(st.st_uid) + ", not to " + userName(geteuid()) + ", who runs this";
+        return TextCatalogue_fill(TEXT_T("%s belongs to %s, not to %s, who runs this"),
+                                  {path, userName(st.st_uid), userName(geteuid())});
     }
     if ((st.st_mode & 022) != 0)
-        return path + " is writable by group or others (mode " + modeText(st.st_mode) + ")";
+        return TextCatalogue_fill(TEXT_T("%s is writable by group or others (mode %s)"), {path, modeText(st.st_mode)});
     return "";
 }
 
@@ -287,19 +310,19 @@ int PosixSafe_openFile(int dir, const std::string& dirPath, const char* name, in
         fd = openat(dir, name, base);
     if (fd < 0) {
         if (errno == ELOOP)
-            *why = path + " is a symbolic link";
+            *why = TextCatalogue_fill(TEXT_T("%s is a symbolic link"), {path});
         else if (errno == ENOENT && !(flags & O_CREAT))
             why->clear();
         else
-            *why = "cannot open " + path + ": " + std::strerror(errno);
+            *why = TextCatalogue_fill(TEXT_T("cannot open %s: %s"), {path, PosixErrno_text(errno)});
         return -1;
     }
     struct stat st;
     std::string refusal;
     if (fstat(fd, &st) != 0)
-        refusal = "cannot look at " + path + ": " + std::strerror(errno);
+        refusal = TextCatalogue_fill(TEXT_T("cannot look at %s: %s"), {path, PosixErrno_text(errno)});
     else if (!S_ISREG(st.st_mode))
-        refusal = path + " is not a regular file";
+        refusal = TextCatalogue_fill(TEXT_T("%s is not a regular file"), {path});
     else
         refusal = PosixSafe_untrusted(st, path);
     if (!refusal.empty()) {

@@ -19,6 +19,7 @@
 #include "platform/posix/PosixDrives.h"
 #include "platform/posix/PosixPlaceProbe.h"
 #include "text/TextAscii.h"
+#include "text/TextCatalogue.h"
 
 #include <dirent.h>
 #include <unistd.h>
@@ -183,18 +184,25 @@ void applySpellings(std::vector<PosixShares_Mount>* mounts)
     }
 }
 
-std::string ownerText(const PosixShares_Mount& m)
+// Where else a share is mounted: a mount's folder, with its owner where the mount is one user's.
+std::string alsoAt(const PosixShares_Mount& m)
 {
-    return m.owner >= 0 ? " of user " + std::to_string(m.owner) : std::string();
+    return m.owner >= 0 ? TextCatalogue_fill(TEXT_T("at %s of user %s"), {m.folder, std::to_string(m.owner)})
+                        : TextCatalogue_fill(TEXT_T("at %s"), {m.folder});
 }
 
 void tellChoice(const std::string& server, const std::string& share, const PosixShares_Mount& used,
                 const std::vector<PosixShares_Mount>& others)
 {
-    std::string text = "\\\\" + server + "\\" + share + ": the " + used.kind + " mount" + ownerText(used) + " at " +
-                       used.folder + " is used; also mounted";
+    std::string also;
     for (const PosixShares_Mount& o : others)
-        text += (&o == &others.front() ? " " : ", ") + std::string("at ") + o.folder + ownerText(o);
+        also += (&o == &others.front() ? "" : ", ") + alsoAt(o);
+    const std::string name = "\\\\" + server + "\\" + share;
+    const std::string text =
+        used.owner >= 0 ? TextCatalogue_fill(TEXT_T("%s: the %s mount of user %s at %s is used; also mounted %s"),
+                                             {name, used.kind, std::to_string(used.owner), used.folder, also})
+                        : TextCatalogue_fill(TEXT_T("%s: the %s mount at %s is used; also mounted %s"),
+                                             {name, used.kind, used.folder, also});
     if (g_choicesTold.insert(text).second)
         g_choices.push_back(text);
 }

@@ -18,19 +18,20 @@
 // and its rewrite, in which another run can change the file, then lasts long enough to be met.
 #include "platform/posix/PosixShellLink.h"
 
-#include "text/CodePage.h"
 #include "platform/posix/PosixFileIdentity.h"
 #include "platform/posix/PosixFileRead.h"
 #include "platform/posix/PosixFileReadAhead.h"
 #include "platform/posix/PosixFileReadBatch.h"
 #include "platform/posix/PosixFileRewriteGroup.h"
+#include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixHeldFolder.h"
 #include "platform/posix/PosixJournalFiles.h"
 #include "platform/posix/PosixJournalQueue.h"
-#include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixTargetFacts.h"
 #include "shell/WinXCodecEnvironment.h"
 #include "shell/WinXCodecShellLink.h"
+#include "text/CodePage.h"
+#include "text/TextCatalogue.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -283,8 +284,9 @@ struct PosixCodecHost final : WinX_CodecHost {
     // A path of 260 bytes or more, or one that maps onto no drive.
     static PosixFile_Status unmapped(const std::string& path)
     {
-        return path.size() >= 260 ? PosixFile_refusal(PosixFile_NameTooLong, "the path is 260 bytes or longer")
-                                  : PosixFile_refusal(PosixFile_NotFound, "the path maps onto no drive or file");
+        return path.size() >= 260
+                   ? PosixFile_refusal(PosixFile_NameTooLong, TEXT_T("the path is 260 bytes or longer"))
+                   : PosixFile_refusal(PosixFile_NotFound, TEXT_T("the path maps onto no drive or file"));
     }
 };
 

@@ -141,7 +141,7 @@ TEST_F(InPlaceTest, DryRunAndFixAgreeAndTheFileKeepsItsIdentityAndAttributesAndT
         EXPECT_EQ(slurp(a), oldA);
         CliRun fix = run(kFix, scratch);
         EXPECT_EQ(fix.status, 1) << fix.out << fix.err;
-        EXPECT_NE(fix.out.find("unopenable: G:\\links\\ro.lnk が開けません (read-only)"), std::string::npos) << fix.out;
+        EXPECT_NE(fix.out.find("unopenable: G:\\links\\ro.lnk cannot be changed (read-only)"), std::string::npos) << fix.out;
         EXPECT_TRUE(has(fix, "changed")) << c.subtype << fix.out;
         const bool replaced = std::strcmp(c.way, "replace") == 0;
         EXPECT_EQ(inode(a) == inoA, !replaced) << c.subtype << ": the server's file itself, rewritten or left";
@@ -152,7 +152,7 @@ TEST_F(InPlaceTest, DryRunAndFixAgreeAndTheFileKeepsItsIdentityAndAttributesAndT
         for (const auto& e : fs::directory_iterator(server / "links"))
             EXPECT_EQ(e.path().extension(), ".lnk") << "nothing left beside: " << e.path();
         if (!c.fixable) {
-            EXPECT_NE(fix.out.find("unopenable: G:\\links\\a.lnk が開けません (cannot be rewritten in place)"),
+            EXPECT_NE(fix.out.find("unopenable: G:\\links\\a.lnk cannot be opened (cannot be rewritten in place)"),
                       std::string::npos)
                 << fix.out;
             EXPECT_EQ(slurp(a), oldA);
@@ -360,7 +360,7 @@ TEST(RealGvfs, DryRunAndFixRefuseAlikeAndTheServersFilesStayAsTheyWere)
     CliRun dry = run(with(kFix, "--dry-run"), drive.root);
     CliRun fix = run(kFix, drive.root);
     for (const CliRun* r : {&dry, &fix})
-        EXPECT_NE(r->out.find("unopenable: G:\\links\\a.lnk が開けません (cannot be rewritten in place)"),
+        EXPECT_NE(r->out.find("unopenable: G:\\links\\a.lnk cannot be opened (cannot be rewritten in place)"),
                   std::string::npos)
             << r->out << r->err;
     EXPECT_NE(dry.out.find("0 would change, 0 missing, 2 unopenable"), std::string::npos) << dry.out;

@@ -23,8 +23,8 @@ size_t count(const std::string& text, const std::string& part)
     return n;
 }
 
-const std::string kFolderLink = "C:\\links\\evil が開けません (link to another owner's folder, not followed)";
-const std::string kFileLink = "C:\\links\\x.lnk が開けません (link to another owner's file, not followed)";
+const std::string kFolderLink = "C:\\links\\evil cannot be opened (link to another owner's folder, not followed)";
+const std::string kFileLink = "C:\\links\\x.lnk cannot be opened (link to another owner's file, not followed)";
 
 // C:\links is nobody's, with nobody's shortcut a.lnk and three links nobody made: evil into
 // C:\root-only (root's folder, 0700, holding root's w.lnk), x.lnk to root's w.lnk, and home into
@@ -111,7 +111,7 @@ TEST_F(CliLinksTest, TheOptionWidensAndNarrowsTheRule)
     CliRun never = fix({"-s", "--links", "never"});
     for (const char* name : {"evil", "x.lnk", "home"})
         EXPECT_EQ(
-            count(never.out, std::string("unopenable: C:\\links\\") + name + " が開けません (link, not followed)\n"),
+            count(never.out, std::string("unopenable: C:\\links\\") + name + " cannot be opened (link, not followed)\n"),
             1u)
             << name << "\n"
             << never.out;
@@ -143,7 +143,7 @@ TEST_F(CliLinksTest, AFolderSwappedForALinkBetweenReadAndRewriteIsRefused)
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     const std::string out = slurp(scratch / "swap.txt");
-    EXPECT_TRUE(contains(out, "unopenable: C:\\links\\sub\\s.lnk が開けません (")) << out;
+    EXPECT_TRUE(contains(out, "unopenable: C:\\links\\sub\\s.lnk cannot be opened (")) << out;
     EXPECT_FALSE(contains(out, "changed: sub\\s.lnk")) << out;
     EXPECT_EQ(slurp(rootOnly / "s.lnk"), roots);
     EXPECT_EQ(slurp(rootOnly / "w.lnk"), rootsBytes);
@@ -166,14 +166,14 @@ TEST_F(CliLinksTest, NamesNoWindowsPathHoldsAndFoldersPastTheLimitAreCounted)
     link(deep + "/far.lnk", "C:\\old\\app\\a.txt");
     std::string deepWin = "C:\\" + deep;
     std::replace(deepWin.begin(), deepWin.end(), '/', '\\');
-    const std::string tooDeep = deepWin + " が開けません (name too long)\n";
+    const std::string tooDeep = deepWin + " cannot be opened (name too long)\n";
 
     CliRun flat = run({"list", "C:\\names"}, scratch), sub = run({"list", "-s", "C:\\names"}, scratch);
     for (const CliRun* r : {&flat, &sub}) {
         EXPECT_EQ(r->status, 1);
         EXPECT_EQ(r->out, "ok.lnk → C:\\old\\app\\a.txt\n");
         for (const auto& b : bad)
-            EXPECT_EQ(count(r->err, std::string("C:\\names\\") + b.name + " が開けません (name Windows forbids)\n"), 1u)
+            EXPECT_EQ(count(r->err, std::string("C:\\names\\") + b.name + " cannot be opened (name Windows forbids)\n"), 1u)
                 << b.name << "\n"
                 << r->err;
     }

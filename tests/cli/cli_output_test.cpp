@@ -183,7 +183,7 @@ struct CliOutputTest : CliTest {
     void expectControlsPassedOver(const std::string& text, const std::string& prefix)
     {
         for (const Hostile& h : kControls)
-            EXPECT_TRUE(has(text, prefix + "C:\\links\\" + h.shown + ".lnk が開けません (name Windows forbids)\n"))
+            EXPECT_TRUE(has(text, prefix + "C:\\links\\" + h.shown + ".lnk cannot be opened (name Windows forbids)\n"))
                 << h.what << ":\n"
                 << text;
     }
@@ -191,7 +191,7 @@ struct CliOutputTest : CliTest {
     {
         for (const Hostile& h : kBadBytes)
             EXPECT_TRUE(has(text, prefix + "C:\\links\\" + h.shown +
-                                      ".lnk が開けません (name not valid in the locale's encoding)\n"))
+                                      ".lnk cannot be opened (name not valid in the locale's encoding)\n"))
                 << h.what << ":\n"
                 << text;
     }

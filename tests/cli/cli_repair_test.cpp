@@ -114,7 +114,7 @@ TEST_F(RepairTest, CheckTellsMissingFromUnreachableAndWaitsOnceForEachSilentShar
              "5 → \\\\SILENT\\Share\\…: unreachable\n",
              "5 → \\\\SILENT2\\Share\\…: unreachable\n",
              "1 → D:\\…: unreachable\n",
-             "unopenable: C:\\links\\bad.lnk が開けません (not a shortcut)\n",
+             "unopenable: C:\\links\\bad.lnk cannot be opened (not a shortcut)\n",
              "15 of 17 shortcuts broken: 4 missing, 11 unreachable; 1 unopenable\n",
          })
         EXPECT_TRUE(has(r.out, line)) << line << "in\n" << r.out;
@@ -391,7 +391,7 @@ TEST_F(RepairTest, NewOptionsAreRefusedWhereTheyDoNotBelong)
          "--timeout needs a number of seconds"}, // every command takes it now
         {{"list", "--drives", "C:\\links"}, "--drives belongs to show"},
         {{"show", "--drives", "C:\\links\\x"}, "show --drives takes no FILE"},
-        {{"suggest", "--search", "C:\\nowhere", "C:\\links"}, "C:\\nowhere: 指定のフォルダが見つかりません。"},
+        {{"suggest", "--search", "C:\\nowhere", "C:\\links"}, "C:\\nowhere: the folder given was not found"},
     };
     for (const Case& c : cases) {
         CliRun r = run(c.args, scratch);

@@ -15,6 +15,12 @@
 namespace fs = std::filesystem;
 
 namespace {
+// How the line names a refusal: a read-only file cannot be changed, a permission refusal cannot
+// be accessed, the rest cannot be opened.
+std::string verbOf(const std::string& reason)
+{
+    return reason == "read-only" ? " cannot be changed (" : reason == "permission denied" ? " cannot be accessed (" : " cannot be opened (";
+}
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 struct CliSafetyTest : CliTest {
@@ -44,13 +50,13 @@ TEST_F(CliSafetyTest, FifoIsReportedAsNotARegularFileAndNothingWaits)
     CliRun list = run({"list", "C:\\links"}, scratch, limit);
     EXPECT_EQ(list.status, 1);
     EXPECT_EQ(list.out, "a.lnk → C:\\old\\app\\a.txt\n");
-    EXPECT_EQ(list.err, "C:\\links\\x.lnk が開けません (not a regular file)\n");
+    EXPECT_EQ(list.err, "C:\\links\\x.lnk cannot be opened (not a regular file)\n");
     CliRun show = run({"show", "C:\\links\\x.lnk"}, scratch, limit);
     EXPECT_EQ(show.status, 1);
-    EXPECT_EQ(show.err, "C:\\links\\x.lnk が開けません (not a regular file)\n");
+    EXPECT_EQ(show.err, "C:\\links\\x.lnk cannot be opened (not a regular file)\n");
     fix({}, "C:\\links", limit);
     EXPECT_EQ(last.status, 1);
-    EXPECT_TRUE(contains(last.out, "unopenable: C:\\links\\x.lnk が開けません (not a regular file)\n")) << last.out;
+    EXPECT_TRUE(contains(last.out, "unopenable: C:\\links\\x.lnk cannot be opened (not a regular file)\n")) << last.out;
     EXPECT_TRUE(contains(last.out, "1 changed, 0 missing, 1 unopenable\n")) << last.out;
 }
 
@@ -109,8 +115,8 @@ TEST_F(CliSafetyTest, NamesAreNeverCutAndTooLongOnesAreNamedWhole)
     shortcut("links/" + cut + ".lnk");  // 263; cut to 259 bytes, the path names the next file
     link("links/" + cut, "C:\\old\\app\\a.txt");
     std::string cutBytes = slurp(drive.c / "links" / cut);
-    const std::string overMsg = "C:\\links\\" + over + ".lnk が開けません (name too long)\n",
-                      cutMsg = "C:\\links\\" + cut + ".lnk が開けません (name too long)\n";
+    const std::string overMsg = "C:\\links\\" + over + ".lnk cannot be opened (name too long)\n",
+                      cutMsg = "C:\\links\\" + cut + ".lnk cannot be opened (name too long)\n";
     CliRun flat = run({"list", "C:\\links"}, scratch), deep = run({"list", "-s", "C:\\links"}, scratch);
     for (const CliRun& r : {flat, deep}) {
         EXPECT_EQ(r.status, 1);
@@ -158,7 +164,7 @@ TEST_F(CliSafetyTest, AnotherUserRewritesOnlyWhatItCouldWriteAndKeepsEveryOwner)
     for (bool dryRun : {true, false}) {
         std::string out = fix(dryRun ? std::vector<std::string>{"--dry-run"} : std::vector<std::string>{}, "C:\\links", asNobody);
         for (const auto& r : refused)
-            EXPECT_TRUE(contains(out, "C:\\links\\" + std::string(r.file) + " が開けません (" + r.reason + ")\n")) << out;
+            EXPECT_TRUE(contains(out, "C:\\links\\" + std::string(r.file) + verbOf(r.reason) + r.reason + ")\n")) << out;
         EXPECT_TRUE(contains(out, dryRun ? "1 would change, 0 missing, 4 unopenable" : "1 changed, 0 missing, 4 unopenable"))
             << out;
     }

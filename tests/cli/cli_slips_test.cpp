@@ -1,7 +1,8 @@
 // The slips new users make, each as a script sees it: what pathmend-cli says and its exit status.
 // Usage slips are one line naming the fix and exit 2 before anything is read; a --before text
 // that begins no target changes nothing (exit 0, "0 changed", as ever) and names the near forms
-// that would have matched, with their counts.
+// that would have matched, with their counts, as does one that begins fewer targets than a near
+// form of it would.
 #include "tests/cli/CliRun.h"
 
 namespace {
@@ -101,4 +102,19 @@ TEST_F(SlipsTest, ABeforeThatBeginsNoTargetNamesItsNearFormsWithTheirCounts)
     EXPECT_EQ(fine.status, 0);
     EXPECT_TRUE(has(fine.out, "2 would change")) << fine.out;
     EXPECT_EQ(fine.err, "");
+}
+
+TEST_F(SlipsTest, ABeforeThatBeginsFewerTargetsThanANearFormNamesItWithBothCounts)
+{
+    drive.file("übung/y.txt");
+    link("links/y.lnk", "C:\\übung\\y.txt"); // one target spelt as typed, one (x.lnk) as Windows shows it
+    CliRun some = run({"fix", "--dry-run", "--before", "C:\\übung", "--after", "C:\\Programs", "C:\\links"}, scratch);
+    EXPECT_TRUE(has(some.err, "pathmend-cli: --before 'C:\\übung' begins 1 of the 5 targets; 'C:\\Übung' (the case of "
+                              "its letters as the targets spell them) begins 2\n"))
+        << some.err;
+    EXPECT_TRUE(has(some.out, "0 would change, 1 missing, 0 unopenable")) << some.out;
+    EXPECT_EQ(some.status, 1); // the missing target's status, as without the hint
+    // No hint where the text begins as many as any near form: the spelling Windows shows.
+    CliRun all = run({"fix", "--dry-run", "--before", "C:\\Apps", "--after", "C:\\Programs", "C:\\links"}, scratch);
+    EXPECT_EQ(all.err, "") << all.err;
 }

@@ -17,13 +17,13 @@ TEST_F(CliTest, ListFlatAndWithSubfoldersReportsUnopenableAndGoesOn)
     EXPECT_EQ(flat.status, 1);
     EXPECT_EQ(flat.out, "a.lnk → C:\\old\\app\\a.txt\ngone.lnk → C:\\old\\gone.txt\n");
     // A folder named like a shortcut is a candidate of a flat listing only.
-    EXPECT_NE(flat.err.find("C:\\links\\broken.lnk が開けません (not a shortcut)\n"), std::string::npos) << flat.err;
-    EXPECT_NE(flat.err.find("C:\\links\\old.lnk が開けません (not a regular file)\n"), std::string::npos) << flat.err;
+    EXPECT_NE(flat.err.find("C:\\links\\broken.lnk cannot be opened (not a shortcut)\n"), std::string::npos) << flat.err;
+    EXPECT_NE(flat.err.find("C:\\links\\old.lnk cannot be opened (not a regular file)\n"), std::string::npos) << flat.err;
 
     CliRun deep = run({"list", "--subfolders", (drive.c / "links").string()}, scratch);
     EXPECT_EQ(deep.status, 1);
     EXPECT_EQ(deep.out, "a.lnk → C:\\old\\app\\a.txt\ngone.lnk → C:\\old\\gone.txt\nsub\\b.lnk → C:\\old\\app\\b.txt\n");
-    EXPECT_EQ(deep.err, "C:\\links\\broken.lnk が開けません (not a shortcut)\n");
+    EXPECT_EQ(deep.err, "C:\\links\\broken.lnk cannot be opened (not a shortcut)\n");
 
     std::filesystem::remove(drive.c / "links/broken.lnk");
     CliRun json = run({"list", "-s", "--json", "C:\\links"}, scratch);
@@ -64,7 +64,7 @@ TEST_F(CliTest, ListWithSubfoldersNotesALoopOnceAndWalksOn)
     CliRun deep = run({"list", "--subfolders", "C:\\links"}, scratch);
     EXPECT_EQ(deep.status, 0);
     EXPECT_EQ(deep.out, "a.lnk → C:\\old\\app\\a.txt\ngone.lnk → C:\\old\\gone.txt\nsub\\b.lnk → C:\\old\\app\\b.txt\n");
-    EXPECT_EQ(deep.err, "C:\\links\\sub\\up は上のフォルダへ戻るループなので、たどりません。\n");
+    EXPECT_EQ(deep.err, "C:\\links\\sub\\up leads back to a folder above it, so it is not followed.\n");
 }
 
 // The list is in the dialog's order (case folded), whatever order the folder gives, and each
@@ -110,7 +110,7 @@ TEST_F(CliTest, ListNeverOpensAFifoNamedLikeAShortcut)
         const bool deep = std::string(folder) == "C:\\links";
         CliRun r = deep ? run({"list", "--subfolders", folder}, scratch) : run({"list", folder}, scratch);
         EXPECT_EQ(r.status, 1) << folder;
-        EXPECT_EQ(r.err, "C:\\links\\sub\\pipe.lnk が開けません (not a regular file)\n") << folder;
+        EXPECT_EQ(r.err, "C:\\links\\sub\\pipe.lnk cannot be opened (not a regular file)\n") << folder;
         EXPECT_NE(r.out.find("b.lnk → C:\\old\\app\\b.txt\n"), std::string::npos) << r.out;
         EXPECT_LT(read(watch, events, sizeof events), 0) << folder << ": the FIFO was opened";
     }
@@ -142,7 +142,7 @@ TEST_F(CliTest, ListOfManyGivesEachShortcutItsOwnTargetAndReportsInTheFolderOrde
             if (e.is_directory() && deep)
                 expect(e.path(), win + "\\" + name, deep, err);
             else if (name.rfind("bad", 0) == 0)
-                *err += win + "\\" + name + " が開けません (not a shortcut)\n";
+                *err += win + "\\" + name + " cannot be opened (not a shortcut)\n";
         }
     };
     for (int pass = 0; pass < 4; ++pass) {
@@ -177,7 +177,7 @@ TEST_F(CliTest, FixDryRunWritesNothingThenFixRewritesWhatExists)
     EXPECT_EQ(dry.status, 1);
     EXPECT_NE(dry.out.find("would change: a.lnk: C:\\old\\app\\a.txt → C:\\new\\app\\a.txt\n"), std::string::npos) << dry.out;
     EXPECT_NE(dry.out.find("missing: gone.lnk: C:\\old\\gone.txt → C:\\new\\gone.txt\n"), std::string::npos);
-    EXPECT_NE(dry.out.find("unopenable: C:\\links\\broken.lnk が開けません (not a shortcut)\n"), std::string::npos);
+    EXPECT_NE(dry.out.find("unopenable: C:\\links\\broken.lnk cannot be opened (not a shortcut)\n"), std::string::npos);
     EXPECT_NE(dry.out.find("2 would change, 1 missing, 1 unopenable (dry run: nothing written)\n"), std::string::npos);
     EXPECT_EQ(snapshot(), before);
 
@@ -201,7 +201,7 @@ TEST_F(CliTest, ReadOnlyShortcutIsUnopenableAndUntouched)
     std::string bytes = slurp(drive.c / "links/a.lnk");
     CliRun fix = run({"fix", "--before", "C:\\old", "--after", "C:\\new", "C:\\links"}, scratch);
     EXPECT_EQ(fix.status, 1);
-    EXPECT_NE(fix.out.find("unopenable: C:\\links\\a.lnk が開けません (read-only)\n"), std::string::npos) << fix.out;
+    EXPECT_NE(fix.out.find("unopenable: C:\\links\\a.lnk cannot be changed (read-only)\n"), std::string::npos) << fix.out;
     EXPECT_EQ(slurp(drive.c / "links/a.lnk"), bytes);
 }
 
@@ -211,8 +211,8 @@ TEST_F(CliTest, UsageErrorsAndMissingFolderExitTwo)
         std::vector<std::string> args;
         const char* err;
     } cases[] = {
-        {{"list", "C:\\nowhere"}, "指定のフォルダが見つかりません。\n"},
-        {{"fix", "--before", "C:\\a", "--after", "C:\\a", "C:\\"}, "変更前と変更後が同じです。\n"},
+        {{"list", "C:\\nowhere"}, "The folder given was not found.\n"},
+        {{"fix", "--before", "C:\\a", "--after", "C:\\a", "C:\\"}, "--before and --after are the same\n"},
         {{"fix", "--before", "C:\\a", "C:\\"}, "fix needs --before TEXT and --after TEXT"},
         {{"list"}, "list needs exactly one FOLDER"},
         {{"frobnicate", "x"}, "unknown command frobnicate"},

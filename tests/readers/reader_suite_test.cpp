@@ -220,8 +220,9 @@ protected:
 
     std::string cli(const std::string& args)
     {
+        // The suite reads the fix's English summary: LANGUAGE=en keeps it English in the Japanese locale.
         std::string env = "WINEPREFIX=" + shellQuoted((drive.root / "prefix").string()) +
-                          (cp932 ? " LOCPATH=" + shellQuoted(sjisLocPath()) + " LC_ALL=ja_JP.SJIS" : " LC_ALL=C.UTF-8");
+                          (cp932 ? " LANGUAGE=en LOCPATH=" + shellQuoted(sjisLocPath()) + " LC_ALL=ja_JP.SJIS" : " LC_ALL=C.UTF-8");
         return capture("env " + env + " " + shellQuoted(PATHMEND_CLI) + " " + args + " 2>/dev/null");
     }
 

@@ -104,8 +104,8 @@ TEST_F(SambaShareTest, ReadOnlyAndSystemAttributesSetThroughTheShareRefuseTheFix
     const std::string dry = fix({"--dry-run"});
     const std::string real = fix();
     for (const std::string& out : {dry, real}) {
-        EXPECT_TRUE(contains(out, "C:\\shared\\links\\ro.lnk が開けません (read-only)")) << out;
-        EXPECT_TRUE(contains(out, "C:\\shared\\links\\sys.lnk が開けません (read-only)")) << out;
+        EXPECT_TRUE(contains(out, "C:\\shared\\links\\ro.lnk cannot be changed (read-only)")) << out;
+        EXPECT_TRUE(contains(out, "C:\\shared\\links\\sys.lnk cannot be changed (read-only)")) << out;
     }
     EXPECT_TRUE(contains(dry, "would change: hidden.lnk:")) << dry;
     EXPECT_TRUE(contains(real, "changed: hidden.lnk:")) << real;
@@ -118,7 +118,7 @@ TEST_F(SambaShareTest, ReadOnlyAndSystemAttributesSetThroughTheShareRefuseTheFix
     server.client("setmode links\\ro.lnk -r");
     const std::string again = fix();
     EXPECT_TRUE(contains(again, "changed: ro.lnk:")) << again;
-    EXPECT_TRUE(contains(again, "C:\\shared\\links\\sys.lnk が開けません (read-only)")) << again;
+    EXPECT_TRUE(contains(again, "C:\\shared\\links\\sys.lnk cannot be changed (read-only)")) << again;
 }
 
 TEST_F(SambaShareTest, AFixThroughTheServersFolderKeepsWhatClientsSeeAndItsUndoIsExact)
@@ -184,7 +184,7 @@ TEST_F(SambaShareTest, OpensThatAReplaceWouldBreakRefuseTheFixAndTheClientsLater
     for (size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
         const std::string refusal =
-            std::string("C:\\shared\\links\\") + c.name + " が開けません (open by a network client)";
+            std::string("C:\\shared\\links\\") + c.name + " cannot be opened (open by a network client)";
         EXPECT_EQ(contains(out, refusal), c.refused) << c.name << "\n" << out << status;
         EXPECT_EQ(contains(out, std::string("changed: ") + c.name + ":"), !c.refused) << c.name << "\n" << out;
         // A client that could write: its write through the handle it held reaches the file the

@@ -70,7 +70,7 @@ TEST(CliSuite, ListsEachShortcutWithItsTargetAndNamesTheOneItCannotOpen)
                                                       std::string("beta.lnk") + kArrow + "\\\\server\\share\\b.txt"}))
         << describe(r);
     EXPECT_EQ(lines(r.err).size(), 1u) << describe(r);
-    EXPECT_EQ(r.err.rfind(s.file("broken.lnk") + " \xE3\x81\x8C", 0), 0u) << describe(r); // "... が開けません (why)"
+    EXPECT_EQ(r.err.rfind(s.file("broken.lnk") + " cannot be opened (", 0), 0u) << describe(r);
 
     const Outcome json = s.run({"list", "--json", s.win()});
     ASSERT_EQ(lines(json.out).size(), 2u) << describe(json);
@@ -142,10 +142,8 @@ TEST(CliSuite, AReadOnlyShortcutIsRefusedAsReadOnlyAndKeepsItsBytes)
         const std::string summary = std::string(dry) == "--dry-run"
                                         ? "0 would change, 0 missing, 1 unopenable (dry run: nothing written)"
                                         : "0 changed, 0 missing, 1 unopenable";
-        EXPECT_EQ(lines(r.out), (std::vector<std::string>{"unopenable: " + s.file("kept.lnk") +
-                                                              " \xE3\x81\x8C\xE9\x96\x8B\xE3\x81\x91\xE3\x81\xBE\xE3"
-                                                              "\x81\x9B\xE3\x82\x93 (read-only)", // が開けません
-                                                          summary}))
+        EXPECT_EQ(lines(r.out),
+                  (std::vector<std::string>{"unopenable: " + s.file("kept.lnk") + " cannot be changed (read-only)", summary}))
             << describe(r);
         EXPECT_EQ(clisuite::readFile(s.file("kept.lnk")), before);
     }
