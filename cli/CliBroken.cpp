@@ -1,6 +1,7 @@
 // Classifying the listed targets. The places are collected first, probed together, and only
 // then are targets looked at, through the file system's stat (not the rule's existence test,
-// which screens paths with ".." and would call such an existing target missing).
+// which screens paths with ".." and would call such an existing target missing). Many targets
+// share a folder, most often a gone one: the folder memo looks at each folder once.
 #include "cli/CliBroken.h"
 
 #include "cli/CliCommands.h"
@@ -51,12 +52,12 @@ const char* CliBroken_kindName(CliBroken_Kind kind)
     return kind == CliBroken_Missing ? TEXT_N("missing") : TEXT_N("unreachable");
 }
 
-bool CliBroken_scan(const CliArgs& args, CliBrokenScan* out)
+bool CliBroken_scan(const CliArgs& args, CliBrokenScan* out, const CliListing_Listed& listed)
 {
     std::string folder;
     if (!Cli_folderOperand(args, &folder))
         return false;
-    CliListing_collect(folder, args.subfolders, &out->listing);
+    CliListing_collect(folder, args.subfolders, &out->listing, listed);
     const auto& entries = out->listing.entries;
     std::vector<std::string> placeOf(entries.size()), places;
     std::map<std::string, size_t> index;
@@ -66,6 +67,7 @@ bool CliBroken_scan(const CliArgs& args, CliBrokenScan* out)
             places.push_back(placeOf[i]);
     }
     std::vector<CliPlace_Answer> states = CliPlatform_get().probe(places, args.timeoutMs);
+    const auto memo = CliPlatform_get().readOnlyMemo(); // nothing is written: each target's folder is looked at once
     CliProgress progress(TEXT_N("checking"), entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
         progress.step(entries.path(i));

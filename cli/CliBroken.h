@@ -34,7 +34,7 @@ struct CliBrokenGroup {
 const char* CliBroken_kindName(CliBroken_Kind kind);
 // Lists the folder operand and classifies its shortcuts' targets; false (after telling why) when
 // the operand is no folder.
-bool CliBroken_scan(const CliArgs& args, CliBrokenScan* out);
+bool CliBroken_scan(const CliArgs& args, CliBrokenScan* out, const CliListing_Listed& listed = {});
 // The groups of broken shortcuts, largest first: missing ones by drive or share and first folder,
 // unreachable ones by server or drive (a dead server is one group), each case-blind.
 std::vector<CliBrokenGroup> CliBroken_groups(const CliBrokenScan& scan);

@@ -19,7 +19,7 @@
 #define ERRORS_UNIT "CliListing"
 
 namespace {
-void addEntry(const char* path, const std::string& folder, CliListing* out)
+void addEntry(const char* path, const std::string& folder, CliListing* out, const CliListing_Listed& listed)
 {
     TryStack_guardCatch(
         &Errors_tryStack, ERRORS_UNIT, __LINE__,
@@ -33,6 +33,8 @@ void addEntry(const char* path, const std::string& folder, CliListing* out)
             const size_t targetAt = size_t(target - entry);
             out->entries.add(path, std::string_view(entry, targetAt + std::strlen(target)),
                              targetAt - std::strlen(CP_TEXT(" → ")), targetAt);
+            if (listed)
+                listed(path);
         },
         [&](Errors_Msg& m) {
             if (m.code != WinX_Err_AccessDenied)
@@ -89,7 +91,7 @@ CliEntry CliEntries::operator[](size_t i) const
     return {std::string(path(i)), std::string(entry(i)), std::string(rel(i)), std::string(target(i))};
 }
 
-void CliListing_collect(const std::string& folder, bool subtree, CliListing* out)
+void CliListing_collect(const std::string& folder, bool subtree, CliListing* out, const CliListing_Listed& listed)
 {
     // A listing reads the shortcuts of one folder in a row: each read finds its name in the
     // folder the one before it opened.
@@ -100,7 +102,7 @@ void CliListing_collect(const std::string& folder, bool subtree, CliListing* out
     });
     CliProgress progress(TEXT_N("reading"), 0);
     auto visit = [&](const char* path) {
-        addEntry(path, folder, out);
+        addEntry(path, folder, out, listed);
         progress.step(path);
     };
     auto tooLong = [&](const char* whole) { addTooLong(whole, out); };

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -94,6 +95,9 @@ JsonLine CliListing_unopenableJson(const CliUnopenable& u);
 // Its line on standard output, as JSON or as "unopenable: " and the text.
 void CliListing_reportUnopenable(bool json, const CliUnopenable& u);
 
-void CliListing_collect(const std::string& folder, bool subtree, CliListing* out);
+// Called with each shortcut's path as it joins the listing, right after its read, while what
+// the read found of it is still at hand (CCliPlatform::lastRead).
+using CliListing_Listed = std::function<void(const char* path)>;
+void CliListing_collect(const std::string& folder, bool subtree, CliListing* out, const CliListing_Listed& listed = {});
 // Indexes of entries in the dialog's sort order.
 std::vector<size_t> CliListing_sorted(const CliListing& listing);

@@ -62,6 +62,12 @@ struct CliSettled {
     std::string warning;
 };
 
+// What a host keeps for as long as it is held (CCliPlatform::readOnlyMemo).
+class CCliHold {
+public:
+    virtual ~CCliHold() = default;
+};
+
 // The listing's collation: sort keys made once per entry text in UTF-16, their first units as
 // numbers, and the comparison of two keys (the host's, as its dialog's list compares).
 class CCliCollation {
@@ -93,6 +99,13 @@ public:
     virtual bool folderReachable(const std::string& winFolder) = 0;
     // A shortcut's whole bytes, read as the fix would read it.
     virtual bool readWhole(const std::string& winPath, std::vector<uint8_t>* bytes, CliRefusal* why) = 0;
+    // The bytes of the shortcut read last, when winPath is the one read (suggest takes its
+    // header's recorded size and time from them); null where the host has none.
+    virtual const std::vector<uint8_t>* lastRead(const std::string& winPath) = 0;
+    // For a command that writes nothing (check, suggest): what the host may remember of the disk
+    // while the hold lives, so that each folder of thousands of targets is looked at once; null
+    // where it remembers nothing.
+    virtual std::unique_ptr<CCliHold> readOnlyMemo() = 0;
     // A typed text whose share name (\\SERVER\SHARE...) is a spelling to keep.
     virtual void noteTyped(const std::string& text) = 0;
 

@@ -1,5 +1,6 @@
 // pathmend-cli suggest: where the broken shortcuts' targets went. The broken shortcuts are those
-// check finds; each one's recorded size and write time come from its header. Every search
+// check finds; each one's recorded size and write time come from its header, read from the
+// bytes the listing read (each shortcut is read once). Every search
 // folder is walked once, whatever the number of shortcuts: each file's name is looked up in the
 // index of broken targets' names, and only a file whose name is wanted is asked for its size and
 // time. The pairs are printed best first, each with the fix command that applies it (with
@@ -20,9 +21,9 @@
 #include "cli/CliSuggestPairs.h"
 
 #include "pathfs/FileSys.h"
-#include "pathfs/TreeWalk.h"
 #include "pathfs/FileX.h"
-#include "shell/lnk/LnkReader.h"
+#include "pathfs/TreeWalk.h"
+#include "shell/lnk/LnkLayout.h"
 #include "text/CodePage.h"
 
 #include <algorithm>
@@ -33,21 +34,32 @@ namespace {
 constexpr size_t kShownPairs = 10;
 constexpr int64_t kFiletimeToUnix = 11644473600LL;
 
-// The target with what the shortcut recorded of it: the header's size and write time.
-CliSuggest_Target recorded(const CliEntry& e)
+// What a listed shortcut's header recorded of its target, its size and write time, taken from
+// the bytes the listing's read just held: each shortcut is read once.
+struct Recorded {
+    uint32_t size = 0;
+    int64_t writeTime = 0;
+};
+
+uint64_t littleEndian(const uint8_t* p, int bytes)
 {
-    CliSuggest_Target t;
-    t.path = e.target;
-    std::vector<uint8_t> bytes;
-    Lnk_Shortcut sc;
-    CliRefusal why;
-    if (CliPlatform_get().readWhole(e.path, &bytes, &why) &&
-        Lnk_read(bytes.data(), bytes.size(), &sc).ok) {
-        t.size = sc.fileSize;
-        if (sc.writeTime)
-            t.writeTime = int64_t(sc.writeTime / 10000000) - kFiletimeToUnix;
-    }
-    return t;
+    uint64_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = v << 8 | p[i];
+    return v;
+}
+
+// The listing read the bytes as a shortcut already; the header is fixed, so its two fields are
+// taken where they lie, without decoding the rest again.
+Recorded recordedIn(const std::vector<uint8_t>* bytes)
+{
+    Recorded r;
+    if (!bytes || bytes->size() < lnk::kHeaderSize)
+        return r;
+    r.size = uint32_t(littleEndian(bytes->data() + lnk::kOffFileSize, 4));
+    if (const uint64_t written = littleEndian(bytes->data() + lnk::kOffWriteTime, 8))
+        r.writeTime = int64_t(written / 10000000) - kFiletimeToUnix;
+    return r;
 }
 
 // The search folders as Windows paths. Their drives and shares are asked first, as check asks
@@ -154,11 +166,19 @@ int Cli_suggest(const CliArgs& args)
 {
     std::vector<std::string> folders;
     CliBrokenScan scan;
-    if (!searchFolders(args, &folders) || !CliBroken_scan(args, &scan))
+    std::vector<Recorded> recorded; // by entry, as the listing adds them
+    const auto listed = [&](const char* path) { recorded.push_back(recordedIn(CliPlatform_get().lastRead(path))); };
+    if (!searchFolders(args, &folders) || !CliBroken_scan(args, &scan, listed))
         return Cli_ExitUsage;
+    const auto memo = CliPlatform_get().readOnlyMemo(); // the search's stats map their folders once
     std::vector<CliSuggest_Target> targets;
-    for (const CliBroken& b : scan.broken)
-        targets.push_back(recorded(scan.listing.entries[b.entry]));
+    for (const CliBroken& b : scan.broken) {
+        CliSuggest_Target t;
+        t.path = std::string(scan.listing.entries.target(b.entry));
+        t.size = recorded[b.entry].size;
+        t.writeTime = recorded[b.entry].writeTime;
+        targets.push_back(std::move(t));
+    }
     if (targets.empty()) {
         CliOut_line(stdout, CliTr("no broken shortcuts"));
         return Cli_ExitOk;

@@ -8,6 +8,7 @@
 #include "app/PathmendRule.h"
 #include "cli/CliPaths.h"
 #include "text/CodePage.h"
+#include "text/TextAscii.h"
 
 #include <cstdlib>
 
@@ -18,7 +19,7 @@
 
 namespace {
 // The file name of a Windows path, folded: the key of the name index.
-std::string nameKey(const char* path)
+const char* nameOf(const char* path)
 {
     const char* name = path;
     for (const char* p = path; *p; ++p) {
@@ -27,7 +28,24 @@ std::string nameKey(const char* path)
         else if (*p == '\\' || *p == '/')
             name = p + 1;
     }
-    return CliPath_folded(name);
+    return name;
+}
+
+std::string nameKey(const char* path) { return CliPath_folded(nameOf(path)); }
+
+// The bit of the name filter for the file name of path: a hash of its folded bytes, made as it
+// is read (folded as CliPath_folded folds, a CP932 character kept whole), so that a name no
+// target has costs no key of its own.
+size_t filterBit(const char* path)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (const char* p = nameOf(path); *p; ++p) {
+        const bool pair = CodePage_isLeadByte((unsigned char)*p) && p[1];
+        h = (h ^ (unsigned char)(pair ? *p : TextAscii_toUpper(*p))) * 1099511628211ull;
+        if (pair)
+            h = (h ^ (unsigned char)*++p) * 1099511628211ull;
+    }
+    return size_t(h >> 44); // the top 20 bits
 }
 
 std::string joined(const std::string& root, const std::vector<std::string>& names, size_t n)
@@ -66,12 +84,17 @@ CliSuggestIndex::CliSuggestIndex(std::vector<CliSuggest_Target> targets)
     std::map<std::string, uint32_t> files;
     for (size_t i = 0; i < m_targets.size(); ++i) {
         m_byName[nameKey(m_targets[i].path.c_str())].push_back(uint32_t(i));
+        const size_t bit = filterBit(m_targets[i].path.c_str());
+        m_names[bit / 64] |= uint64_t(1) << (bit % 64);
         m_fileOf[i] = files.try_emplace(CliPath_folded(m_targets[i].path), uint32_t(files.size())).first->second;
     }
 }
 
 const std::vector<uint32_t>* CliSuggestIndex::wanted(const char* path) const
 {
+    const size_t bit = filterBit(path);
+    if (!(m_names[bit / 64] >> (bit % 64) & 1))
+        return nullptr;
     auto it = m_byName.find(nameKey(path));
     return it == m_byName.end() ? nullptr : &it->second;
 }

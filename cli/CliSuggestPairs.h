@@ -61,6 +61,9 @@ private:
     };
     std::vector<CliSuggest_Target> m_targets;
     std::unordered_map<std::string, std::vector<uint32_t>> m_byName;
+    // A bit per hash of the targets' folded names: a walk of a million files asks for each name,
+    // and nearly none is wanted.
+    std::vector<uint64_t> m_names = std::vector<uint64_t>((size_t(1) << 20) / 64);
     std::vector<std::vector<Candidate>> m_candidates;
     std::vector<uint32_t> m_fileOf; // each target's file: the same id for the same path, any case
 };

@@ -9,7 +9,13 @@
 // shortcut folder walked (check's share of walking), the same with every shortcut's bytes read
 // (what check cannot avoid), and the shortcut folder with the search tree walked (suggest's).
 // "Start" is the program listing an empty folder: its fixed cost in time and memory (the
-// libraries it loads), which a child that only walks does not pay.
+// libraries it loads), which a child that only walks does not pay; "StartUnc" the same with
+// 1,000 unc/ entries in the drive table, and "UncHostPath" an empty folder named by its host
+// path inside one of those shares, which needs the unc/ map to be named as a Windows path.
+//
+// The floors, each a walk below: check's is WalkDeskRead (one read of every shortcut); suggest's
+// is SuggestFloor (one read of every shortcut, one walk of the search tree, a stat of each file
+// whose name is a moved target's).  WalkDesk and WalkDeskAndSearch are the bare walks.
 #include "bench/RatioReporter.h"
 #include "platform/posix/PosixFs.h"
 #include "bench/RunProgram.h"
@@ -20,6 +26,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,7 +99,9 @@ void makeScene()
     }
 }
 
-long walk(int dirFd, bool readFiles)
+// statAll: a stat of each file whose name ends in .exe, the names suggest looks up (every
+// moved target is fileN.exe, the filler dataN.dat): its floor asks each matching name once.
+long walk(int dirFd, bool readFiles, bool statExe = false)
 {
     DIR* dir = fdopendir(dirFd);
     long n = 0;
@@ -101,10 +110,14 @@ long walk(int dirFd, bool readFiles)
         if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, ".."))
             continue;
         if (e->d_type == DT_DIR) {
-            n += walk(openat(dirfd(dir), e->d_name, O_RDONLY | O_DIRECTORY), readFiles);
+            n += walk(openat(dirfd(dir), e->d_name, O_RDONLY | O_DIRECTORY), readFiles, statExe);
             continue;
         }
         ++n;
+        const size_t len = std::strlen(e->d_name);
+        struct stat st;
+        if (statExe && len > 4 && !std::strcmp(e->d_name + len - 4, ".exe"))
+            n += fstatat(dirfd(dir), e->d_name, &st, 0) == 0 ? 0 : 1000000;
         if (readFiles) {
             int fd = openat(dirfd(dir), e->d_name, O_RDONLY);
             while (fd >= 0 && ::read(fd, buf, sizeof buf) > 0) {
@@ -134,7 +147,37 @@ double inChild(Child&& child, long* rssKb)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void runCli(const std::vector<std::string>& args) { RunProgram_exec(PATHMEND_CLI, args); }
+// PM_BENCH_CLI: another build of the program, measured against the same floors. prefix: the
+// drive table to run with, where not the scene's.
+void runCli(const std::vector<std::string>& args, const char* prefix = nullptr)
+{
+    const char* other = std::getenv("PM_BENCH_CLI");
+    if (prefix)
+        setenv("WINEPREFIX", prefix, 1);
+    RunProgram_exec(other && *other ? other : PATHMEND_CLI, args);
+}
+
+// A drive table like the scene's with 1,000 unc/ entries (100 servers of 10 shares, each a
+// folder of its own), and an empty folder in one share named by its host path, which maps back
+// through the unc/ entry that holds it.
+std::string g_uncPrefix, g_uncEmpty;
+void makeUncTable()
+{
+    const fs::path prefix = g_root / "unc-prefix";
+    fs::create_directories(prefix / "dosdevices");
+    fs::create_directory_symlink(g_root / "c", prefix / "dosdevices/c:");
+    for (int s = 0; s < 100; ++s)
+        for (int h = 0; h < 10; ++h) {
+            const fs::path folder = g_root / "shares" / ("srv" + std::to_string(s)) / ("share" + std::to_string(h));
+            fs::create_directories(folder);
+            fs::create_directories(prefix / "dosdevices/unc" / ("SRV" + std::to_string(s)));
+            fs::create_directory_symlink(folder, prefix / "dosdevices/unc" / ("SRV" + std::to_string(s)) /
+                                                     ("SHARE" + std::to_string(h)));
+        }
+    g_uncEmpty = (g_root / "shares/srv57/share3/empty").string();
+    fs::create_directories(g_uncEmpty);
+    g_uncPrefix = prefix.string();
+}
 
 void BM_Repair(benchmark::State& state, const std::string& kind)
 {
@@ -149,6 +192,13 @@ void BM_Repair(benchmark::State& state, const std::string& kind)
                     runCli({"check", "-s", "C:\\desk"});
                 else if (kind == "Suggest")
                     runCli({"suggest", "-s", "--search", "C:\\new", "C:\\desk"});
+                else if (kind == "StartUnc")
+                    runCli({"list", "C:\\empty"}, g_uncPrefix.c_str());
+                else if (kind == "UncHostPath")
+                    runCli({"list", g_uncEmpty}, g_uncPrefix.c_str());
+                else if (kind == "SuggestFloor")
+                    benchmark::DoNotOptimize(walk(::open(desk.c_str(), O_RDONLY | O_DIRECTORY), true) +
+                                             walk(::open(search.c_str(), O_RDONLY | O_DIRECTORY), false, true));
                 else if (kind == "WalkDesk" || kind == "WalkDeskRead")
                     benchmark::DoNotOptimize(walk(::open(desk.c_str(), O_RDONLY | O_DIRECTORY), kind == "WalkDeskRead"));
                 else
@@ -180,10 +230,12 @@ int main(int argc, char** argv)
     PosixFs_install();
     auto made = std::chrono::steady_clock::now();
     makeScene();
+    makeUncTable();
     std::printf("%d shortcuts, %d files in the search tree (made in %.0f s)\n", g_shortcuts, g_files,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - made).count());
 
-    for (const char* kind : {"Start", "WalkDesk", "WalkDeskRead", "WalkDeskAndSearch", "Check", "Suggest"})
+    for (const char* kind : {"Start", "StartUnc", "UncHostPath", "WalkDesk", "WalkDeskRead", "WalkDeskAndSearch",
+                             "SuggestFloor", "Check", "Suggest"})
         benchmark::RegisterBenchmark(kind, BM_Repair, std::string(kind))
             ->UseManualTime()
             ->Iterations(3)
@@ -201,6 +253,9 @@ int main(int argc, char** argv)
     line("Check", "WalkDesk");
     line("Check", "WalkDeskRead");
     line("Suggest", "WalkDeskAndSearch");
+    line("Suggest", "SuggestFloor");
+    line("StartUnc", "Start");
+    line("UncHostPath", "Start");
     std::printf("Peak RSS (MiB): program start %.1f, walk %.1f, walk+read %.1f, walk both %.1f, check %.1f, suggest %.1f\n",
                 g_rssKb["Start"] / 1024.0, g_rssKb["WalkDesk"] / 1024.0, g_rssKb["WalkDeskRead"] / 1024.0, g_rssKb["WalkDeskAndSearch"] / 1024.0,
                 g_rssKb["Check"] / 1024.0, g_rssKb["Suggest"] / 1024.0);

@@ -13,6 +13,7 @@
 #include "platform/posix/PosixFileRewrite.h"
 #include "platform/posix/PosixFileTemp.h"
 #include "platform/posix/PosixFileTempName.h"
+#include "platform/posix/PosixFolderMemo.h"
 #include "platform/posix/PosixFs.h"
 #include "platform/posix/PosixFsMapNotes.h"
 #include "platform/posix/PosixHost.h"
@@ -59,6 +60,10 @@ private:
     CPosixEntryOrder m_order;
 };
 
+struct CMemoHold final : CCliHold {
+    PosixFolderMemo_Scope scope;
+};
+
 class CCliPosixPlatform final : public CCliPlatform {
 public:
     // The locale's codeset, and the language as gettext reads it from the environment.
@@ -76,6 +81,11 @@ public:
         if (args)
             noteSpellings(*args);
     }
+    const std::vector<uint8_t>* lastRead(const std::string& winPath) override
+    {
+        return PosixShellLink_lastRead(winPath.c_str());
+    }
+    std::unique_ptr<CCliHold> readOnlyMemo() override { return std::make_unique<CMemoHold>(); }
     // GVfs's mounts know a share only in lower case: the spelling typed is the one to show.
     void noteTyped(const std::string& t) override
     {

@@ -3,8 +3,9 @@
 // systems and, where it leads into a network mount, through the probe (PosixPlaceProbe.h), so that
 // a command that needs C: never waits on a silent M:. Resolved once, a drive's folder lets host
 // paths be mapped back by plain prefix comparison; a drive whose symlink leads nowhere is not
-// mapped. Shares are looked up in dosdevices/unc on each use: there are few, and a share added
-// while the program runs is found. A share without an entry there is looked for among the network
+// mapped. Shares are looked up in dosdevices/unc on each use: a share added while the program
+// runs is found. The way back from a host path to a share resolves every unc/ entry once and
+// keeps their folders while unc/ and its server folders are unchanged. A share without an entry there is looked for among the network
 // shares the host has mounted (PosixShares.h).
 #include "platform/posix/PosixDrives.h"
 
@@ -15,7 +16,9 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 
@@ -30,11 +33,31 @@ struct Drive {
     int err = 0;
 };
 
+struct UncFolder {
+    std::string server, share, folder;
+};
+struct FolderStamp {
+    std::string path;
+    ino_t ino = 0;
+    timespec mtime{}, ctime{};
+    bool operator==(const FolderStamp& o) const
+    {
+        return path == o.path && ino == o.ino && mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec &&
+               ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+struct UncMap {
+    bool settled = false; // read, and no folder of it changed just before
+    std::vector<FolderStamp> stamps; // unc/ first, then each server's folder
+    std::vector<UncFolder> folders;
+};
+
 struct Table {
     bool loaded = false;
     std::string dosdevices; // empty when there is none
     Drive drives[26];
     int winePrefix = -1; // system.reg beside dosdevices, looked at once per reading (-1: not yet)
+    UncMap unc;          // the unc/ entries' folders, read when a host path is first mapped back
 };
 Table g_table;
 
@@ -195,6 +218,63 @@ std::vector<std::string> entriesOf(const std::string& dir)
     }
     return out;
 }
+
+// Each unc/ entry's folder, as the local file systems resolve it, for mapping host paths back:
+// one look at each entry for every path, not a resolution of every entry per path. A table of
+// many shares costs a stat of unc/ and of each server's folder per use, which tells that an
+// entry was added, removed or replaced since (each changes its folder's times), so a share
+// added while the program runs is still found. A folder's times move in clock ticks, so a
+// change made in the tick the map was read in would leave them as they were: a map read less
+// than a second after a change is used once and read again.
+constexpr long kSettledSeconds = 1;
+
+FolderStamp stampOf(const std::string& path)
+{
+    FolderStamp f;
+    f.path = path;
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) {
+        f.ino = st.st_ino;
+        f.mtime = st.st_mtim;
+        f.ctime = st.st_ctim;
+    }
+    return f;
+}
+
+bool uncMapCurrent(const std::string& unc)
+{
+    if (!table().unc.settled || table().unc.stamps.empty() || table().unc.stamps[0].path != unc)
+        return false;
+    for (const FolderStamp& f : table().unc.stamps)
+        if (!(stampOf(f.path) == f))
+            return false;
+    return true;
+}
+
+const std::vector<UncFolder>& uncFolders(const std::string& unc)
+{
+    if (uncMapCurrent(unc))
+        return table().unc.folders;
+    UncMap& map = table().unc;
+    map = UncMap{};
+    map.stamps.push_back(stampOf(unc)); // before the reads: a change during them is seen next time
+    const std::vector<std::string> servers = entriesOf(unc);
+    for (const std::string& s : servers)
+        map.stamps.push_back(stampOf(joinHost(unc, s)));
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    map.settled = std::all_of(map.stamps.begin(), map.stamps.end(), [&](const FolderStamp& f) {
+        return now.tv_sec - f.ctime.tv_sec > kSettledSeconds && now.tv_sec - f.mtime.tv_sec > kSettledSeconds;
+    });
+    for (const std::string& s : servers)
+        for (const std::string& sh : entriesOf(joinHost(unc, s))) {
+            std::string folder = PosixPlace_locate(joinHost(joinHost(unc, s), sh)).path;
+            while (folder.size() > 1 && folder.back() == '/')
+                folder.pop_back();
+            map.folders.push_back({s, sh, folder});
+        }
+    return map.folders;
+}
 } // namespace
 
 bool uncEntryHolding(const std::string& abs, std::string& server, std::string& share, std::string& rest)
@@ -202,22 +282,18 @@ bool uncEntryHolding(const std::string& abs, std::string& server, std::string& s
     Table& t = table();
     if (t.dosdevices.empty())
         return false;
-    const std::string unc = t.dosdevices + "/unc";
     size_t bestLen = 0;
-    for (const std::string& s : entriesOf(unc))
-        for (const std::string& sh : entriesOf(joinHost(unc, s))) {
-            std::string folder = PosixPlace_locate(joinHost(joinHost(unc, s), sh)).path;
-            while (folder.size() > 1 && folder.back() == '/')
-                folder.pop_back();
-            const bool holds = abs.compare(0, folder.size(), folder) == 0 &&
-                               (abs.size() == folder.size() || abs[folder.size()] == '/' || folder == "/");
-            if (holds && folder.size() > bestLen) {
-                bestLen = folder.size();
-                server = s;
-                share = sh;
-                rest = abs.substr(folder == "/" ? 1 : folder.size());
-            }
+    for (const UncFolder& u : uncFolders(t.dosdevices + "/unc")) {
+        const std::string& folder = u.folder;
+        const bool holds = abs.compare(0, folder.size(), folder) == 0 &&
+                           (abs.size() == folder.size() || abs[folder.size()] == '/' || folder == "/");
+        if (holds && folder.size() > bestLen) {
+            bestLen = folder.size();
+            server = u.server;
+            share = u.share;
+            rest = abs.substr(folder == "/" ? 1 : folder.size());
         }
+    }
     return bestLen > 0;
 }
 

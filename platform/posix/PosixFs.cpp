@@ -30,6 +30,7 @@
 
 #include "pathfs/FileSys.h"
 #include "platform/posix/PosixDrives.h"
+#include "platform/posix/PosixFolderMemo.h"
 #include "platform/posix/PosixLinkRule.h"
 #include "platform/posix/PosixLinkTree.h"
 #include "platform/posix/PosixPathMap.h"
@@ -196,12 +197,28 @@ bool kindOf(unsigned char type, struct stat* st)
     return st->st_mode != 0;
 }
 
+// Whether every code page spells the name with its own bytes: ASCII, and in CP932 without the
+// two bytes whose characters it may give otherwise (0x5C, 0x7E). Nearly every name of a walk
+// is, and a walk of a large tree asks each of its names.
+bool spelledAlike(const char* utf8)
+{
+    const bool cp932 = CodePage_active() == CodePage_CP932;
+    for (const char* p = utf8; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c >= 0x80 || (cp932 && (c == 0x5C || c == 0x7E)))
+            return false;
+    }
+    return true;
+}
+
 // The name as the code page spells it, '?' for each character it cannot spell (or byte that is
 // no UTF-8); *unspelt counts those.
 std::string spelt(const char* utf8, int* unspelt)
 {
     std::string out;
     *unspelt = 0;
+    if (spelledAlike(utf8))
+        return utf8;
     for (const char* p = utf8; *p;) {
         int n = 1;
         while (n < 4 && (static_cast<unsigned char>(p[n]) & 0xC0) == 0x80)
@@ -436,7 +453,11 @@ struct PosixFileSys final : FileSys {
     {
         std::string host;
         struct stat st;
-        if (!mapToHost(path, host) || ::stat(host.c_str(), &st) != 0)
+        if (!mapToHost(path, host))
+            return -1;
+        if (const struct stat* known = posixfs::memoLastStat(host)) // the mapping's own look at it
+            st = *known;
+        else if (::stat(host.c_str(), &st) != 0)
             return -1;
         out->mode = S_ISDIR(st.st_mode) ? FileSys_ModeDir : FileSys_ModeFile;
         out->size = uint32_t(st.st_size);

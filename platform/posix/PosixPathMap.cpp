@@ -6,6 +6,7 @@
 #include "platform/posix/PosixPathMap.h"
 
 #include "platform/posix/PosixDrives.h"
+#include "platform/posix/PosixFolderMemo.h"
 #include "platform/posix/PosixPlaceProbe.h"
 #include "platform/posix/PosixShares.h"
 #include "text/TextAscii.h"
@@ -170,6 +171,18 @@ bool rootAndNames(const WinPath& p, std::string& root, std::vector<std::string>&
     names.erase(names.begin(), names.begin() + std::ptrdiff_t(used)); // the names the share's mount stands for
     return !root.empty();
 }
+
+// toHost for a command that only reads: its folder resolved once for every target in it.
+bool toHostThroughMemo(const std::string& root, const std::vector<std::string>& names, std::string& host)
+{
+    std::string dir, found;
+    if (!memoFolder(root, names.data(), names.size() - 1, dir))
+        return false;
+    host = joinHost(dir, names.back());
+    if (!memoStat(host) && memoMatchEntry(dir, names.back(), found))
+        host = joinHost(dir, found);
+    return true;
+}
 } // namespace
 
 bool toHostAsWritten(const WinPath& p, std::string& host)
@@ -189,6 +202,8 @@ bool toHost(const WinPath& p, std::string& host)
     if (!rootAndNames(p, root, names))
         return false;
     const size_t n = names.size();
+    if (n > 0 && folderMemoOn())
+        return toHostThroughMemo(root, names, host);
     host = joinAll(root, names, n);
     if (n == 0 || exists(host))
         return true;

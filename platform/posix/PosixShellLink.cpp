@@ -300,6 +300,10 @@ void PosixShellLink_setCheckOnly(bool checkOnly) { g_host.checkOnly = checkOnly;
 void PosixShellLink_holdFolders(bool hold) { g_host.holdForListing(hold); }
 bool PosixShellLink_readAhead(const char* path, bool foundRegular) { return g_host.readAhead(path, foundRegular); }
 PosixFile_Status PosixShellLink_takeLastStatus() { return std::exchange(g_host.last, PosixFile_Status()); }
+const std::vector<uint8_t>* PosixShellLink_lastRead(const char* path)
+{
+    return !g_host.readPath.empty() && g_host.readPath == path ? &g_host.readBytes : nullptr;
+}
 
 void PosixShellLink_beginGroup(size_t limit)
 {

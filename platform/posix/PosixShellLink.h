@@ -50,6 +50,10 @@ inline constexpr int PosixShellLink_ReadAheadThreads = WinX_ReadsAhead / 2;
 // Why the last load or save failed (the service's callers see only error 998), and forgets it:
 // Ok after one that succeeded or when none was made since the last call.
 PosixFile_Status PosixShellLink_takeLastStatus();
+// The bytes of the shortcut read last, when path (a Windows path) is the one read: a command
+// that needs more of a listed shortcut than its target (suggest, its recorded size and time)
+// takes them here instead of reading the file a second time. Null for any other path.
+const std::vector<uint8_t>* PosixShellLink_lastRead(const char* path);
 
 void PosixShellLink_beginGroup(size_t limit);
 // The ticket of the last save queued (0 before the first): a save that succeeded and moved it

@@ -253,6 +253,26 @@ TEST_F(RepairTest, SuggestFindsTheThreeTruePairsOfAGeneratedMoveFirst)
     EXPECT_TRUE(has(after.out, "10 of 500 shortcuts broken: 10 missing, 0 unreachable; 0 unopenable\n")) << after.out;
 }
 
+// What each shortcut recorded of its target (here its size) weighs as much as a name: copies of
+// other sizes that would explain every shortcut by name lose to the folder whose files keep
+// the recorded sizes, since the listing's read of each shortcut carries its header to the search.
+TEST_F(RepairTest, SuggestWeighsTheSizeEachShortcutRecordedAboveMoreNamesAlone)
+{
+    const char* names[] = {"a.exe", "b.exe", "c.exe"};
+    for (int i = 0; i < 3; ++i) {
+        drive.file(std::string("Old/") + names[i], std::string(size_t(10 * (i + 1)), 'x'));
+        link(std::string("desk/") + names[i] + ".lnk", std::string("C:\\Old\\") + names[i]);
+        drive.file(std::string("New/Copies/") + names[i], "other size");
+    }
+    fs::create_directories(drive.c / "New/Moved");
+    for (int i = 0; i < 2; ++i)
+        fs::rename(drive.c / "Old" / names[i], drive.c / "New/Moved" / names[i]);
+    fs::remove_all(drive.c / "Old");
+    CliRun r = run({"suggest", "--search", "C:\\New", "C:\\desk"}, scratch);
+    EXPECT_TRUE(r.out.rfind("C:\\Old → C:\\New\\Moved: 2 of 3 shortcuts, 2 files\n", 0) == 0) << r.out;
+    EXPECT_FALSE(has(r.out, "Copies")) << r.out;
+}
+
 // Many shortcuts to one file that records no size, found by its name once elsewhere: the pair is
 // shown as weak with its support, and its ready fix line only under --weak.
 TEST_F(RepairTest, SuggestGivesAPairFromOneNameAloneNoReadyLineUnlessAsked)

@@ -4,6 +4,7 @@
 #include "tests/pathfs/TempDrives.h"
 
 #include "pathfs/TreeWalk.h"
+#include "platform/posix/PosixFolderMemo.h"
 
 #include <algorithm>
 #include <climits>
@@ -41,6 +42,18 @@ std::vector<std::string> kindsOf(const char* pattern, bool kindsOnly)
         sys->findClose(h);
     std::sort(names.begin(), names.end());
     return names;
+}
+// What a path's mapping and stat gave.
+struct Seen {
+    bool mapped;
+    std::string host;
+    int stat;
+    uint32_t size;
+    bool operator==(const Seen&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Seen& s)
+{
+    return o << (s.mapped ? s.host : "(no mapping)") << ", stat " << s.stat << ", size " << s.size;
 }
 } // namespace
 
@@ -143,6 +156,56 @@ TEST_F(PosixFs, NamesMatchWithoutRegardToAsciiCaseUnlessAmbiguous)
     for (const auto& c : cases)
         EXPECT_EQ(sys->access(c.win), c.want) << c.win;
     EXPECT_EQ(listAll("C:\\FOLDER\\*.*"), (std::vector<std::string>{".", "..", "File.TXT"}));
+}
+
+// A read-only command maps its targets through a memo of the folders it found: every path must
+// map and stat as it does without one (names matched without regard to case, a fold that is not
+// the only one refused, a missing folder at any depth, a share), and what the memo saw must not
+// outlive its scope, since a dialog maps again after a fix has changed the disk.
+TEST_F(PosixFs, AFolderMemoMapsAsTheDiskDoesAndForgetsWhatItSawAtItsEnd)
+{
+    touch("c/Folder/File.TXT");
+    touch("c/Folder/Sub/deep.exe");
+    mkdir("c/ab");
+    mkdir("c/AB");
+    touch("share/docs/x.lnk");
+    const char* paths[] = {
+        "C:\\Folder\\File.TXT",
+        "C:\\folder\\file.txt",
+        "c:\\FOLDER\\sub\\DEEP.exe",
+        "C:\\Folder\\new.txt",
+        "C:\\ab\\x",
+        "C:\\AB\\x",
+        "C:\\Ab\\x",
+        "C:\\Ab",
+        "C:\\gone\\x.exe",
+        "C:\\gone\\more\\x",
+        "C:\\folder\\gone\\x",
+        "C:\\Folder\\File.TXT\\x",
+        "\\\\srv\\share\\DOCS\\X.lnk",
+        "\\\\Srv\\Share\\docs\\gone\\x",
+        "C:\\",
+    };
+    auto look = [](const char* win) {
+        char host[PATH_MAX];
+        Seen s{PosixFs_toHostPath(win, host, sizeof host), "", 0, 0};
+        s.host = s.mapped ? host : "";
+        FileSys_Stat st{};
+        s.stat = FileSys_get()->stat(win, &st);
+        s.size = s.stat == 0 ? st.size : 0;
+        return s;
+    };
+    std::map<std::string, Seen> without;
+    for (const char* p : paths)
+        without[p] = look(p);
+    {
+        const PosixFolderMemo_Scope memo;
+        for (int pass = 0; pass < 2; ++pass) // the second pass answers from what the first saw
+            for (const char* p : paths)
+                EXPECT_EQ(look(p), without[p]) << p << " (pass " << pass << ")";
+        touch("c/gone/x.exe"); // the memo is a snapshot of its own run
+    }
+    EXPECT_EQ(look("C:\\gone\\x.exe").stat, 0) << "the folder the memo saw missing, once it has ended";
 }
 
 TEST_F(PosixFs, HostPathsMapBackThroughTheLongestDrivePrefix)

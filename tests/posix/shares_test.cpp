@@ -15,6 +15,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -150,6 +152,24 @@ TEST_F(SharesOnHost, HostFoldersNoDriveHoldsMapBackToTheirShare)
     EXPECT_EQ(windowsOf(drive.root / "mnt-home/u/Desktop"), "\\\\store\\export\\home\\u\\Desktop");
     EXPECT_EQ(windowsOf(drive.root / "mnt-other"), "\\\\filesrv\\other\\");
     EXPECT_EQ(windowsOf(drive.c), "C:\\"); // a drive still comes first
+}
+
+// The way back through unc/ entries is read once and kept while unc/ and its server folders
+// stay as they were: a share added, re-pointed or removed while the program runs (here, long
+// enough after the table was made for the kept map to be trusted) is seen at the next mapping.
+TEST_F(SharesOnHost, TheUncEntriesAHostPathMapsBackThroughFollowTheirChanges)
+{
+    fs::create_directories(drive.root / "unc-public/Sub/deep");
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100)); // the folders' times settled
+    const fs::path deep = drive.root / "unc-public/Sub/deep";
+    EXPECT_EQ(windowsOf(deep), "\\\\FileSrv\\Public\\Sub\\deep");
+    EXPECT_EQ(windowsOf(deep), "\\\\FileSrv\\Public\\Sub\\deep") << "from the map kept";
+    fs::create_directory_symlink(drive.root / "unc-public/Sub", dosdevices / "unc/FileSrv/Sub"); // a closer share
+    EXPECT_EQ(windowsOf(deep), "\\\\FileSrv\\Sub\\deep");
+    fs::create_directories(dosdevices / "unc/Other");
+    fs::remove(dosdevices / "unc/FileSrv/Sub");
+    fs::create_directory_symlink(drive.root / "unc-public/Sub/deep", dosdevices / "unc/Other/Deep"); // another server
+    EXPECT_EQ(windowsOf(deep), "\\\\Other\\Deep\\");
 }
 
 TEST_F(SharesOnHost, MappedDrivesAreRemoteWithTheirShareAndProvider)
