@@ -3,7 +3,10 @@
 // - saves are not grouped: each rewrite is whole on its own (ReplaceFileW, written through), and
 //   its line is known at once; the reads of a fix are not started ahead;
 // - a rewrite is always a replace, never in place, so no shortcut is ever left half-written;
-// - the stale temporary files of a folder go with its first rewrite (Win32FileTemp.h).
+// - the stale temporary files of a folder go with its first rewrite (Win32FileTemp.h);
+// - check and suggest keep no memo of folders: the system's own caches answer a look again.
+// The user's language is the user's UI language (GetUserDefaultUILanguage: under Wine, the
+// locale of LC_ALL/LANG), as a tag ("ja-JP") for the catalogues.
 // Windows paths are the host's own paths; an operand in no Windows form is a relative path, made
 // whole by the system (GetFullPathNameW).
 #include "clihost/win32/CliWin32Platform.h"
@@ -12,6 +15,8 @@
 #include "cli/JsonLine.h"
 #include "clihost/win32/CliWin32Places.h"
 #include "clihost/win32/CliWin32Refusal.h"
+#include "clihost/win32/CliWin32Report.h"
+#include "clihost/win32/CliWin32UserFile.h"
 #include "platform/win32/CodecShellLink.h"
 #include "platform/win32/Win32CodePage.h"
 #include "platform/win32/Win32FileIo.h"
@@ -84,8 +89,27 @@ std::string driveLine(wchar_t letter)
     return line;
 }
 
+// ISO 639 and 3166 names of a language id, as a tag: "ja-JP".
+std::string tagOf(LANGID lang)
+{
+    const LCID lcid = MAKELCID(lang, SORT_DEFAULT);
+    wchar_t language[16], country[16];
+    if (!GetLocaleInfoW(lcid, LOCALE_SISO639LANGNAME, language, 16))
+        return {};
+    std::string tag = Win32Text_narrow(language, wcslen(language));
+    if (GetLocaleInfoW(lcid, LOCALE_SISO3166CTRYNAME, country, 16))
+        tag += "-" + Win32Text_narrow(country, wcslen(country));
+    return tag;
+}
+
 class CCliWin32Platform final : public CCliPlatform {
 public:
+    std::string startLanguage(const std::vector<std::string>&) override
+    {
+        Win32Host_selectCodePage();
+        return tagOf(GetUserDefaultUILanguage());
+    }
+
     void compose(const CliArgs* args) override
     {
         if (args)
@@ -127,6 +151,35 @@ public:
         *why = CliWin32_refusal(err, winPath);
         return false;
     }
+
+    // The bytes read again: our codec keeps none once its load is done.
+    const std::vector<uint8_t>* lastRead(const std::string& winPath) override
+    {
+        return Win32File_readWhole(winPath.c_str(), &m_lastRead) == 0 ? &m_lastRead : nullptr;
+    }
+    std::unique_ptr<CCliHold> readOnlyMemo() override { return nullptr; }
+    void noteTyped(const std::string&) override {} // a share is spelt as the system spells it
+
+    bool readFile(const std::string& path, size_t cap, std::vector<uint8_t>* bytes, CliRefusal* why) override
+    {
+        return CliWin32UserFile_read(path, cap, bytes, why);
+    }
+    bool writeFile(const std::string& path, std::string_view bytes, std::string* why) override
+    {
+        return CliWin32UserFile_write(path, bytes, why);
+    }
+    bool reportAppend(const std::string& path, std::string_view bytes, std::string* why) override
+    {
+        return CliWin32Report_append(path, bytes, why);
+    }
+    bool reportCreate(const std::string& folder, const std::string& name, std::string_view bytes,
+                      std::string* why) override
+    {
+        return CliWin32Report_create(folder, name, bytes, why);
+    }
+    bool isFolder(const std::string& path) override { return CliWin32Report_isFolder(path); }
+    std::string machine() override { return CliWin32Report_machine(); }
+    std::string user() override { return CliWin32Report_user(); }
 
     std::string unmappedReason(const std::string& winPath) override
     {
@@ -184,9 +237,17 @@ public:
     }
     std::string reasonText(CliReason reason) override
     {
-        return reason == CliReason_NameTooLong  ? "name too long"
-               : reason == CliReason_NotEncoded ? "name not valid in the locale's encoding"
-                                                : "not found";
+        // The POSIX host's phrases (CliWin32Refusal.cpp); Windows has no immutable file.
+        switch (reason) {
+        case CliReason_NameTooLong: return "name too long";
+        case CliReason_NotEncoded: return "name not valid in the locale's encoding";
+        case CliReason_NotFound: return "not found";
+        case CliReason_ReadOnly: return "read-only";
+        case CliReason_Immutable: return "immutable";
+        case CliReason_Permission: return "permission denied";
+        case CliReason_TooLarge: return "too large for a shortcut";
+        }
+        return "I/O error";
     }
     const Lnk_Environment* environment() override { return CodecShellLink_environment(); }
 
@@ -263,6 +324,7 @@ public:
 
 private:
     CWin32ShellPlatform m_shell;
+    std::vector<uint8_t> m_lastRead;
     int m_timeoutMs = 3000;
 };
 

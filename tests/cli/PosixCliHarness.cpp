@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -58,12 +59,13 @@ Scratch::~Scratch()
     std::filesystem::remove_all(m_host, ec);
 }
 
-Outcome Scratch::run(const std::vector<std::string>& args) const
+Outcome Scratch::run(const std::vector<std::string>& args, const std::string& locale) const
 {
     static int runs;
     const std::string errPath = m_host + "/stderr-" + std::to_string(++runs);
-    std::string cmd = "env -u WINEPREFIX HOME=" + quoted(m_host + "/home") + " XDG_STATE_HOME=" + quoted(m_host + "/state") +
-                      " " + quoted(PATHMEND_CLI);
+    std::string cmd = "env -u WINEPREFIX" + (locale.empty() ? std::string() : " -u LANGUAGE LC_ALL=" + quoted(locale)) +
+                      " HOME=" + quoted(m_host + "/home") + " XDG_STATE_HOME=" + quoted(m_host + "/state") + " " +
+                      quoted(PATHMEND_CLI);
     for (const std::string& a : args)
         cmd += " " + quoted(a);
     cmd += " 2>" + quoted(errPath);
@@ -77,6 +79,8 @@ Outcome Scratch::run(const std::vector<std::string>& args) const
     r.err = slurp(errPath);
     return r;
 }
+
+std::string Scratch::hostFile(const std::string& name) const { return hostOf(file(name)); }
 
 void makeFolder(const std::string& winPath) { std::filesystem::create_directory(hostOf(winPath)); }
 
@@ -93,6 +97,15 @@ std::vector<uint8_t> readFile(const std::string& winPath)
 }
 
 void setReadOnly(const std::string& winPath) { chmod(hostOf(winPath).c_str(), 0444); }
+
+std::vector<std::string> namesIn(const std::string& winFolder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(hostOf(winFolder)))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 bool hasLinkRule() { return true; }
 

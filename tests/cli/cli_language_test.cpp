@@ -77,7 +77,8 @@ TEST(SystemErrorWords, OwnForTheErrorsOfOurPathsAndStrerrorWithItsNumberForTheRe
 // their file system types.
 std::string withoutNames(const std::string& text)
 {
-    static const std::regex names(R"([A-Za-z]:\\[^ ()',]*|[\w\\.-]+\.lnk|/[^ ()',]*|'[^']*'|--[a-z-]+|pathmend-cli|PATHMEND_JOURNAL_LIMIT|)"
+    // A GVfs mount's folder (smb-share:port=...,server=...) holds commas, which end other paths.
+    static const std::regex names(R"(/[^ ()']*smb-share:[^ ()']*|[A-Za-z]:\\[^ ()',]*|[\w\\.-]+\.lnk|/[^ ()',]*|'[^']*'|--[a-z-]+|pathmend-cli|PATHMEND_JOURNAL_LIMIT|)"
                                   R"(\$[A-Z_]+|~/[^ ()',]*|\bunc/|)" // $WINEPREFIX, ~/.wine/dosdevices, unc/
                                   R"(\\\\[^ ()',]*|\b(fuse\.[\w-]+|cifs|smb3|smbfs|nfs4?|gvfs)\b|)" // the host's shares
                                   R"(\b(list|fix|undo|journal|check|suggest|cli)\b|\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)");

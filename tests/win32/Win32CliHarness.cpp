@@ -13,6 +13,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -83,7 +84,7 @@ Scratch::Scratch()
 
 Scratch::~Scratch() = default;
 
-Outcome Scratch::run(const std::vector<std::string>& args) const
+Outcome Scratch::run(const std::vector<std::string>& args, const std::string& locale) const
 {
     static int runs;
     const std::wstring out = wide(m_win + "\\stdout-" + std::to_string(++runs)),
@@ -92,6 +93,8 @@ Outcome Scratch::run(const std::vector<std::string>& args) const
     for (const std::string& a : args)
         line += L" " + argument(a);
     SetEnvironmentVariableW(L"LOCALAPPDATA", wide(m_win + "\\state").c_str());
+    // Wine takes a process's locale, and with it the user's UI language, from these at its start.
+    SetEnvironmentVariableW(L"LC_ALL", locale.empty() ? nullptr : wide(locale).c_str());
     STARTUPINFOW si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
@@ -128,6 +131,8 @@ Outcome Scratch::run(const std::vector<std::string>& args) const
     return r;
 }
 
+std::string Scratch::hostFile(const std::string& name) const { return file(name); }
+
 void makeFolder(const std::string& winPath) { CreateDirectoryW(wide(winPath).c_str(), nullptr); }
 
 void writeFile(const std::string& winPath, const std::vector<uint8_t>& bytes)
@@ -148,6 +153,20 @@ std::vector<uint8_t> readFile(const std::string& winPath)
 void setReadOnly(const std::string& winPath)
 {
     SetFileAttributesW(wide(winPath).c_str(), FILE_ATTRIBUTE_READONLY);
+}
+
+std::vector<std::string> namesIn(const std::string& winFolder)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileW(wide(winFolder + "\\*").c_str(), &found);
+    for (bool more = h != INVALID_HANDLE_VALUE; more; more = FindNextFileW(h, &found))
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            names.push_back(Win32Text_narrow(found.cFileName, wcslen(found.cFileName)));
+    if (h != INVALID_HANDLE_VALUE)
+        FindClose(h);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 bool hasLinkRule() { return false; }

@@ -197,3 +197,74 @@ TEST(CliSuite, TheLinkRuleIsThePosixHostsAndWindowsRefusesItWithItsReason)
         EXPECT_NE(r.err.find("--links is for symbolic links on Linux"), std::string::npos) << describe(r);
     }
 }
+
+TEST(CliSuite, ARulesFileMovesEachShortcutByItsLongestBeforeAndOneUndoTakesTheRunBack)
+{
+    Scratch s;
+    clisuite::makeFolder(s.file("one"));
+    clisuite::makeFolder(s.file("two"));
+    clisuite::writeFile(s.file("one\\a.txt"), {'a'});
+    clisuite::writeFile(s.file("two\\b.txt"), {'b'});
+    makeShortcut(s, "a.lnk", "X:\\old\\a.txt");
+    makeShortcut(s, "b.lnk", "X:\\old\\deep\\b.txt"); // X:\old would send it to one\deep, which is not there
+    const std::vector<uint8_t> a = clisuite::readFile(s.file("a.lnk")), b = clisuite::readFile(s.file("b.lnk"));
+    const std::string rules = "# the move\r\nX:\\old\t" + s.file("one") + "\r\nX:\\old\\deep\t" + s.file("two") + "\r\n";
+    clisuite::writeFile(s.file("rules.txt"), std::vector<uint8_t>(rules.begin(), rules.end()));
+
+    Outcome r = s.run({"fix", "--quiet", "--rules", s.hostFile("rules.txt"), s.win()});
+    EXPECT_EQ(r.status, 0) << describe(r);
+    const std::vector<std::string> out = lines(r.out);
+    for (const std::string& line : {std::string("changed: a.lnk: X:\\old\\a.txt") + kArrow + s.file("one\\a.txt"),
+                                    std::string("changed: b.lnk: X:\\old\\deep\\b.txt") + kArrow + s.file("two\\b.txt"),
+                                    std::string("2 changed, 0 missing, 0 unopenable")})
+        EXPECT_NE(std::find(out.begin(), out.end(), line), out.end()) << line << "\n" << describe(r);
+
+    r = s.run({"undo"});
+    EXPECT_EQ(r.status, 0) << describe(r);
+    EXPECT_EQ(clisuite::readFile(s.file("a.lnk")), a);
+    EXPECT_EQ(clisuite::readFile(s.file("b.lnk")), b);
+}
+
+TEST(CliSuite, EachRunReportsIntoAFileOfItsOwnInTheFolderAndTheReportCommandSumsThem)
+{
+    Scratch s;
+    clisuite::makeFolder(s.file("new"));
+    clisuite::makeFolder(s.file("reports"));
+    clisuite::writeFile(s.file("new\\a.txt"), {'a'});
+    makeShortcut(s, "alpha.lnk", "X:\\old\\a.txt");
+    makeShortcut(s, "gone.lnk", "X:\\old\\nowhere.txt");
+    const std::string reports = s.hostFile("reports\\"); // a folder, by its trailing separator
+    Outcome r = s.run({"list", "--report", reports, s.win()});
+    EXPECT_EQ(r.status, 0) << describe(r);
+    r = s.run({"fix", "--quiet", "--before", "X:\\old", "--after", s.file("new"), "--report", reports, s.win()});
+    EXPECT_EQ(r.status, 1) << describe(r); // gone.lnk is missing
+    const std::vector<std::string> files = clisuite::namesIn(s.file("reports"));
+    ASSERT_EQ(files.size(), 2u);
+    for (const std::string& f : files)
+        EXPECT_EQ(f.substr(f.size() - 6), ".jsonl") << f;
+
+    r = s.run({"report", s.hostFile("reports")});
+    EXPECT_EQ(r.status, 0) << describe(r);
+    const std::vector<std::string> out = lines(r.out);
+    ASSERT_FALSE(out.empty()) << describe(r);
+    EXPECT_NE(std::find(out.begin(), out.end(), "all: 1 machines, 2 runs, 1 changed, 1 missing, 0 unopenable, 0 failed"),
+              out.end())
+        << describe(r);
+}
+
+TEST(CliSuite, TheSummaryIsInTheUsersLanguage)
+{
+    Scratch s;
+    makeShortcut(s, "alpha.lnk", "X:\\old\\a.txt");
+    const std::vector<std::string> fix = {"fix", "--dry-run", "--before", "X:\\old", "--after", s.file("new"), s.win()};
+    const std::pair<const char*, const char*> spoken[] = {
+        {"ja_JP.UTF-8", "変更予定 0 件、対象なし 1 件、開けない 0 件 (試行: 何も書いていません)"},
+        {"en_US.UTF-8", "0 would change, 1 missing, 0 unopenable (dry run: nothing written)"},
+    };
+    for (const auto& [locale, summary] : spoken) {
+        const Outcome r = s.run(fix, locale);
+        EXPECT_EQ(r.status, 1) << locale << " " << describe(r);
+        ASSERT_FALSE(lines(r.out).empty()) << locale << " " << describe(r);
+        EXPECT_EQ(lines(r.out).back(), summary) << locale << " " << describe(r);
+    }
+}

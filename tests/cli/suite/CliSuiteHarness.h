@@ -27,9 +27,13 @@ public:
     // The folder's Windows path, UTF-8, without a trailing separator.
     const std::string& win() const { return m_win; }
     std::string file(const std::string& name) const { return m_win + "\\" + name; }
+    // The same in the host's own form, as the options naming a file that is no shortcut (--rules,
+    // --report) and report's operands take it: /tmp/.../name on Linux, the Windows path on Windows.
+    std::string hostFile(const std::string& name) const;
 
-    // pathmend-cli with these arguments (UTF-8), its journal in this folder's state folder.
-    Outcome run(const std::vector<std::string>& args) const;
+    // pathmend-cli with these arguments (UTF-8), its journal in this folder's state folder, in
+    // the locale named (LC_ALL, "ja_JP.UTF-8") or, where none is, in the suite's own.
+    Outcome run(const std::vector<std::string>& args, const std::string& locale = {}) const;
 
 private:
     std::string m_win;
@@ -42,6 +46,8 @@ void writeFile(const std::string& winPath, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> readFile(const std::string& winPath);
 // Read-only as the host marks it: no write bits (POSIX), FILE_ATTRIBUTE_READONLY (Windows).
 void setReadOnly(const std::string& winPath);
+// The names of a folder's files, sorted.
+std::vector<std::string> namesIn(const std::string& winFolder);
 
 // Whether the host has the POSIX link rule (--links); Windows refuses the option.
 bool hasLinkRule();
