@@ -5,8 +5,9 @@
 // - a rewrite is always a replace, never in place, so no shortcut is ever left half-written;
 // - the stale temporary files of a folder go with its first rewrite (Win32FileTemp.h);
 // - check and suggest keep no memo of folders: the system's own caches answer a look again.
-// The user's language is the user's UI language (GetUserDefaultUILanguage: under Wine, the
-// locale of LC_ALL/LANG), as a tag ("ja-JP") for the catalogues.
+// The user's language is gettext's variables where one is set (LANGUAGE, LC_ALL, LC_MESSAGES,
+// LANG, as gettext's Windows builds read them), else the user's UI language
+// (GetUserDefaultUILanguage; under Wine, the Unix locale's), as a tag ("ja-JP").
 // Windows paths are the host's own paths; an operand in no Windows form is a relative path, made
 // whole by the system (GetFullPathNameW).
 #include "clihost/win32/CliWin32Platform.h"
@@ -29,6 +30,7 @@
 #include "shell/WinXShellLinkService.h"
 #include "shell/WinXShellPlatform.h"
 #include "shell/lnk/LnkLayout.h"
+#include "text/TextLanguage.h"
 
 #include <windows.h>
 
@@ -102,11 +104,23 @@ std::string tagOf(LANGID lang)
     return tag;
 }
 
+// An environment variable's value in UTF-8; empty where it is not set.
+std::string variable(const wchar_t* name)
+{
+    wchar_t value[256];
+    const DWORD n = GetEnvironmentVariableW(name, value, 256);
+    return n > 0 && n < 256 ? Win32Text_narrow(value, n) : std::string();
+}
+
 class CCliWin32Platform final : public CCliPlatform {
 public:
-    std::string startLanguage(const std::vector<std::string>&) override
+    std::string startLanguage(const std::vector<std::string>& available) override
     {
         Win32Host_selectCodePage();
+        const std::string language = variable(L"LANGUAGE"), all = variable(L"LC_ALL"), messages = variable(L"LC_MESSAGES"),
+                          lang = variable(L"LANG");
+        if (!language.empty() || TextLanguage_localeSet(all.c_str(), messages.c_str(), lang.c_str()))
+            return TextLanguage_choose(language.c_str(), all.c_str(), messages.c_str(), lang.c_str(), available);
         return tagOf(GetUserDefaultUILanguage());
     }
 

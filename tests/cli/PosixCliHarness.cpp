@@ -63,7 +63,8 @@ Outcome Scratch::run(const std::vector<std::string>& args, const std::string& lo
 {
     static int runs;
     const std::string errPath = m_host + "/stderr-" + std::to_string(++runs);
-    std::string cmd = "env -u WINEPREFIX" + (locale.empty() ? std::string() : " -u LANGUAGE LC_ALL=" + quoted(locale)) +
+    std::string cmd = "env -u WINEPREFIX -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG" +
+                      (locale.empty() ? std::string() : " LC_ALL=" + quoted(locale)) +
                       " HOME=" + quoted(m_host + "/home") + " XDG_STATE_HOME=" + quoted(m_host + "/state") + " " +
                       quoted(PATHMEND_CLI);
     for (const std::string& a : args)
@@ -106,6 +107,8 @@ std::vector<std::string> namesIn(const std::string& winFolder)
     std::sort(names.begin(), names.end());
     return names;
 }
+
+bool userSpeaksJapanese() { return false; } // the texts as written where no variable asks
 
 bool hasLinkRule() { return true; }
 

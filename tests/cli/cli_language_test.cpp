@@ -11,7 +11,7 @@
 
 #include "cli/CliLanguage.h"
 #include "platform/posix/PosixErrnoText.h"
-#include "platform/posix/PosixLanguage.h"
+#include "text/TextLanguage.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -45,7 +45,7 @@ TEST(LanguageChoice, FollowsLanguageThenLcAllLcMessagesAndLangAndCMeansEnglish)
         {nullptr, "de_DE.UTF-8", nullptr, nullptr, ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PosixLanguage_choose(c.language, c.lcAll, c.lcMessages, c.lang, {"ja"}), c.chosen)
+        EXPECT_EQ(TextLanguage_choose(c.language, c.lcAll, c.lcMessages, c.lang, {"ja"}), c.chosen)
             << (c.language ? c.language : "-") << " " << (c.lcAll ? c.lcAll : "-") << " "
             << (c.lcMessages ? c.lcMessages : "-") << " " << (c.lang ? c.lang : "-");
 }

@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -93,8 +94,12 @@ Outcome Scratch::run(const std::vector<std::string>& args, const std::string& lo
     for (const std::string& a : args)
         line += L" " + argument(a);
     SetEnvironmentVariableW(L"LOCALAPPDATA", wide(m_win + "\\state").c_str());
-    // Wine takes a process's locale, and with it the user's UI language, from these at its start.
-    SetEnvironmentVariableW(L"LC_ALL", locale.empty() ? nullptr : wide(locale).c_str());
+    // gettext's variables, which the program reads before the user's UI language; under Wine
+    // that language is the suite's own Unix locale, which the child takes whatever these say.
+    for (const wchar_t* name : {L"LANGUAGE", L"LC_ALL", L"LC_MESSAGES", L"LANG"})
+        SetEnvironmentVariableW(name, nullptr);
+    if (!locale.empty())
+        SetEnvironmentVariableW(L"LC_ALL", wide(locale).c_str());
     STARTUPINFOW si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
@@ -167,6 +172,12 @@ std::vector<std::string> namesIn(const std::string& winFolder)
         FindClose(h);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+bool userSpeaksJapanese()
+{
+    const char* locale = std::getenv("PM_WINE_LOCALE"); // scripts/test-windows.sh's
+    return locale ? std::string(locale) == "ja_JP" : PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE;
 }
 
 bool hasLinkRule() { return false; }

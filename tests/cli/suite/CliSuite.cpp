@@ -257,9 +257,12 @@ TEST(CliSuite, TheSummaryIsInTheUsersLanguage)
     Scratch s;
     makeShortcut(s, "alpha.lnk", "X:\\old\\a.txt");
     const std::vector<std::string> fix = {"fix", "--dry-run", "--before", "X:\\old", "--after", s.file("new"), s.win()};
+    const char* const japanese = "変更予定 0 件、対象なし 1 件、開けない 0 件 (試行: 何も書いていません)";
+    const char* const english = "0 would change, 1 missing, 0 unopenable (dry run: nothing written)";
     const std::pair<const char*, const char*> spoken[] = {
-        {"ja_JP.UTF-8", "変更予定 0 件、対象なし 1 件、開けない 0 件 (試行: 何も書いていません)"},
-        {"en_US.UTF-8", "0 would change, 1 missing, 0 unopenable (dry run: nothing written)"},
+        {"ja_JP.UTF-8", japanese},
+        {"en_US.UTF-8", english},
+        {"", clisuite::userSpeaksJapanese() ? japanese : english}, // no variable: the host's own choice
     };
     for (const auto& [locale, summary] : spoken) {
         const Outcome r = s.run(fix, locale);

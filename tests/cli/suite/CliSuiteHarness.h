@@ -31,9 +31,11 @@ public:
     // --report) and report's operands take it: /tmp/.../name on Linux, the Windows path on Windows.
     std::string hostFile(const std::string& name) const;
 
-    // pathmend-cli with these arguments (UTF-8), its journal in this folder's state folder, in
-    // the locale named (LC_ALL, "ja_JP.UTF-8") or, where none is, in the suite's own.
-    Outcome run(const std::vector<std::string>& args, const std::string& locale = {}) const;
+    // pathmend-cli with these arguments (UTF-8), its journal in this folder's state folder, with
+    // LC_ALL the locale named ("ja_JP.UTF-8"; C by default: the texts as written) and none of
+    // gettext's other variables; with an empty locale, none at all, so that the host's own
+    // choice counts (Windows: the user's UI language).
+    Outcome run(const std::vector<std::string>& args, const std::string& locale = "C") const;
 
 private:
     std::string m_win;
@@ -48,6 +50,10 @@ std::vector<uint8_t> readFile(const std::string& winPath);
 void setReadOnly(const std::string& winPath);
 // The names of a folder's files, sorted.
 std::vector<std::string> namesIn(const std::string& winFolder);
+
+// Whether a run without gettext's variables speaks Japanese: on Windows when the user's language
+// is Japanese (under Wine, the locale scripts/test-windows.sh runs the suite in).
+bool userSpeaksJapanese();
 
 // Whether the host has the POSIX link rule (--links); Windows refuses the option.
 bool hasLinkRule();
