@@ -187,6 +187,9 @@ done
 grep -q 'まとめて修正開始' "$tmp/zip/$top/README.txt" && grep -q 'pathmend.exe' "$tmp/zip/$top/README.txt" ||
   fail "README.txt is not the Japanese README of the dialog"
 grep -q 'pathmend-cli.exe fix' "$tmp/zip/$top/README-cli.txt" || fail "README-cli.txt is not the command line's README"
+for option in --rules --report; do
+  grep -q -- "^$option " "$tmp/zip/$top/README-cli.txt" || fail "README-cli.txt says nothing of $option"
+done
 
 if [ $failures -gt 0 ]; then
   echo "package check: $failures failed" >&2
