@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -126,6 +127,11 @@ public:
     virtual bool isFolder(const std::string& path) = 0;
     virtual std::string machine() = 0;
     virtual std::string user() = 0;
+    // A path in the active code page as the C++ library's files take it (report's operands), and
+    // back: on POSIX its bytes; on Windows UTF-8 read as UTF-8, where the library would read a
+    // narrow path in the ANSI code page.
+    virtual std::filesystem::path libraryPath(const std::string& path) = 0;
+    virtual std::string fromLibraryPath(const std::filesystem::path& path) = 0;
 
     // Why paths map nowhere (UTF-8; empty when they do): a Windows path, an operand in the host's
     // own form, and the drive table in use in one sentence and as lines.

@@ -137,6 +137,8 @@ public:
     bool isFolder(const std::string& path) override { return PosixReportFile_isFolder(path); }
     std::string machine() override { return PosixReportFile_machine(); }
     std::string user() override { return PosixReportFile_user(); }
+    std::filesystem::path libraryPath(const std::string& path) override { return path; }
+    std::string fromLibraryPath(const std::filesystem::path& path) override { return path.string(); }
 
     bool toWindowsPath(const std::string& operand, std::string* winPath) override
     {

@@ -194,6 +194,15 @@ public:
     bool isFolder(const std::string& path) override { return CliWin32Report_isFolder(path); }
     std::string machine() override { return CliWin32Report_machine(); }
     std::string user() override { return CliWin32Report_user(); }
+    std::filesystem::path libraryPath(const std::string& path) override
+    {
+        return std::filesystem::path(std::u8string(path.begin(), path.end()));
+    }
+    std::string fromLibraryPath(const std::filesystem::path& path) override
+    {
+        const std::u8string s = path.u8string();
+        return std::string(s.begin(), s.end());
+    }
 
     std::string unmappedReason(const std::string& winPath) override
     {

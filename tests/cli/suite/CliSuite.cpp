@@ -227,23 +227,25 @@ TEST(CliSuite, ARulesFileMovesEachShortcutByItsLongestBeforeAndOneUndoTakesTheRu
 
 TEST(CliSuite, EachRunReportsIntoAFileOfItsOwnInTheFolderAndTheReportCommandSumsThem)
 {
+    // A folder named outside ASCII: the name must reach the host's file calls as the user typed it.
+    const char* const kReports = "\xE5\xA0\xB1\xE5\x91\x8A"; // 報告
     Scratch s;
     clisuite::makeFolder(s.file("new"));
-    clisuite::makeFolder(s.file("reports"));
+    clisuite::makeFolder(s.file(kReports));
     clisuite::writeFile(s.file("new\\a.txt"), {'a'});
     makeShortcut(s, "alpha.lnk", "X:\\old\\a.txt");
     makeShortcut(s, "gone.lnk", "X:\\old\\nowhere.txt");
-    const std::string reports = s.hostFile("reports\\"); // a folder, by its trailing separator
+    const std::string reports = s.hostFile(std::string(kReports) + "\\"); // a folder, by its trailing separator
     Outcome r = s.run({"list", "--report", reports, s.win()});
     EXPECT_EQ(r.status, 0) << describe(r);
     r = s.run({"fix", "--quiet", "--before", "X:\\old", "--after", s.file("new"), "--report", reports, s.win()});
     EXPECT_EQ(r.status, 1) << describe(r); // gone.lnk is missing
-    const std::vector<std::string> files = clisuite::namesIn(s.file("reports"));
+    const std::vector<std::string> files = clisuite::namesIn(s.file(kReports));
     ASSERT_EQ(files.size(), 2u);
     for (const std::string& f : files)
         EXPECT_EQ(f.substr(f.size() - 6), ".jsonl") << f;
 
-    r = s.run({"report", s.hostFile("reports")});
+    r = s.run({"report", s.hostFile(kReports)});
     EXPECT_EQ(r.status, 0) << describe(r);
     const std::vector<std::string> out = lines(r.out);
     ASSERT_FALSE(out.empty()) << describe(r);
