@@ -5,6 +5,7 @@
 
 #include "platform/win32/Win32Text.h"
 #include "text/TextAscii.h"
+#include "text/TextCatalogue.h"
 
 #include <windows.h>
 
@@ -104,9 +105,10 @@ std::string CliWin32Places_why(const CliPlace_Answer& a, const std::string& name
     char secs[32];
     std::snprintf(secs, sizeof secs, "%g", timeoutMs / 1000.0);
     switch (a.state) {
-    case CliPlace_Silent: return name + " did not answer within " + secs + " s";
-    case CliPlace_Gone: return name + " is mapped but its server is gone (error " + std::to_string(a.err) + ")";
-    case CliPlace_NotMapped: return name + " is not mapped here";
+    case CliPlace_Silent: return TextCatalogue_fill(TEXT_T("%s did not answer within %s s%s"), {name, secs, ""});
+    case CliPlace_Gone:
+        return TextCatalogue_fill(TEXT_T("%s is mapped but its server is gone (error %s)"), {name, std::to_string(a.err)});
+    case CliPlace_NotMapped: return TextCatalogue_fill(TEXT_T("%s is not mapped here"), {name});
     default: return {};
     }
 }

@@ -30,6 +30,7 @@
 #include "shell/WinXShellLinkService.h"
 #include "shell/WinXShellPlatform.h"
 #include "shell/lnk/LnkLayout.h"
+#include "text/TextCatalogue.h"
 #include "text/TextLanguage.h"
 
 #include <windows.h>
@@ -73,11 +74,11 @@ std::string driveLine(wchar_t letter)
 {
     const wchar_t root[] = {letter, L':', L'\\', 0};
     const UINT type = GetDriveTypeW(root);
-    const char* kind = type == DRIVE_REMOTE      ? "network drive"
-                       : type == DRIVE_REMOVABLE ? "removable"
-                       : type == DRIVE_CDROM     ? "CD-ROM"
-                       : type == DRIVE_RAMDISK   ? "RAM disk"
-                                                 : "local disk";
+    const char* kind = type == DRIVE_REMOTE      ? TEXT_T("network drive")
+                       : type == DRIVE_REMOVABLE ? TEXT_T("removable")
+                       : type == DRIVE_CDROM     ? TEXT_T("CD-ROM")
+                       : type == DRIVE_RAMDISK   ? TEXT_T("RAM disk")
+                                                 : TEXT_T("local disk");
     std::string line = std::string(1, char(letter)) + ": " + kind;
     wchar_t remote[1024];
     DWORD size = 1024;
@@ -86,8 +87,8 @@ std::string driveLine(wchar_t letter)
     if (type == DRIVE_REMOTE && WNetGetConnectionW(drive, remote, &size) == NO_ERROR)
         line += " -> " + Win32Text_narrow(remote, wcslen(remote));
     else if (Win32WineDrives_mappedShare(char(letter), &wine))
-        line += " -> " + Win32Text_narrow(reinterpret_cast<const wchar_t*>(wine.data()), wine.size()) +
-                " (mapped in the Wine prefix's drive table)";
+        line += " -> " + TextCatalogue_fill(TEXT_T("%s (mapped in the Wine prefix's drive table)"),
+                                            {Win32Text_narrow(reinterpret_cast<const wchar_t*>(wine.data()), wine.size())});
     return line;
 }
 
@@ -208,29 +209,30 @@ public:
     {
         const std::string place = CliWin32Places_of(winPath);
         if (place.empty())
-            return winPath + " is not a whole Windows path";
+            return TextCatalogue_fill(TEXT_T("%s is not a whole Windows path"), {winPath});
         std::wstring root;
         if (place.size() == 2 && Win32Text_path((place + "\\").c_str(), &root) &&
             GetDriveTypeW(root.c_str()) == DRIVE_NO_ROOT_DIR)
-            return "drive " + place + " is not mapped here";
+            return TextCatalogue_fill(TEXT_T("drive %s is not mapped here"), {place});
         const std::string spelled = winPath.substr(0, place.size());
         if (place.size() > 2 && Win32Text_path((spelled + "\\").c_str(), &root) &&
             GetFileAttributesW(root.c_str()) == INVALID_FILE_ATTRIBUTES)
-            return "share " + spelled + " is not reachable here (error " + std::to_string(GetLastError()) + ")";
+            return TextCatalogue_fill(TEXT_T("share %s is not reachable here (error %s)"),
+                                      {spelled, std::to_string(GetLastError())});
         // The first folder on the way that is not there.
         for (size_t at = winPath.find('\\', place.size() + 1); at != std::string::npos; at = winPath.find('\\', at + 1)) {
             std::wstring w;
             const std::string folder = winPath.substr(0, at);
             if (Win32Text_path(folder.c_str(), &w) && GetFileAttributesW(w.c_str()) == INVALID_FILE_ATTRIBUTES)
-                return "the folder " + folder + " does not exist";
+                return TextCatalogue_fill(TEXT_T("the folder %s does not exist"), {folder});
         }
         return {};
     }
     std::string unmappedHostReason(const std::string& operandUtf8) override
     {
-        return operandUtf8 + " is not an existing folder";
+        return TextCatalogue_fill(TEXT_T("%s is not an existing folder"), {operandUtf8});
     }
-    std::string tableDescription() override { return "drives: this system's own (no drive table on Windows)"; }
+    std::string tableDescription() override { return TEXT_T("drives: this system's own (no drive table on Windows)"); }
     std::vector<std::string> tableLines() override
     {
         std::vector<std::string> lines;

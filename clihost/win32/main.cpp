@@ -7,6 +7,7 @@
 // (pathfs/TreeWalk.h, by the file identity Win32FileSys gives), so there is no rule to choose.
 #include "cli/CliMain.h"
 #include "clihost/win32/CliWin32Platform.h"
+#include "text/TextCatalogue.h"
 
 #include <windows.h>
 #include <fcntl.h>
@@ -22,8 +23,8 @@ bool refuseLinks(const CliArgs& args, std::string* why)
 {
     if (!args.linksSet)
         return true;
-    *why = "--links is for symbolic links on Linux; on Windows the walk enters junctions and folder links "
-           "as folders and never one that leads back into its branch, so there is nothing to choose";
+    *why = TEXT_T("--links is for symbolic links on Linux; on Windows the walk enters junctions and folder links "
+                  "as folders and never one that leads back into its branch, so there is nothing to choose");
     return false;
 }
 
