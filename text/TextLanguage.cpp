@@ -23,9 +23,11 @@ std::string TextLanguage_choose(const char* language, const char* lcAll, const c
                                 const std::vector<std::string>& available)
 {
     const char* locale = set(lcAll) ? lcAll : set(lcMessages) ? lcMessages : set(lang) ? lang : nullptr;
-    const bool untranslated = locale && (!std::strcmp(locale, "C") || !std::strcmp(locale, "POSIX") ||
-                                         !std::strncmp(locale, "C.", 2));
-    auto have = [&](const std::string& l) { return std::find(available.begin(), available.end(), l) != available.end(); };
+    const bool untranslated =
+        locale && (!std::strcmp(locale, "C") || !std::strcmp(locale, "POSIX") || !std::strncmp(locale, "C.", 2));
+    auto have = [&](const std::string& l) {
+        return std::find(available.begin(), available.end(), l) != available.end();
+    };
     if (set(language) && !untranslated) {
         const std::string list = language;
         for (size_t at = 0; at <= list.size();) {

@@ -25,7 +25,8 @@
 
 // path, folder and name in the active code page; false with *why naming the step and the error.
 bool CliWin32Report_append(const std::string& path, std::string_view bytes, std::string* why);
-bool CliWin32Report_create(const std::string& folder, const std::string& name, std::string_view bytes, std::string* why);
+bool CliWin32Report_create(const std::string& folder, const std::string& name, std::string_view bytes,
+                           std::string* why);
 bool CliWin32Report_isFolder(const std::string& path);
 // The computer's name and the user's (GetComputerNameW, GetUserNameW), UTF-8.
 std::string CliWin32Report_machine();

@@ -24,7 +24,8 @@ unsigned long readShared(const std::wstring& path, size_t cap, std::vector<uint8
         err = ERROR_FILE_TOO_LARGE;
     bytes->assign(err ? 0 : size_t(size.QuadPart), 0);
     DWORD got = 0;
-    if (!err && !bytes->empty() && (!ReadFile(h, bytes->data(), DWORD(bytes->size()), &got, nullptr) || got != bytes->size()))
+    if (!err && !bytes->empty() &&
+        (!ReadFile(h, bytes->data(), DWORD(bytes->size()), &got, nullptr) || got != bytes->size()))
         err = GetLastError() ? GetLastError() : ERROR_READ_FAULT;
     CloseHandle(h);
     return err;
@@ -59,8 +60,7 @@ bool CliWin32UserFile_write(const std::string& path, std::string_view bytes, std
         *why = r.reason + " (" + r.detail + ")";
         return false;
     }
-    const unsigned long err =
-        Win32File_writeDurablyW(w, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    const unsigned long err = Win32File_writeDurablyW(w, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     if (err == 0)
         return true;
     const CliRefusal r = CliWin32_refusal(err, path);

@@ -38,12 +38,12 @@ int make(const char* shortcut, const char* target)
         return 1;
     }
     std::wstring w;
-    HANDLE h = Win32Text_path(shortcut, &w) ? CreateFileW(w.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                                           FILE_ATTRIBUTE_NORMAL, nullptr)
-                                            : INVALID_HANDLE_VALUE;
+    HANDLE h = Win32Text_path(shortcut, &w)
+                   ? CreateFileW(w.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)
+                   : INVALID_HANDLE_VALUE;
     DWORD n = 0;
-    const bool ok = h != INVALID_HANDLE_VALUE && WriteFile(h, bytes.data(), DWORD(bytes.size()), &n, nullptr) &&
-                    n == bytes.size();
+    const bool ok =
+        h != INVALID_HANDLE_VALUE && WriteFile(h, bytes.data(), DWORD(bytes.size()), &n, nullptr) && n == bytes.size();
     if (h != INVALID_HANDLE_VALUE)
         CloseHandle(h);
     if (!ok)
