@@ -2,7 +2,7 @@
 #include "journal/JournalParts.h"
 
 namespace {
-constexpr size_t kPartSize = size_t(4) << 20;
+constexpr size_t kPartSize = size_t(512) << 10;
 size_t g_partSize = kPartSize;
 } // namespace
 

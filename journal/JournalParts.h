@@ -1,10 +1,13 @@
 // The journal read a part at a time: its records in file order, from any offset to its end, with
-// at most a part (4 MiB) of it in memory, however large the journal. A journal past its limit
+// at most a part (512 KiB) of it in memory, however large the journal. A journal past its limit
 // holds the limit (512 MiB by default) and its newest batch, which may be larger (a fix of
 // 100,000 shortcuts notes about 45 MB); read whole, it was most of a fix's peak memory.
 //
 // Each part is scanned with Journal_scanPart, which stops where a record may go on past the
 // part; the next part starts there. A record longer than a part is read in a part as long as it.
+// A part is small beside a fix's own memory (a fix's start reads its journal's tail for the last
+// batch's id, a whole batch back: with 4 MiB parts that read was half of a 10,000-shortcut fix's
+// peak), and large enough that its reads cost little beside the scanning.
 #pragma once
 #include "journal/JournalRecord.h"
 #include "journal/JournalStore.h"
@@ -40,5 +43,5 @@ private:
     std::vector<uint8_t> m_bytes;
 };
 
-// The size of the parts (4 MiB; 0 for that), for the tests.
+// The size of the parts (512 KiB; 0 for that), for the tests.
 void Journal_setPartSize(size_t bytes);

@@ -16,3 +16,8 @@
 int PosixFile_cachedStatAt(int dir, const char* name, int flags, struct stat* st);
 // As fstat(fd, st).
 inline int PosixFile_cachedStat(int fd, struct stat* st) { return PosixFile_cachedStatAt(fd, "", AT_EMPTY_PATH, st); }
+// The same, with the file's immutable and append-only flags from the same answer: *flagsKnown is
+// false where the file system does not report them in statx (then FS_IOC_GETFLAGS must ask).
+int PosixFile_cachedStatFlags(int fd, struct stat* st, bool* immutable, bool* flagsKnown);
+// statx's record as a struct stat.
+void PosixFile_statOfStatx(const struct statx& x, struct stat* st);

@@ -35,6 +35,18 @@ bool pathOf(int fd, std::string* path)
     return true;
 }
 
+// The open folder's device, inode and kind of file system, asked once.
+bool known(const std::shared_ptr<PosixFile_Folder>& folder)
+{
+    struct stat st;
+    if (fstat(folder->fd, &st) != 0)
+        return false;
+    folder->dev = st.st_dev;
+    folder->ino = st.st_ino;
+    folder->distant = PosixFile_onDistantFs(folder->fd);
+    return true;
+}
+
 std::shared_ptr<const PosixFile_Folder> openInTree(const std::string& named, PosixFile_Status* refused)
 {
     auto folder = std::make_shared<PosixFile_Folder>();
@@ -48,7 +60,7 @@ std::shared_ptr<const PosixFile_Folder> openInTree(const std::string& named, Pos
         errno = ENOENT;
         return nullptr;
     }
-    return folder;
+    return known(folder) ? folder : nullptr;
 }
 
 std::shared_ptr<const PosixFile_Folder> openFolder(const std::string& named, PosixFile_Status* refused)
@@ -65,12 +77,7 @@ std::shared_ptr<const PosixFile_Folder> openFolder(const std::string& named, Pos
     folder->readable = folder->fd >= 0;
     if (folder->fd < 0 && errno == EACCES)
         folder->fd = open(resolved, O_PATH | O_DIRECTORY | O_CLOEXEC);
-    struct stat st;
-    if (folder->fd < 0 || fstat(folder->fd, &st) != 0)
-        return nullptr;
-    folder->dev = st.st_dev;
-    folder->distant = PosixFile_onDistantFs(folder->fd);
-    return folder;
+    return folder->fd >= 0 && known(folder) ? folder : nullptr;
 }
 } // namespace
 

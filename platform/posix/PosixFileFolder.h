@@ -17,7 +17,7 @@
 // resolved path is the one the handle has (as the kernel names it), not a second resolution of
 // the name that a swap could lead elsewhere.
 //
-// Each folder also knows its device and whether it lies on a network or FUSE file system
+// Each folder also knows its device, its inode and whether it lies on a network or FUSE file system
 // (fstatfs, once per open): there a file still open when it is removed is renamed aside by the
 // client instead (NFS's .nfsXXXX, FUSE's .fuse_hidden), which some servers fail, so our temporary
 // files are closed before their removal (PosixFileTemp.h).
@@ -26,6 +26,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -34,7 +35,15 @@ struct PosixFile_Folder {
     int fd = -1;
     bool readable = false; // fd can be flushed (else it is a path handle)
     dev_t dev = 0;         // the file system's device
+    ino_t ino = 0;         // the folder's own inode, which a keyed temporary name is bound to
     bool distant = false;  // on a network or FUSE file system (PosixFile_onDistantFs)
+    // Whether the running user may create files in it (access W_OK|X_OK): asked once per folder
+    // held, not per rewrite (-1 until asked). A right taken away later makes the creation itself
+    // fail, with its reason.
+    mutable std::atomic<int> creatable{-1};
+    // Whether its file system refused a rename that must not replace (RENAME_NOREPLACE), so
+    // that our temporary files take their keyed names by a plain rename at once (PosixFileTemp.h).
+    mutable std::atomic<bool> noReplaceRefused{false};
 
     PosixFile_Folder() = default;
     PosixFile_Folder(const PosixFile_Folder&) = delete;

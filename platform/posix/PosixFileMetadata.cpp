@@ -80,12 +80,21 @@ PosixFile_Status attrFailure(int err, const std::string& what)
     return st;
 }
 
-PosixFile_Status copyAttributes(int oldFd, int newFd)
+// The old file's names as listed by the caller, or listed now into *own.
+const std::vector<std::string>* listed(int fd, const std::vector<std::string>* given, std::vector<std::string>* own,
+                                      int* err)
 {
-    std::vector<std::string> oldNames, newNames;
+    return given ? given : names(fd, own, err) ? own : nullptr;
+}
+
+PosixFile_Status copyAttributes(int oldFd, int newFd, const std::vector<std::string>* given)
+{
+    std::vector<std::string> own, newNames;
     int err = 0;
-    if (!names(oldFd, &oldNames, &err) || !names(newFd, &newNames, &err))
+    const std::vector<std::string>* oldList = listed(oldFd, given, &own, &err);
+    if (!oldList || !names(newFd, &newNames, &err))
         return attrFailure(err, "list extended attributes");
+    const std::vector<std::string>& oldNames = *oldList;
     for (const std::string& name : newNames) {
         bool kept = name == PosixFile_TempMark; // ours: it goes once the file is renamed
         for (const std::string& o : oldNames)
@@ -104,25 +113,36 @@ PosixFile_Status copyAttributes(int oldFd, int newFd)
 }
 } // namespace
 
-PosixFile_Status PosixFile_metadataKeepable(int oldFd, const struct stat& old)
+bool PosixFile_attributeNames(int fd, std::vector<std::string>* out, int* err)
 {
-    if (geteuid() == 0)
+    // Only a list the file system gave counts: one that refuses to list may still answer the
+    // asking of one attribute by its name (a FUSE server, a share), which the caller then asks.
+    errno = 0;
+    return names(fd, out, err) && errno != ENOTSUP && errno != ENOSYS;
+}
+
+PosixFile_Status PosixFile_metadataKeepable(int oldFd, const struct stat& old, const std::vector<std::string>* oldNames)
+{
+    static const uid_t euid = geteuid(); // the program never changes its user
+    if (euid == 0)
         return {};
-    if (old.st_uid != geteuid() || !inGroup(old.st_gid))
+    if (old.st_uid != euid || !inGroup(old.st_gid))
         return PosixFile_refusal(PosixFile_OwnerNotKept, "the new file could not keep owner " +
                                                              std::to_string(old.st_uid) + " and group " +
                                                              std::to_string(old.st_gid));
-    std::vector<std::string> list;
+    std::vector<std::string> own;
     int err = 0;
-    if (!names(oldFd, &list, &err))
+    const std::vector<std::string>* list = listed(oldFd, oldNames, &own, &err);
+    if (!list)
         return attrFailure(err, "list extended attributes");
-    for (const std::string& name : list)
+    for (const std::string& name : *list)
         if (privilegedName(name))
             return PosixFile_refusal(PosixFile_AttrNotKept, "only root can carry over the attribute " + name);
     return {};
 }
 
-PosixFile_Status PosixFile_copyMetadata(int oldFd, const struct stat& old, int newFd, const struct stat& made)
+PosixFile_Status PosixFile_copyMetadata(int oldFd, const struct stat& old, int newFd, const struct stat& made,
+                                        const std::vector<std::string>* oldNames)
 {
     struct stat now;
     if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
@@ -133,7 +153,7 @@ PosixFile_Status PosixFile_copyMetadata(int oldFd, const struct stat& old, int n
             st.reason = PosixFile_OwnerNotKept;
         return st;
     }
-    PosixFile_Status st = copyAttributes(oldFd, newFd);
+    PosixFile_Status st = copyAttributes(oldFd, newFd, oldNames);
     if (st.result != PosixFile_Ok)
         return st;
     if (fchmod(newFd, old.st_mode & 07777) != 0 || PosixFile_cachedStat(newFd, &now) != 0) // as the chmod left it

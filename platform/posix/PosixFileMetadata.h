@@ -16,6 +16,17 @@
 
 #include <sys/stat.h>
 
-PosixFile_Status PosixFile_metadataKeepable(int oldFd, const struct stat& old);
+#include <string>
+#include <vector>
+
+// oldNames: the old file's attribute names where the caller listed them already
+// (PosixFile_attributeNames), else null and they are listed here.
+PosixFile_Status PosixFile_metadataKeepable(int oldFd, const struct stat& old,
+                                            const std::vector<std::string>* oldNames = nullptr);
 // made: the new file's stat as it was created (its owner and group, which writing leaves).
-PosixFile_Status PosixFile_copyMetadata(int oldFd, const struct stat& old, int newFd, const struct stat& made);
+PosixFile_Status PosixFile_copyMetadata(int oldFd, const struct stat& old, int newFd, const struct stat& made,
+                                        const std::vector<std::string>* oldNames = nullptr);
+// The extended attribute names of fd, as the file system lists them; false where it cannot list
+// them (*err set) or refuses to list any. A rewrite lists its old file's once, for every check
+// and the copy; where this is false, each asks for itself as before.
+bool PosixFile_attributeNames(int fd, std::vector<std::string>* out, int* err);

@@ -105,10 +105,25 @@ bool openedAsRead(const char* hostPath, PosixFile_Rewrite* rw, PosixFile_Status*
     return rw->fd >= 0;
 }
 
-bool immutable(int fd)
+bool immutable(const PosixFile_Rewrite& rw)
 {
+    if (rw.oldFlagsKnown)
+        return rw.oldImmutable;
     int flags = 0;
-    return ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL));
+    return ioctl(rw.fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL));
+}
+
+// Whether the running user may create files in the folder: asked once per folder held.
+bool creatableByUs(const PosixFile_Folder& dir, int* err)
+{
+    int known = dir.creatable.load();
+    if (known < 0) {
+        known = faccessat(dir.fd, ".", W_OK | X_OK, AT_EACCESS) == 0 ? 1 : -errno;
+        if (known == 1)
+            dir.creatable.store(1); // a refusal is asked again, and names its errno each time
+    }
+    *err = known == 1 ? 0 : -known;
+    return known == 1;
 }
 
 // access(W_OK) of the open file itself, where the kernel can ask it of a descriptor (Linux 5.8
@@ -125,9 +140,11 @@ PosixFile_Status writable(PosixFile_Rewrite& rw)
     const std::string& t = rw.target;
     if ((rw.old.st_mode & 0222) == 0)
         return PosixFile_refusal(PosixFile_ReadOnly, t + " is read-only");
+    int err = 0;
+    rw.oldAttrsListed = PosixFile_attributeNames(rw.fd, &rw.oldAttrs, &err);
     if (PosixFile_Status samba = PosixFile_sambaRefusal(rw); samba.result != PosixFile_Ok)
         return samba;
-    if (immutable(rw.fd))
+    if (immutable(rw))
         return PosixFile_refusal(PosixFile_Immutable, t + " is immutable or append-only");
     if (!writableByUs(rw)) {
         PosixFile_Status st = PosixFile_failure(errno, "write " + t);
@@ -137,19 +154,19 @@ PosixFile_Status writable(PosixFile_Rewrite& rw)
     PosixFile_Status way = PosixFile_chooseWay(&rw);
     if (way.result != PosixFile_Ok || rw.inPlace)
         return way; // the file itself is written: no file is created, nothing carried over
-    if (faccessat(rw.dir->fd, ".", W_OK | X_OK, AT_EACCESS) != 0) {
-        PosixFile_Status st = PosixFile_failure(errno, "create files in " + rw.folder());
+    if (!creatableByUs(*rw.dir, &err)) {
+        PosixFile_Status st = PosixFile_failure(err, "create files in " + rw.folder());
         st.result = PosixFile_Refused;
         return st;
     }
-    return PosixFile_metadataKeepable(rw.fd, rw.old);
+    return PosixFile_metadataKeepable(rw.fd, rw.old, rw.oldAttrsListed ? &rw.oldAttrs : nullptr);
 }
 
 // Every check from the open on, the old file open in rw->fd.
 PosixFile_Status opened(const PosixFile_Identity* expected, PosixFile_Rewrite* rw)
 {
     const std::string& t = rw->target;
-    if (PosixFile_cachedStat(rw->fd, &rw->old) != 0) // the looks by name below are made afresh
+    if (PosixFile_cachedStatFlags(rw->fd, &rw->old, &rw->oldImmutable, &rw->oldFlagsKnown) != 0) // the looks by name below are made afresh
         return PosixFile_failure(errno, "stat " + t);
     if (!S_ISREG(rw->old.st_mode))
         return PosixFile_refusal(PosixFile_NotRegular, t + " is not a regular file");
@@ -234,7 +251,7 @@ PosixFile_Status PosixFile_dropBeside(PosixFile_Rewrite* rw, PosixFile_Status ou
     // it takes it back, so that where the removal fails its own next run's clean-up may remove it.
     if (geteuid() == 0 && rw->tempMade.st_uid != rw->old.st_uid)
         (void)!fchown(rw->tempFd, rw->tempMade.st_uid, rw->tempMade.st_gid);
-    PosixFile_Status removal = PosixFile_removeTemp(rw->dir->fd, rw->dir->distant, rw->tempName, rw->tempFd, rw->temp);
+    PosixFile_Status removal = PosixFile_removeTemp(rw->dir->fd, rw->dir->distant, rw->tempName, rw->tempFd, rw->tempPath());
     rw->tempFd = -1;
     if (removal.result == PosixFile_Ok)
         return outcome;
@@ -283,10 +300,7 @@ PosixFile_Status PosixFile_createBeside(PosixFile_Rewrite* rw)
     if (rw->inPlace)
         return {};
     PosixFile_removeStaleTempsOnce(rw->folder());
-    PosixFile_Status st = PosixFile_createTemp(*rw->dir, &rw->tempFd, &rw->tempName, &rw->tempMade, &rw->tempMarked);
-    if (st.result == PosixFile_Ok)
-        rw->temp = inFolder(rw->folder(), rw->tempName);
-    return st;
+    return PosixFile_createTemp(*rw->dir, &rw->tempFd, &rw->tempName, &rw->tempMade, &rw->tempMarked);
 }
 
 PosixFile_Status PosixFile_fillBeside(PosixFile_Rewrite* rw, const uint8_t* data, size_t size)
@@ -297,9 +311,9 @@ PosixFile_Status PosixFile_fillBeside(PosixFile_Rewrite* rw, const uint8_t* data
     }
     PosixFile_Status st;
     if (!PosixFile_writeAll(rw->tempFd, data, size))
-        st = PosixFile_failure(errno, "write " + rw->temp);
+        st = PosixFile_failure(errno, "write " + rw->tempPath());
     else
-        st = PosixFile_copyMetadata(rw->fd, rw->old, rw->tempFd, rw->tempMade);
+        st = PosixFile_copyMetadata(rw->fd, rw->old, rw->tempFd, rw->tempMade, rw->oldAttrsListed ? &rw->oldAttrs : nullptr);
     return st.result == PosixFile_Ok ? st : PosixFile_dropBeside(rw, st);
 }
 
@@ -311,7 +325,7 @@ PosixFile_Status PosixFile_addBeside(PosixFile_Rewrite* rw, const uint8_t* data,
     }
     if (PosixFile_writeAll(rw->tempFd, data, size))
         return {};
-    return PosixFile_dropBeside(rw, PosixFile_failure(errno, "write " + rw->temp));
+    return PosixFile_dropBeside(rw, PosixFile_failure(errno, "write " + rw->tempPath()));
 }
 
 PosixFile_Status PosixFile_writeBeside(PosixFile_Rewrite* rw, const uint8_t* data, size_t size)
@@ -324,7 +338,7 @@ PosixFile_Status PosixFile_flushBeside(PosixFile_Rewrite* rw)
 {
     if (rw->inPlace || PosixFile_writeSteps().fsync(rw->tempFd) == 0)
         return {};
-    return PosixFile_dropBeside(rw, PosixFile_failure(errno, "flush " + rw->temp));
+    return PosixFile_dropBeside(rw, PosixFile_failure(errno, "flush " + rw->tempPath()));
 }
 
 PosixFile_Status PosixFile_replaceByBeside(PosixFile_Rewrite* rw)

@@ -57,9 +57,16 @@ struct PosixFile_Rewrite {
     std::string name;                            // target's name in it
     int fd = -1;
     struct stat old = {};
+    // From the stat the checks took on opening it: its immutable or append-only flag, where the
+    // file system tells it there (else the checks ask FS_IOC_GETFLAGS).
+    bool oldFlagsKnown = false, oldImmutable = false;
+    // Its attribute names, listed once by the checks for the Samba attribute, the owner rules and
+    // the copy (oldAttrsListed false where the listing failed: each asks for itself again).
+    bool oldAttrsListed = false;
+    std::vector<std::string> oldAttrs;
     // The new image beside the old file, ours (locked) until it is renamed or removed.
     int tempFd = -1;
-    std::string temp, tempName; // its host path (for messages), and its name in dir
+    std::string tempName;       // its name in dir
     struct stat tempMade = {}; // as created
     bool tempMarked = false;   // it carries our mark (PosixFileTemp.h), to be taken off once renamed
     // Rewritten in place instead (PosixFileInPlace.h), and why: no image beside, the new image
@@ -74,6 +81,8 @@ struct PosixFile_Rewrite {
     // The folder's resolved host path: the key of its naming lane and of its flush. Asked only
     // of a rewrite prepared without failure, whose folder is held.
     const std::string& folder() const { return dir->path; }
+    // The image beside's host path, for messages (made when asked: a group holds a thousand).
+    std::string tempPath() const { return (dir->path == "/" ? "" : dir->path) + "/" + tempName; }
 
     PosixFile_Rewrite() = default;
     PosixFile_Rewrite(const PosixFile_Rewrite&) = delete;

@@ -1,9 +1,9 @@
-// The grouped commit's flush. sync_file_range writes every image out and waits for it, as a hint
-// that lets the device take them all at once; it promises nothing. The promise is syncfs (Linux
-// 5.8 and later report through it every writeback error of the file system), once per file
-// system: an fsync per file would make the device flush its cache once per file, which is what
-// a group is there to avoid. syncfs is used only on file systems with a block device of their
-// own (a device number whose major is not 0); network, FUSE and virtual file systems (and btrfs,
+// The grouped commit's flush is syncfs (Linux 5.8 and later report through it every writeback
+// error of the file system), once per file system: it writes every image out in one pass and
+// flushes the device's cache once, where an fsync per file would flush it once per file, which
+// is what a group is there to avoid (a sync_file_range per image before it, as a hint, cost two
+// system calls per shortcut and measured no faster). syncfs is used only on file systems with a
+// block device of their own (a device number whose major is not 0); network, FUSE and virtual file systems (and btrfs,
 // whose device numbers are anonymous) get each member's fsync, which is sure to reach their
 // storage. Where syncfs fails, each member of that file system is fsync'd, so that the members
 // whose images did not reach the disk are the ones refused.
@@ -67,11 +67,8 @@ void forEachStep(const PosixFile_RewriteGroup& group, size_t n, const std::funct
 // Each member's image on the disk, or its refusal.
 void flushImages(PosixFile_RewriteGroup* group, std::vector<PosixFile_Status>* out)
 {
-    for (const auto& m : group->members)
-        sync_file_range(m->tempFd, 0, 0, SYNC_FILE_RANGE_WRITE);
     std::map<dev_t, bool> synced; // file system -> flushed whole by syncfs
     for (const auto& m : group->members) {
-        sync_file_range(m->tempFd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
         const dev_t dev = m->old.st_dev;
         if (major(dev) != 0 && !synced.count(dev))
             synced[dev] = PosixFile_writeSteps().syncfs(m->tempFd) == 0;

@@ -14,6 +14,11 @@
 namespace {
 PosixFile_Status dosAttributes(const PosixFile_Rewrite& rw)
 {
+    bool listed = false; // a file whose names lack it has none: nothing to ask
+    for (const std::string& name : rw.oldAttrs)
+        listed = listed || name == PosixDosAttrib_Name;
+    if (rw.oldAttrsListed && !listed)
+        return {};
     uint8_t blob[256];
     const ssize_t n = fgetxattr(rw.fd, PosixDosAttrib_Name, blob, sizeof blob);
     if (n < 0 && (errno == ENODATA || errno == ENOTSUP))
@@ -49,9 +54,12 @@ PosixFile_Status againstOpens(const PosixFile_Rewrite& rw, const PosixSamba_Open
                              rw.target + " is open by a network client (" + PosixSamba_describe(it->second) + ")");
 }
 
-// Whether the rewrite's folder lies in an exported share; a refusal where that is unknown.
+// Whether the rewrite's folder lies in a share a running server exports; a refusal where that
+// is unknown. Both answers are kept for two seconds, as the shares alone were.
 bool shared(const PosixFile_Rewrite& rw, PosixFile_Status* refusal)
 {
+    if (!PosixSamba_serverRunning(false))
+        return false; // no server, no clients: whatever a configuration exports, nobody holds it
     std::shared_ptr<const PosixSamba_Shares> shares = PosixSamba_shares();
     if (!shares->known) {
         *refusal = PosixFile_refusal(PosixFile_ClientsUnknown,

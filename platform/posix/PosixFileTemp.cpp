@@ -36,20 +36,28 @@ bool mark(int fd, bool* marked, int* err)
     return false;
 }
 
-// The name the open file fd is to get in folder: keyed where there is a key (its proof for this
-// folder and this file), else random (the file carries our mark instead).
-bool nameFor(const PosixFile_Folder& folder, int fd, std::string* name)
+// The folder's inode: held with the folder, or looked at where a caller made the folder itself.
+ino_t inodeOf(const PosixFile_Folder& folder)
+{
+    struct stat st;
+    return folder.ino ? folder.ino : PosixFile_cachedStat(folder.fd, &st) == 0 ? st.st_ino : 0;
+}
+
+// The name a file at place is to get: keyed where there is a key (its proof for this folder and
+// this file), else random (the file carries our mark instead).
+std::string nameAt(const PosixFile_TempPlace& place)
 {
     const PosixFile_TempKey* key = PosixFile_tempKey();
-    if (!key) {
-        *name = PosixFile_randomTempName();
-        return true;
-    }
-    struct stat dir;
+    return key ? PosixFile_keyedTempName(*key, place) : PosixFile_randomTempName();
+}
+
+// The same for the open file fd in folder, looked at for its place.
+bool nameFor(const PosixFile_Folder& folder, int fd, std::string* name)
+{
     PosixFile_TempPlace place;
-    if (PosixFile_cachedStat(folder.fd, &dir) != 0 || !PosixFile_tempPlaceOf(fd, nullptr, dir.st_ino, &place))
+    if (PosixFile_tempKey() && !PosixFile_tempPlaceOf(fd, nullptr, inodeOf(folder), &place))
         return false;
-    *name = PosixFile_keyedTempName(*key, place);
+    *name = nameAt(place);
     return true;
 }
 
@@ -66,18 +74,19 @@ bool createUnnamed(const PosixFile_Folder& folder, int* fd, std::string* name, s
             *err = errno;
         return false;
     }
-    if (!mark(f, marked, err) || flock(f, LOCK_EX) != 0 || PosixFile_cachedStat(f, made) != 0) {
+    // One look gives both the stat as made and the place its keyed name proves (as stat asks).
+    struct statx sx;
+    if (!mark(f, marked, err) || flock(f, LOCK_EX) != 0 ||
+        statx(f, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
         *err = *err ? *err : errno;
         close(f);
         return false;
     }
+    PosixFile_statOfStatx(sx, made);
+    const PosixFile_TempPlace place = PosixFile_tempPlaceOfStatx(sx, inodeOf(folder));
     const std::string self = "/proc/self/fd/" + std::to_string(f);
     for (int attempt = 0; attempt < 64; ++attempt) {
-        std::string n;
-        if (!nameFor(folder, f, &n)) {
-            *err = errno;
-            break;
-        }
+        const std::string n = nameAt(place);
         if (linkat(AT_FDCWD, self.c_str(), folder.fd, n.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             *fd = f;
             *name = n;
@@ -91,15 +100,20 @@ bool createUnnamed(const PosixFile_Folder& folder, int* fd, std::string* name, s
 }
 
 // A file made under a random name takes its keyed name. Nothing else can be there (no one
-// without the key can name it), so where the file system cannot refuse to replace (SMB), the
-// plain rename is as safe.
-int renameToKeyed(int dir, const std::string& from, const std::string& to)
+// without the key can name it), so where the file system cannot refuse to replace (SMB, many
+// FUSE servers), the plain rename is as safe. Such a folder is told once: its refusal comes
+// only after both names were looked up, with the folder held, which on a share costs two round
+// trips in which no other name of the folder can change.
+int renameToKeyed(const PosixFile_Folder& folder, const std::string& from, const std::string& to)
 {
-    if (renameat2(dir, from.c_str(), dir, to.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return -1;
-    return renameat(dir, from.c_str(), dir, to.c_str());
+    if (!folder.noReplaceRefused.load()) {
+        if (renameat2(folder.fd, from.c_str(), folder.fd, to.c_str(), RENAME_NOREPLACE) == 0)
+            return 0;
+        if (errno != EINVAL && errno != ENOSYS)
+            return -1;
+        folder.noReplaceRefused.store(true);
+    }
+    return renameat(folder.fd, from.c_str(), folder.fd, to.c_str());
 }
 
 // The file made under a random name, then locked and, where there is a key, renamed to its keyed
@@ -121,7 +135,7 @@ PosixFile_Status createNamed(const PosixFile_Folder& folder, int* fd, std::strin
             int err = 0;
             std::string keyed = n;
             if (!mark(f, marked, &err) ||
-                (PosixFile_tempKey() && (!nameFor(folder, f, &keyed) || renameToKeyed(folder.fd, n, keyed) != 0))) {
+                (PosixFile_tempKey() && (!nameFor(folder, f, &keyed) || renameToKeyed(folder, n, keyed) != 0))) {
                 err = err ? err : errno;
                 PosixFile_removeTemp(folder.fd, folder.distant, n, f, n);
                 return PosixFile_failure(err, "name the temporary file " + folder.path + "/" + n);

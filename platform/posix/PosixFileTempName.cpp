@@ -24,15 +24,23 @@ PosixFile_TempKey g_key;
 
 // n letters or digits from the kernel's random source (a clash with a live file of another run
 // only costs another try, so rand() will do where the source fails).
+// The bytes are drawn a few hundred at a time per thread: a fix names thousands of files, and
+// one request to the kernel per name would be one system call per shortcut more.
 std::string randomLetters(size_t n)
 {
-    std::vector<unsigned char> bits(n);
-    if (getrandom(bits.data(), n, 0) != ssize_t(n))
-        for (unsigned char& b : bits)
-            b = static_cast<unsigned char>(std::rand());
+    thread_local unsigned char pool[512];
+    thread_local size_t left = 0;
     std::string out;
-    for (unsigned char b : bits)
-        out += kAlphabet[b % 62];
+    while (out.size() < n) {
+        if (left == 0) {
+            if (getrandom(pool, sizeof pool, 0) != ssize_t(sizeof pool))
+                for (unsigned char& b : pool)
+                    b = static_cast<unsigned char>(std::rand());
+            left = sizeof pool;
+        }
+        out += kAlphabet[pool[--left] % 62];
+        pool[left] = 0; // a byte given out is not kept
+    }
     return out;
 }
 
@@ -138,10 +146,16 @@ bool PosixFile_tempPlaceOf(int dir, const char* name, ino_t folderIno, PosixFile
     const int flags = AT_SYMLINK_NOFOLLOW | (name ? 0 : AT_EMPTY_PATH);
     if (statx(dir, name ? name : "", flags, STATX_INO | STATX_BTIME, &sx) != 0)
         return false;
-    *place = {folderIno, ino_t(sx.stx_ino), 0, 0};
-    if (sx.stx_mask & STATX_BTIME) {
-        place->bornSec = uint64_t(sx.stx_btime.tv_sec);
-        place->bornNsec = sx.stx_btime.tv_nsec;
-    }
+    *place = PosixFile_tempPlaceOfStatx(sx, folderIno);
     return true;
+}
+
+PosixFile_TempPlace PosixFile_tempPlaceOfStatx(const struct statx& sx, ino_t folderIno)
+{
+    PosixFile_TempPlace place = {folderIno, ino_t(sx.stx_ino), 0, 0};
+    if (sx.stx_mask & STATX_BTIME) {
+        place.bornSec = uint64_t(sx.stx_btime.tv_sec);
+        place.bornNsec = sx.stx_btime.tv_nsec;
+    }
+    return place;
 }

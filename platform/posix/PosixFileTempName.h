@@ -19,6 +19,7 @@
 // ".pathmend-" + six random characters, and those files carry the attribute user.pathmend.temp
 // instead (PosixFileTemp.h), which tells ours only where the file is still the running user's.
 #pragma once
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <array>
@@ -53,3 +54,5 @@ bool PosixFile_keyedNameFits(const PosixFile_TempKey& key, const char* name, con
 // The place of name in the folder dir (null: of the descriptor dir itself), folderIno the folder's
 // inode, looked at without following a link, as stat looks; false where the look fails.
 bool PosixFile_tempPlaceOf(int dir, const char* name, ino_t folderIno, PosixFile_TempPlace* place);
+// The place a statx answer gives (asked with STATX_INO and STATX_BTIME, as stat asks).
+PosixFile_TempPlace PosixFile_tempPlaceOfStatx(const struct statx& sx, ino_t folderIno);

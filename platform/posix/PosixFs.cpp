@@ -62,11 +62,11 @@ bool toUtf8(const char* winPath, std::string& out)
     return true;
 }
 
-bool mapToHost(const char* winPath, std::string& host)
+bool mapToHost(const char* winPath, std::string& host, bool* there = nullptr)
 {
     std::string utf8;
     WinPath p;
-    return toUtf8(winPath, utf8) && parseWindows(utf8, p) && toHost(p, host);
+    return toUtf8(winPath, utf8) && parseWindows(utf8, p) && toHost(p, host, there);
 }
 
 // The folder of the last drive path mapped as written, and its host folder: a listing or a fix
@@ -470,7 +470,8 @@ struct PosixFileSys final : FileSys {
         if (PosixTargetAhead_found(path)) // a fix's new target, stat'ed ahead as written
             return 0;
         std::string host;
-        return mapToHost(path, host) && ::access(host.c_str(), F_OK) == 0 ? 0 : -1;
+        bool there = false; // the mapping's own look found it as written: no second look
+        return mapToHost(path, host, &there) && (there || ::access(host.c_str(), F_OK) == 0) ? 0 : -1;
     }
 
     bool identify(const char* path, FileSys_Id* id) override

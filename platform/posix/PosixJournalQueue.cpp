@@ -25,7 +25,7 @@ struct PosixJournal_Queue::Staged {
     PosixFile_Identity identity; // the expected one, else the one the checks found
     std::vector<uint8_t> image, old;
     std::unique_ptr<PosixFile_Rewrite> rw = std::make_unique<PosixFile_Rewrite>();
-    struct stat held = {}; // the file the checks found
+    PosixFile_Identity held; // the file the checks found
     PosixFile_Status status;
     std::future<void> staged;
     std::promise<void> written; // on the workers: set once a step has failed or the image is beside
@@ -43,7 +43,7 @@ struct PosixJournal_Queue::Staged {
     bool OnCheck()
     {
         PosixFile_Status st = PosixJournal_prepareWithOld(hostPath.c_str(), expects ? &identity : nullptr, rw.get(), &old);
-        held = rw->old;
+        held = PosixFile_identityOf(rw->old);
         return OnStep(st);
     }
     void OnStage()
@@ -120,7 +120,7 @@ void PosixJournal_Queue::add(const std::string& winPath, const std::string& host
     if (!expected) {
         s->staged.wait();
         remap(s.get());
-        s->identity = PosixFile_identityOf(s->held);
+        s->identity = s->held;
     }
     m_staged.push_back(std::move(s));
 }
@@ -173,6 +173,10 @@ std::vector<PosixFile_Status> PosixJournal_Queue::commit()
         out[i] = s.status;
         if (out[i].result == PosixFile_Ok)
             out[i] = PosixJournal_note(s.winPath, s.old, s.image.data(), s.image.size(), true, *s.rw);
+        // Both images are in the note now (the new one beside, or in the rewrite for in place):
+        // a group holds each shortcut's bytes once, not three times, while it commits.
+        std::vector<uint8_t>().swap(s.old);
+        std::vector<uint8_t>().swap(s.image);
         if (out[i].result != PosixFile_Ok) {
             out[i] = PosixFile_dropBeside(s.rw.get(), std::move(out[i])); // its image, if any
             continue;

@@ -195,8 +195,10 @@ bool toHostAsWritten(const WinPath& p, std::string& host)
     return true;
 }
 
-bool toHost(const WinPath& p, std::string& host)
+bool toHost(const WinPath& p, std::string& host, bool* there)
 {
+    if (there)
+        *there = false;
     std::string root;
     std::vector<std::string> names;
     if (!rootAndNames(p, root, names))
@@ -205,8 +207,13 @@ bool toHost(const WinPath& p, std::string& host)
     if (n > 0 && folderMemoOn())
         return toHostThroughMemo(root, names, host);
     host = joinAll(root, names, n);
-    if (n == 0 || exists(host))
+    if (n == 0)
         return true;
+    if (exists(host)) {
+        if (there)
+            *there = true;
+        return true;
+    }
     std::string dir = joinAll(root, names, n - 1);
     if (!exists(dir)) {
         dir = root;

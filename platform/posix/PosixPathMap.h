@@ -20,7 +20,9 @@ std::string formatWindows(const WinPath& p);
 
 // The host path of p; the final name need not exist, every folder above it must. A share is
 // looked for in the drive table's unc/ folder first, then among the host's network mounts.
-bool toHost(const WinPath& p, std::string& host);
+// *there (when given) tells whether the path was found as written, so that a caller asking
+// only whether it exists need not look again.
+bool toHost(const WinPath& p, std::string& host, bool* there = nullptr);
 // The host path p names when every name is spelt on disk as written: no look at the disk, so a
 // caller that opens the file anyway tries this first and maps with toHost only when that fails.
 bool toHostAsWritten(const WinPath& p, std::string& host);

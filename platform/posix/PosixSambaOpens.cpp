@@ -198,3 +198,18 @@ std::shared_ptr<const PosixSamba_Opens> PosixSamba_opens(bool fresh)
     }
     return kept;
 }
+
+bool PosixSamba_serverRunning(bool fresh)
+{
+    static std::mutex lock;
+    static bool kept = false, any = false;
+    static std::chrono::steady_clock::time_point keptAt;
+    std::lock_guard<std::mutex> hold(lock);
+    const auto now = std::chrono::steady_clock::now();
+    if (fresh || !any || now - keptAt >= kKeptFor) {
+        kept = smbdRunning();
+        keptAt = now;
+        any = true;
+    }
+    return kept;
+}

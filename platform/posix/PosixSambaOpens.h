@@ -55,3 +55,7 @@ struct PosixSamba_Opens {
 
 // The opens now: asked of smbstatus, or, unless fresh, kept from an answer of the last two seconds.
 std::shared_ptr<const PosixSamba_Opens> PosixSamba_opens(bool fresh);
+// Whether a Samba server (a live process named smbd) runs on this host: looked at in /proc, or,
+// unless fresh, kept from a look of the last two seconds. Where none runs there are no clients,
+// so the shares need not be asked (testparm costs a process and some 25 ms).
+bool PosixSamba_serverRunning(bool fresh);

@@ -21,6 +21,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <mutex>
+#include <string>
+
 
 namespace {
 constexpr uint64_t kEpochDiff = 11644473600ull; // seconds from 1601 to 1970
@@ -46,6 +49,46 @@ bool statHost(const std::string& winPath, struct statx* st)
     if (!PosixFs_toHostPath(winPath.c_str(), mapped, sizeof mapped) || (asWritten && std::strcmp(host, mapped) == 0))
         return false;
     return statx(AT_FDCWD, mapped, 0, mask, st) == 0;
+}
+
+// A folder's look, kept for the targets asked after it: the folders above a fix's new targets
+// are the same few for thousands of shortcuts, and each look at them told the same. A look serves
+// the next kFolderAsks targets at most, as the looks asked ahead on a share do (PosixTargetAhead.h):
+// no folder's facts are older than the asking of the last few hundred targets. Kept by the host
+// path the folder is written as (which the drive table gives without a look at the disk), so that
+// another drive table never finds another's folder.
+constexpr int kFolderAsks = 256;
+struct KeptFolder {
+    std::string host;
+    struct statx st;
+    int asksLeft = 0;
+};
+
+bool folderStat(const std::string& winPath, struct statx* st)
+{
+    static std::mutex lock;
+    static KeptFolder kept[4]; // the folders above one target, and those of a few more
+    static size_t next = 0;
+    char host[4096];
+    if (!PosixFs_toHostPathAsWritten(winPath.c_str(), host, sizeof host))
+        return statHost(winPath, st);
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        for (KeptFolder& k : kept)
+            if (k.asksLeft > 0 && k.host == host) {
+                --k.asksLeft;
+                *st = k.st;
+                return true;
+            }
+    }
+    if (!statHost(winPath, st))
+        return false;
+    std::lock_guard<std::mutex> hold(lock);
+    KeptFolder& k = kept[next++ % 4];
+    k.host = host;
+    k.st = *st;
+    k.asksLeft = kFolderAsks;
+    return true;
 }
 
 Lnk_FileFacts factsOf(const struct statx& st)
@@ -120,7 +163,7 @@ Lnk_TargetFacts PosixTargetFacts_gather(const std::string& target)
     facts.target = factsOf(st);
     for (const std::string& folder : PosixTargetFacts_folders(target)) {
         struct statx fst;
-        if (!statHost(folder, &fst)) {
+        if (!folderStat(folder, &fst)) {
             facts.folders.clear();
             break;
         }

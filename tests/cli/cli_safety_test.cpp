@@ -183,6 +183,36 @@ TEST_F(CliSafetyTest, AnotherUserRewritesOnlyWhatItCouldWriteAndKeepsEveryOwner)
     EXPECT_EQ(own.st_gid, nogroup);
 }
 
+// A shortcut the user may write, in a folder where that user may not create the image beside
+// it: the dry run meets the refusal the real run meets, with its reason, and nothing is touched.
+// The folder's right is asked once per run and folder, the first shortcut's answer serving the rest.
+TEST_F(CliSafetyTest, AFolderTheUserMayNotCreateFilesInRefusesItsShortcutsInTheDryRunToo)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to run the program as nobody";
+    fs::permissions(drive.root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    for (const char* f : {"a.lnk", "b.lnk"}) {
+        shortcut(std::string("closed/") + f);
+        ASSERT_EQ(chown((drive.c / "closed" / f).c_str(), 65534, 65534), 0);
+    }
+    fs::permissions(drive.c / "closed", fs::perms(0755)); // root's: nobody may read it, not create files in it
+    fs::create_directories(drive.root / "state");
+    ASSERT_EQ(chown((drive.root / "state").c_str(), 65534, 65534), 0);
+    const std::string before = slurp(drive.c / "closed/a.lnk") + slurp(drive.c / "closed/b.lnk");
+    for (bool dryRun : {true, false}) {
+        std::string out = fix(dryRun ? std::vector<std::string>{"--dry-run"} : std::vector<std::string>{}, "C:\\closed",
+                              "setpriv --reuid=nobody --regid=nogroup --clear-groups");
+        for (const char* f : {"a.lnk", "b.lnk"})
+            EXPECT_TRUE(contains(out, "C:\\closed\\" + std::string(f) + verbOf("permission denied") + "permission denied)\n"))
+                << out;
+        EXPECT_TRUE(contains(out, dryRun ? "0 would change, 0 missing, 2 unopenable" : "0 changed, 0 missing, 2 unopenable"))
+            << out;
+    }
+    EXPECT_EQ(slurp(drive.c / "closed/a.lnk") + slurp(drive.c / "closed/b.lnk"), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(drive.c / "closed"), fs::directory_iterator()), 2);
+}
+
 namespace {
 // Starts pathmend-cli fix in the background, output to the given file; returns its process.
 // With a gate (a pipe), the program starts only once the caller closes the pipe's write end, so

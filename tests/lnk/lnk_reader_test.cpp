@@ -2,13 +2,16 @@
 // with a message (the rejected ones are exactly those the fixture manifest records as broken),
 // a read shortcut written back unchanged gives the same bytes, targets follow the shell's
 // precedence, and damage at every field boundary gives a clean error, never an over-read (run
-// under the sanitizer build to make that last point bite).
+// under the sanitizer build to make that last point bite). The round trip, the truncations and
+// the hostile values run over the repository's testdata shortcuts as well, wherever the shared
+// fixtures are missing.
 #include "LnkTestSupport.h"
 #include "shell/lnk/LnkBuild.h"
 #include "shell/lnk/LnkReader.h"
 #include "shell/lnk/LnkRetarget.h"
 #include "shell/lnk/LnkTarget.h"
 #include "shell/lnk/LnkWriter.h"
+#include "tests/lnk/testdata/LnkTestdata.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +52,16 @@ TEST(LnkReader, EveryFixtureReadsOrIsRejectedAsTheManifestSays)
             continue;
         EXPECT_FALSE(st.message.empty()) << rel;
         EXPECT_TRUE(recordedBroken(manifest[rel])) << rel << " rejected: " << st.message;
+    }
+}
+
+// The corpus runs skip without the fixtures; the testdata runs (LnkReaderTestdata) never do.
+TEST(LnkReaderTestdata, ImageOfAReadShortcutWritesTheSameBytes)
+{
+    for (const Testdata& t : testdata()) {
+        Lnk_Shortcut sc;
+        ASSERT_TRUE(Lnk_read(t.bytes.data(), t.bytes.size(), &sc).ok) << t.name;
+        EXPECT_EQ(Lnk_write(Lnk_imageOf(sc)), t.bytes) << t.name;
     }
 }
 
@@ -150,13 +163,10 @@ std::vector<size_t> readableCuts(const std::vector<uint8_t>& b)
     return cuts;
 }
 
-TEST(LnkReader, TruncationAtEveryLengthIsCleanAndNeverRewritable)
+namespace {
+void expectCleanTruncations(const std::vector<uint8_t>& b, const std::string& name)
 {
-    LNK_REQUIRE_FIXTURES();
-    std::vector<uint8_t> b = readBytes(fixtureDir() + "/pylnk3/local_file.lnk");
-    ASSERT_FALSE(b.empty());
     const std::vector<size_t> readable = readableCuts(b);
-    ASSERT_GE(readable.size(), 8u) << "the file has extra blocks to cut between";
     Lnk_RetargetRequest rq;
     rq.shortcutPath = "C:\\Users\\me\\Desktop\\x.lnk";
     rq.newTarget = "D:\\new.exe";
@@ -166,54 +176,82 @@ TEST(LnkReader, TruncationAtEveryLengthIsCleanAndNeverRewritable)
         Lnk_Shortcut sc;
         Lnk_Status st = Lnk_read(cut.data(), cut.size(), &sc);
         const bool whole = std::find(readable.begin(), readable.end(), n) != readable.end();
-        EXPECT_EQ(st.ok, whole) << n << ": " << st.message;
+        EXPECT_EQ(st.ok, whole) << name << " cut at " << n << ": " << st.message;
         if (!st.ok)
-            EXPECT_FALSE(st.message.empty()) << n;
+            EXPECT_FALSE(st.message.empty()) << name << " " << n;
         else
-            EXPECT_FALSE(sc.hasTerminal) << n;
+            EXPECT_FALSE(sc.hasTerminal) << name << " " << n;
         std::vector<uint8_t> out;
-        EXPECT_FALSE(Lnk_retarget(cut.data(), cut.size(), rq, &out).ok) << n;
+        EXPECT_FALSE(Lnk_retarget(cut.data(), cut.size(), rq, &out).ok) << name << " " << n;
         EXPECT_TRUE(out.empty());
     }
 }
+} // namespace
 
-// Every 16- and 32-bit field position of a real shortcut set to hostile values: the reader
-// must answer (either way) and whatever it accepts must survive target and retarget.
-TEST(LnkReader, HostileSizesAndOffsetsAreHandled)
+TEST(LnkReaderTestdata, TruncationAtEveryLengthIsCleanAndNeverRewritable)
+{
+    for (const Testdata& t : testdata())
+        expectCleanTruncations(t.bytes, t.name);
+}
+
+TEST(LnkReader, TruncationAtEveryLengthIsCleanAndNeverRewritable)
 {
     LNK_REQUIRE_FIXTURES();
+    std::vector<uint8_t> b = readBytes(fixtureDir() + "/pylnk3/local_file.lnk");
+    ASSERT_FALSE(b.empty());
+    ASSERT_GE(readableCuts(b).size(), 8u) << "the file has extra blocks to cut between";
+    expectCleanTruncations(b, "pylnk3/local_file.lnk");
+}
+
+// Every 16- and 32-bit field position of a shortcut set to hostile values: the reader must
+// answer (either way) and whatever it accepts must survive target and retarget. Returns how many
+// it rejected.
+namespace {
+int expectHostileValuesHandled(const std::vector<uint8_t>& b, const std::string& name)
+{
     const uint32_t values[] = {0, 1, 2, 3, 4, 0x13, 0x14, 0x1C, 0xFFFF, 0xFFFFFFFF, 0x7FFFFFFF};
-    for (const char* file : {"pylnk3/local_file.lnk", "pylnk3/net_folder1_file1.lnk", "pylnk3/send_to_fax.lnk"}) {
-        std::vector<uint8_t> b = readBytes(fixtureDir() + "/" + file);
-        int rejected = 0;
-        for (size_t at = 0; at + 4 <= b.size(); ++at) {
-            for (uint32_t v : values) {
-                for (int width : {2, 4}) {
-                    std::vector<uint8_t> m = b;
-                    for (int i = 0; i < width; ++i)
-                        m[at + i] = uint8_t(v >> (8 * i));
-                    Lnk_Shortcut sc;
-                    Lnk_Status st = Lnk_read(m.data(), m.size(), &sc);
-                    if (!st.ok) {
-                        EXPECT_FALSE(st.message.empty());
-                        ++rejected;
-                        continue;
-                    }
-                    Lnk_target(sc, nullptr);
-                    Lnk_RetargetRequest rq;
-                    rq.shortcutPath = "C:\\x.lnk";
-                    rq.newTarget = "C:\\y\\z.txt";
-                    rq.facts = fileFacts();
-                    std::vector<uint8_t> out;
-                    if (Lnk_retarget(m.data(), m.size(), rq, &out).ok) {
-                        Lnk_Shortcut again;
-                        EXPECT_TRUE(Lnk_read(out.data(), out.size(), &again).ok);
-                    }
+    int rejected = 0;
+    for (size_t at = 0; at + 4 <= b.size(); ++at) {
+        for (uint32_t v : values) {
+            for (int width : {2, 4}) {
+                std::vector<uint8_t> m = b;
+                for (int i = 0; i < width; ++i)
+                    m[at + i] = uint8_t(v >> (8 * i));
+                Lnk_Shortcut sc;
+                Lnk_Status st = Lnk_read(m.data(), m.size(), &sc);
+                if (!st.ok) {
+                    EXPECT_FALSE(st.message.empty()) << name << " at " << at;
+                    ++rejected;
+                    continue;
+                }
+                Lnk_target(sc, testdataEnv());
+                Lnk_RetargetRequest rq;
+                rq.shortcutPath = "C:\\x.lnk";
+                rq.newTarget = "C:\\y\\z.txt";
+                rq.facts = fileFacts();
+                std::vector<uint8_t> out;
+                if (Lnk_retarget(m.data(), m.size(), rq, &out).ok) {
+                    Lnk_Shortcut again;
+                    EXPECT_TRUE(Lnk_read(out.data(), out.size(), &again).ok) << name << " at " << at;
                 }
             }
         }
-        EXPECT_GT(rejected, 0) << file;
     }
+    return rejected;
+}
+} // namespace
+
+TEST(LnkReaderTestdata, HostileSizesAndOffsetsAreHandled)
+{
+    for (const Testdata& t : testdata())
+        EXPECT_GT(expectHostileValuesHandled(t.bytes, t.name), 0) << t.name;
+}
+
+TEST(LnkReader, HostileSizesAndOffsetsAreHandled)
+{
+    LNK_REQUIRE_FIXTURES();
+    for (const char* file : {"pylnk3/local_file.lnk", "pylnk3/net_folder1_file1.lnk", "pylnk3/send_to_fax.lnk"})
+        EXPECT_GT(expectHostileValuesHandled(readBytes(fixtureDir() + "/" + file), file), 0) << file;
 }
 
 TEST(LnkReader, NonShortcutsAreRejected)

@@ -1,13 +1,19 @@
 // New targets stat'ed ahead for a fix: every shortcut that asked for a target gets its answer,
 // however many lead to the same one, and once the last of them has taken it the next look goes
-// to the disk again, so that an answer never outlives the shortcuts that asked for it.
+// to the disk again, so that an answer never outlives the shortcuts that asked for it. And the
+// looks at the targets' folders that a fix on a local disk keeps for the targets after them.
 #include "platform/posix/PosixTargetAhead.h"
+#include "platform/posix/PosixTargetFacts.h"
 #include "tests/posix/TempDrive.h"
 #include "text/CodePage.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <utility>
 
 TEST(TargetAhead, EachShortcutLeadingToOneTargetGetsItsAnswerUntilTheLastHasTakenIt)
 {
@@ -61,4 +67,33 @@ TEST(TargetAhead, EachAnswerHoldsTheFoldersAboveItsOwnTarget)
         EXPECT_EQ(st.folders[1].stx_ino, folder.st_ino) << c.target;
     }
     PosixTargetAhead_clear();
+}
+
+// Without asking ahead (a local disk), the looks at the folders above the targets are kept for
+// the targets after them: each target still gets the facts of its own folders, and a folder that
+// changed is seen again within the few hundred targets a look is kept for.
+TEST(TargetFacts, EachTargetGetsItsOwnFoldersAndAKeptLookIsRenewedWithinItsWindow)
+{
+    CodePage_select(CodePage_UTF8);
+    TempDrive drive;
+    drive.file("new/x/a.txt", "a");
+    drive.file("new/y/b.txt", "b");
+    auto setTime = [&](const char* folder, time_t sec) {
+        const struct timespec times[2] = {{sec, 0}, {sec, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, (drive.c / folder).c_str(), times, 0), 0);
+    };
+    auto filetime = [](time_t sec) { return (uint64_t(sec) + 11644473600ull) * 10000000ull; };
+    setTime("new/x", 1000000000);
+    setTime("new/y", 1100000000);
+    for (int round = 0; round < 3; ++round)
+        for (const auto& [target, sec] : {std::pair{"C:\\new\\x\\a.txt", 1000000000}, {"C:\\new\\y\\b.txt", 1100000000}}) {
+            const Lnk_TargetFacts f = PosixTargetFacts_gather(target);
+            ASSERT_EQ(f.folders.size(), 2u) << target; // C:\new and its own folder
+            EXPECT_EQ(f.folders[1].writeTime, filetime(sec)) << target;
+        }
+    setTime("new/x", 1200000000);
+    int asked = 0;
+    while (asked < 300 && PosixTargetFacts_gather("C:\\new\\x\\a.txt").folders[1].writeTime != filetime(1200000000))
+        ++asked;
+    EXPECT_LE(asked, 256); // the look kept serves at most 256 targets
 }
