@@ -8,7 +8,6 @@
 #include "platform/posix/PosixFileRead.h"
 
 #include "platform/posix/PosixFileLockCheck.h"
-#include "platform/posix/PosixFileLockTable.h"
 #include "platform/posix/PosixLinkRule.h"
 #include "platform/posix/PosixLinkTree.h"
 
@@ -34,8 +33,7 @@ PosixFile_Status PosixFile_readRest(int fd, size_t got, std::vector<uint8_t>* ou
     return {};
 }
 
-PosixFile_Status PosixFile_checkOpened(int fd, size_t cap, size_t* size, PosixFile_Identity* identity,
-                                      const PosixFile_LockTable* locks)
+PosixFile_Status PosixFile_checkOpened(int fd, size_t cap, size_t* size, PosixFile_Identity* identity)
 {
     struct stat st;
     if (fstat(fd, &st) != 0)
@@ -44,7 +42,7 @@ PosixFile_Status PosixFile_checkOpened(int fd, size_t cap, size_t* size, PosixFi
         return PosixFile_refusal(PosixFile_NotRegular, "not a regular file");
     if (size_t(st.st_size) > cap)
         return PosixFile_refusal(PosixFile_TooLarge, "file too large for a shortcut");
-    if ((!locks || locks->probed(st.st_ino)) && PosixFile_lockedByOther(fd, PosixFile_ForRead))
+    if (PosixFile_lockedByOther(fd, PosixFile_ForRead))
         return PosixFile_refusal(PosixFile_Locked, "locked by another process");
     if (identity)
         *identity = PosixFile_identityOf(st);

@@ -40,13 +40,10 @@ PosixFile_Status PosixFile_readWholeAt(int folderFd, const char* name, std::vect
 // batch's): the look before the open (none with PosixFile_FoundRegular); the checks on the open
 // file, in their order (its stat, that it is a regular file within cap, the lock probe), giving
 // its size and identity; and the rest of a read into out, sized to the file, from byte got on
-// (cut where the file ends sooner). With locks, a file the table names no record lock on is not
-// probed (PosixFileLockTable.h); without, every file is.
-class PosixFile_LockTable;
+// (cut where the file ends sooner).
 PosixFile_Status PosixFile_lookBeforeOpen(int folderFd, const char* name, PosixFile_ReadLook look, bool judged = false);
 // The open of a read: name in folderFd without blocking, through a link only where the rule
 // follows it when judged; -1 with *refused set where it did not.
 int PosixFile_openForRead(int folderFd, const char* name, bool judged, PosixFile_Status* refused);
-PosixFile_Status PosixFile_checkOpened(int fd, size_t cap, size_t* size, PosixFile_Identity* identity,
-                                      const PosixFile_LockTable* locks = nullptr);
+PosixFile_Status PosixFile_checkOpened(int fd, size_t cap, size_t* size, PosixFile_Identity* identity);
 PosixFile_Status PosixFile_readRest(int fd, size_t got, std::vector<uint8_t>* out);

@@ -192,31 +192,16 @@ void PosixFile_ReadBatch::openAll(size_t from, size_t to)
     }
 }
 
-// Asked once a folder: a batch's jobs share their folder's handle while the folder stays. The
-// handle is watched, not held, so that a handle gone is never taken for another at its address.
-bool PosixFile_ReadBatch::locksListed(const std::shared_ptr<const PosixHeldFolder_Handle>& folder)
-{
-    if (m_lastFolder.lock() != folder)
-        m_lastFolder = folder, m_lastListed = PosixFile_locksAllListed(folder->fd);
-    return m_lastListed;
-}
-
-// The checks on each open file, then the reads. The lock table is read once all the batch's
-// files are open, so that for each it is read between its open and its read, as its probe was.
+// The checks on each open file, then the reads.
 void PosixFile_ReadBatch::readAll(size_t from, size_t to)
 {
-    bool listed = false;
-    for (size_t i = from; i < to && !listed; ++i)
-        listed = !m_jobs[i].done && locksListed(m_jobs[i].folder);
-    const bool table = listed && m_locks.read();
     unsigned n = 0;
     for (size_t i = from; i < to; ++i) {
         Job& j = m_jobs[i];
         size_t size = 0;
         if (j.done)
             continue;
-        const PosixFile_LockTable* locks = table && locksListed(j.folder) ? &m_locks : nullptr;
-        j.result.status = PosixFile_checkOpened(j.fd, PosixFile_DefaultReadCap, &size, &j.result.identity, locks);
+        j.result.status = PosixFile_checkOpened(j.fd, PosixFile_DefaultReadCap, &size, &j.result.identity);
         j.done = j.result.status.result != PosixFile_Ok || size == 0;
         j.result.bytes.resize(size);
         if (!j.done) {

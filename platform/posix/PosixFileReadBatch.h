@@ -2,10 +2,8 @@
 // the opens of a batch go to the kernel in one request, then its reads, then its closes. On a
 // local disk whose files are cached a read of a shortcut is five system calls and little else,
 // and entering the kernel is a good part of their cost; a batch enters it three times for all
-// its files, and once more for each file's stat, which io_uring makes on a worker thread. The
-// lock probe, which io_uring has no request for, is made only of the files the kernel's lock
-// table names (PosixFileLockTable.h), read once a batch where it lists every lock the probe
-// would see, and of every file elsewhere. A read made here is exactly PosixFile_readWholeAt (every check in its order, every
+// its files, and once more for each file's stat and lock probe, which io_uring has no request
+// for. A read made here is exactly PosixFile_readWholeAt (every check in its order, every
 // refusal with its reason and the failing step's errno) relative to a folder handle the caller
 // opened; its caller takes the bytes, the status and the identity in place of a read of its own.
 //
@@ -14,7 +12,6 @@
 // old kernel, a container's seccomp filter, io_uring_disabled) available() says so once, and the
 // caller reads each file itself.
 #pragma once
-#include "platform/posix/PosixFileLockTable.h"
 #include "platform/posix/PosixFileReadAhead.h"
 
 #include <deque>
@@ -54,13 +51,9 @@ private:
     void openAll(size_t from, size_t to);
     void readAll(size_t from, size_t to);
     void closeAll(size_t from, size_t to);
-    bool locksListed(const std::shared_ptr<const PosixHeldFolder_Handle>& folder);
 
     std::deque<Job> m_jobs; // in the order queued; the first m_ran of them have run
     size_t m_ran = 0;
     std::unique_ptr<Ring> m_ring;
     int m_state = 0; // 0 not yet tried, 1 set up, -1 refused
-    PosixFile_LockTable m_locks;
-    std::weak_ptr<const PosixHeldFolder_Handle> m_lastFolder; // and whether its locks are all listed
-    bool m_lastListed = false;
 };
