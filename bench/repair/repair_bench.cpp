@@ -12,6 +12,10 @@
 // libraries it loads), which a child that only walks does not pay; "StartUnc" the same with
 // 1,000 unc/ entries in the drive table, and "UncHostPath" an empty folder named by its host
 // path inside one of those shares, which needs the unc/ map to be named as a Windows path.
+// "SilentShares" is `check --timeout 1` over 50 shortcuts on two shares that never answer (their
+// unc/ entries FIFOs, whose open waits for ever, as a mount whose server went away); its floor,
+// "SilentOnePerShare", the same over one shortcut on each: the one wait per share the program
+// cannot avoid. Waiting once per share keeps the ratio near 1, once per shortcut near 25.
 //
 // The floors, each a walk below: check's is WalkDeskRead (one read of every shortcut); suggest's
 // is SuggestFloor (one read of every shortcut, one walk of the search tree, a stat of each file
@@ -147,14 +151,19 @@ double inChild(Child&& child, long* rssKb)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// PM_BENCH_CLI: another build of the program, measured against the same floors. prefix: the
-// drive table to run with, where not the scene's.
-void runCli(const std::vector<std::string>& args, const char* prefix = nullptr)
+// PM_BENCH_CLI: another build of the program, measured against the same floors.
+const char* cliProgram()
 {
     const char* other = std::getenv("PM_BENCH_CLI");
+    return other && *other ? other : PATHMEND_CLI;
+}
+
+// prefix: the drive table to run with, where not the scene's.
+void runCli(const std::vector<std::string>& args, const char* prefix = nullptr)
+{
     if (prefix)
         setenv("WINEPREFIX", prefix, 1);
-    RunProgram_exec(other && *other ? other : PATHMEND_CLI, args);
+    RunProgram_exec(cliProgram(), args);
 }
 
 // A drive table like the scene's with 1,000 unc/ entries (100 servers of 10 shares, each a
@@ -179,6 +188,74 @@ void makeUncTable()
     g_uncPrefix = prefix.string();
 }
 
+// A drive table of C: and two silent shares, \\SILENT0\Share and \\SILENT1\Share, with
+// C:\silent\many (25 shortcuts on each share) and C:\silent\one (one on each). The shortcuts
+// are made while the shares are folders and that drive table is installed (a UNC target's facts
+// are the table's); then each unc/ entry becomes a FIFO.
+const int kSilentPerShare = 25;
+std::string g_silentPrefix;
+void makeSilentShares()
+{
+    const fs::path prefix = g_root / "silent-prefix";
+    fs::create_directories(prefix / "dosdevices");
+    fs::create_directory_symlink(g_root / "c", prefix / "dosdevices/c:");
+    for (int share = 0; share < 2; ++share) {
+        const fs::path folder = g_root / "silent-shares" / std::to_string(share);
+        fs::create_directories(folder);
+        for (int i = 0; i < kSilentPerShare; ++i)
+            touch((folder / ("f" + std::to_string(i) + ".txt")).string(), 1);
+        fs::create_directories(prefix / "dosdevices/unc" / ("SILENT" + std::to_string(share)));
+        fs::create_directory_symlink(folder, prefix / "dosdevices/unc" / ("SILENT" + std::to_string(share)) / "Share");
+    }
+    setenv("WINEPREFIX", prefix.c_str(), 1);
+    PosixFs_reload();
+    std::vector<uint8_t> bytes;
+    for (int share = 0; share < 2; ++share) {
+        const std::string server = "SILENT" + std::to_string(share);
+        for (int i = 0; i < kSilentPerShare; ++i) {
+            const std::string target = "\\\\" + server + "\\Share\\f" + std::to_string(i) + ".txt";
+            for (const char* folder : {"many", "one"}) {
+                if (std::string(folder) == "one" && i > 0)
+                    continue;
+                const std::string name = server + "-" + std::to_string(i) + ".lnk";
+                fs::create_directories(g_root / "c/silent" / folder);
+                const Lnk_Status st = PosixNewShortcut_image(std::string("C:\\silent\\") + folder + "\\" + name, target,
+                                                             Lnk_NewStrings{}, &bytes);
+                if (!st.ok) {
+                    std::fprintf(stderr, "repair_bench: %s: %s\n", name.c_str(), st.message.c_str());
+                    std::abort();
+                }
+                std::ofstream((g_root / "c/silent" / folder / name).string(), std::ios::binary)
+                    .write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+            }
+        }
+    }
+    for (int share = 0; share < 2; ++share) {
+        const fs::path entry = prefix / "dosdevices/unc" / ("SILENT" + std::to_string(share)) / "Share";
+        fs::remove(entry);
+        if (mkfifo(entry.c_str(), 0600) != 0)
+            std::abort();
+    }
+    setenv("WINEPREFIX", (g_root / "prefix").c_str(), 1);
+    PosixFs_reload();
+    g_silentPrefix = prefix.string();
+}
+
+// The silent cases measure a wait only while check really waits on the shares: each of their
+// shortcuts must be reported unreachable.
+bool silentSharesAnswerNothing()
+{
+    const std::string out = (g_root / "silent-check.txt").string();
+    setenv("WINEPREFIX", g_silentPrefix.c_str(), 1);
+    RunProgram_wait(cliProgram(), {"check", "--timeout", "1", "C:\\silent\\many"}, out.c_str());
+    setenv("WINEPREFIX", (g_root / "prefix").c_str(), 1);
+    std::ifstream in(out);
+    int unreachable = 0;
+    for (std::string line; std::getline(in, line);)
+        unreachable += line.rfind("unreachable: ", 0) == 0;
+    return unreachable == 2 * kSilentPerShare;
+}
+
 void BM_Repair(benchmark::State& state, const std::string& kind)
 {
     const std::string desk = (g_root / "c/desk").string(), search = (g_root / "c/new").string();
@@ -196,6 +273,10 @@ void BM_Repair(benchmark::State& state, const std::string& kind)
                     runCli({"list", "C:\\empty"}, g_uncPrefix.c_str());
                 else if (kind == "UncHostPath")
                     runCli({"list", g_uncEmpty}, g_uncPrefix.c_str());
+                else if (kind == "SilentShares")
+                    runCli({"check", "--timeout", "1", "C:\\silent\\many"}, g_silentPrefix.c_str());
+                else if (kind == "SilentOnePerShare")
+                    runCli({"check", "--timeout", "1", "C:\\silent\\one"}, g_silentPrefix.c_str());
                 else if (kind == "SuggestFloor")
                     benchmark::DoNotOptimize(walk(::open(desk.c_str(), O_RDONLY | O_DIRECTORY), true) +
                                              walk(::open(search.c_str(), O_RDONLY | O_DIRECTORY), false, true));
@@ -231,11 +312,17 @@ int main(int argc, char** argv)
     auto made = std::chrono::steady_clock::now();
     makeScene();
     makeUncTable();
+    makeSilentShares();
     std::printf("%d shortcuts, %d files in the search tree (made in %.0f s)\n", g_shortcuts, g_files,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - made).count());
+    if (!silentSharesAnswerNothing()) {
+        std::fprintf(stderr, "repair_bench: check did not report every shortcut on the silent shares unreachable\n");
+        fs::remove_all(g_root);
+        return 1;
+    }
 
     for (const char* kind : {"Start", "StartUnc", "UncHostPath", "WalkDesk", "WalkDeskRead", "WalkDeskAndSearch",
-                             "SuggestFloor", "Check", "Suggest"})
+                             "SuggestFloor", "Check", "Suggest", "SilentOnePerShare", "SilentShares"})
         benchmark::RegisterBenchmark(kind, BM_Repair, std::string(kind))
             ->UseManualTime()
             ->Iterations(3)
@@ -249,13 +336,14 @@ int main(int argc, char** argv)
                     reporter.ratio(std::string(what) + "/iterations:3/manual_time", std::string(base) + "/iterations:3/manual_time"),
                     g_rssKb[base] ? double(g_rssKb[what]) / double(g_rssKb[base]) : 0.0, base);
     };
-    std::printf("\nAgainst the floors (plain walks of the same trees, same run):\n");
+    std::printf("\nAgainst the floors (plain walks of the same trees; the silent shares' one wait each; same run):\n");
     line("Check", "WalkDesk");
     line("Check", "WalkDeskRead");
     line("Suggest", "WalkDeskAndSearch");
     line("Suggest", "SuggestFloor");
     line("StartUnc", "Start");
     line("UncHostPath", "Start");
+    line("SilentShares", "SilentOnePerShare");
     std::printf("Peak RSS (MiB): program start %.1f, walk %.1f, walk+read %.1f, walk both %.1f, check %.1f, suggest %.1f\n",
                 g_rssKb["Start"] / 1024.0, g_rssKb["WalkDesk"] / 1024.0, g_rssKb["WalkDeskRead"] / 1024.0, g_rssKb["WalkDeskAndSearch"] / 1024.0,
                 g_rssKb["Check"] / 1024.0, g_rssKb["Suggest"] / 1024.0);

@@ -57,7 +57,7 @@ Lnk_Shortcut readBack(const std::string& bytes)
 }
 } // namespace
 
-TEST_F(RepairTest, CheckTellsMissingFromUnreachableAndWaitsOnceForEachSilentShare)
+TEST_F(RepairTest, CheckTellsMissingFromUnreachableAndNamesEachSilentShare)
 {
     for (const char* f : {"data/ok.txt", "data/gone.txt", "apps/tool/gone1.exe", "apps/tool/sub/gone2.exe"})
         drive.file(f);
@@ -94,12 +94,10 @@ TEST_F(RepairTest, CheckTellsMissingFromUnreachableAndWaitsOnceForEachSilentShar
     silence("SILENT2", "Share");
     fs::remove(dosdevices / "d:");
 
-    auto start = std::chrono::steady_clock::now();
+    // How long check waits on silent shares (once for each, not for each shortcut) is measured in
+    // bench/repair, SilentShares against SilentOnePerShare; timeout only stops a run that hangs.
     CliRun r = run({"check", "-s", "--timeout", "1", "C:\\links"}, scratch, "timeout 60");
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(r.status, 1) << r.err;
-    // Ten shortcuts on silent shares: waiting per shortcut would take ten seconds.
-    EXPECT_LT(seconds, 5.0);
     for (const char* line : {
              "missing: gone.lnk: C:\\data\\gone.txt\n",
              "missing: tool1.lnk: C:\\apps\\tool\\gone1.exe\n",

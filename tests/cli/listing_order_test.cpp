@@ -14,6 +14,7 @@
 
 #include "platform/posix/PosixCollationLocale.h"
 #include "platform/posix/PosixEntryOrder.h"
+#include "tests/TestEntry.h"
 #include "tests/cli/CorpusListing.h"
 #include "text/CodePage.h"
 
@@ -71,7 +72,7 @@ std::vector<std::string> corpusTexts()
             continue;
         std::string path = row.source;
         std::replace(path.begin(), path.end(), '/', '\\');
-        texts.push_back(path + " → " + row.target);
+        texts.push_back(entry(path, row.target));
     }
     return texts;
 }

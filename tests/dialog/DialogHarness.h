@@ -92,6 +92,9 @@ public:
     virtual void remove(const std::string& rel) = 0;
     virtual void makeReadOnly(const std::string& rel) = 0;
     virtual std::string bytes(const std::string& rel) = 0;
+    // The file's bytes replaced in place, as another program saving it does: the same file, so
+    // that only its contents tell it from the one a fix left.
+    virtual void write(const std::string& rel, const std::string& bytes) = 0;
     // The shortcut's target as the host's shell-link service reads it, "error" when it cannot.
     virtual std::string targetOf(const std::string& rel) = 0;
 };

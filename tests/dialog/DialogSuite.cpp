@@ -5,8 +5,10 @@
 // shortcut that cannot be opened, the fix with its changed, missing and unopenable shortcuts and
 // its messages, the equal-texts refusal, and the close button; shortcuts that cannot be opened
 // named together after a complete listing, the list's context menu (it selects nothing, the
-// keyboard opens it, its undo names its batch and keeps to the listed folder), the journal's
-// refusal, and a folder near the path limit. The rules are the dialog logic's;
+// keyboard opens it, its undo names its batch and keeps to the listed folder), the undo itself
+// (every byte back, what another program saved since left and named, the list rebuilt first,
+// the undo journaled as a batch of its own), the journal's refusal, and a folder near the path
+// limit. The rules are the dialog logic's;
 // run on a host, each test shows that the host's controls deliver them.
 //
 // The names used sort alike in bytes, in the Windows list box and in the locale's collation
@@ -15,7 +17,9 @@
 
 #include "app/PathmendDlg.h"
 #include "journal/JournalStore.h"
+#include "journal/JournalWrite.h"
 #include "res/Resource.h"
+#include "tests/TestEntry.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +30,6 @@ namespace {
 const char* const kNotFound = "指定のフォルダが見つかりません。";
 const char* const kPlaceholder = "ショートカットは見つかりません";
 std::string found(int n) { return std::to_string(n) + "個のショートカットが見つかりました。"; }
-std::string entry(const std::string& rel, const std::string& target) { return rel + " → " + target; }
 using Texts = std::vector<std::string>;
 
 class DialogSuite : public ::testing::Test {
@@ -530,6 +533,65 @@ TEST_F(DialogSuite, TheUndoNamesItsBatchAndIsOfferedOnlyWithinTheListedFolder)
 
     // Undone, it is offered no more.
     EXPECT_EQ(h->contextMenu(DialogHarness_RightClick, 0, -1), none);
+}
+
+// The undo gives each shortcut the fix changed its old bytes back, leaves the one another
+// program saved since and names it, and lists again before its message, so that the list shows
+// what the files hold now. Chosen once more, the item stands disabled and does nothing. The undo
+// is a batch of its own in the journal, which a prune down to the newest batch keeps whole
+// through the host's replace.
+TEST_F(DialogSuite, TheUndoRestoresEveryByteAndLeavesWhatAnotherProgramSavedSince)
+{
+    for (const char* n : {"a", "b", "c"}) {
+        ASSERT_TRUE(h->link(std::string("links\\") + n + ".lnk", std::string("old\\") + n + ".txt"));
+        h->file(std::string("new\\") + n + ".txt");
+    }
+    const std::string aBytes = h->bytes("links\\a.lnk"), cBytes = h->bytes("links\\c.lnk");
+    h->listFolder(h->path("links"));
+    fix(h->path("old"), h->path("new"));
+    ASSERT_EQ(h->boxTexts(), Texts{"3 個のショートカットを変更しました。"});
+    ASSERT_NE(h->bytes("links\\a.lnk"), aBytes);
+    Journal_Contents journal;
+    std::string why;
+    ASSERT_TRUE(Journal_load(&journal, &why)) << why;
+    ASSERT_EQ(journal.batches.size(), 1u);
+    EXPECT_EQ(journal.batches[0].entries.size(), 3u);
+
+    const std::string theirs = h->bytes("links\\c.lnk"); // c's new image, saved into b.lnk
+    h->write("links\\b.lnk", theirs);
+    h->boxes.clear();
+    const std::string verb = "前回の修正を元に戻す: ";
+    const DialogHarness_Menu shown = h->contextMenu(DialogHarness_RightClick, 1, 0);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].enabled);
+    const std::string head = verb + h->path("links") + " (3 個、";
+    ASSERT_EQ(shown[0].text.substr(0, head.size()), head);
+    const std::string label = shown[0].text.substr(verb.size());
+    EXPECT_EQ(h->bytes("links\\a.lnk"), aBytes);
+    EXPECT_EQ(h->bytes("links\\c.lnk"), cBytes);
+    EXPECT_EQ(h->bytes("links\\b.lnk"), theirs);
+    ASSERT_EQ(h->boxTexts(),
+              Texts{"元に戻した修正: " + label +
+                    "\r\n2 個のショートカットを元に戻しました。\r\n"
+                    "1 個のショートカットは修正の後にほかのプログラムが変更したために元に戻しませんでした。\r\n" +
+                    h->path("links\\b.lnk") + " など"});
+    EXPECT_EQ(h->boxes[0].caption, "Pathmender");
+    EXPECT_EQ(h->boxes[0].entries, (Texts{entry("a.lnk", h->path("old\\a.txt")), entry("b.lnk", h->path("new\\c.txt")),
+                                          entry("c.lnk", h->path("old\\c.txt"))}))
+        << "listed again before the message";
+
+    h->boxes.clear();
+    EXPECT_EQ(h->contextMenu(DialogHarness_MenuKey, 0, 0),
+              (DialogHarness_Menu{{"このフォルダに元に戻す修正はありません", false}}));
+    EXPECT_TRUE(h->boxes.empty()) << h->boxes[0].text;
+    EXPECT_EQ(h->bytes("links\\a.lnk"), aBytes);
+
+    ASSERT_TRUE(Journal_prune(1, &why)) << why;
+    ASSERT_TRUE(Journal_load(&journal, &why)) << why;
+    ASSERT_EQ(journal.batches.size(), 1u);
+    EXPECT_EQ(journal.batches[0].info.kind, Journal_Undo);
+    EXPECT_EQ(journal.batches[0].entries.size(), 2u);
+    EXPECT_EQ(journal.damagedBytes, 0u);
 }
 
 namespace {

@@ -50,6 +50,10 @@ public:
     void remove(const std::string& rel) override { std::filesystem::remove(host(rel)); }
     void makeReadOnly(const std::string& rel) override { chmod(host(rel).c_str(), 0444); }
     std::string bytes(const std::string& rel) override { return slurp(host(rel)); }
+    void write(const std::string& rel, const std::string& bytes) override
+    {
+        std::ofstream(host(rel), std::ios::binary | std::ios::trunc) << bytes;
+    }
     std::string targetOf(const std::string& rel) override
     {
         const std::string shortcut = root() + "\\" + rel;

@@ -10,6 +10,7 @@
 #include "errors/TryStack.h"
 #include "errors/Errors.h"
 #include "platform/qt/QtListBox.h"
+#include "tests/TestEntry.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -139,3 +140,6 @@ private:
 
 inline QString u8(const char* s) { return QString::fromUtf8(s); }
 inline QString u8(const std::string& s) { return QString::fromStdString(s); }
+// A row of the list (tests/TestEntry.h) as the Qt widgets hold it; named apart from entry(),
+// which two literals would make ambiguous.
+inline QString qtEntry(const QString& rel, const QString& target) { return rel + u8(TestEntry_arrow) + target; }

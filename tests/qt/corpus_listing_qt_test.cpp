@@ -137,7 +137,7 @@ private slots:
         QStringList expected, listed = h.entries();
         for (const CorpusRow& r : CorpusListing_parse(shared))
             if (!r.target.empty())
-                expected << QString::fromStdString(r.name) + u8(" → ") + QString::fromStdString(r.target);
+                expected << u8(entry(r.name, r.target));
         expected.sort();
         listed.sort();
         QVERIFY(expected.size() > 100);

@@ -2,8 +2,8 @@
 // order and mnemonics, caption, window buttons and icon, the keyboard rules for Enter and Esc,
 // texts set by the program notifying, the default button moved by Tab and clicks, the list's
 // sort order, drops, message boxes and the error report's windows. The behaviours every host
-// shares (start state, fix-button rule, closing) are the dialog suite's (tests/dialog),
-// run on this host as dialog_suite_qt.
+// shares (start state, fix-button rule, closing, the list's menu and its undo) are the dialog
+// suite's (tests/dialog), run on this host as dialog_suite_qt.
 #include "HostServices.h"
 #include "QtTestSupport.h"
 #include "app/PathmendApp.h"

@@ -18,7 +18,6 @@
 #include "platform/posix/PosixFs.h"
 
 namespace {
-QString entry(const QString& rel, const QString& target) { return rel + u8(" → ") + target; }
 QString unusable(const QString& host)
 {
     return host + u8(" は Windows のパスにできないため、使えません。どのドライブにも入っていないか、パスが 259 バイトを超えます。");
@@ -121,7 +120,7 @@ private slots:
         h->dlg.reset();
         QVERIFY(h->open((h->services->drive.c / "my links").string()));
         QCOMPARE(h->text(IDC_FOLDER_EDIT), u8("C:\\my links"));
-        QCOMPARE(h->entries(), QStringList{entry("a.lnk", "C:\\old\\a.txt")});
+        QCOMPARE(h->entries(), QStringList{qtEntry("a.lnk", "C:\\old\\a.txt")});
         QCOMPARE(h->text(IDC_COUNT_LABEL), u8("1個のショートカットが見つかりました。"));
         QCOMPARE(h->text(IDC_BEFORE_EDIT), u8("C:\\old"));
         QCOMPARE(h->focusId(), IDC_AFTER_EDIT);
@@ -134,7 +133,8 @@ private slots:
         h->click(IDC_SUBFOLDERS_CHECK);
         h->boxes.clear();
         drop({urlOf(h->services->drive.c / "my links" / "a.lnk")});
-        QCOMPARE(h->entries(), (QStringList{entry("a.lnk", "C:\\old\\a.txt"), entry("sub\\b.lnk", "C:\\old\\b.txt")}));
+        QCOMPARE(h->entries(),
+                 (QStringList{qtEntry("a.lnk", "C:\\old\\a.txt"), qtEntry("sub\\b.lnk", "C:\\old\\b.txt")}));
         QCOMPARE(h->list()->curSel(), -1);
         QCOMPARE(h->text(IDC_BEFORE_EDIT), QString());
     }
@@ -155,7 +155,7 @@ private slots:
         QCOMPARE(titles, std::vector<std::string>{"ショートカットが入っているフォルダ"});
         QCOMPARE(starts, std::vector<std::string>{docs.string()});
         QCOMPARE(h->text(IDC_FOLDER_EDIT), QStringLiteral("C:\\my links"));
-        QCOMPARE(h->entries(), QStringList{entry("a.lnk", "C:\\old\\a.txt")});
+        QCOMPARE(h->entries(), QStringList{qtEntry("a.lnk", "C:\\old\\a.txt")});
         QCOMPARE(h->text(IDC_AFTER_EDIT), QStringLiteral("C:\\old"));
         QVERIFY(h->boxes.empty());
 
@@ -342,7 +342,7 @@ private slots:
         QVERIFY2(h->boxes.empty(), qPrintable(h->boxTexts().join('|')));
         QCOMPARE(h->text(IDC_FOLDER_EDIT), QStringLiteral("C:\\my links"));
         QCOMPARE(h->dlg->m_folderPath, std::string("C:\\my links"));
-        QCOMPARE(h->entries(), QStringList{entry("a.lnk", "C:\\old\\a.txt")});
+        QCOMPARE(h->entries(), QStringList{qtEntry("a.lnk", "C:\\old\\a.txt")});
 
         h->listFolder("/usr/share");
         QCOMPARE(h->boxTexts(), QStringList{unusable("/usr/share")});
@@ -369,7 +369,7 @@ private slots:
         drop({QUrl::fromLocalFile(first), urlOf(h->services->drive.c / "my links" / "a.lnk")});
         QCOMPARE(h->boxTexts(), QStringList{unusable(first)});
         QCOMPARE(h->text(IDC_FOLDER_EDIT), QStringLiteral("C:\\other"));
-        QCOMPARE(h->entries(), QStringList{entry("o.lnk", "C:\\old\\o.txt")});
+        QCOMPARE(h->entries(), QStringList{qtEntry("o.lnk", "C:\\old\\o.txt")});
     }
 
     // A folder chosen in the browser outside every drive leaves the field and the list as they
@@ -383,7 +383,7 @@ private slots:
         h->click(IDC_TREE_BUTTON);
         QCOMPARE(h->boxTexts(), QStringList{unusable("/usr/share")});
         QCOMPARE(h->text(IDC_FOLDER_EDIT), QStringLiteral("C:\\other"));
-        QCOMPARE(h->entries(), QStringList{entry("o.lnk", "C:\\old\\o.txt")});
+        QCOMPARE(h->entries(), QStringList{qtEntry("o.lnk", "C:\\old\\o.txt")});
     }
 };
 

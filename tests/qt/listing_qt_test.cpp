@@ -15,7 +15,6 @@
 namespace {
 const char* const kNotFound = "指定のフォルダが見つかりません。";
 QString found(int n) { return u8("%1個のショートカットが見つかりました。").arg(n); }
-QString entry(const QString& rel, const QString& target) { return rel + u8(" → ") + target; }
 
 // The texts a label had each time it was painted.
 class PaintedTexts : public QObject {
@@ -63,10 +62,10 @@ private slots:
         // "_"), A.LNK before b.lnk before B_2.lnk whatever their case, Latin before kana,
         // hiragana before katakana.
         const QStringList expected{
-            entry(".lnk", "C:\\t\\6\\f6.txt"),     entry("_under.lnk", "C:\\t\\0\\f0.txt"),
-            entry("A.LNK", "C:\\t\\2\\f2.txt"),    entry("b.lnk", "C:\\t\\1\\f1.txt"),
-            entry("B_2.lnk", "C:\\t\\7\\f7.txt"),  entry("z.Lnk", "C:\\t\\5\\f5.txt"),
-            entry(u8("あいう.lnk"), "C:\\t\\3\\f3.txt"), entry(u8("カタ.lnk"), "C:\\t\\4\\f4.txt"),
+            qtEntry(".lnk", "C:\\t\\6\\f6.txt"),           qtEntry("_under.lnk", "C:\\t\\0\\f0.txt"),
+            qtEntry("A.LNK", "C:\\t\\2\\f2.txt"),          qtEntry("b.lnk", "C:\\t\\1\\f1.txt"),
+            qtEntry("B_2.lnk", "C:\\t\\7\\f7.txt"),        qtEntry("z.Lnk", "C:\\t\\5\\f5.txt"),
+            qtEntry(u8("あいう.lnk"), "C:\\t\\3\\f3.txt"), qtEntry(u8("カタ.lnk"), "C:\\t\\4\\f4.txt"),
         };
 
         h->listFolder("C:\\links");
@@ -82,7 +81,7 @@ private slots:
             discovered << u8(std::string(p.get()).substr(std::string("C:\\links\\").size()));
         QStringList listed;
         for (const QString& e : h->entries())
-            listed << e.section(u8(" → "), 0, 0);
+            listed << e.section(u8(TestEntry_arrow), 0, 0);
         QVERIFY2(discovered != listed, "the search found the names in the list's order; the tie is not tested");
         QStringList sortedDiscovered = discovered, sortedListed = listed;
         sortedDiscovered.sort();
@@ -91,7 +90,7 @@ private slots:
 
         // 1009 is ticked: the first entry is selected and its folder fills both fields.
         QCOMPARE(h->list()->curSel(), 0);
-        const QString firstFolder = expected[0].section(u8(" → "), 1).section('\\', 0, -2);
+        const QString firstFolder = expected[0].section(u8(TestEntry_arrow), 1).section('\\', 0, -2);
         QCOMPARE(h->text(IDC_BEFORE_EDIT), firstFolder);
         QCOMPARE(h->text(IDC_AFTER_EDIT), firstFolder);
         QCOMPARE(h->focusId(), IDC_AFTER_EDIT);
@@ -100,7 +99,7 @@ private slots:
 
         for (int row = h->list()->count() - 1; row >= 0; --row) {
             h->clickRow(row);
-            const QString target = h->entries()[row].section(u8(" → "), 1);
+            const QString target = h->entries()[row].section(u8(TestEntry_arrow), 1);
             const QString folder = target.section('\\', 0, -2);
             QCOMPARE(h->list()->curSel(), row);
             QCOMPARE(h->text(IDC_BEFORE_EDIT), folder);
@@ -168,21 +167,21 @@ private slots:
         QCOMPARE(h->list()->curSel(), 0);
         QCOMPARE(h->text(IDC_BEFORE_EDIT), QStringLiteral("C:\\old"));
         for (const QString& e : h->entries())
-            QCOMPARE(e.section(u8(" → "), 1), QStringLiteral("C:\\old\\a.txt"));
+            QCOMPARE(e.section(u8(TestEntry_arrow), 1), QStringLiteral("C:\\old\\a.txt"));
 
         // The next listing starts from an empty list and works; a subtree listing walks into a
         // folder named old.lnk and takes no folder as a candidate.
         h->boxes.clear();
         h->listFolder("C:\\good");
         QVERIFY(h->boxes.empty());
-        QCOMPARE(h->entries(), QStringList{entry("g.lnk", "C:\\old\\g.txt")});
+        QCOMPARE(h->entries(), QStringList{qtEntry("g.lnk", "C:\\old\\g.txt")});
         QCOMPARE(h->dlg->m_shortcutPaths.size(), size_t(1));
         if (folderNamedLnk) {
             h->type(IDC_FOLDER_EDIT, "C:\\bad");
             h->click(IDC_SUBFOLDERS_CHECK);
             QVERIFY2(h->boxes.empty(), qPrintable(h->boxTexts().join('|')));
             QCOMPARE(h->dlg->m_shortcutCount, 4);
-            QVERIFY(h->entries().contains(entry("old.lnk\\inside.lnk", "C:\\old\\in.txt")));
+            QVERIFY(h->entries().contains(qtEntry("old.lnk\\inside.lnk", "C:\\old\\in.txt")));
         }
     }
 
@@ -264,7 +263,7 @@ private slots:
         }
         h->listFolder("C:\\links");
         QCOMPARE(h->boxTexts(), QStringList{u8("C:\\links\\" + longName + " が開けません")});
-        QCOMPARE(h->entries(), (QStringList{entry("a.lnk", "C:\\old\\a.txt"), entry("z.lnk", "C:\\old\\z.txt")}));
+        QCOMPARE(h->entries(), (QStringList{qtEntry("a.lnk", "C:\\old\\a.txt"), qtEntry("z.lnk", "C:\\old\\z.txt")}));
         QCOMPARE(h->dlg->m_shortcutCount, 2);
         QCOMPARE(h->text(IDC_COUNT_LABEL), found(2));
     }

@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 
 namespace {
-QString entry(const QString& rel, const QString& target) { return rel + u8(" → ") + target; }
 
 std::string targetOf(const char* shortcut)
 {
@@ -120,7 +119,7 @@ private slots:
             expected << u8("%1 個のショートカットはリンク先が見つからないために変更しませんでした。\r\nC:\\links\\one.lnk など").arg(missing);
         QCOMPARE(h->boxTexts(), expected);
         QCOMPARE(u8(targetOf("C:\\links\\one.lnk")), result);
-        QCOMPARE(h->entries(), QStringList{entry("one.lnk", result)});
+        QCOMPARE(h->entries(), QStringList{qtEntry("one.lnk", result)});
     }
 
 };

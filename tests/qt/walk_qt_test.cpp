@@ -16,7 +16,6 @@
 
 namespace {
 QString found(int n) { return u8("%1個のショートカットが見つかりました。").arg(n); }
-QString entry(const QString& rel, const QString& target) { return rel + u8(" → ") + target; }
 
 // Lines pathmend-cli prints for a listing, and its exit status.
 std::pair<long, int> cliListLines(const std::string& folder)
@@ -60,7 +59,7 @@ class WalkQtTest : public QObject {
         h->boxes.clear();
         h->listFolder("C:\\ok");
         QVERIFY2(h->boxes.empty(), qPrintable(h->boxTexts().join('|')));
-        QCOMPARE(h->entries(), QStringList{entry("o.lnk", "C:\\old\\o.txt")});
+        QCOMPARE(h->entries(), QStringList{qtEntry("o.lnk", "C:\\old\\o.txt")});
         QCOMPARE(h->text(IDC_COUNT_LABEL), found(1));
         QCOMPARE(h->text(IDC_AFTER_EDIT), QStringLiteral("C:\\old"));
     }
@@ -118,7 +117,7 @@ private slots:
         QVERIFY(!first.isEmpty());
         QStringList expected;
         for (const QString& name : first)
-            expected << entry(name, "C:\\old\\" + name + ".txt");
+            expected << qtEntry(name, "C:\\old\\" + name + ".txt");
         expected.sort();
         h->type(IDC_BEFORE_EDIT, "kept");
         h->listFolder("C:\\t");
@@ -152,7 +151,7 @@ private slots:
         std::ofstream(h->services->drive.c / "t" / bad.toStdString()) << "no shortcut";
         QStringList expected;
         for (const QString& name : first.mid(0, first.size() - 1))
-            expected << entry(name, "C:\\old\\" + name + ".txt");
+            expected << qtEntry(name, "C:\\old\\" + name + ".txt");
         expected.sort();
         h->listFolder("C:\\t");
         QCOMPARE(h->boxTexts(),
@@ -173,7 +172,7 @@ private slots:
         std::filesystem::copy_file(h->services->drive.c / "t/ok.lnk", h->services->drive.c / "t/sub/a\\b.lnk",
                                    std::filesystem::copy_options::none);
         h->listFolder("C:\\t");
-        QCOMPARE(h->entries(), QStringList{entry("ok.lnk", "C:\\old\\ok.txt")});
+        QCOMPARE(h->entries(), QStringList{qtEntry("ok.lnk", "C:\\old\\ok.txt")});
         QCOMPARE(h->boxTexts(), QStringList{u8("C:\\t\\sub\\a\\b.lnk が開けません (name Windows forbids)")});
         QCOMPARE(h->text(IDC_COUNT_LABEL), found(1));
         listsNormallyAfterwards();

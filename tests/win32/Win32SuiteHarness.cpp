@@ -125,6 +125,7 @@ public:
     void remove(const std::string& rel) override { DeleteFileW(wpath(host(rel)).c_str()); }
     void makeReadOnly(const std::string& rel) override { TempFolder::setAttributes(host(rel), FILE_ATTRIBUTE_READONLY); }
     std::string bytes(const std::string& rel) override { return TempFolder::readFile(host(rel)); }
+    void write(const std::string& rel, const std::string& bytes) override { TempFolder::writeFile(host(rel), bytes); }
     std::string targetOf(const std::string& rel) override
     {
         const std::string t = Win32DialogHarness::targetOf(host(rel));

@@ -11,6 +11,7 @@
 // host reads those bytes as its own, as Windows does (É, 0xC9, is the half-width ﾉ), where a
 // UTF-8 host must guess and confirms its guess against the file's UTF-16 names. Such an entry
 // keeps every ASCII character of the CLI's target in its place.
+#include "tests/TestEntry.h"
 #include "tests/cli/CorpusListing.h"
 #include "tests/lnk/LnkTestSupport.h"
 #include "tests/win32/Win32DialogHarness.h"
@@ -60,13 +61,13 @@ std::u16string utf16Of(const std::string& utf8)
     return std::u16string(w.begin(), w.end());
 }
 
-// entry ("name → target", UTF-8) is the CLI's target read in another single-byte code page.
-bool sameBytesOtherCodePage(const std::string& entry, const CorpusRow& r)
+// listedAs ("name → target", UTF-8) is the CLI's target read in another single-byte code page.
+bool sameBytesOtherCodePage(const std::string& listedAs, const CorpusRow& r)
 {
-    const std::string head = r.name + " → ";
-    if (entry.compare(0, head.size(), head) != 0)
+    const std::string head = entry(r.name, "");
+    if (listedAs.compare(0, head.size(), head) != 0)
         return false;
-    std::u16string got = utf16Of(entry.substr(head.size())), want = utf16Of(r.target);
+    std::u16string got = utf16Of(listedAs.substr(head.size())), want = utf16Of(r.target);
     if (got.size() != want.size() || got == want)
         return false;
     for (size_t i = 0; i < got.size(); ++i)
@@ -104,7 +105,7 @@ TEST(CorpusListingWin32, theDialogListsTheCorpusAsTheCliDoes)
         const std::wstring from = wideOfUtf8(lnktest::fixtureDir() + "/" + r.source);
         ASSERT_TRUE(CopyFileW(from.c_str(), wpath(folder.file(r.name)).c_str(), TRUE)) << r.source;
         if (!r.target.empty() && spellable(r.target))
-            expected.push_back(r.name + " → " + r.target);
+            expected.push_back(entry(r.name, r.target));
         else if (!r.target.empty())
             unspellable.push_back(r);
     }
@@ -113,11 +114,11 @@ TEST(CorpusListingWin32, theDialogListsTheCorpusAsTheCliDoes)
     EXPECT_TRUE(h.boxTexts().empty()) << (h.boxTexts().empty() ? "" : h.boxTexts()[0]);
     std::vector<std::string> listed;
     for (const std::string& e : h.entries()) {
-        std::string entry = utf8OfActive(e);
+        const std::string listedAs = utf8OfActive(e);
         if (std::none_of(unspellable.begin(), unspellable.end(), [&](const CorpusRow& r) {
-                return entry == r.name + " → " + r.target || sameBytesOtherCodePage(entry, r);
+                return listedAs == entry(r.name, r.target) || sameBytesOtherCodePage(listedAs, r);
             }))
-            listed.push_back(entry);
+            listed.push_back(listedAs);
     }
     std::sort(expected.begin(), expected.end());
     std::sort(listed.begin(), listed.end());

@@ -2,8 +2,10 @@
 // through the dialog manager, the running count painted during a long listing, a drop of
 // Explorer's block, Esc and the close box, the Explorer button's command line, and names in
 // Japanese and other scripts listed and fixed through the W calls. The behaviours every host
-// shares (start state, fix-button and default-button rules, listing, fix and its messages) are
-// the dialog suite's (tests/dialog), run on this host as dialog_suite_win32.
+// shares (start state, fix-button and default-button rules, listing, fix and its messages, the
+// list's menu and its undo) are the dialog suite's (tests/dialog), run on this host as
+// dialog_suite_win32.
+#include "tests/TestEntry.h"
 #include "tests/shell/SlowLinkService.h"
 #include "tests/win32/Win32DialogHarness.h"
 
@@ -15,7 +17,11 @@
 #include <cstring>
 
 namespace {
-std::string entry(const std::string& rel, const std::string& target) { return rel + cp(" → ") + target; }
+// A row of the list in the active code page, as the dialog holds it.
+std::string hostEntry(const std::string& rel, const std::string& target)
+{
+    return entry(rel, target, cp(TestEntry_arrow));
+}
 
 class Win32Dialog : public ::testing::Test {
 protected:
@@ -183,7 +189,7 @@ TEST_F(Win32Dialog, ListsAndFixesShortcutsWithJapaneseAndOtherNames)
     for (const std::string& n : names) {
         TempFolder::writeFile(newRoot + "\\" + n + ".txt", "n");
         ASSERT_TRUE(h.link(links + "\\" + n + ".lnk", oldRoot + "\\" + n + ".txt")) << n;
-        expected.push_back(entry(n + ".lnk", oldRoot + "\\" + n + ".txt"));
+        expected.push_back(hostEntry(n + ".lnk", oldRoot + "\\" + n + ".txt"));
     }
 
     h.listFolder(links);
@@ -220,7 +226,7 @@ TEST_F(Win32Dialog, RetargetsToANameOutsideTheAnsiCodePage)
     ASSERT_TRUE(h.link(links + cp("\\Café.lnk"), oldRoot + rest));
 
     h.listFolder(links);
-    EXPECT_EQ(h.entries(), std::vector<std::string>{entry(cp("Café.lnk"), oldRoot + rest)});
+    EXPECT_EQ(h.entries(), std::vector<std::string>{hostEntry(cp("Café.lnk"), oldRoot + rest)});
     h.clickRow(0);
     EXPECT_EQ(h.text(IDC_BEFORE_EDIT), oldRoot + cp("\\Café"));
     h.type(IDC_BEFORE_EDIT, oldRoot);
@@ -229,5 +235,5 @@ TEST_F(Win32Dialog, RetargetsToANameOutsideTheAnsiCodePage)
     h.click(IDOK);
     EXPECT_EQ(h.boxTexts(), std::vector<std::string>{cp("1 個のショートカットを変更しました。")});
     EXPECT_EQ(h.targetOf(links + cp("\\Café.lnk")), newRoot + rest);
-    EXPECT_EQ(h.entries(), std::vector<std::string>{entry(cp("Café.lnk"), newRoot + rest)});
+    EXPECT_EQ(h.entries(), std::vector<std::string>{hostEntry(cp("Café.lnk"), newRoot + rest)});
 }
