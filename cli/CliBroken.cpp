@@ -8,9 +8,8 @@
 #include "cli/CliLanguage.h"
 #include "cli/CliPaths.h"
 #include "cli/CliProgress.h"
+#include "cli/CliHost.h"
 #include "pathfs/FileSys.h"
-#include "platform/posix/PosixFolderMemo.h"
-#include "platform/posix/PosixPlaceProbe.h"
 #include "text/CodePage.h"
 
 #include <algorithm>
@@ -20,16 +19,14 @@
 namespace {
 // "not mapped" (no drive or share by that name), "did not answer" (mounted, silent) and "gone"
 // (mounted, its server gone) are told apart: each asks something else of the administrator.
-std::string whyNot(const PosixPlace_Answer& a, const std::string& place, int timeoutMs)
+std::string whyNot(const CliPlace_Answer& a, const std::string& place, int timeoutMs)
 {
     char utf8[600];
     std::string name = CodePage_toUtf8(place.c_str(), utf8, sizeof utf8) ? utf8 : place;
     bool drive = place.size() == 2;
-    if (a.state == PosixPlace_NotMapped)
+    if (a.state == CliPlace_NotMapped)
         return TextCatalogue_fill(drive ? TEXT_T("drive %s is not mapped here") : TEXT_T("share %s is not mapped here"), {name});
-    if (a.state == PosixPlace_Silent)
-        return PosixPlace_why(a.state, name, {}, 0, timeoutMs);
-    return PosixPlace_why(a.state, name, a.mount, a.err, timeoutMs);
+    return CliPlatform_get().placeWhy(a, name, timeoutMs);
 }
 
 
@@ -65,12 +62,12 @@ bool CliBroken_scan(const CliArgs& args, CliBrokenScan* out, const CliListing_Li
     std::vector<std::string> placeOf(entries.size()), places;
     std::map<std::string, size_t> index;
     for (size_t i = 0; i < entries.size(); ++i) {
-        placeOf[i] = PosixPlace_of(entries[i].target.c_str());
+        placeOf[i] = CliPlatform_get().placeOf(entries[i].target);
         if (!placeOf[i].empty() && index.emplace(placeOf[i], places.size()).second)
             places.push_back(placeOf[i]);
     }
-    std::vector<PosixPlace_Answer> states = PosixPlace_probe(places, args.timeoutMs);
-    const PosixFolderMemo_Scope memo; // nothing is written: each target's folder is looked at once
+    std::vector<CliPlace_Answer> states = CliPlatform_get().probe(places, args.timeoutMs);
+    const auto memo = CliPlatform_get().readOnlyMemo(); // nothing is written: each target's folder is looked at once
     CliProgress progress(TEXT_N("checking"), entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
         progress.step(entries.path(i));
@@ -80,7 +77,7 @@ bool CliBroken_scan(const CliArgs& args, CliBrokenScan* out, const CliListing_Li
         if (b.place.empty()) {
             b.kind = CliBroken_Unreachable;
             b.why = TEXT_T("the target names no drive or share");
-        } else if (const PosixPlace_Answer& st = states[index[b.place]]; st.state != PosixPlace_Answers) {
+        } else if (const CliPlace_Answer& st = states[index[b.place]]; st.state != CliPlace_Answers) {
             b.kind = CliBroken_Unreachable;
             std::string spelled; // the place as this target spells it, for the message
             CliPath_split(entries[i].target, &spelled, false);

@@ -1,7 +1,7 @@
 // The broken shortcuts of a listing, as check reports them and suggest repairs them: each whose
 // target is not there, told apart as missing (its drive or share answers, the file is gone) or
 // unreachable (the drive or share is not mapped here, or did not answer in time). Each drive and
-// share is asked once, all of them at once (PosixPlaceProbe.h); a target is looked at only when
+// share is asked once, all of them at once (the host's probe, CliPlatform.h); a target is looked at only when
 // its place answered, so that no call can hang on a share that does not.
 #pragma once
 #include "cli/CliArgs.h"

@@ -5,7 +5,7 @@
 #include "text/TextCatalogue.h"
 
 #include "pathfs/FileX.h"
-#include "platform/posix/PosixPlaceProbe.h"
+#include "cli/CliPlatform.h"
 #include "text/CodePage.h"
 
 #include <map>
@@ -29,7 +29,7 @@ std::vector<CliCheck_Fix> CliCheck_applyRules(const CliArgs& args, const CPathme
             f.why = TEXT_N("the new target would be longer than a path");
             continue;
         }
-        const std::string place = PosixPlace_of(f.newTarget.c_str());
+        const std::string place = CliPlatform_get().placeOf(f.newTarget);
         if (place.empty()) {
             f.why = TEXT_N("the new target names no drive or share");
             continue;
@@ -39,16 +39,16 @@ std::vector<CliCheck_Fix> CliCheck_applyRules(const CliArgs& args, const CPathme
             places.push_back(place);
         placeOf[i] = it->second;
     }
-    const std::vector<PosixPlace_Answer> states = PosixPlace_probe(places, args.timeoutMs);
+    const std::vector<CliPlace_Answer> states = CliPlatform_get().probe(places, args.timeoutMs);
     for (size_t i = 0; i < out.size(); ++i) {
         if (placeOf[i] == SIZE_MAX)
             continue;
-        const PosixPlace_Answer& a = states[placeOf[i]];
+        const CliPlace_Answer& a = states[placeOf[i]];
         char utf8[600];
         const std::string& place = places[placeOf[i]];
-        if (a.state != PosixPlace_Answers)
-            out[i].why = PosixPlace_why(a.state, CodePage_toUtf8(place.c_str(), utf8, sizeof utf8) ? utf8 : place,
-                                        a.mount, a.err, args.timeoutMs);
+        if (a.state != CliPlace_Answers)
+            out[i].why = CliPlatform_get().placeWhy(a, CodePage_toUtf8(place.c_str(), utf8, sizeof utf8) ? utf8 : place,
+                                                    args.timeoutMs);
         else if (!(out[i].fixes = FileX_exists(out[i].newTarget.c_str())))
             out[i].why = TEXT_N("the new target is not there either");
     }

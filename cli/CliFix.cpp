@@ -9,12 +9,12 @@
 // rewrite in place cut short left half-written get their old images back from the journal
 // (JournalTorn.h; a dry run names them), each on a line of its own: "restored: PATH (why)".
 //
-// A real run's saves are grouped (PosixShellLink.h), and its lines wait for their outcomes
+// A real run's saves are grouped (the host's, CliPlatform.h), and its lines wait for their outcomes
 // (CliFixLines.h). A group holds at most 1000 shortcuts, fewer where the limit of open files is
 // lower (each holds its old file and its new image open until the commit). The new targets of
 // the shortcuts just ahead are stat'ed on the host's workers while the fix goes on, where the
-// folder lies on a share, and so are the shortcuts' own reads for their loads (PosixShellLink.h:
-// each load of a shortcut there costs several round trips, which would otherwise wait in turn).
+// folder lies on a share, and so are the shortcuts' own reads for their loads (each load of a
+// shortcut there costs several round trips, which would otherwise wait in turn).
 //
 // The pairs are a set (CliRules.h): the one typed, or a rules file's, whose every shortcut takes
 // the pair with the longest before that begins its target; either way one walk, one batch and
@@ -37,20 +37,10 @@
 #include "journal/JournalStore.h"
 #include "journal/JournalWrite.h"
 #include "pathfs/StrX.h"
-#include "platform/posix/PosixFileInPlace.h"
-#include "platform/posix/PosixFileTemp.h"
-#include "platform/posix/PosixFs.h"
-#include "platform/posix/PosixShellLink.h"
-#include "platform/posix/PosixTargetAhead.h"
 #include "shell/WinXShortcut.h"
 #include "text/CodePage.h"
 
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,21 +54,17 @@ namespace {
 // mapped once: on a share every look the mapping makes at the disk is a round trip.
 void removeStaleTemps(const CliListing& listing)
 {
-    PosixFile_tempKey(); // the key of their names, asked here on the main thread before any worker
-    char host[4096], folder[StrX_PathMax];
-    std::string last;
+    char folder[StrX_PathMax];
+    std::vector<std::string> folders;
     for (const CliEntry& e : listing.entries) {
-        if (e.path.size() >= sizeof folder || !*StrX_copyParentPath(folder, e.path.c_str()) || last == folder)
+        if (e.path.size() >= sizeof folder || !*StrX_copyParentPath(folder, e.path.c_str()) ||
+            (!folders.empty() && folders.back() == folder))
             continue;
-        last = folder;
-        if (PosixFs_toHostPath(folder, host, sizeof host))
-            PosixFile_removeStaleTempsOnce(host);
+        folders.push_back(folder);
     }
+    CliPlatform_get().prepareFolders(folders);
 }
 
-// Shortcuts per group: each holds up to three files open until its group is committed (the old
-// file, its image beside and, where it is the only one of its folder, the folder), and its old
-// file until the next group's commit has seen it closed (PosixFileRewriteGroup.h).
 // The folder's shortcuts left half-written by a rewrite in place cut short, restored first: the
 // listing would read them as whatever their torn bytes say. Their count joins the unopenable
 // where the old image could not be put back.
@@ -86,10 +72,7 @@ void repairTorn(const CliArgs& args, const std::string& folder, CliFixCounts* n)
 {
     // On a local disk every rewrite is a replace: nothing there can be torn, and the journal,
     // which may be hundreds of megabytes, is not read for it.
-    char host[4096];
-    char resolved[PATH_MAX];
-    if (PosixFs_toHostPath(folder.c_str(), host, sizeof host) && realpath(host, resolved) &&
-        !PosixFile_mayHoldInPlaceRewrites(resolved, args.subfolders))
+    if (!CliPlatform_get().mayHoldTorn(folder, args.subfolders))
         return;
     std::string why;
     for (const Journal_UndoItem& item : Pathmend_repairTorn(folder, args.dryRun, &why)) {
@@ -109,28 +92,10 @@ void repairTorn(const CliArgs& args, const std::string& folder, CliFixCounts* n)
                                 {CliTr(why.c_str())}).c_str());
 }
 
-size_t groupLimit()
-{
-    struct rlimit r;
-    rlim_t open = getrlimit(RLIMIT_NOFILE, &r) == 0 ? r.rlim_cur : 1024;
-    return open == RLIM_INFINITY ? 1000 : std::clamp<size_t>(open > 128 ? (open - 128) / 4 : 1, 1, 1000);
-}
-
-// Shortcuts whose new targets are stat'ed ahead of the one being fixed (PosixTargetAhead.h):
+// Shortcuts whose new targets are stat'ed ahead of the one being fixed (the host's wantTarget):
 // enough to keep the workers busy across a share's round trips, few enough that an answer is
 // at most that many shortcuts old when it is used.
 constexpr size_t kTargetsAhead = 64;
-// Loads read ahead of the one being fixed: two in flight per reading thread.
-constexpr size_t kReadsAhead = 2 * PosixShellLink_ReadAheadThreads;
-
-// Whether the folder lies on a file system without a block device of its own (a share, FUSE),
-// where each stat waits for a round trip: only there is asking ahead worth a hand-off to a thread.
-bool onShare(const std::string& folder)
-{
-    char host[4096];
-    struct stat st;
-    return PosixFs_toHostPath(folder.c_str(), host, sizeof host) && stat(host, &st) == 0 && major(st.st_dev) == 0;
-}
 
 // The new target the retarget rule will ask about for entry i, from the target the listing read.
 void wantTargetAhead(const CPathmendRules& rules, const CliListing& listing, size_t i)
@@ -145,7 +110,7 @@ void wantTargetAhead(const CPathmendRules& rules, const CliListing& listing, siz
     const Pathmend_Pair& p = rules.pairs()[size_t(pair)];
     const std::string target = p.after + oldTarget.substr(p.before.size());
     if (target.size() < StrX_PathMax && target.find("..") == std::string::npos) // as FileX_exists screens
-        PosixTargetAhead_want(target);
+        CliPlatform_get().wantTarget(target);
 }
 
 void fixOne(const CliArgs& args, const CPathmendRules& rules, WinX_ShortcutLink* link, const CliEntry& e,
@@ -162,13 +127,13 @@ void fixOne(const CliArgs& args, const CPathmendRules& rules, WinX_ShortcutLink*
             options.workingDir = args.alsoWorkingDir;
             options.iconFile = args.alsoIcon;
             Pathmend_Moved moved;
-            const uint64_t queuedBefore = PosixShellLink_lastTicket();
+            const uint64_t queuedBefore = CliPlatform_get().lastTicket();
             Pathmend_Outcome o = Pathmend_retargetByRules(link, e.path.c_str(), rules, newTarget, oldTarget, true,
                                                           options, &moved, &pair);
             CliEntry now = e;
             now.target = oldTarget;
             if (o == Pathmend_Changed) {
-                const uint64_t ticket = PosixShellLink_lastTicket();
+                const uint64_t ticket = CliPlatform_get().lastTicket();
                 lines->add({CliFixLine::Changed,
                             now,
                             newTarget,
@@ -340,7 +305,8 @@ int Cli_fix(const CliArgs& args)
     CliFixLines lines(args, rules, &n);
     for (const CliUnopenable& u : listing.unopenable)
         lines.add({CliFixLine::Unopenable, {}, "", "", "", u, 0});
-    PosixShellLink_setCheckOnly(args.dryRun);
+    CCliPlatform& host = CliPlatform_get();
+    host.setCheckOnly(args.dryRun);
     if (!args.dryRun)
         removeStaleTemps(listing);
     char newTarget[StrX_PathMax];
@@ -348,14 +314,16 @@ int Cli_fix(const CliArgs& args)
     if (!args.dryRun)
         batch.emplace(batchInfo(args, rules, folder));
     if (!args.dryRun)
-        PosixShellLink_beginGroup(groupLimit());
+        host.beginGroup(host.groupLimit());
     WinX_ShortcutLink link;
     WinX_openShortcutLink(&link);
     size_t taken = 0;
     {
         CliProgress progress(TEXT_N("fixing"), listing.entries.size());
         // On a local disk nothing is asked ahead: a stat there costs less than waking a worker.
-        const bool askAhead = onShare(folder);
+        const bool askAhead = host.asksAhead(folder);
+        // Loads read ahead of the one being fixed, as many as the host keeps in flight.
+        const size_t readsAhead = host.readsAhead();
         const WinX_ListingHold hold;
         size_t asked = 0, read = 0;
         for (size_t i = 0; i < listing.entries.size(); ++i, ++taken) {
@@ -365,16 +333,16 @@ int Cli_fix(const CliArgs& args)
                 wantTargetAhead(rules, listing, asked);
             // Each folder decides how its reads go ahead (on threads on a share, in batches on a
             // local disk); the listing found each entry a regular file, so its read opens it at once.
-            for (; read < listing.entries.size() && read < i + kReadsAhead; ++read)
-                PosixShellLink_readAhead(std::string(listing.entries.path(read)).c_str(), true);
+            for (; read < listing.entries.size() && read < i + readsAhead; ++read)
+                host.readAhead(std::string(listing.entries.path(read)));
             fixOne(args, rules, &link, listing.entries[i], newTarget, &lines);
             progress.step(listing.entries.path(i));
         }
     }
-    PosixTargetAhead_clear();
+    host.clearTargets();
     // Also when stopped: the open group is committed whole, its images beside renamed or removed.
     if (!args.dryRun)
-        PosixShellLink_endGroup();
+        host.endGroup();
     lines.print();
     const bool stopped = taken < listing.entries.size();
     // The lines are the outcomes: a shortcut is counted changed only once its rename was made,

@@ -3,8 +3,8 @@
 
 #include "cli/CliLanguage.h"
 #include "cli/CliOut.h"
+#include "cli/CliHost.h"
 #include "cli/CliReport.h"
-#include "platform/posix/PosixShellLink.h"
 #include "text/CodePage.h"
 
 #include <cstdio>
@@ -50,8 +50,8 @@ void CliFixLines::add(CliFixLine line)
 
 void CliFixLines::print()
 {
-    for (PosixShellLink_Settled& s : PosixShellLink_takeSettled())
-        m_settled[s.ticket] = std::move(s.status);
+    for (CliSettled& s : CliPlatform_get().takeSettled())
+        m_settled[s.ticket] = std::move(s);
     while (!m_lines.empty()) {
         CliFixLine& l = m_lines.front();
         if (l.ticket && !settle(&l))
@@ -66,9 +66,9 @@ bool CliFixLines::settle(CliFixLine* l)
     auto it = m_settled.find(l->ticket);
     if (it == m_settled.end())
         return false;
-    if (it->second.result != PosixFile_Ok) {
+    if (!it->second.ok) {
         l->kind = CliFixLine::Unopenable;
-        l->unopenable = {l->entry.path + CP_TEXT(" が開けません"), PosixFile_reasonText(it->second.reason), it->second.message};
+        l->unopenable = {l->entry.path + CP_TEXT(" が開けません"), it->second.refusal.reason, it->second.refusal.detail};
         l->unopenable.path = l->entry.path;
     }
     l->warning = it->second.warning;

@@ -1,5 +1,5 @@
 // The lines pathmend-cli fix prints, one per shortcut that matched (changed, missing) or could
-// not be opened, in the order of the shortcuts. A real fix's saves are grouped (PosixShellLink.h),
+// not be opened, in the order of the shortcuts. A real fix's saves are grouped (CliPlatform.h),
 // so a shortcut whose save was queued is known to be changed only once its group is committed:
 // its line waits for that, and every later line waits for it, so that the output is the one a
 // run of saves made one by one prints. A queued save whose commit failed is told as unopenable,
@@ -9,8 +9,8 @@
 #pragma once
 #include "cli/CliArgs.h"
 #include "cli/CliListing.h"
+#include "cli/CliPlatform.h"
 #include "cli/CliRules.h"
-#include "platform/posix/PosixFileStatus.h"
 
 #include <cstdint>
 #include <deque>
@@ -53,5 +53,5 @@ private:
     const CPathmendRules& m_rules;
     CliFixCounts* m_n;
     std::deque<CliFixLine> m_lines;
-    std::map<uint64_t, PosixFile_Status> m_settled;
+    std::map<uint64_t, CliSettled> m_settled;
 };

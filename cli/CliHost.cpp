@@ -8,12 +8,7 @@
 
 #include "errors/ErrorsSetUp.h"
 #include "journal/JournalStore.h"
-#include "platform/posix/PosixCodePage.h"
-#include "platform/posix/PosixFs.h"
-#include "platform/posix/PosixFsMapNotes.h"
-#include "platform/posix/PosixHost.h"
-#include "platform/posix/PosixPlaceProbe.h"
-#include "platform/posix/PosixShares.h"
+#include "text/CodePage.h"
 
 #include <cstdio>
 #include <cstring>
@@ -21,43 +16,30 @@
 
 namespace {
 Errors_Storage g_errors;
+CCliPlatform* g_platform = nullptr;
 } // namespace
 
-void CliHost_start()
+void CliPlatform_install(CCliPlatform* platform) { g_platform = platform; }
+
+CCliPlatform& CliPlatform_get() { return *g_platform; }
+
+CCliPlatform* CliPlatform_current() { return g_platform; }
+
+void CliHost_startOn(CCliPlatform* platform, const CliArgs* args)
 {
-    PosixHost_compose();
+    CliPlatform_install(platform);
+    if (args)
+        CliProgress_setQuiet(args->quiet);
+    platform->compose(args); // the time-out first, before anything could touch a place
     Errors_setUp(&g_errors, TryStack_throwingCallback);
 }
 
 void CliHost_startLanguage()
 {
-    PosixHost_selectCodePage();
-    CliLanguage_startFromEnvironment();
+    CliLanguage_select(CliPlatform_get().startLanguage(CliLanguage_available()).c_str());
 }
 
-void CliHost_startFor(const CliArgs& args)
-{
-    PosixPlace_setTimeout(args.timeoutMs); // before anything could touch a place
-    CliProgress_setQuiet(args.quiet);
-    CliHost_start();
-    // The spellings the user typed for shares: GVfs's mounts know them only in lower case.
-    std::vector<std::string> typed = args.operands;
-    typed.insert(typed.end(), {args.before, args.after});
-    typed.insert(typed.end(), args.searches.begin(), args.searches.end());
-    for (const std::string& t : typed)
-        CliHost_noteTyped(t);
-}
-
-void CliHost_noteTyped(const std::string& t)
-{
-    char utf8[1024];
-    if (t.size() < 5 || t[0] != '\\' || t[1] != '\\' || !CodePage_toUtf8(t.c_str(), utf8, sizeof utf8))
-        return;
-    std::string s(utf8 + 2);
-    size_t a = s.find('\\'), b = a == std::string::npos ? a : s.find('\\', a + 1);
-    if (a != std::string::npos && a > 0)
-        PosixShares_noteSpelling(s.substr(0, a), s.substr(a + 1, b == std::string::npos ? b : b - a - 1));
-}
+void CliHost_noteTyped(const std::string& text) { CliPlatform_get().noteTyped(text); }
 
 bool CliHost_toWindowsPath(const std::string& operand, std::string* winPath)
 {
@@ -67,12 +49,7 @@ bool CliHost_toWindowsPath(const std::string& operand, std::string* winPath)
         *winPath = s;
         return s.size() < 260;
     }
-    // Host names are UTF-8 on disk whatever the terminal's code page.
-    char utf8[4096], win[260];
-    if (!CodePage_toUtf8(s.c_str(), utf8, sizeof utf8) || !PosixFs_toWindowsPath(utf8, win, sizeof win))
-        return false;
-    *winPath = win;
-    return true;
+    return CliPlatform_get().toWindowsPath(s, winPath);
 }
 
 void CliHost_error(const char* text) { CliOut_line(stderr, "%s", text); }
@@ -104,7 +81,7 @@ void note(const std::string& utf8)
 void noteTable()
 {
     if (g_noted.insert("").second)
-        note(PosixFs_tableDescription());
+        note(CliPlatform_get().tableDescription());
 }
 } // namespace
 
@@ -114,11 +91,11 @@ void CliHost_explainFolder(const std::string& operand)
     bool windowsForm = (operand.size() >= 2 && operand[1] == ':') || (!operand.empty() && operand[0] == '\\');
     if (!windowsForm && !CliHost_toWindowsPath(operand, &win)) {
         char utf8[4096];
-        note(PosixFs_unmappedHostReason(CodePage_toUtf8(operand.c_str(), utf8, sizeof utf8) ? utf8 : operand.c_str()));
+        note(CliPlatform_get().unmappedHostReason(CodePage_toUtf8(operand.c_str(), utf8, sizeof utf8) ? utf8 : operand));
     } else {
         if (win.empty())
             win = operand;
-        std::string reason = PosixFs_unmappedReason(win.c_str());
+        std::string reason = CliPlatform_get().unmappedReason(win);
         char utf8[1024];
         note(!reason.empty() ? reason
                              : TextCatalogue_fill(TEXT_T("%s is not an existing folder"),
@@ -129,7 +106,7 @@ void CliHost_explainFolder(const std::string& operand)
 
 void CliHost_noteMissingTarget(const char* target)
 {
-    std::string reason = PosixFs_unmappedReason(target);
+    std::string reason = CliPlatform_get().unmappedReason(target);
     if (reason.empty() || !g_noted.insert(reason).second)
         return;
     note(reason);
@@ -138,13 +115,13 @@ void CliHost_noteMissingTarget(const char* target)
 
 void CliHost_tellShareChoices()
 {
-    for (const std::string& choice : PosixShares_takeChoices())
+    for (const std::string& choice : CliPlatform_get().takeShareChoices())
         note(choice);
 }
 
 void CliHost_printTable()
 {
-    for (const std::string& line : PosixFs_tableLines()) {
+    for (const std::string& line : CliPlatform_get().tableLines()) {
         std::string text(line.size() * 2 + 1, '\0');
         CliOut_line(stdout, "%s", CodePage_fromUtf8(line.c_str(), text.data(), int(text.size())) ? text.c_str() : line.c_str());
     }

@@ -3,6 +3,7 @@
 // and output in the terminal's code page.
 #pragma once
 #include "cli/CliArgs.h"
+#include "cli/CliPlatform.h"
 #include "cli/CliProgress.h" // every command's long work shows itself
 
 #include <string>
@@ -13,13 +14,19 @@ enum { Cli_ExitOk = 0, Cli_ExitIncomplete = 1, Cli_ExitUsage = 2, Cli_ExitJourna
 // Whether the journal can be used; when not, says why on standard error and that nothing was done.
 bool CliHost_journalUsable();
 
+// Defined by each host's library (clihost/posix/, clihost/win32/): installs that host
+// (CliPlatform.h) and starts it through CliHost_startOn.
 void CliHost_start();
-// The code page and the language of the output (cli/CliLanguage.h), from the environment: the
-// first thing the program does, so that a usage error is already in the user's language.
+// The code page and the language of the output (cli/CliLanguage.h), as the installed host gives
+// them (CCliPlatform::startLanguage): the first thing the program does, so that a usage error is
+// already in the user's language.
 void CliHost_startLanguage();
 // The same for a command line: the time-out of its network places, and the share names it types
 // (FOLDER, --before, --after, --search) as the spellings to keep.
 void CliHost_startFor(const CliArgs& args);
+// The host installed and composed (for a command line where args is given), then the error
+// framework as the dialog sets it up.
+void CliHost_startOn(CCliPlatform* platform, const CliArgs* args);
 // One typed text whose share name (\\SERVER\SHARE...) is a spelling to keep: a rules file's pairs.
 void CliHost_noteTyped(const std::string& text);
 // Which of several mounts of one share was used, for each choice not told yet; on standard error.

@@ -3,7 +3,6 @@
 // shortcut costs a lookup and no conversion.
 #include "cli/CliLanguage.h"
 
-#include "platform/posix/PosixLanguage.h"
 #include "text/CodePage.h"
 #include "text/TextCatalogue.h"
 
@@ -22,7 +21,7 @@ void CliLanguage_select(const char* tag)
     g_japanese = TextCatalogue_select(tag, kCatalogues, sizeof kCatalogues / sizeof *kCatalogues);
 }
 
-void CliLanguage_startFromEnvironment() { CliLanguage_select(PosixLanguage_fromEnvironment({"ja"}).c_str()); }
+std::vector<std::string> CliLanguage_available() { return {"ja"}; }
 
 bool CliLanguage_isJapanese() { return g_japanese; }
 

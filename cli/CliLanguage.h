@@ -1,8 +1,8 @@
 // The language pathmend-cli speaks: Japanese where the user's language is Japanese, else the
 // English its texts are written in. The catalogues are compiled in (po/, text/TextCatalogue.h);
 // a host chooses once at start-up, before the first line is printed: the POSIX host from the
-// environment as gettext reads it (CliLanguage_startFromEnvironment), the Windows host from the
-// user's UI language (CliLanguage_select with its tag, "ja-JP").
+// environment as gettext reads it, the Windows host from the user's UI language ("ja-JP"); either
+// hands its tag to CliLanguage_select (CCliPlatform::startLanguage, CliHost_startLanguage).
 //
 // Every text the program prints is written in English in the source and goes through CliTr
 // there (xgettext's keyword, see po/), or, where it is defined elsewhere (a reason text), is
@@ -14,11 +14,12 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Selects the catalogue of a language tag ("ja", "ja_JP.UTF-8", "ja-JP"; anything else: English).
 void CliLanguage_select(const char* tag);
-// The same from LANGUAGE, LC_ALL, LC_MESSAGES and LANG (platform/posix/PosixLanguage.h).
-void CliLanguage_startFromEnvironment();
+// The languages that have a catalogue ("ja"), for the host to choose among.
+std::vector<std::string> CliLanguage_available();
 // Whether Japanese was selected.
 bool CliLanguage_isJapanese();
 

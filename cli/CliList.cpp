@@ -7,7 +7,6 @@
 #include "cli/CliReport.h"
 
 #include "pathfs/FileX.h"
-#include "platform/posix/PosixFs.h"
 #include "text/CodePage.h"
 
 #include <cstdio>
@@ -16,9 +15,8 @@ bool Cli_folderOperand(const CliArgs& args, std::string* folder)
 {
     // A drive's root counts as a folder to the core whatever the drive; its host folder must be
     // there too, which the first touch of a network drive asks in time.
-    char host[4096];
     if (!CliHost_toWindowsPath(args.operands[0], folder) || !FileX_isFolder(folder->c_str()) ||
-        !PosixFs_toHostPath(folder->c_str(), host, sizeof host)) {
+        !CliPlatform_get().folderReachable(*folder)) {
         CliHost_error(CliTr("The folder given was not found."));
         CliHost_explainFolder(args.operands[0]);
         return false;

@@ -9,7 +9,6 @@
 #include "cli/CliLanguage.h"
 #include "cli/CliOut.h"
 #include "cli/CliReport.h"
-#include "platform/posix/PosixShellLink.h"
 #include "shell/WinXShortcut.h"
 #include "text/CodePage.h"
 
@@ -48,7 +47,7 @@ void addTooLong(const char* whole, CliListing* out)
 {
     CliUnopenable u;
     u.message = std::string(whole) + CP_TEXT(" が開けません");
-    u.reason = PosixFile_reasonText(PosixFile_NameTooLong);
+    u.reason = CliPlatform_get().reasonText(CliReason_NameTooLong);
     u.detail = TextCatalogue_fill(TEXT_T("the path is %s bytes; Windows paths end at 259"),
                                   {std::to_string(std::strlen(whole))});
     u.path = whole;
@@ -57,14 +56,14 @@ void addTooLong(const char* whole, CliListing* out)
 
 CliUnopenable unopenableWhy(const char* message, const std::string& path)
 {
-    PosixFile_Status st = PosixShellLink_takeLastStatus();
-    if (st.reason != PosixFile_NoReason)
-        return {message, PosixFile_reasonText(st.reason), st.message};
+    CliRefusal st = CliPlatform_get().takeLastRefusal();
+    if (!st.reason.empty())
+        return {message, st.reason, st.detail};
     // The service takes a path it can turn into UTF-16 (shell/WinXCodecShellLink.cpp) and
     // refuses any other before the host reads it, so the host has no reason to give.
     std::vector<char16_t> wide(path.size() + 1);
     if (CodePage_toUtf16(path.c_str(), wide.data(), int(wide.size())) == 0)
-        return {message, PosixFile_reasonText(PosixFile_NotEncoded),
+        return {message, CliPlatform_get().reasonText(CliReason_NotEncoded),
                 TextCatalogue_fill(TEXT_T("the path holds bytes that are not %s"),
                                    {CodePage_active() == CodePage_CP932 ? "CP932" : "UTF-8"})};
     return {message, TEXT_N("refused by the shortcut service"), TEXT_T("the service gave no reason of its own")};
@@ -136,8 +135,9 @@ CliUnopenable CliListing_passedOver(const FileSys_PassedOver& p)
 std::string CliListing_unopenableText(const CliUnopenable& u)
 {
     const std::string& r = u.reason;
-    const bool readOnly = r == PosixFile_reasonText(PosixFile_ReadOnly) || r == PosixFile_reasonText(PosixFile_Immutable);
-    const bool denied = r == PosixFile_reasonText(PosixFile_Permission);
+    CCliPlatform& host = CliPlatform_get();
+    const bool readOnly = r == host.reasonText(CliReason_ReadOnly) || r == host.reasonText(CliReason_Immutable);
+    const bool denied = r == host.reasonText(CliReason_Permission);
     if (r.empty())
         return CliTr_put(CliTr("%s cannot be opened"), {u.path});
     return CliTr_put(readOnly ? CliTr("%s cannot be changed (%s)")

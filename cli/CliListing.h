@@ -96,7 +96,7 @@ JsonLine CliListing_unopenableJson(const CliUnopenable& u);
 void CliListing_reportUnopenable(bool json, const CliUnopenable& u);
 
 // Called with each shortcut's path as it joins the listing, right after its read, while what
-// the read found of it is still at hand (PosixShellLink_lastRead).
+// the read found of it is still at hand (CCliPlatform::lastRead).
 using CliListing_Listed = std::function<void(const char* path)>;
 void CliListing_collect(const std::string& folder, bool subtree, CliListing* out, const CliListing_Listed& listed = {});
 // Indexes of entries in the dialog's sort order.

@@ -3,28 +3,28 @@
 //
 // A sort of n entries makes some n log n comparisons, most between entries whose first few
 // units already differ. Each entry therefore goes into the sort with its key's first eight
-// units as two numbers (CPosixEntryOrder::headOf), beside its index: heads that differ decide a
+// units as two numbers (the host's CCliCollation::headOf), beside its index: heads that differ decide a
 // comparison without reading either key, which lies elsewhere in memory (a listing of 300,000
 // keys far outgrows the processor's caches, and each key read is then a wait for memory). Only
 // heads that are equal, or that cannot decide (another locale, a surrogate), compare the keys
 // themselves.
 #include "cli/CliListing.h"
 
-#include "platform/posix/PosixEntryOrder.h"
+#include "cli/CliPlatform.h"
 #include "text/CodePage.h"
 
 #include <algorithm>
 #include <cstdint>
 
 namespace {
-// The entry texts' sort keys (CPosixEntryOrder::foldKey of their UTF-16), all in one array: key
+// The entry texts' sort keys (CCliCollation::foldKey of their UTF-16), all in one array: key
 // i from at[i] to at[i + 1] - 1 (each ends in a NUL). A text of the code page never needs more
 // UTF-16 units than it has bytes.
 struct SortKeys {
     std::u16string units;
     std::vector<size_t> at;
 
-    SortKeys(const CliEntries& entries, const CPosixEntryOrder& order)
+    SortKeys(const CliEntries& entries, const CCliCollation& order)
     {
         size_t bytes = 0;
         for (size_t i = 0; i < entries.size(); ++i)
@@ -55,14 +55,15 @@ struct SortKeys {
 // its index.
 struct Ranked {
     uint64_t head[2] = {};
-    size_t index : 63;
-    size_t decides : 1;
+    uint64_t index : 63; // 64 bits on a 32-bit host too
+    uint64_t decides : 1;
 };
 } // namespace
 
 std::vector<size_t> CliListing_sorted(const CliListing& listing)
 {
-    const CPosixEntryOrder collation;
+    const std::unique_ptr<CCliCollation> made = CliPlatform_get().collation();
+    const CCliCollation& collation = *made;
     const SortKeys keys(listing.entries, collation);
     std::vector<Ranked> ranked(listing.entries.size());
     for (size_t i = 0; i < ranked.size(); ++i) {

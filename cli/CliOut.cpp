@@ -1,9 +1,22 @@
 // The writes themselves (CliOut.h): each line is formatted whole into one buffer and handed to
-// stdio in one call, its line break with it.
+// the host in one call, its line break with it (a Windows console takes it as UTF-16, a pipe as
+// the bytes); before a host is installed, to stdio.
 #include "cli/CliOut.h"
+
+#include "cli/CliPlatform.h"
 
 #include <cstdarg>
 #include <vector>
+
+namespace {
+void emit(FILE* to, std::string_view bytes)
+{
+    if (CCliPlatform* host = CliPlatform_current())
+        host->output(to, bytes);
+    else
+        std::fwrite(bytes.data(), 1, bytes.size(), to);
+}
+} // namespace
 
 void cliout::put(FILE* to, bool lineBreak, const char* format, ...)
 {
@@ -22,21 +35,21 @@ void cliout::put(FILE* to, bool lineBreak, const char* format, ...)
         return;
     if (lineBreak)
         buf[size_t(n++)] = '\n';
-    std::fwrite(buf.data(), 1, size_t(n), to);
+    emit(to, std::string_view(buf.data(), size_t(n)));
 }
 
 void CliOut_text(FILE* to, std::string_view text)
 {
     std::string line = CliText_escape(text);
     line += '\n';
-    std::fwrite(line.data(), 1, line.size(), to);
+    emit(to, line);
 }
 
 void CliOut_json(FILE* to, const JsonLine& line)
 {
     std::string s = line.str();
     s += '\n';
-    std::fwrite(s.data(), 1, s.size(), to);
+    emit(to, s);
 }
 
-void CliOut_own(FILE* to, const char* literal) { std::fputs(literal, to); }
+void CliOut_own(FILE* to, const char* literal) { emit(to, literal); }

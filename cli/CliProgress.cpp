@@ -1,14 +1,12 @@
-// The line is cut to the terminal's width (TIOCGWINSZ, else 80 columns) by its folder, which is
+// The line is cut to the terminal's width (the host's, else 80 columns) by its folder, which is
 // the part that grows; a line wider than the terminal would wrap, and \r would then rewrite
 // only its last row.
 #include "cli/CliProgress.h"
 
 #include "cli/CliLanguage.h"
 #include "cli/CliOut.h"
+#include "cli/CliPlatform.h"
 #include "text/CodePage.h"
-
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -24,8 +22,8 @@ long long nowMs()
 
 size_t columns()
 {
-    struct winsize w {};
-    return ioctl(STDERR_FILENO, TIOCGWINSZ, &w) == 0 && w.ws_col > 20 ? w.ws_col : 80;
+    const size_t n = CliPlatform_get().columns();
+    return n > 20 ? n : 80;
 }
 
 // The folder of a Windows path, cut from the left to at most room bytes at a character's start.
@@ -45,7 +43,7 @@ std::string folderOf(std::string_view path, size_t room)
 void CliProgress_setQuiet(bool quiet) { g_quiet = quiet; }
 
 CliProgress::CliProgress(const char* what, size_t total)
-    : m_what(what), m_total(total), m_enabled(!g_quiet && isatty(STDERR_FILENO)), m_startMs(nowMs())
+    : m_what(what), m_total(total), m_enabled(!g_quiet && CliPlatform_current() && CliPlatform_current()->isTerminal(stderr)), m_startMs(nowMs())
 {}
 
 CliProgress::~CliProgress()

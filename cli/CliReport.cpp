@@ -3,7 +3,7 @@
 
 #include "cli/CliLanguage.h"
 #include "cli/CliOut.h"
-#include "cli/CliReportHost.h"
+#include "cli/CliPlatform.h"
 
 #include <cstdio>
 #include <random>
@@ -107,7 +107,7 @@ void CliReport_begin(const CliArgs& args)
         return;
     r.active = true;
     r.args = &args;
-    r.run = {CliReport_newRunId(), CliReportHost_machine(), CliReportHost_user(),
+    r.run = {CliReport_newRunId(), CliPlatform_get().machine(), CliPlatform_get().user(),
              CliReport_time(std::chrono::system_clock::now())};
 }
 
@@ -132,9 +132,10 @@ int CliReport_end(int status)
     std::string folder = path;
     while (folder.size() > 1 && endsWithSeparator(folder))
         folder.pop_back();
-    const bool ok = endsWithSeparator(path) || CliReportHost_isFolder(path)
-                        ? CliReportHost_create(folder, CliReport_fileName(r.run), r.lines, &why)
-                        : CliReportHost_append(path, r.lines, &why);
+    CCliPlatform& host = CliPlatform_get();
+    const bool ok = endsWithSeparator(path) || host.isFolder(path)
+                        ? host.reportCreate(folder, CliReport_fileName(r.run), r.lines, &why)
+                        : host.reportAppend(path, r.lines, &why);
     r.lines.clear();
     if (ok)
         return status;

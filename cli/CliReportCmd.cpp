@@ -3,11 +3,13 @@
 // site's reports folder is flat), read in the order of their names; a file given is read
 // whatever its name. One line per machine, the damaged lines with their places, then the sums in
 // all and the machines whose last run failed. Portable: the files are read through the C++
-// library alone.
+// library alone, each name turned into its path and back by the host (CCliPlatform::libraryPath),
+// since Windows' library reads a narrow name in the ANSI code page, not in ours.
 #include "cli/CliCommands.h"
 #include "cli/CliHost.h"
 #include "cli/CliLanguage.h"
 #include "cli/CliOut.h"
+#include "cli/CliPlatform.h"
 #include "cli/CliReportSum.h"
 #include "cli/JsonLine.h"
 
@@ -32,7 +34,8 @@ bool readInto(const fs::path& file, CReportSum* sum)
     for (size_t at = 0; at < text.size();) {
         const size_t end = text.find('\n', at);
         const bool cut = end == std::string::npos;
-        sum->add(std::string_view(text).substr(at, cut ? std::string::npos : end - at), file.string(), ++number, cut);
+        sum->add(std::string_view(text).substr(at, cut ? std::string::npos : end - at),
+                 CliPlatform_get().fromLibraryPath(file), ++number, cut);
         at = cut ? text.size() : end + 1;
     }
     return true;
@@ -43,16 +46,17 @@ bool readOperand(const std::string& operand, CReportSum* sum)
 {
     std::error_code ec;
     std::vector<fs::path> files;
-    if (fs::is_directory(operand, ec)) {
-        for (fs::directory_iterator it(operand, ec), end; !ec && it != end; it.increment(ec))
+    const fs::path given = CliPlatform_get().libraryPath(operand);
+    if (fs::is_directory(given, ec)) {
+        for (fs::directory_iterator it(given, ec), end; !ec && it != end; it.increment(ec))
             if (it->path().extension() == ".jsonl" && it->is_regular_file(ec))
                 files.push_back(it->path());
         std::sort(files.begin(), files.end());
     } else
-        files.push_back(operand);
+        files.push_back(given);
     for (const fs::path& f : files)
         if (ec || !readInto(f, sum)) {
-            CliOut_line(stderr, CliTr("pathmend-cli: %s cannot be read%s%s"), ec ? operand : f.string(), ec ? ": " : "",
+            CliOut_line(stderr, CliTr("pathmend-cli: %s cannot be read%s%s"), ec ? operand : CliPlatform_get().fromLibraryPath(f), ec ? ": " : "",
                         ec.message());
             return false;
         }

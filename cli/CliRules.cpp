@@ -1,23 +1,16 @@
-// Reading and writing rules files, and the words for their problems. The file is read as a
-// shortcut is (a regular file, without blocking, up to a cap): a FIFO or a device named by
-// mistake is refused, not waited on. A suggested table is written through the durable rewrite,
-// over a file made empty first where there was none, so that a table is never left half
-// written and an existing file keeps its owner and mode.
+// Reading and writing rules files, and the words for their problems. The host reads the file as
+// it reads a shortcut (a regular file, without blocking, up to a cap): a FIFO or a device named
+// by mistake is refused, not waited on. A suggested table is written through the host's durable
+// rewrite, so that a table is never left half written and an existing file keeps its owner and
+// mode (CCliPlatform::writeFile).
 #include "cli/CliRules.h"
 
 #include "app/PathmendRulesFile.h"
 #include "cli/CliHost.h"
 #include "cli/CliLanguage.h"
 #include "cli/CliOut.h"
-#include "platform/posix/PosixFileRead.h"
-#include "platform/posix/PosixFileRewrite.h"
+#include "cli/CliPlatform.h"
 #include "text/CodePage.h"
-
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 
 namespace {
 // A table of thousands of pairs is a few hundred kilobytes.
@@ -79,11 +72,12 @@ bool CliRules_load(const CliArgs& args, CPathmendRules* rules)
         return true;
     }
     std::vector<uint8_t> bytes;
-    const PosixFile_Status st = PosixFile_readWhole(args.rules.c_str(), &bytes, kRulesCap);
-    if (st.result != PosixFile_Ok) {
-        const std::string reason = st.message.empty() ? PosixFile_reasonText(st.reason) : st.message;
+    CCliPlatform& host = CliPlatform_get();
+    CliRefusal st;
+    if (!host.readFile(args.rules, kRulesCap, &bytes, &st)) {
+        const std::string reason = st.detail.empty() ? st.reason : st.detail;
         CliOut_line(stderr, CliTr("pathmend-cli: cannot read the rules file %s: %s"), args.rules,
-                    st.reason == PosixFile_TooLarge ? std::string(CliTr("larger than 16 MiB")) : reason);
+                    st.reason == host.reasonText(CliReason_TooLarge) ? std::string(CliTr("larger than 16 MiB")) : reason);
         return false;
     }
     std::vector<PathmendRules_Problem> problems;
@@ -119,19 +113,5 @@ bool CliRules_write(const std::string& path, const std::string& heading, const s
         }
         text += "# " + w.support + "\n" + line + "\n";
     }
-    // Made empty where it is missing, so that the durable rewrite, which replaces a file, has one.
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0 && errno != EEXIST) {
-        *why = std::strerror(errno);
-        return false;
-    }
-    if (fd >= 0)
-        close(fd);
-    const PosixFile_Status st =
-        PosixFile_writeDurably(path.c_str(), reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    if (st.result != PosixFile_Ok) {
-        *why = st.message.empty() ? PosixFile_reasonText(st.reason) : st.message;
-        return false;
-    }
-    return true;
+    return CliPlatform_get().writeFile(path, text, why);
 }

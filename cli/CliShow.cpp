@@ -1,22 +1,16 @@
 // pathmend-cli show: everything our reader takes from each shortcut, as one JSON object per
 // file. Texts the file stores as UTF-16 are given as such; code-page texts are read in the
 // active code page, as the shell would read them on this system. "rewrite" says how a fix would
-// rewrite the file, from the rewrite's own checks (PosixFileInPlace.h): "replace", "in place
-// (why)", or "refused (reason: why)"; the checks take and drop the file's lock, and on a network
-// place of no known kind set its mode to what it is, which only its change time shows.
+// rewrite the file, from the host's rewrite's own checks (CliPlatform.h): "replace", "in place
+// (why)", or "refused (reason: why)"; on the POSIX host the checks take and drop the file's lock,
+// and on a network place of no known kind set its mode to what it is, which only its change time
+// shows.
 #include "cli/CliCommands.h"
 #include "cli/CliHost.h"
 #include "cli/CliLanguage.h"
 #include "cli/CliListing.h"
 #include "cli/CliOut.h"
 
-#include "platform/posix/PosixDrives.h"
-#include "platform/posix/PosixFileInPlace.h"
-#include "platform/posix/PosixFileRead.h"
-#include "platform/posix/PosixFs.h"
-#include "platform/posix/PosixJournalFiles.h"
-#include "platform/posix/PosixShellLink.h"
-#include "platform/posix/PosixWinePrefix.h"
 #include "shell/lnk/LnkIdListPath.h"
 #include "shell/lnk/LnkLayout.h"
 #include "shell/lnk/LnkReader.h"
@@ -85,7 +79,7 @@ std::string blockNames(const Lnk_Shortcut& sc)
 JsonLine describe(const std::string& winPath, const Lnk_Shortcut& sc)
 {
     bool unicode = sc.flags & lnk::kIsUnicode;
-    const Lnk_Environment* env = PosixShellLink_environment();
+    const Lnk_Environment* env = CliPlatform_get().environment();
     Lnk_Target t = Lnk_target(sc, env);
     std::u16string idPath;
     bool hasIdPath = sc.idList.present && lnk::idListPath(sc.idList, env, &idPath) == lnk::IdListPath;
@@ -119,40 +113,13 @@ JsonLine describe(const std::string& winPath, const Lnk_Shortcut& sc)
     return j;
 }
 
-// The form a fix here gives the shortcut: Wine's in a Wine prefix's drive table, whose shell
-// reads other items and code-page text than Windows 10's (DEVELOPERS.md, "Written for Wine").
-JsonLine rewriteForm()
-{
-    JsonLine j;
-    if (!posixfs::isWinePrefix()) {
-        j.utf8("for", "windows").number("item_version", lnk::kBeefVersionWin10);
-        return j;
-    }
-    const int acp = PosixWinePrefix_ansiCodePage(posixfs::dosdevicesFolder());
-    j.utf8("for", "wine").number("item_version", lnk::kBeefVersionXp);
-    if (acp)
-        j.number("ansi_code_page", acp);
-    return j;
-}
-
-std::string rewriteWay(const char* host)
-{
-    PosixFile_Rewrite rw;
-    PosixFile_Status st = PosixJournal_prepare(host, nullptr, &rw);
-    if (st.result == PosixFile_Ok)
-        return PosixFile_wayText(rw);
-    return std::string("refused (") + PosixFile_reasonText(st.reason) + ": " + st.message + ")";
-}
-
 bool showOne(const std::string& operand)
 {
     std::string winPath;
-    char host[4096];
     std::vector<uint8_t> bytes;
-    PosixFile_Status read = PosixFile_refusal(PosixFile_NotFound, "");
-    if (!CliHost_toWindowsPath(operand, &winPath) || !PosixFs_toHostPath(winPath.c_str(), host, sizeof host) ||
-        (read = PosixFile_readWhole(host, &bytes)).result != PosixFile_Ok) {
-        CliUnopenable u{operand + CP_TEXT(" が開けません"), PosixFile_reasonText(read.reason), read.message};
+    CliRefusal read{CliPlatform_get().reasonText(CliReason_NotFound), ""};
+    if (!CliHost_toWindowsPath(operand, &winPath) || !CliPlatform_get().readWhole(winPath, &bytes, &read)) {
+        CliUnopenable u{operand + CP_TEXT(" が開けません"), read.reason, read.detail};
         u.path = operand;
         CliHost_error(CliListing_unopenableText(u).c_str());
         return false;
@@ -164,7 +131,9 @@ bool showOne(const std::string& operand)
         return false;
     }
     JsonLine j = describe(winPath, sc);
-    j.text("rewrite", rewriteWay(host)).object("rewrite_form", rewriteForm());
+    JsonLine form;
+    CliPlatform_get().rewriteForm(&form);
+    j.text("rewrite", CliPlatform_get().rewriteWay(winPath)).object("rewrite_form", form);
     CliOut_json(stdout, j);
     return true;
 }

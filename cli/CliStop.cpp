@@ -1,13 +1,15 @@
-// The flag is a lock-free atomic written by the handler alone: whichever thread the kernel
-// chose to run it, the main thread reads it between shortcuts.
+// The flag is a lock-free atomic written by the handler alone: whichever thread the kernel (or
+// Windows' console) chose to run it, the main thread reads it between shortcuts. The host
+// installs the handler (CliPlatform.h): sigaction on POSIX, the C run-time's on Windows.
 #include "cli/CliStop.h"
+
+#include "cli/CliPlatform.h"
 
 #include <atomic>
 #include <csignal>
 
 namespace {
 std::atomic<int> g_signal{0};
-struct sigaction g_oldInt, g_oldTerm;
 
 void onSignal(int sig) { g_signal.store(sig, std::memory_order_relaxed); }
 } // namespace
@@ -15,18 +17,12 @@ void onSignal(int sig) { g_signal.store(sig, std::memory_order_relaxed); }
 CliStopScope::CliStopScope()
 {
     g_signal.store(0);
-    struct sigaction sa {};
-    sa.sa_handler = onSignal;
-    sa.sa_flags = SA_RESTART;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, &g_oldInt);
-    sigaction(SIGTERM, &sa, &g_oldTerm);
+    CliPlatform_get().catchStops(onSignal);
 }
 
 CliStopScope::~CliStopScope()
 {
-    sigaction(SIGINT, &g_oldInt, nullptr);
-    sigaction(SIGTERM, &g_oldTerm, nullptr);
+    CliPlatform_get().releaseStops();
 }
 
 bool CliStop_requested() { return g_signal.load(std::memory_order_relaxed) != 0; }

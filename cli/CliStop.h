@@ -1,6 +1,6 @@
 // Ctrl+C and SIGTERM during a fix or an undo: the handler only notes the request, and the
 // command stops taking new shortcuts at its next one, settles what is open (a fix commits its
-// open group whole, PosixShellLink_endGroup, so no temporary file of ours is left and every
+// open group whole, the host's endGroup, so no temporary file of ours is left and every
 // shortcut is its old image or its new one, in the journal), prints its lines and its summary,
 // and exits with Cli_ExitStopped. Killing the process instead would leave the group's images
 // beside for the next run to sweep, and no summary.

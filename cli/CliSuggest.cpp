@@ -23,10 +23,6 @@
 #include "pathfs/FileSys.h"
 #include "pathfs/FileX.h"
 #include "pathfs/TreeWalk.h"
-#include "platform/posix/PosixFolderMemo.h"
-#include "platform/posix/PosixFs.h"
-#include "platform/posix/PosixPlaceProbe.h"
-#include "platform/posix/PosixShellLink.h"
 #include "shell/lnk/LnkLayout.h"
 #include "text/CodePage.h"
 
@@ -77,13 +73,13 @@ bool searchFolders(const CliArgs& args, std::vector<std::string>* out)
         if (!CliHost_toWindowsPath(s, &win))
             win.clear();
         out->push_back(win);
-        places.push_back(win.empty() ? std::string() : PosixPlace_of(win.c_str()));
+        places.push_back(win.empty() ? std::string() : CliPlatform_get().placeOf(win));
     }
-    std::vector<PosixPlace_Answer> states = PosixPlace_probe(places, args.timeoutMs);
+    std::vector<CliPlace_Answer> states = CliPlatform_get().probe(places, args.timeoutMs);
     for (size_t i = 0; i < out->size(); ++i) {
         const std::string& s = args.searches[i];
-        if (states[i].state == PosixPlace_Silent || states[i].state == PosixPlace_Gone) {
-            std::string why = PosixPlace_why(states[i].state, TEXT_T("the drive or share"), states[i].mount, states[i].err);
+        if (states[i].state == CliPlace_Silent || states[i].state == CliPlace_Gone) {
+            std::string why = CliPlatform_get().placeWhy(states[i], TEXT_T("the drive or share"), 0);
             CliHost_error((s + ": " + CliTr(why.c_str())).c_str());
             return false;
         }
@@ -171,10 +167,10 @@ int Cli_suggest(const CliArgs& args)
     std::vector<std::string> folders;
     CliBrokenScan scan;
     std::vector<Recorded> recorded; // by entry, as the listing adds them
-    const auto listed = [&](const char* path) { recorded.push_back(recordedIn(PosixShellLink_lastRead(path))); };
+    const auto listed = [&](const char* path) { recorded.push_back(recordedIn(CliPlatform_get().lastRead(path))); };
     if (!searchFolders(args, &folders) || !CliBroken_scan(args, &scan, listed))
         return Cli_ExitUsage;
-    const PosixFolderMemo_Scope memo; // the search's stats map their folders once
+    const auto memo = CliPlatform_get().readOnlyMemo(); // the search's stats map their folders once
     std::vector<CliSuggest_Target> targets;
     for (const CliBroken& b : scan.broken) {
         CliSuggest_Target t;

@@ -22,10 +22,12 @@ namespace {
 std::string localTime(int64_t t)
 {
     std::time_t tt = std::time_t(t);
-    std::tm tm{};
-    localtime_r(&tt, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+    // The C library's own, on every host (Windows' run-time has no localtime_r); only the main
+    // thread asks for a local time.
+    const std::tm* tm = std::localtime(&tt);
+    char buf[32] = "";
+    if (tm)
+        std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", tm);
     return buf;
 }
 

@@ -169,16 +169,27 @@ out=$(lintian --fail-on error,warning "$cli_deb" "$deb" 2>&1) || fail "lintian: 
 # --- The Windows zip.
 top=pathmend-$version-win32
 names=$(unzip -Z1 "$zip" | grep -v '/$' | sort)
-[ "$names" = "$(printf '%s\n' "$top/README.txt" "$top/pathmend.exe")" ] || fail "the zip holds: $names"
+[ "$names" = "$(printf '%s\n' "$top/README-cli.txt" "$top/README.txt" "$top/pathmend-cli.exe" "$top/pathmend.exe")" ] ||
+  fail "the zip holds: $names"
 unzip -q "$zip" -d "$tmp/zip"
-exe=$tmp/zip/$top/pathmend.exe readme=$tmp/zip/$top/README.txt
-# A 32-bit (i386) Windows program: "MZ", then at the offset in 0x3c "PE\0\0" and machine 0x14c.
-pe=$(od -An -tu4 -j60 -N4 "$exe" | tr -d ' ')
-[ "$(head -c2 "$exe")" = MZ ] && [ "$(od -An -tx1 -j"$pe" -N6 "$exe" | tr -d ' ')" = 504500004c01 ] ||
-  fail "pathmend.exe in the zip is no 32-bit Windows program"
-[ "$(head -c3 "$readme" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "README.txt has no UTF-8 byte-order mark"
-[ "$(grep -c $'\r$' "$readme")" = "$(wc -l <"$readme")" ] || fail "README.txt has lines without CRLF"
-grep -q 'まとめて修正開始' "$readme" && grep -q 'pathmend.exe' "$readme" || fail "README.txt is not the Japanese README"
+# Each a 32-bit (i386) Windows program: "MZ", then at the offset in 0x3c "PE\0\0" and machine 0x14c.
+for program in pathmend.exe pathmend-cli.exe; do
+  exe=$tmp/zip/$top/$program
+  pe=$(od -An -tu4 -j60 -N4 "$exe" | tr -d ' ')
+  [ "$(head -c2 "$exe")" = MZ ] && [ "$(od -An -tx1 -j"$pe" -N6 "$exe" | tr -d ' ')" = 504500004c01 ] ||
+    fail "$program in the zip is no 32-bit Windows program"
+done
+for readme in README.txt README-cli.txt; do
+  file=$tmp/zip/$top/$readme
+  [ "$(head -c3 "$file" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "$readme has no UTF-8 byte-order mark"
+  [ "$(grep -c $'\r$' "$file")" = "$(wc -l <"$file")" ] || fail "$readme has lines without CRLF"
+done
+grep -q 'まとめて修正開始' "$tmp/zip/$top/README.txt" && grep -q 'pathmend.exe' "$tmp/zip/$top/README.txt" ||
+  fail "README.txt is not the Japanese README of the dialog"
+grep -q 'pathmend-cli.exe fix' "$tmp/zip/$top/README-cli.txt" || fail "README-cli.txt is not the command line's README"
+for option in --rules --report; do
+  grep -q -- "^$option " "$tmp/zip/$top/README-cli.txt" || fail "README-cli.txt says nothing of $option"
+done
 
 if [ $failures -gt 0 ]; then
   echo "package check: $failures failed" >&2

@@ -20,13 +20,14 @@ floors = [
     ["pathfs"],
     ["shell"],
     ["app"],
-    ["platform/posix"],
-    ["platform/qt", "platform/win32", "cli"],
+    ["platform/posix", "cli"],
+    ["platform/qt", "platform/win32"],
+    ["clihost/posix", "clihost/win32"],
     ["tests", "bench"],
     ["tools"],
 ]
 outside = {"Qt": {"platform/posix", "platform/qt", "tests", "bench", "tools"},
-           "windows.h": {"platform/win32", "tests", "tools"}}
+           "windows.h": {"platform/win32", "clihost/win32", "tests", "tools"}}
 rank = {folder: i for i, floor in enumerate(floors) for folder in floor}
 layers = sorted(rank, key=len, reverse=True)
 

@@ -26,6 +26,13 @@ run_in() {
 run_in ja_JP 932
 run_in en_US 1252
 
+# A site's logon under Wine (tests/win32/logon-script.sh): the README's Group Policy recipe run for
+# two users on two machines at once over \\SERVER\share, their reports summed, their shortcuts
+# read back; under ja_JP, the code page of the program's target systems.
+pm_wine_locale ja_JP || { echo "test-windows: no ja_JP.UTF-8 locale can be made" >&2; exit 1; }
+echo "test-windows: a logon script for two users at once"
+bash tests/win32/logon-script.sh build-win/cli/pathmend-cli.exe build-win/tests/win32/logon_links.exe README.md
+
 # Shortcuts that Wine's own shell starts (tests/launch): the Linux build's pathmend-cli retargets
 # corpus shortcuts in a prefix of their own to a marker program, for each shape of target, and
 # `wine start` runs each; every shape Wine can open must start every time.

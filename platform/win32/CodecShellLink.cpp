@@ -15,6 +15,10 @@
 // volume serial that GetFileInformationByHandle gives costs a request to the mount manager's
 // process for each file, most of what a listing's read costs there. They are started ahead on
 // a few threads (Win32ReadAhead.h), since the rest is round trips to the wineserver.
+//
+// pathmend-cli asks two things more: the Win32 error of the last refused read or write, for its
+// reason, and a check-only mode for a dry run, whose saves make the rewrite's checks on the old
+// file and write nothing.
 #include "platform/win32/CodecShellLink.h"
 
 #include "platform/win32/Win32FileIo.h"
@@ -37,6 +41,9 @@ struct Win32CodecHost final : WinX_CodecHost {
     Win32File_Identity readIdentity;
     bool again = false;
     bool listing = false;
+    bool checkOnly = false;
+    unsigned long lastError = 0;
+    std::string lastPath; // the file lastError was for
     CWin32ReadAhead ahead;
 
     void readingAgain(bool a) override { again = a; }
@@ -55,6 +62,8 @@ struct Win32CodecHost final : WinX_CodecHost {
         unsigned long err = 0;
         if (!listing || !ahead.take(path, bytes, &err))
             err = Win32File_readWhole(path.c_str(), bytes, Win32File_DefaultReadCap, listing ? nullptr : &identity);
+        if (err != 0)
+            lastError = err, lastPath = path;
         if (err != 0 || listing)
             readPath.clear();
         else if (!again || path != readPath)
@@ -64,7 +73,12 @@ struct Win32CodecHost final : WinX_CodecHost {
     WinX_Status writeShortcut(const std::string& path, const std::vector<uint8_t>& bytes) override
     {
         const Win32File_Identity* expected = path == readPath ? &readIdentity : nullptr;
-        unsigned long err = Win32Journal_rewrite(path, bytes, nullptr, expected);
+        unsigned long err = checkOnly ? Win32File_checkRewrite(path.c_str(), expected)
+                                      : Win32Journal_rewrite(path, bytes, nullptr, expected);
+        if (err != 0)
+            lastError = err, lastPath = path;
+        if (checkOnly)
+            return fromWin32(err);
         readPath.clear(); // a new file now, or one to be read afresh
         return fromWin32(err);
     }
@@ -78,3 +92,14 @@ WinX_CodecShellLink g_service(g_host);
 
 WinX_ShellLinkService* CodecShellLink_service() { return &g_service; }
 const Lnk_Environment* CodecShellLink_environment() { return WinX_codecEnvironment(); }
+
+void CodecShellLink_setCheckOnly(bool checkOnly) { g_host.checkOnly = checkOnly; }
+
+unsigned long CodecShellLink_takeLastError(std::string* path)
+{
+    const unsigned long err = g_host.lastError;
+    g_host.lastError = 0;
+    if (path)
+        *path = g_host.lastPath;
+    return err;
+}

@@ -4,6 +4,7 @@
 // target; Save builds the retargeted image from those bytes (Lnk_retarget reads it back and
 // checks it) and writes it durably where it was loaded from.
 #pragma once
+#include <string>
 
 struct WinX_ShellLinkService;
 struct Lnk_Environment;
@@ -11,3 +12,9 @@ struct Lnk_Environment;
 WinX_ShellLinkService* CodecShellLink_service();
 // The codec hosts' shared environment (shell/WinXCodecEnvironment.h).
 const Lnk_Environment* CodecShellLink_environment();
+
+// A dry run's saves: the rewrite's checks on the old file (Win32File_checkRewrite), nothing written.
+void CodecShellLink_setCheckOnly(bool checkOnly);
+// The Win32 error of the last read or write refused since the last call (0: none), taken, and
+// the file it was for.
+unsigned long CodecShellLink_takeLastError(std::string* path = nullptr);

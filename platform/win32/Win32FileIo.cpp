@@ -85,6 +85,30 @@ unsigned long fillTemp(const std::wstring& folder, DWORD attrs, const uint8_t* d
 }
 
 // Whether the path still names the file held, unchanged.
+// The rewrite's checks on the old file, which is left held against writers in old: a read-only
+// file or a folder refused, the file the bytes were read from, no other hard links.
+unsigned long holdOld(const std::wstring& wpath, const Win32File_Identity* expected, DWORD* attrs, Handle* old,
+                      Win32File_Identity* held)
+{
+    *attrs = GetFileAttributesW(wpath.c_str());
+    if (*attrs == INVALID_FILE_ATTRIBUTES)
+        return GetLastError();
+    if (*attrs & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))
+        return ERROR_ACCESS_DENIED;
+    old->h = CreateFileW(wpath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (old->h == INVALID_HANDLE_VALUE)
+        return GetLastError();
+    *held = Win32File_identityOf(old->h);
+    if (!held->known)
+        return lastError(ERROR_READ_FAULT);
+    if (expected && !Win32File_sameIdentity(*expected, *held))
+        return Win32File_ErrChanged;
+    if (held->links > 1)
+        return ERROR_TOO_MANY_LINKS;
+    return 0;
+}
+
 bool stillHeld(const std::wstring& path, const Win32File_Identity& held)
 {
     Handle now;
@@ -132,26 +156,14 @@ unsigned long Win32File_writeDurably(const char* path, const uint8_t* data, size
 unsigned long Win32File_writeDurablyW(const std::wstring& wpath, const uint8_t* data, size_t size,
                                       const Win32File_Identity* expected, const Win32File_WhileHeld& whileHeld)
 {
-    DWORD attrs = GetFileAttributesW(wpath.c_str());
-    if (attrs == INVALID_FILE_ATTRIBUTES)
-        return GetLastError();
-    if (attrs & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))
-        return ERROR_ACCESS_DENIED;
     // One rewrite at a time: a sweep takes this process's own temporary files for stale.
     static std::mutex one;
     std::lock_guard<std::mutex> serial(one);
+    DWORD attrs = 0;
     Handle old;
-    old.h = CreateFileW(wpath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (old.h == INVALID_HANDLE_VALUE)
-        return GetLastError();
-    const Win32File_Identity held = Win32File_identityOf(old.h);
-    if (!held.known)
-        return lastError(ERROR_READ_FAULT);
-    if (expected && !Win32File_sameIdentity(*expected, held))
-        return Win32File_ErrChanged;
-    if (held.links > 1)
-        return ERROR_TOO_MANY_LINKS;
+    Win32File_Identity held;
+    if (unsigned long err = holdOld(wpath, expected, &attrs, &old, &held))
+        return err;
     if (whileHeld) {
         std::vector<uint8_t> oldBytes;
         if (unsigned long err = readOpen(old.h, Win32File_DefaultReadCap, &oldBytes))
@@ -176,4 +188,15 @@ unsigned long Win32File_writeDurablyW(const std::wstring& wpath, const uint8_t* 
     if (err != 0)
         DeleteFileW(temp.c_str());
     return err;
+}
+
+unsigned long Win32File_checkRewrite(const char* path, const Win32File_Identity* expected)
+{
+    std::wstring wpath;
+    if (!Win32Text_path(path, &wpath))
+        return ERROR_INVALID_NAME;
+    DWORD attrs = 0;
+    Handle old;
+    Win32File_Identity held;
+    return holdOld(wpath, expected, &attrs, &old, &held);
 }

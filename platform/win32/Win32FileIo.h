@@ -40,6 +40,11 @@ unsigned long Win32File_readWhole(const char* path, std::vector<uint8_t>* out, s
 unsigned long Win32File_writeDurably(const char* path, const uint8_t* data, size_t size,
                                      const Win32File_Identity* expected = nullptr,
                                      const Win32File_WhileHeld& whileHeld = nullptr);
+// The checks of a rewrite on the old file alone (read-only, a folder, another file in its place,
+// other hard links, a writer holding it), with nothing written: what a dry run meets. 0 when a
+// rewrite would get past them.
+unsigned long Win32File_checkRewrite(const char* path, const Win32File_Identity* expected = nullptr);
+
 // The same on UTF-16 paths, for files the program names itself (its journal).
 unsigned long Win32File_readWholeW(const std::wstring& path, std::vector<uint8_t>* out, size_t cap,
                                    Win32File_Identity* identity = nullptr);

@@ -61,15 +61,29 @@ bool Win32File_isTempName(const wchar_t* name, DWORD* pid)
     return std::wcscmp(at, kSuffix) == 0;
 }
 
-unsigned long Win32File_createTemp(const std::wstring& folder, HANDLE* file, std::wstring* path)
+std::wstring Win32File_longForm(const std::wstring& path)
 {
+    if (path.size() < 3 || path.compare(0, 4, L"\\\\?\\") == 0)
+        return path;
+    std::wstring full(32768, L'\0');
+    const DWORD n = GetFullPathNameW(path.c_str(), DWORD(full.size()), full.data(), nullptr);
+    if (n == 0 || n >= full.size())
+        return path;
+    full.resize(n);
+    if (full.compare(0, 2, L"\\\\") == 0)
+        return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
+unsigned long Win32File_createTemp(const std::wstring& given, HANDLE* file, std::wstring* path)
+{
+    // A short shortcut name in a folder near the limit leaves no room for ours in a plain path.
+    const std::wstring folder = given.size() + 40 >= MAX_PATH ? Win32File_longForm(given) : given;
     static unsigned counter;
     for (int attempt = 0; attempt < 16; ++attempt) {
         wchar_t name[40];
         std::swprintf(name, 40, L"%ls%lx-%x%ls", kPrefix, GetCurrentProcessId(), ++counter, kSuffix);
         *path = folder + name;
-        if (path->size() >= MAX_PATH)
-            return ERROR_FILENAME_EXCED_RANGE;
         *file = CreateFileW(path->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (*file != INVALID_HANDLE_VALUE)
             return 0;
@@ -79,8 +93,9 @@ unsigned long Win32File_createTemp(const std::wstring& folder, HANDLE* file, std
     return ERROR_FILE_EXISTS;
 }
 
-void Win32File_removeStaleTemps(const std::wstring& folder)
+void Win32File_removeStaleTemps(const std::wstring& given)
 {
+    const std::wstring folder = given.size() + 40 >= MAX_PATH ? Win32File_longForm(given) : given;
     WIN32_FIND_DATAW found;
     HANDLE h = FindFirstFileW((folder + kPrefix + L"*" + kSuffix).c_str(), &found);
     if (h == INVALID_HANDLE_VALUE)

@@ -18,8 +18,13 @@
 #include <string>
 
 // folder: with its trailing backslash, or empty for the current folder. On success *file is
-// open for writing (share mode 0) and *path names it; else a Win32 error code.
+// open for writing (share mode 0) and *path names it (in the \\?\ form where the folder and
+// our name would reach MAX_PATH, so that a shortcut a plain path names can always be rewritten);
+// else a Win32 error code.
 unsigned long Win32File_createTemp(const std::wstring& folder, HANDLE* file, std::wstring* path);
+// A full path in the \\?\ form (\\?\UNC\ for a share), past MAX_PATH's reach; as given where
+// the system cannot make it whole.
+std::wstring Win32File_longForm(const std::wstring& path);
 // Whether name (no folder) has our form; *pid receives the writer's process ID.
 bool Win32File_isTempName(const wchar_t* name, DWORD* pid);
 // Removes the stale temporary files in folder (as for Win32File_createTemp).

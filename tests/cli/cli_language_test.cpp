@@ -11,7 +11,7 @@
 
 #include "cli/CliLanguage.h"
 #include "platform/posix/PosixErrnoText.h"
-#include "platform/posix/PosixLanguage.h"
+#include "text/TextLanguage.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -45,7 +45,7 @@ TEST(LanguageChoice, FollowsLanguageThenLcAllLcMessagesAndLangAndCMeansEnglish)
         {nullptr, "de_DE.UTF-8", nullptr, nullptr, ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PosixLanguage_choose(c.language, c.lcAll, c.lcMessages, c.lang, {"ja"}), c.chosen)
+        EXPECT_EQ(TextLanguage_choose(c.language, c.lcAll, c.lcMessages, c.lang, {"ja"}), c.chosen)
             << (c.language ? c.language : "-") << " " << (c.lcAll ? c.lcAll : "-") << " "
             << (c.lcMessages ? c.lcMessages : "-") << " " << (c.lang ? c.lang : "-");
 }
@@ -77,7 +77,8 @@ TEST(SystemErrorWords, OwnForTheErrorsOfOurPathsAndStrerrorWithItsNumberForTheRe
 // their file system types.
 std::string withoutNames(const std::string& text)
 {
-    static const std::regex names(R"([A-Za-z]:\\[^ ()',]*|[\w\\.-]+\.lnk|/[^ ()',]*|'[^']*'|--[a-z-]+|pathmend-cli|PATHMEND_JOURNAL_LIMIT|)"
+    // A GVfs mount's folder (smb-share:port=...,server=...) holds commas, which end other paths.
+    static const std::regex names(R"(/[^ ()']*smb-share:[^ ()']*|[A-Za-z]:\\[^ ()',]*|[\w\\.-]+\.lnk|/[^ ()',]*|'[^']*'|--[a-z-]+|pathmend-cli|PATHMEND_JOURNAL_LIMIT|)"
                                   R"(\$[A-Z_]+|~/[^ ()',]*|\bunc/|)" // $WINEPREFIX, ~/.wine/dosdevices, unc/
                                   R"(\\\\[^ ()',]*|\b(fuse\.[\w-]+|cifs|smb3|smbfs|nfs4?|gvfs)\b|)" // the host's shares
                                   R"(\b(list|fix|undo|journal|check|suggest|cli)\b|\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)");

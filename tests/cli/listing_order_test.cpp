@@ -11,6 +11,7 @@
 // stable sort by QCollator in that locale sorts them. Which variable names the locale is held
 // to Qt's precedence too.
 #include "cli/CliListing.h"
+#include "clihost/posix/CliPosixPlatform.h"
 
 #include "platform/posix/PosixCollationLocale.h"
 #include "platform/posix/PosixEntryOrder.h"
@@ -28,6 +29,11 @@
 #include <fstream>
 #include <numeric>
 #include <sstream>
+
+namespace {
+// The listing sorts in its host's collation (cli/CliPlatform.h): the POSIX host's, ICU's.
+const bool g_posixHost = (CliPlatform_install(CliPosix_platform()), true);
+} // namespace
 
 namespace {
 std::u16string utf16(const std::string& text)

@@ -86,6 +86,36 @@ TEST(Win32FileIo, HardLinkedShortcutIsRefusedAndLongNamesCanBeRewritten)
     EXPECT_EQ(dir.listing(), "a.lnk|" + longName);
 }
 
+// A short name in a folder so deep that the shortcut's path is 259 bytes: our temporary name
+// beside it is longer than the shortcut's own, and only the \\?\ form reaches it.
+TEST(Win32FileIo, AShortNameInAFolderNearTheLimitIsRewrittenThroughTheLongForm)
+{
+    TempFolder dir;
+    std::string deep = dir.path();
+    while (deep.size() + 1 + 100 + 1 + 5 <= 259) {
+        deep += "\\" + std::string(100, 'd');
+        ASSERT_TRUE(TempFolder::makeFolder(deep)) << deep;
+    }
+    deep += "\\" + std::string(259 - deep.size() - 1 - 6, 'e');
+    ASSERT_TRUE(TempFolder::makeFolder(deep)) << deep;
+    const std::string shortcut = deep + "\\a.lnk";
+    ASSERT_EQ(shortcut.size(), 259u);
+    TempFolder::writeFile(shortcut, kOld);
+    auto* data = reinterpret_cast<const uint8_t*>(kNew.data());
+    EXPECT_EQ(Win32File_writeDurably(shortcut.c_str(), data, kNew.size()), 0u);
+    EXPECT_EQ(TempFolder::readFile(shortcut), kNew);
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileW(Win32File_longForm(wpath(deep + "\\*")).c_str(), &found);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    std::vector<std::wstring> names;
+    do
+        if (std::wcscmp(found.cFileName, L".") != 0 && std::wcscmp(found.cFileName, L"..") != 0)
+            names.push_back(found.cFileName);
+    while (FindNextFileW(h, &found));
+    FindClose(h);
+    EXPECT_EQ(names, std::vector<std::wstring>{L"a.lnk"}); // nothing of ours left beside it
+}
+
 namespace {
 // Another program's edits of a shortcut between our read and our rewrite.
 void rewriteInPlace(const std::string& path, const std::string& bytes) { TempFolder::writeFile(path, bytes); }

@@ -1,13 +1,15 @@
 // pathmend-cli: the listing and the batch retarget of Pathmender for scripts and machines
 // without a screen, and a dump of what we read from shortcuts. Built on the same core as the
-// dialog; see `pathmend-cli --help`.
-#include "cli/CliArgs.h"
+// dialog; see `pathmend-cli --help`. The command line is read and run here, once for every host;
+// each host's own main (clihost/<host>/main.cpp) hands it argv in UTF-8 and says what of the
+// command line only that host can do.
+#include "cli/CliMain.h"
+
 #include "cli/CliCommands.h"
 #include "cli/CliHost.h"
 #include "cli/CliLanguage.h"
 #include "cli/CliOut.h"
 #include "cli/CliReport.h"
-#include "platform/posix/PosixLinkRule.h"
 
 #include <cstdio>
 #include <string>
@@ -33,8 +35,9 @@ int run(const CliArgs& args)
 }
 } // namespace
 
-int main(int argc, char** argv)
+int Cli_main(int argc, char** argv, const CliMain_HostOptions& host)
 {
+    CliPlatform_install(host.platform);
     CliHost_startLanguage(); // before the first line, a usage error's too
     CliArgs args;
     std::string error;
@@ -47,10 +50,13 @@ int main(int argc, char** argv)
         CliOut_line(stdout, "pathmend-cli %s", CliArgs_version);
         return Cli_ExitOk;
     }
-    PosixLink_Policy links = PosixLink_SameOwner;
-    if (PosixLink_parsePolicy(args.links.c_str(), &links))
-        PosixLink_setPolicy(links);
-    CliHost_startFor(args);
+    if (host.refuse && !host.refuse(args, &error)) {
+        CliOut_line(stderr, "pathmend-cli: %s", error);
+        return Cli_ExitUsage;
+    }
+    if (host.apply)
+        host.apply(args);
+    CliHost_startOn(host.platform, &args);
     if (args.help || args.drives) {
         if (args.help)
             for (size_t i = 0; i < CliArgs_helpSections; ++i)
