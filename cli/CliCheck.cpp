@@ -26,17 +26,21 @@ void printBroken(const CliArgs& args, const CliBrokenScan& scan, const CliBroken
     const CliEntry& e = scan.listing.entries[b.entry];
     const char* kind = fix && fix->fixes ? TEXT_N("would fix") : CliBroken_kindName(b.kind);
     const int rule = fix && fix->pair >= 0 ? rules.pairs()[size_t(fix->pair)].line : 0;
-    JsonLine j;
-    j.utf8("status", kind).text("shortcut", e.rel).text("path", e.path).text("target", e.target);
-    j.text("place", b.place).utf8("why", b.why);
-    if (rule)
-        j.number("rule", rule).text("new", fix->newTarget);
-    if (rule && !fix->fixes)
-        j.utf8("rule_why", fix->why);
-    CliReport_add(j);
-    if (args.json)
-        CliOut_json(stdout, j);
-    else if (fix && fix->fixes)
+    if (args.json || CliReport_active()) { // a line of every broken shortcut: made only where it goes somewhere
+        JsonLine j;
+        j.utf8("status", kind).text("shortcut", e.rel).text("path", e.path).text("target", e.target);
+        j.text("place", b.place).utf8("why", b.why);
+        if (rule)
+            j.number("rule", rule).text("new", fix->newTarget);
+        if (rule && !fix->fixes)
+            j.utf8("rule_why", fix->why);
+        CliReport_add(j);
+        if (args.json) {
+            CliOut_json(stdout, j);
+            return;
+        }
+    }
+    if (fix && fix->fixes)
         CliOut_line(stdout, CliTr("%s: %s: %s → %s (line %d)"), CliTr(kind), e.rel, e.target, fix->newTarget, rule);
     else if (rule)
         CliOut_line(stdout, CliTr("%s: %s: %s (line %d gives %s: %s)"), CliTr(kind), e.rel, e.target, rule, fix->newTarget,

@@ -118,6 +118,8 @@ void CliReport_add(const JsonLine& line)
         r.lines += CliReport_line(r.run, line) + "\n";
 }
 
+bool CliReport_active() { return report().active; }
+
 void CliReport_counts(const JsonLine& counts) { report().counts = counts; }
 
 int CliReport_end(int status)

@@ -31,6 +31,8 @@ struct CliReport_Run {
 void CliReport_begin(const CliArgs& args);
 // A shortcut's line, as its --json line holds it; nothing without a report.
 void CliReport_add(const JsonLine& line);
+// Whether the run keeps a report, so that a command without --json makes the lines only for it.
+bool CliReport_active();
 // The command's counts, as its --json counts line holds them, for the summary.
 void CliReport_counts(const JsonLine& counts);
 // Writes the run's lines and its summary with the command's exit status; returns the status the

@@ -87,6 +87,18 @@ bool plain(std::string_view text)
             return false;
     return true;
 }
+
+// Whether the escaped form of text is text itself: printable ASCII, and no backslash that reads
+// as one of our escapes (every Windows path holds backslashes, nearly none such a one).
+bool shownAsItself(std::string_view text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char b = static_cast<unsigned char>(text[i]);
+        if (b < 0x20 || b >= 0x7F || (b == '\\' && readsAsEscape(text, i)))
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 CliText_Chars::CliText_Chars(std::string_view text, CliText_Encoding encoding)
@@ -154,7 +166,7 @@ bool CliText_isHidden(char32_t c)
 
 std::string CliText_escape(std::string_view text)
 {
-    if (plain(text))
+    if (shownAsItself(text))
         return std::string(text);
     std::string out;
     out.reserve(text.size() + 16);

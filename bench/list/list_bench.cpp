@@ -8,7 +8,7 @@
 // printing. The shortcuts are written once by our writer into a temporary drive (c: → a temp
 // folder): N in one folder, and N in 100 folders of N/100. N is PM_BENCH_N (default 10,000);
 // rounds PM_BENCH_ROUNDS (default 7); PM_BENCH_DIR the file system to list on (default /tmp);
-// PM_BENCH_KEEP keeps the trees for strace; PM_BENCH_COLLATE names a locale to sort in (default:
+// PM_BENCH_KEEP keeps the trees for strace; PM_BENCH_COLD adds cold rounds (measureCold); PM_BENCH_COLLATE names a locale to sort in (default:
 // the C locale's order). Memory is the peak of live heap bytes during one listing
 // and its sort, counted by bench/HeapCount, which wraps malloc itself (Qt and ICU allocate
 // with malloc, not with operator new), per shortcut and beyond the two texts every listing must hold: the shortcut's
@@ -24,12 +24,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -58,6 +60,63 @@ size_t rawWalk(const std::string& dir, std::vector<char>& buf)
     if (d)
         closedir(d);
     return files;
+}
+
+// The cold floor: the same walk on one thread, naming the files, and their reads spread over
+// kColdThreads threads (the machine's cores), each open, read, close, as a reader that asks the
+// disk for many files at once would make them.
+constexpr int kColdThreads = 15;
+void namesBelow(const std::string& dir, std::vector<std::string>* names)
+{
+    DIR* d = opendir(dir.c_str());
+    while (dirent* e = d ? readdir(d) : nullptr) {
+        if (e->d_name[0] == '.')
+            continue;
+        std::string p = dir + "/" + e->d_name;
+        if (e->d_type == DT_DIR)
+            namesBelow(p, names);
+        else
+            names->push_back(std::move(p));
+    }
+    if (d)
+        closedir(d);
+}
+
+size_t threadedWalk(const std::string& dir)
+{
+    std::vector<std::string> names;
+    namesBelow(dir, &names);
+    std::atomic<size_t> files{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < kColdThreads; ++t)
+        readers.emplace_back([&, t] {
+            std::vector<char> buf(65536);
+            for (size_t i = size_t(t); i < names.size(); i += kColdThreads) {
+                const int fd = open(names[i].c_str(), O_RDONLY);
+                if (fd >= 0 && read(fd, buf.data(), buf.size()) > 0)
+                    ++files;
+                if (fd >= 0)
+                    close(fd);
+            }
+        });
+    for (std::thread& r : readers)
+        r.join();
+    return files;
+}
+
+// Makes the tree's shortcuts cold: every file's cached pages dropped (POSIX_FADV_DONTNEED, after
+// one syncfs so that none is dirty). Only the files' data goes: their inodes, names and folders
+// stay cached, so a cold round measures the reads of the shortcuts' bytes from the device, not
+// the walk's, and disturbs no other program's cache as dropping every cache of the machine would.
+void dropData(const std::string& dir)
+{
+    std::vector<std::string> names;
+    namesBelow(dir, &names);
+    for (const std::string& name : names) {
+        const int fd = open(name.c_str(), O_RDONLY);
+        if (fd >= 0)
+            posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED), close(fd);
+    }
 }
 
 size_t cliList(const std::string& folder, bool subtree)
@@ -121,6 +180,39 @@ void measure(const char* what, const std::string& layout, int n, int rounds)
                 median(ours) * 1e3, median(floors) * 1e3, median(ratios), median(ours) * 1e6 / n);
     memoryOf(folder, subtree, n);
 }
+
+// PM_BENCH_COLD: the listing with its shortcuts' data dropped before each side of each round,
+// against the threaded floor made as cold.
+void measureCold(const char* what, const std::string& layout, int n, int rounds)
+{
+    const std::string host = (g_root / "c" / layout).string();
+    const std::string folder = "C:\\" + layout;
+    const int tree = open(host.c_str(), O_RDONLY | O_DIRECTORY);
+    if (tree >= 0)
+        syncfs(tree), close(tree);
+    std::vector<double> ratios, ours, floors;
+    for (int r = 0; r < rounds; ++r) {
+        dropData(host);
+        auto t = std::chrono::steady_clock::now();
+        const size_t read = threadedWalk(host);
+        floors.push_back(seconds(t));
+        dropData(host);
+        t = std::chrono::steady_clock::now();
+        const size_t listed = cliList(folder, layout != "flat");
+        ours.push_back(seconds(t));
+        ratios.push_back(ours.back() / floors.back());
+        if (read != size_t(n) || listed != size_t(n)) {
+            std::fprintf(stderr, "%s: the cold listing or its floor did not find every shortcut\n", what);
+            std::exit(1);
+        }
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::printf("%-28s N=%-7d cold %8.1f ms  floor %8.1f ms  ratio %.2fx  (floor: %d threads)\n", what, n,
+                median(ours) * 1e3, median(floors) * 1e3, median(ratios), kColdThreads);
+}
 } // namespace
 
 int main()
@@ -141,6 +233,10 @@ int main()
     ShortcutTree_make(g_root, "tree", n, 100);
     measure("one folder", "flat", n, rounds);
     measure("100 folders, subfolders", "tree", n, rounds);
+    if (const char* cold = std::getenv("PM_BENCH_COLD"); cold && *cold) {
+        measureCold("one folder, cold", "flat", n, rounds);
+        measureCold("100 folders, subfolders, cold", "tree", n, rounds);
+    }
     struct rusage ru;
     getrusage(RUSAGE_SELF, &ru);
     std::printf("peak RSS %.1f MiB\n", double(ru.ru_maxrss) / 1024);

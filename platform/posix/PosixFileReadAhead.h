@@ -60,5 +60,7 @@ private:
     std::mutex m_lock;                        // guards m_todo, m_stopping and every Job's done and result
     std::condition_variable m_work, m_finished;
     std::deque<std::shared_ptr<Job>> m_todo;
+    size_t m_sleeping = 0; // workers waiting for a wake
+    size_t m_wakes = 0;    // wakes sent that no worker has taken yet
     bool m_stopping = false;
 };

@@ -3,7 +3,12 @@
 // local disk whose files are cached a read of a shortcut is five system calls and little else,
 // and entering the kernel is a good part of their cost; a batch enters it three times for all
 // its files, and once more for each file's stat and lock probe, which io_uring has no request
-// for. A read made here is exactly PosixFile_readWholeAt (every check in its order, every
+// for. Both stay: the stat is the check that what was opened is a regular file within the cap
+// (a name can change between the walk's look and the open) and gives the size and identity, and
+// io_uring's statx runs on a worker thread, slower than the call; the probe of a file nobody
+// locks takes no lock of the kernel's, while reading the kernel's lock table (/proc/locks) once
+// a batch instead takes the locks every lock operation of the machine takes, and cost more than
+// the batch's probes (19 us a read inside a listing, against some 17 us for 64 probes). A read made here is exactly PosixFile_readWholeAt (every check in its order, every
 // refusal with its reason and the failing step's errno) relative to a folder handle the caller
 // opened; its caller takes the bytes, the status and the identity in place of a read of its own.
 //

@@ -110,6 +110,27 @@ TEST_F(CliReportTest, HoldsEachShortcutsJsonLineAndTheRunsSummary)
     EXPECT_EQ(summaries, 3u);
 }
 
+// A run that prints text keeps in its report the lines --json would print: check's of each broken
+// shortcut, made for the report alone.
+TEST_F(CliReportTest, ATextRunsReportHoldsTheLinesJsonWouldPrint)
+{
+    drive.file("old/lost.txt");
+    link("links/lost.lnk", "C:\\old\\lost.txt");
+    fs::remove(drive.c / "old/lost.txt");
+    const fs::path file = reports / "check.jsonl";
+    const CliRun json = run({"check", "--json", "C:\\links"}, scratch);
+    ASSERT_EQ(run({"check", "--report", file.string(), "C:\\links"}, scratch).status, json.status);
+    std::set<std::string> printed, kept;
+    for (const std::string& l : linesOf(json.out))
+        if (contains(l, "\"shortcut\":"))
+            printed.insert(l);
+    for (const std::string& l : linesOf(slurp(file)))
+        if (contains(l, "\"shortcut\":"))
+            kept.insert(withoutRun(l));
+    EXPECT_TRUE(contains(std::string(printed.empty() ? "" : *printed.begin()), "lost.lnk")) << json.out;
+    EXPECT_EQ(kept, printed);
+}
+
 // Eight runs started at once, each with a thousand lines, into one file and into a folder: every
 // line is whole, each run's lines stand together, and every run's summary is there.
 TEST_F(CliReportTest, ManyRunsAtOnceKeepEachRunsLinesWholeAndTogether)

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
+#include <future>
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -260,6 +262,34 @@ TEST_F(PosixFileTest, ReadAheadGivesExactlyWhatTheReadGives)
 {
     PosixFile_ReadAhead ahead(3);
     expectReadsAsItsOwn(ahead, m_dir, m_old);
+}
+
+// Workers sleep when the queue is empty and are woken only as reads need them: a read queued
+// once they all sleep, a local or a distant folder's, alone or after others, is still read; a
+// lost wake would leave its take waiting for ever (given up here after five seconds).
+TEST_F(PosixFileTest, ReadAheadReadsWhatIsQueuedOnceItsWorkersSleep)
+{
+    PosixFile_ReadAhead ahead(3);
+    for (bool distant : {false, true}) {
+        const int fd = open(m_dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        auto folder = std::make_shared<const PosixHeldFolder_Handle>(fd, 0, distant);
+        for (int round = 0; round < 6; ++round) {
+            usleep(20000); // every worker has found the queue empty
+            const int reads = round % 2 ? 1 : 5;
+            for (int i = 0; i < reads; ++i)
+                ahead.queue("r" + std::to_string(i), folder, "a.lnk", PosixFile_LookFirst);
+            auto taken = std::async(std::launch::async, [&] {
+                PosixFile_ReadResult got;
+                return ahead.take("r" + std::to_string(reads - 1), &got) ? got.bytes : std::vector<uint8_t>();
+            });
+            if (taken.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+                ADD_FAILURE() << (distant ? "distant" : "local") << " round " << round << ": a read was never made";
+                std::_Exit(1); // the take waits for ever
+            }
+            EXPECT_EQ(taken.get(), m_old) << round;
+        }
+    }
 }
 
 // The same where the ring is refused, and through io_uring where the system offers it (a
