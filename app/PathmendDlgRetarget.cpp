@@ -70,12 +70,21 @@ void CPathmendDlg::OnOK()
     Journal_beginBatch(batch);
     WinX_ShortcutLink link;
     WinX_openShortcutLink(&link);
+    Pathmend_Request request; // the dialog asks for none of the options
+    request.link = &link;
+    request.before = before.c_str();
+    request.beforeLen = beforeLen;
+    request.newTarget = newTarget;
+    request.afterLen = afterLen;
+    request.oldTarget = oldTarget;
+    request.write = true;
     for (int i = 0; i < m_shortcutCount; ++i) {
         const char* path = m_shortcutPaths[size_t(i)].get();
+        request.shortcutPath = path;
         TryStack_guardCatch(
             &Errors_tryStack, Errors_AtFixOne.unit, Errors_AtFixOne.line,
             [&] {
-                switch (Pathmend_retargetOne(&link, path, before.c_str(), beforeLen, newTarget, afterLen, oldTarget, true)) {
+                switch (Pathmend_retargetOne(request)) {
                 case Pathmend_Changed: ++n.changed; break;
                 case Pathmend_Missing:
                     ++n.missing;

@@ -59,29 +59,20 @@ bool Pathmend_beginsWith(const char* text, const char* before, int beforeLen, bo
            isSeparator(text[beforeLen]);
 }
 
-Pathmend_Outcome Pathmend_retargetOne(WinX_ShortcutLink* link, const char* shortcutPath, const char* before,
-                                      int beforeLen, char* newTarget, int afterLen, char* oldTarget, bool write)
+Pathmend_Outcome Pathmend_retargetOne(const Pathmend_Request& r, Pathmend_Moved* moved)
 {
-    return Pathmend_retargetOneWith(link, shortcutPath, before, beforeLen, newTarget, afterLen, oldTarget, write,
-                                    Pathmend_RuleOptions(), nullptr);
-}
-
-Pathmend_Outcome Pathmend_retargetOneWith(WinX_ShortcutLink* link, const char* shortcutPath, const char* before,
-                                          int beforeLen, char* newTarget, int afterLen, char* oldTarget, bool write,
-                                          const Pathmend_RuleOptions& options, Pathmend_Moved* moved)
-{
-    WinX_getShortcutTarget(link, shortcutPath, oldTarget);
-    if (!Pathmend_beginsWith(oldTarget, before, beforeLen, options.wholeNames))
+    WinX_getShortcutTarget(r.link, r.shortcutPath, r.oldTarget);
+    if (!Pathmend_beginsWith(r.oldTarget, r.before, r.beforeLen, r.options.wholeNames))
         return Pathmend_NoMatch;
-    return Pathmend_retargetRead(link, shortcutPath, oldTarget, before, beforeLen, newTarget, afterLen, write, options,
-                                 moved);
+    return Pathmend_retargetRead(r, moved);
 }
 
-Pathmend_Outcome Pathmend_retargetRead(WinX_ShortcutLink* link, const char* shortcutPath, const char* oldTarget,
-                                       const char* before, int beforeLen, char* newTarget, int afterLen, bool write,
-                                       const Pathmend_RuleOptions& options, Pathmend_Moved* moved)
+Pathmend_Outcome Pathmend_retargetRead(const Pathmend_Request& r, Pathmend_Moved* moved)
 {
-    const char* rest = oldTarget + beforeLen;
+    const int beforeLen = r.beforeLen, afterLen = r.afterLen;
+    const char *before = r.before, *rest = r.oldTarget + beforeLen;
+    const Pathmend_RuleOptions& options = r.options;
+    char* newTarget = r.newTarget;
     if (afterLen + std::strlen(rest) > StrX_PathMax - 1) {
         if (afterLen < StrX_PathMax)
             newTarget[afterLen] = 0; // what the report shows: the after text alone
@@ -95,15 +86,15 @@ Pathmend_Outcome Pathmend_retargetRead(WinX_ShortcutLink* link, const char* shor
     m.workingDir[0] = m.iconFile[0] = 0;
     if (options.workingDir || options.iconFile) {
         char workingDir[StrX_PathMax], iconFile[StrX_PathMax];
-        WinX_getShortcutFolders(link, workingDir, iconFile);
+        WinX_getShortcutFolders(r.link, workingDir, iconFile);
         // newTarget's first afterLen bytes are the after text (afterLen < 260 here).
         if (options.workingDir)
             moveField(workingDir, before, beforeLen, newTarget, afterLen, options.wholeNames, true, m.workingDir);
         if (options.iconFile)
             moveField(iconFile, before, beforeLen, newTarget, afterLen, options.wholeNames, false, m.iconFile);
     }
-    if (write)
-        WinX_setShortcutTargetWith(link, shortcutPath, newTarget, *m.workingDir ? m.workingDir : nullptr,
+    if (r.write)
+        WinX_setShortcutTargetWith(r.link, r.shortcutPath, newTarget, *m.workingDir ? m.workingDir : nullptr,
                                    *m.iconFile ? m.iconFile : nullptr);
     return Pathmend_Changed;
 }

@@ -33,20 +33,28 @@ bool Pathmend_targetBegins(const char* target, const char* before, int beforeLen
 // text ends with a separator, or the text goes on with one or ends there.
 bool Pathmend_beginsWith(const char* text, const char* before, int beforeLen, bool wholeNames);
 
-// One shortcut through the open link: oldTarget (260 bytes) receives its target; newTarget
-// (260 bytes) holds the after text and receives the rest of the old target behind it; afterLen
-// is the after text's real length, which may exceed what newTarget holds. A new target longer than 259 bytes cannot exist and counts as missing, so no
-// shortcut is ever given a cut path. With write false nothing is written (a dry run). Errors
-// (998 for a shortcut that cannot be loaded or saved) are raised.
-Pathmend_Outcome Pathmend_retargetOne(WinX_ShortcutLink* link, const char* shortcutPath, const char* before,
-                                      int beforeLen, char* newTarget, int afterLen, char* oldTarget, bool write);
-// The same rule with options; moved (optional) says what else a changed shortcut got.
-Pathmend_Outcome Pathmend_retargetOneWith(WinX_ShortcutLink* link, const char* shortcutPath, const char* before,
-                                          int beforeLen, char* newTarget, int afterLen, char* oldTarget, bool write,
-                                          const Pathmend_RuleOptions& options, Pathmend_Moved* moved);
-// The same for a target already read from the open link (oldTarget), which must begin with the
-// before text as options ask: the rule of each pair of a set (PathmendRules.h), which reads the
-// target once to choose its pair.
-Pathmend_Outcome Pathmend_retargetRead(WinX_ShortcutLink* link, const char* shortcutPath, const char* oldTarget,
-                                       const char* before, int beforeLen, char* newTarget, int afterLen, bool write,
-                                       const Pathmend_RuleOptions& options, Pathmend_Moved* moved);
+// What the rule is asked of one shortcut. The buffers are the caller's, so that a batch makes
+// them once: newTarget (260 bytes) holds the after text and receives the rest of the old target
+// behind it; afterLen is the after text's real length, which may exceed what newTarget holds;
+// oldTarget (260 bytes) receives the shortcut's target. With write false nothing is written (a
+// dry run).
+struct Pathmend_Request {
+    WinX_ShortcutLink* link = nullptr; // open
+    const char* shortcutPath = nullptr;
+    const char* before = nullptr;
+    int beforeLen = 0;
+    char* newTarget = nullptr;
+    int afterLen = 0;
+    char* oldTarget = nullptr;
+    bool write = false;
+    Pathmend_RuleOptions options;
+};
+
+// One shortcut through the open link. A new target longer than 259 bytes cannot exist and counts
+// as missing, so no shortcut is ever given a cut path. moved (optional) says what else a changed
+// shortcut got. Errors (998 for a shortcut that cannot be loaded or saved) are raised.
+Pathmend_Outcome Pathmend_retargetOne(const Pathmend_Request& request, Pathmend_Moved* moved = nullptr);
+// The same for a target already read from the open link (request.oldTarget holds it), which must
+// begin with the before text as the options ask: the rule of each pair of a set
+// (PathmendRules.h), which reads the target once to choose its pair.
+Pathmend_Outcome Pathmend_retargetRead(const Pathmend_Request& request, Pathmend_Moved* moved);

@@ -94,6 +94,15 @@ Pathmend_Outcome Pathmend_retargetByRules(WinX_ShortcutLink* link, const char* s
     options.wholeNames = p.wholeNames;
     // The after text fits: every pair passed Pathmend_pairProblem, or fix refused a longer one.
     StrX_copy(newTarget, p.after.c_str(), StrX_PathMax);
-    return Pathmend_retargetRead(link, shortcutPath, oldTarget, p.before.c_str(), int(p.before.size()), newTarget,
-                                 int(p.after.size()), write, options, moved);
+    Pathmend_Request request;
+    request.link = link;
+    request.shortcutPath = shortcutPath;
+    request.before = p.before.c_str();
+    request.beforeLen = int(p.before.size());
+    request.newTarget = newTarget;
+    request.afterLen = int(p.after.size());
+    request.oldTarget = oldTarget;
+    request.write = write;
+    request.options = options;
+    return Pathmend_retargetRead(request, moved);
 }

@@ -51,7 +51,13 @@ void Errors_formatMsg(Errors_Msg* msg, int id, int code, const char* file, int l
 // so the report always shows the error that ended the program after the first ones.
 void Errors_saveCurrentToPool(bool escaping);
 
-// The message log.
+// The message log. 1911 bytes is the size the framework came with: its first version gives no
+// reason, and no limit of the report asks for this number exactly, but what the report does is
+// laid out on it, so it stays. It holds a whole log line cut at its longest (1024 bytes, CR LF)
+// with a page header and the spare bytes of the marker (ErrorsLog.cpp holds it to that), and
+// about eighteen lines of a hundred bytes to a page; the detail window's copy of a capture is
+// one byte more; and the report on standard error converts a capture into 4096 bytes, room for
+// it in UTF-8 from any code page of at most two UTF-8 bytes a byte (ErrorsReport.cpp).
 enum { Errors_MsgLogSize = 1911 };
 extern char Errors_MsgLog[Errors_MsgLogSize];
 extern char* Errors_logPos;

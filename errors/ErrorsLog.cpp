@@ -23,6 +23,8 @@ int Errors_captureDepth;
 namespace {
 enum { LineMax = 1024, LineCut = 1020, Spare = 23 };
 char* const kLogEnd = Errors_MsgLog + Errors_MsgLogSize;
+// A page must hold the longest line with its CR LF after the header of the highest page.
+static_assert(Errors_MsgLogSize > sizeof "--- Page 2147483647\r\n" + LineMax + 2 + Spare, "a page holds a whole line");
 
 // The bytes a page marker takes, terminator included; bounded by what is left of the block.
 int writeMarker(char* at, const char* fmt, int page)

@@ -15,6 +15,7 @@ struct StderrReportUi final : Errors_ReportUi {
     static void put(const char* text)
     {
         char utf8[4096];
+        static_assert(sizeof utf8 > 2 * Errors_MsgLogSize, "a capture in UTF-8 from a code page of one byte a letter");
         std::fputs(CodePage_toUtf8(text, utf8, sizeof utf8) ? utf8 : text, stderr);
     }
     int messageBox(const char* text, const char* caption, int) override

@@ -10,12 +10,9 @@
 // first: the rewrite's checks hold the file to the identity of that first read, so bytes read
 // again could only differ where the rewrite is refused anyway.
 //
-// PATHMEND_TEST_READ_AHEAD, for the tests only, makes a listing read ahead on any file system, so
-// that the threads' reads are tested on the local disk the tests have.
-//
-// PATHMEND_TEST_REWRITE_PAUSE_US, for the tests of concurrent runs only, makes each rewrite wait
-// that many microseconds before its own read of the shortcut: the moment between a run's match
-// and its rewrite, in which another run can change the file, then lasts long enough to be met.
+// A test build gives the host a seam (PosixShellLink_Seam): the release program gives none, so
+// no choice of the tests' is read from the environment, or from anywhere, in the program a user
+// runs.
 #include "platform/posix/PosixShellLink.h"
 
 #include "platform/posix/PosixFileIdentity.h"
@@ -34,22 +31,12 @@
 #include "text/TextCatalogue.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
-#include <unistd.h>
 #include <utility>
 
 namespace {
-void pauseForTests()
-{
-    static const long pause = [] {
-        const char* us = std::getenv("PATHMEND_TEST_REWRITE_PAUSE_US");
-        return us ? std::atol(us) : 0L;
-    }();
-    if (pause > 0)
-        usleep(useconds_t(pause));
-}
+const PosixShellLink_Seam* g_seam = nullptr; // constant-initialised: a seam set before main holds
 
 // The status a Windows shell would give for the same failure, which the dialog names
 // (WinX_failureKind): a sharing violation only where another program holds or changed the file;
@@ -99,7 +86,7 @@ struct PosixCodecHost final : WinX_CodecHost {
     PosixHeldFolder aheadFolder; // the folder of the last read queued
     std::string aheadWinDir;     // its Windows path as written, and how its reads go ahead
     enum { AheadNot, AheadOnThreads, AheadInBatches } aheadHow = AheadNot;
-    bool readAheadEverywhere = false; // PATHMEND_TEST_READ_AHEAD
+    bool readAheadEverywhere = false; // the seam's, for this listing
     // Grouped saves: the queue, the tickets of its members, and outcomes not yet taken.
     bool grouping = false;
     size_t limit = 1;
@@ -120,7 +107,8 @@ struct PosixCodecHost final : WinX_CodecHost {
     WinX_Status readShortcut(const std::string& path, std::vector<uint8_t>* bytes) override
     {
         if (again && path == readPath) {
-            pauseForTests();
+            if (g_seam && g_seam->beforeRewrite)
+                g_seam->beforeRewrite();
             *bytes = readBytes;
             return remember({});
         }
@@ -198,8 +186,7 @@ struct PosixCodecHost final : WinX_CodecHost {
     void holdForListing(bool hold) override
     {
         holdFolders = hold;
-        const char* everywhere = std::getenv("PATHMEND_TEST_READ_AHEAD");
-        readAheadEverywhere = hold && everywhere && *everywhere;
+        readAheadEverywhere = hold && g_seam && g_seam->readAheadEverywhere;
         if (hold)
             return;
         ahead.stop();
@@ -295,6 +282,7 @@ WinX_CodecShellLink g_service(g_host);
 } // namespace
 
 WinX_ShellLinkService* PosixShellLink_service() { return &g_service; }
+void PosixShellLink_setSeam(const PosixShellLink_Seam* seam) { g_seam = seam; }
 const Lnk_Environment* PosixShellLink_environment() { return WinX_codecEnvironment(); }
 void PosixShellLink_setCheckOnly(bool checkOnly) { g_host.checkOnly = checkOnly; }
 void PosixShellLink_holdFolders(bool hold) { g_host.holdForListing(hold); }

@@ -30,6 +30,21 @@ WinX_ShellLinkService* PosixShellLink_service();
 // shortcuts themselves.
 const Lnk_Environment* PosixShellLink_environment();
 
+// What a test gives the host in place of moments and choices it cannot bring about on its own
+// disk. The release program sets none; a suite sets its own in process, and the CLI suites run
+// a test build of the program (pathmend-cli-seamed, tests/cli/CliSeamedBuild.cpp) that sets one.
+struct PosixShellLink_Seam {
+    // Called where a rewrite takes the bytes its match read, before its checks: a pause here
+    // makes the moment between a run's match and its rewrite, in which another run can change
+    // the file, last long enough to be met.
+    void (*beforeRewrite)() = nullptr;
+    // A listing reads ahead on threads on any file system, as on a file server, so that the
+    // threads' reads are tested on the local disk the tests have. Taken when a listing starts.
+    bool readAheadEverywhere = false;
+};
+// Null: none. The seam must outlive its use.
+void PosixShellLink_setSeam(const PosixShellLink_Seam* seam);
+
 void PosixShellLink_setCheckOnly(bool checkOnly);
 // While held, a read keeps its shortcut's folder open for the next read (PosixHeldFolder.h): for a
 // listing, which reads a folder's shortcuts in a row. Releasing closes it. The service's listing

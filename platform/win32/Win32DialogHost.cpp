@@ -19,8 +19,10 @@
 #include <cstring>
 #include <vector>
 
+#ifdef PATHMEND_TEST_SEAMS
 std::function<int(const char*, const char*, unsigned)> CWin32DialogHost::messageBoxHook;
 std::function<int(const std::vector<CMenuItem>&)> CWin32DialogHost::popupMenuHook;
+#endif
 
 INT_PTR CALLBACK CWin32DialogHost::dialogProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp)
 {
@@ -244,8 +246,10 @@ int CWin32DialogHost::getDefId()
 int CWin32DialogHost::messageBox(const char* text, const char* caption, unsigned style)
 {
     const char* title = caption ? caption : AfxGetApp()->AppTitle();
+#ifdef PATHMEND_TEST_SEAMS
     if (messageBoxHook)
         return messageBoxHook(text, title, style) == IDAnswer_Cancel ? IDAnswer_Cancel : IDAnswer_Ok;
+#endif
     return Win32DialogFont_messageBox(m_wnd, Win32Text_wide(text).c_str(), Win32Text_wide(title).c_str(), style) ==
                    IDCANCEL
                ? IDAnswer_Cancel
@@ -254,8 +258,10 @@ int CWin32DialogHost::messageBox(const char* text, const char* caption, unsigned
 
 int CWin32DialogHost::popupMenu(const std::vector<CMenuItem>& items)
 {
+#ifdef PATHMEND_TEST_SEAMS
     if (popupMenuHook)
         return popupMenuHook(items);
+#endif
     HMENU menu = CreatePopupMenu();
     for (size_t i = 0; i < items.size(); ++i)
         AppendMenuW(menu, MF_STRING | (items[i].enabled ? MF_ENABLED : MF_GRAYED), UINT_PTR(i + 1),

@@ -6,9 +6,10 @@
 //
 // Tests build the same window modeless (create), so that they can send it the messages a user
 // causes and look at it between them; a modeless dialog that ends is hidden and remembers its
-// result. messageBoxHook, when set, answers every box in place of MessageBoxW, the way the Qt
-// host's hook does, so no test waits on a window nobody closes; popupMenuHook does the same for
-// the list's context menu (WM_CONTEXTMENU from the list, a TrackPopupMenu at the pointer; the
+// result. In the suites' build of the host (pm_win32_seamed, PATHMEND_TEST_SEAMS; pathmend.exe
+// has neither hook) messageBoxHook, when set, answers every box in place of MessageBoxW, the way
+// the Qt host's hook does, so no test waits on a window nobody closes; popupMenuHook does the same
+// for the list's context menu (WM_CONTEXTMENU from the list, a TrackPopupMenu at the pointer; the
 // menu key's release is turned into that request by the list's own window procedure, listProc).
 #pragma once
 #include "app/DialogPlatform.h"
@@ -30,11 +31,13 @@ public:
     void destroy();
     // For a window made by create: the result it ended with, -1 while it has not ended.
     int endResult() const { return m_endResult; }
+#ifdef PATHMEND_TEST_SEAMS
     // Text and style of the box, its caption already the application's title when none was
     // given; returns the answer (IDAnswer_Ok or IDAnswer_Cancel).
     static std::function<int(const char* text, const char* caption, unsigned style)> messageBoxHook;
     // Given the menu's items, answers the index chosen (-1 for none).
     static std::function<int(const std::vector<CMenuItem>& items)> popupMenuHook;
+#endif
 
     std::string getText(int id) override;
     void setText(int id, const char* text) override;

@@ -91,12 +91,16 @@ const char* CWin32ShellPlatform::getEnv(const char* name)
     return (values[name] = Win32Text_narrow(value)).c_str();
 }
 
+#ifdef PATHMEND_TEST_SEAMS
 std::function<int(const char*)> CWin32ShellPlatform::startHook;
+#endif
 
 int CWin32ShellPlatform::startExplorer(const char* commandLine, const char*)
 {
+#ifdef PATHMEND_TEST_SEAMS
     if (startHook)
         return startHook(commandLine);
+#endif
     std::wstring line = Win32Text_wide(commandLine);
     STARTUPINFOW si = {};
     si.cb = sizeof si;

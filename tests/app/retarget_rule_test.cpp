@@ -101,8 +101,16 @@ TEST(RetargetRule, ANewTargetOfMoreThan259BytesCountsAsMissingAndIsNotWritten)
         StrX_copy(newTarget, after.c_str(), sizeof newTarget);
         WinX_ShortcutLink link;
         WinX_openShortcutLink(&link);
-        const Pathmend_Outcome got = Pathmend_retargetOne(&link, "C:\\l.lnk", "C:\\old", 6, newTarget,
-                                                          int(after.size()), read, true);
+        Pathmend_Request request;
+        request.link = &link;
+        request.shortcutPath = "C:\\l.lnk";
+        request.before = "C:\\old";
+        request.beforeLen = 6;
+        request.newTarget = newTarget;
+        request.afterLen = int(after.size());
+        request.oldTarget = read;
+        request.write = true;
+        const Pathmend_Outcome got = Pathmend_retargetOne(request);
         WinX_closeShortcutLink(&link);
         if (newLen <= 259) {
             EXPECT_EQ(got, Pathmend_Changed);

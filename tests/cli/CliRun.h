@@ -2,6 +2,7 @@
 // making: the program's output, exit status and the files on disk.
 #pragma once
 #include "platform/posix/PosixNewShortcut.h"
+#include "tests/cli/CliSeam.h"
 #include "tests/posix/TempDrive.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ struct CliRun {
 inline CliRun run(const std::vector<std::string>& args, const std::filesystem::path& scratch,
                   const std::string& prefix = "")
 {
-    std::string cmd = prefix + " '" + PATHMEND_CLI + "'";
+    std::string cmd = prefix + " '" + CliSeam_program() + "'";
     for (const auto& a : args) {
         std::string quoted = "'";
         for (char c : a)
@@ -62,11 +63,11 @@ inline pid_t startCli(const std::vector<std::string>& args, const std::filesyste
         char byte;
         if (gate && (close(gate[1]) != 0 || read(gate[0], &byte, 1) < 0))
             _exit(126);
-        std::vector<char*> argv = {const_cast<char*>(PATHMEND_CLI)};
+        std::vector<char*> argv = {const_cast<char*>(CliSeam_program())};
         for (const auto& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(PATHMEND_CLI, argv.data());
+        execv(argv[0], argv.data());
         _exit(127);
     }
     return pid;

@@ -137,10 +137,11 @@ TEST_F(CliJournalTest, AFixStoppedByASignalSettlesItsGroupPrintsItsSummaryAndIsU
         original[p.string()] = bytes;
     }
     for (int sig : {SIGINT, SIGTERM}) {
-        setenv("PATHMEND_TEST_REWRITE_PAUSE_US", "300", 1); // about 3 s for the whole fix
         const fs::path out = scratch / ("stopped-" + std::to_string(sig) + ".txt");
-        pid_t pid = startCli({"fix", "--before", "C:\\old", "--after", "C:\\newer", "C:\\links"}, out);
-        unsetenv("PATHMEND_TEST_REWRITE_PAUSE_US");
+        pid_t pid = [&] {
+            CliSeam pause("PATHMEND_TEST_REWRITE_PAUSE_US", "300"); // about 3 s for the whole fix
+            return startCli({"fix", "--before", "C:\\old", "--after", "C:\\newer", "C:\\links"}, out);
+        }();
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!contains(slurp(out), "changed: ") && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the first group's lines

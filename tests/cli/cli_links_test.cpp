@@ -135,9 +135,10 @@ TEST_F(CliLinksTest, AFolderSwappedForALinkBetweenReadAndRewriteIsRefused)
     nobodys("links/sub/s.lnk");
     link("root-only/s.lnk", "C:\\old\\app\\a.txt");
     const std::string roots = slurp(rootOnly / "s.lnk");
-    setenv("PATHMEND_TEST_REWRITE_PAUSE_US", "1500000", 1);
-    pid_t pid = startCli({"fix", "-s", "--before", "C:\\old", "--after", "C:\\new", "C:\\links"}, scratch / "swap.txt");
-    unsetenv("PATHMEND_TEST_REWRITE_PAUSE_US");
+    pid_t pid = [&] {
+        CliSeam pause("PATHMEND_TEST_REWRITE_PAUSE_US", "1500000");
+        return startCli({"fix", "-s", "--before", "C:\\old", "--after", "C:\\new", "C:\\links"}, scratch / "swap.txt");
+    }();
     usleep(500000); // listed, and the first rewrite waits
     ASSERT_EQ(OtherUser_sh("cd '" + links.string() + "' && mv sub sub.away && ln -s ../root-only sub"), 0);
     int status = 0;

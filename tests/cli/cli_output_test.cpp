@@ -354,11 +354,11 @@ std::string onTerminal(const std::vector<std::string>& args, const std::filesyst
     if (pid == 0) {
         int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(fd, STDOUT_FILENO);
-        std::vector<char*> argv = {const_cast<char*>(PATHMEND_CLI)};
+        std::vector<char*> argv = {const_cast<char*>(CliSeam_program())};
         for (const auto& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(PATHMEND_CLI, argv.data());
+        execv(argv[0], argv.data());
         _exit(127);
     }
     std::string seen;
@@ -383,7 +383,7 @@ TEST_F(CliTest, LongWorkOnATerminalShowsItsProgressOnStandardErrorAlone)
     const int n = 1500;
     for (int i = 0; i < n; ++i)
         std::ofstream(drive.c / ("links/deep/s" + std::to_string(i) + ".lnk"), std::ios::binary) << bytes;
-    setenv("PATHMEND_TEST_REWRITE_PAUSE_US", "1000", 1); // past a second in all
+    CliSeam pause("PATHMEND_TEST_REWRITE_PAUSE_US", "1000"); // past a second in all
     const std::vector<std::string> fix = {"fix",     "-s",      "--dry-run", "--before",
                                           "C:\\old", "--after", "C:\\new",   "C:\\links"};
     const std::string shown = onTerminal(fix, scratch / "out.txt");
@@ -391,7 +391,6 @@ TEST_F(CliTest, LongWorkOnATerminalShowsItsProgressOnStandardErrorAlone)
     quiet.insert(quiet.begin() + 1, "--quiet");
     const std::string quietShown = onTerminal(quiet, scratch / "quiet.txt");
     CliRun piped = run(fix, scratch);
-    unsetenv("PATHMEND_TEST_REWRITE_PAUSE_US");
 
     EXPECT_NE(shown.find("\rfixing "), std::string::npos) << shown.substr(0, 300);
     EXPECT_NE(shown.find("/" + std::to_string(n) + ", "), std::string::npos) << shown.substr(0, 300);

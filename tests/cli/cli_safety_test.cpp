@@ -239,10 +239,7 @@ TEST_F(CliSafetyTest, ConcurrentRunsNeverCountOneShortcutTwice)
     const int n = 100, runs = 6;
     // 10 ms: longer than a rewrite's write and flush, so that a run's match can come before
     // another's rename and its own read after it.
-    struct Pause {
-        Pause() { setenv("PATHMEND_TEST_REWRITE_PAUSE_US", "10000", 1); }
-        ~Pause() { unsetenv("PATHMEND_TEST_REWRITE_PAUSE_US"); }
-    } pause;
+    CliSeam pause("PATHMEND_TEST_REWRITE_PAUSE_US", "10000");
     drive.file("newer/app/a.txt");
     const std::string images[2] = {image("links/s.lnk", "C:\\old\\app\\a.txt"), image("links/s.lnk", "C:\\newer\\app\\a.txt")};
     const char* roots[2] = {"C:\\old", "C:\\newer"};
@@ -335,10 +332,7 @@ TEST_F(CliSafetyTest, KilledFixesLeaveOldOrNewImagesAndTheNextRunFinishes)
 // waits between its match and its rewrite (the test seam), is refused by the rewrite's checks.
 TEST_F(CliSafetyTest, AShortcutChangedWhileItsGroupWaitsIsRefusedNotCounted)
 {
-    struct Pause {
-        Pause() { setenv("PATHMEND_TEST_REWRITE_PAUSE_US", "1500000", 1); }
-        ~Pause() { unsetenv("PATHMEND_TEST_REWRITE_PAUSE_US"); }
-    } pause;
+    CliSeam pause("PATHMEND_TEST_REWRITE_PAUSE_US", "1500000");
     shortcut("links/a.lnk");
     shortcut("links/b.lnk");
     const fs::path links = drive.c / "links";

@@ -7,6 +7,7 @@
 #include <sys/inotify.h>
 
 #include <functional>
+#include <optional>
 #include <sstream>
 
 
@@ -98,7 +99,7 @@ TEST_F(CliTest, ListOrdersWithoutCaseAndReadsEachShortcutInItsOwnFolder)
 // open of it. (Opened, even without blocking, it could hold up a writer waiting for a reader.)
 TEST_F(CliTest, ListNeverOpensAFifoNamedLikeAShortcut)
 {
-    setenv("PATHMEND_TEST_READ_AHEAD", "1", 1); // reads ahead on this disk as on a file server
+    CliSeam ahead("PATHMEND_TEST_READ_AHEAD", "1"); // reads ahead on this disk as on a file server
     scene();
     std::filesystem::remove(drive.c / "links/broken.lnk");
     const std::string fifo = (drive.c / "links/sub/pipe.lnk").string();
@@ -117,7 +118,6 @@ TEST_F(CliTest, ListNeverOpensAFifoNamedLikeAShortcut)
     close(open(fifo.c_str(), O_RDONLY | O_NONBLOCK)); // what the watch sees of an open
     EXPECT_GT(read(watch, events, sizeof events), 0);
     close(watch);
-    unsetenv("PATHMEND_TEST_READ_AHEAD");
 }
 
 // A listing longer than the reads it keeps in flight: every shortcut gets its own target, and the
@@ -147,10 +147,9 @@ TEST_F(CliTest, ListOfManyGivesEachShortcutItsOwnTargetAndReportsInTheFolderOrde
     };
     for (int pass = 0; pass < 4; ++pass) {
         const bool deep = pass % 2, ahead = pass < 2;
+        std::optional<CliSeam> seam;
         if (ahead)
-            setenv("PATHMEND_TEST_READ_AHEAD", "1", 1);
-        else
-            unsetenv("PATHMEND_TEST_READ_AHEAD");
+            seam.emplace("PATHMEND_TEST_READ_AHEAD", "1");
         CliRun r = deep ? run({"list", "-s", "C:\\many"}, scratch) : run({"list", "C:\\many"}, scratch);
         EXPECT_EQ(r.status, 1) << pass;
         std::string err;
@@ -166,7 +165,6 @@ TEST_F(CliTest, ListOfManyGivesEachShortcutItsOwnTargetAndReportsInTheFolderOrde
         }
         EXPECT_EQ(listed, deep ? n : n - (n + 2) / 3) << pass;
     }
-    unsetenv("PATHMEND_TEST_READ_AHEAD");
 }
 
 TEST_F(CliTest, FixDryRunWritesNothingThenFixRewritesWhatExists)

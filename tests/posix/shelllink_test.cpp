@@ -127,7 +127,9 @@ TEST_F(PosixShellLinkTest, ReadsAheadGoToTheirOwnShortcut)
         drive.file("t/f" + std::to_string(i) + ".txt");
         makeShortcut("many/s" + std::to_string(i) + ".lnk", "C:\\t\\f" + std::to_string(i) + ".txt");
     }
-    setenv("PATHMEND_TEST_READ_AHEAD", "1", 1); // the test's disk is no file server
+    PosixShellLink_Seam everywhere;
+    everywhere.readAheadEverywhere = true; // the test's disk is no file server
+    PosixShellLink_setSeam(&everywhere);
     PosixShellLink_holdFolders(true);
     for (int i = 0; i < n; ++i)
         PosixShellLink_readAhead(path(i < n / 2 ? "many" : "MANY", i).c_str());
@@ -142,7 +144,7 @@ TEST_F(PosixShellLinkTest, ReadsAheadGoToTheirOwnShortcut)
         EXPECT_EQ(std::string(target), "C:\\t\\f" + std::to_string(i) + ".txt") << p;
     }
     PosixShellLink_holdFolders(false);
-    unsetenv("PATHMEND_TEST_READ_AHEAD");
+    PosixShellLink_setSeam(nullptr);
 }
 
 namespace {

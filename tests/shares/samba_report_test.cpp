@@ -63,7 +63,12 @@ TEST_F(SambaReportTest, RunsOfManyMachinesAtOnceEachKeepTheirWholeFile)
     int status = 0;
     const std::string said = SambaServer_sh("sh -c " + SambaServer_quoted(all + "wait"), &status);
     ASSERT_EQ(status, 0) << said;
-    EXPECT_EQ(said, "created\ncreated\ncreated\ncreated\n");
+    // The four writers share the pipe, so their lines come in any order.
+    std::multiset<std::string> lines;
+    std::istringstream in(said);
+    for (std::string line; std::getline(in, line);)
+        lines.insert(line);
+    EXPECT_EQ(lines, std::multiset<std::string>({"created", "created", "created", "created"})) << said;
 
     std::set<std::string> names;
     for (const fs::path& f : filesIn(reports))

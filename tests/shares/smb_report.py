@@ -6,6 +6,7 @@
 #
 # Usage: smb_report.py SMB_CONF SHARE USER PASSWORD NAME LOCAL_FILE
 #   NAME is the file's path in the share (backslashes), LOCAL_FILE holds the bytes to write.
+import os
 import sys
 
 from samba import NTSTATUSError, credentials
@@ -33,9 +34,10 @@ def main():
         conn.write(fnum, data, 0)
         conn.close(fnum)
     except NTSTATUSError as e:
-        print("refused 0x%08x" % (e.args[0] & 0xFFFFFFFF), flush=True)
+        # One write of a whole line: the four writers share one pipe.
+        os.write(1, b"refused 0x%08x\n" % (e.args[0] & 0xFFFFFFFF))
         return 0
-    print("created", flush=True)
+    os.write(1, b"created\n")
     return 0
 
 
