@@ -11,7 +11,7 @@ enum { Errors_PoolSlots = 5, Errors_TryFrames = 10 };
 
 struct Errors_Storage {
     Errors_Msg pool[Errors_PoolSlots];
-    TryFrame frames[Errors_TryFrames];
+    TryStack_Frame frames[Errors_TryFrames];
 };
 
 void Errors_setUp(Errors_Storage* storage, Errors_Callback callback);

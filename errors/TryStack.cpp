@@ -13,8 +13,8 @@ namespace {
 void TryStack_init(TryStack* stack, void* storage, unsigned int size)
 {
     *stack = TryStack{};
-    stack->frames = static_cast<TryFrame*>(storage);
-    stack->capacity = int(size / sizeof(TryFrame));
+    stack->frames = static_cast<TryStack_Frame*>(storage);
+    stack->capacity = int(size / sizeof(TryStack_Frame));
 }
 
 void TryStack_begin(TryStack* stack, const char* file, int line)
@@ -24,7 +24,7 @@ void TryStack_begin(TryStack* stack, const char* file, int line)
         ERRORS_RAISE(TryStack_Err_Full, TryStack_Err_Full, "try 用スタック領域がいっぱいになりました。");
         TRYSTACK_UNCAUGHT();
     }
-    TryFrame* frame = &stack->frames[stack->top];
+    TryStack_Frame* frame = &stack->frames[stack->top];
     frame->resumeIndex = stack->top;
     frame->file = file;
     frame->line = line;

@@ -16,7 +16,7 @@
 #pragma once
 #include "errors/Errors.h"
 
-struct TryFrame {
+struct TryStack_Frame {
     int resumeIndex; // the index a TryStack_Resume must carry to land here
     const char* file;
     int line;
@@ -29,7 +29,7 @@ struct TryStack {
     unsigned char inCatch;
     int top;
     int capacity;
-    TryFrame* frames;
+    TryStack_Frame* frames;
 };
 
 struct TryStack_Resume {

@@ -32,6 +32,6 @@ pm_wine_locale() {
 
 # Call inside the display's session: a wineserver started without a display cannot create windows
 # later (error 1400). The prefix needs nothing set for the dialog's font: where "ＭＳ Ｐゴシック"
-# is missing the program picks an installed face whose texts fit (DEVELOPERS.md, "The dialog
-# font"), which Wine finds through fontconfig.
+# is missing the program picks an installed face whose texts fit (docs/dialog-font.md),
+# which Wine finds through fontconfig.
 pm_wine_prefix="{ wineboot -i >/dev/null 2>&1 || true; } && wineserver -w"

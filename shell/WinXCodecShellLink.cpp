@@ -5,7 +5,6 @@
 
 #include "shell/lnk/LnkReader.h"
 #include "shell/lnk/LnkRetarget.h"
-#include "shell/lnk/LnkRetargetFields.h"
 #include "text/CodePage.h"
 
 #include <cstring>
@@ -212,7 +211,7 @@ WinX_Status setField(std::string* field, bool* set, const char* text)
 
 WinX_Status WinX_CodecShellLink::getWorkingDirectory(void* iface, char* buf, int cap)
 {
-    return readField(iface, buf, cap, lnk::workingDirOf);
+    return readField(iface, buf, cap, Lnk_workingDirOf);
 }
 
 WinX_Status WinX_CodecShellLink::setWorkingDirectory(void* iface, const char* dir)
@@ -222,7 +221,7 @@ WinX_Status WinX_CodecShellLink::setWorkingDirectory(void* iface, const char* di
 
 WinX_Status WinX_CodecShellLink::getIconFile(void* iface, char* buf, int cap)
 {
-    return readField(iface, buf, cap, lnk::iconFileOf);
+    return readField(iface, buf, cap, Lnk_iconFileOf);
 }
 
 WinX_Status WinX_CodecShellLink::setIconFile(void* iface, const char* file)

@@ -276,7 +276,7 @@ public:
         return std::string("refused (") + PosixFile_reasonText(st.reason) + ": " + st.message + ")";
     }
     // Wine's form in a Wine prefix's drive table, whose shell reads other items and code-page text
-    // than Windows 10's (DEVELOPERS.md, "Written for Wine").
+    // than Windows 10's (docs/codec.md, "Written for Wine").
     void rewriteForm(JsonLine* j) override
     {
         if (!posixfs::isWinePrefix()) {

@@ -19,7 +19,7 @@ QRect DialogUnits_map(const CDialogBaseUnits& base, int x, int y, int cx, int cy
 
 // The template's font, or the nearest installed one. The Japanese Windows faces are rarely on
 // Linux; "ＭＳ Ｐゴシック" falls back to IPA P Gothic (Debian's fonts-ipafont-gothic), whose
-// texts fit every rectangle of the templates at their own base units (DEVELOPERS.md, "The
-// dialog font"), then to Noto Sans CJK JP, whose kana are too wide for them; "ＭＳ Ｐ明朝" to
+// texts fit every rectangle of the templates at their own base units
+// (docs/dialog-font.md), then to Noto Sans CJK JP, whose kana are too wide for them; "ＭＳ Ｐ明朝" to
 // IPA P Mincho, then Noto Serif CJK JP.
 QFont DialogUnits_font(const char* faceUtf8, int points);

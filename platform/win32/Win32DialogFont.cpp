@@ -13,8 +13,8 @@
 #include <map>
 
 namespace {
-// The face the measurements were made for, and its stand-ins in the order DEVELOPERS.md's
-// measurements rank them: every text of template 102 fits in the first; the others cut fewer
+// The face the measurements were made for, and its stand-ins in the order the measurements
+// of docs/dialog-font.md rank them: every text of template 102 fits in the first; the others cut fewer
 // texts than the font mapper's own choice. Other faces (the error report's Mincho) have none.
 const wchar_t kMeasured[] = L"ＭＳ Ｐゴシック";
 const wchar_t* const kFitting[] = {L"IPAPGothic", L"Monapo", L"Noto Sans CJK JP"};

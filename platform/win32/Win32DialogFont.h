@@ -2,7 +2,7 @@
 // templates are laid out for 9-point "ＭＳ Ｐゴシック"; a system without it (Wine, a Windows
 // without the Japanese fonts) gives the dialog whatever its font mapper finds, under Wine a
 // monospaced Gothic whose texts are cut by their controls. The host instead picks the first
-// installed face of those whose texts fit the templates (DEVELOPERS.md, "The dialog font"):
+// installed face of those whose texts fit the templates (docs/dialog-font.md):
 // IPA P Gothic, then Monapo, then Noto Sans CJK JP; with none of them the template's face stays
 // and the font mapper decides, as before.
 //

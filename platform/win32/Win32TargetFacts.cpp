@@ -107,7 +107,7 @@ Lnk_TargetFacts Win32TargetFacts_gather(const std::string& target)
     if (!factsOf(target, &facts.target, &facts.isFolder))
         return facts;
     facts.exists = true;
-    // Under Wine the shortcut is Wine's to open: its form (DEVELOPERS.md, "Written for Wine"), in
+    // Under Wine the shortcut is Wine's to open: its form (docs/codec.md, "Written for Wine"), in
     // the code page this Wine runs in.
     if (Win32_runningUnderWine()) {
         facts.forWine = true;

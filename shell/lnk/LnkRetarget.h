@@ -48,3 +48,10 @@ Lnk_Status Lnk_retarget(const uint8_t* data, size_t size, const Lnk_RetargetRequ
 // The same from a shortcut already read (Lnk_read of bytes that are still in place), for a
 // caller that holds it: build, write, check.
 Lnk_Status Lnk_retargetRead(const Lnk_Shortcut& sc, const Lnk_RetargetRequest& req, std::vector<uint8_t>* out);
+
+// The working folder's text in the active code page, the field a request's setWorkingDir
+// replaces; false when there is none or its text has no exact form there.
+bool Lnk_workingDirOf(const Lnk_Shortcut& sc, std::string* out);
+// The icon file (setIconFile's): the IconLocation string, else the icon-environment block's
+// text as written.
+bool Lnk_iconFileOf(const Lnk_Shortcut& sc, std::string* out);

@@ -70,18 +70,6 @@ Lnk_Status setIcon(const Lnk_Shortcut& sc, const std::string& text, Lnk_Image* i
 
 } // namespace
 
-bool workingDirOf(const Lnk_Shortcut& sc, std::string* out)
-{
-    return fieldText(sc.strings[kStrWorkingDir], sc.flags & kIsUnicode, out);
-}
-
-bool iconFileOf(const Lnk_Shortcut& sc, std::string* out)
-{
-    if (sc.strings[kStrIconLocation].present)
-        return fieldText(sc.strings[kStrIconLocation], sc.flags & kIsUnicode, out);
-    return envText(sc.iconEnv, out);
-}
-
 Lnk_Status retargetFields(const Lnk_Shortcut& sc, const Lnk_RetargetRequest& req, Lnk_Image* im)
 {
     if (req.setWorkingDir) {
@@ -95,9 +83,9 @@ Lnk_Status retargetFields(const Lnk_Shortcut& sc, const Lnk_RetargetRequest& req
 const char* requestedFieldsDiffer(const Lnk_Shortcut& now, const Lnk_RetargetRequest& req)
 {
     std::string text;
-    if (req.setWorkingDir && !(workingDirOf(now, &text) && text == req.workingDir))
+    if (req.setWorkingDir && !(Lnk_workingDirOf(now, &text) && text == req.workingDir))
         return "the working folder does not read back as requested";
-    if (req.setIconFile && !(iconFileOf(now, &text) && text == req.iconFile))
+    if (req.setIconFile && !(Lnk_iconFileOf(now, &text) && text == req.iconFile))
         return "the icon location does not read back as requested";
     if (req.setIconFile && now.iconEnv.present && !(envText(now.iconEnv, &text) && text == req.iconFile))
         return "the icon-environment block does not read back as requested";
@@ -105,3 +93,15 @@ const char* requestedFieldsDiffer(const Lnk_Shortcut& now, const Lnk_RetargetReq
 }
 
 } // namespace lnk
+
+bool Lnk_workingDirOf(const Lnk_Shortcut& sc, std::string* out)
+{
+    return lnk::fieldText(sc.strings[lnk::kStrWorkingDir], sc.flags & lnk::kIsUnicode, out);
+}
+
+bool Lnk_iconFileOf(const Lnk_Shortcut& sc, std::string* out)
+{
+    if (sc.strings[lnk::kStrIconLocation].present)
+        return lnk::fieldText(sc.strings[lnk::kStrIconLocation], sc.flags & lnk::kIsUnicode, out);
+    return lnk::envText(sc.iconEnv, out);
+}

@@ -1,5 +1,7 @@
 // The working folder and the icon file beside the target: what a shortcut names as each, and
-// the new image's fields when a retarget is asked to move them too. Internal to the codec.
+// the new image's fields when a retarget is asked to move them too. Internal to the codec; the
+// readers of both fields are the codec's interface, Lnk_workingDirOf and Lnk_iconFileOf
+// (LnkRetarget.h).
 //
 // The icon file lives in two places: the IconLocation string and, when the link was made with
 // an environment-variable icon path (HasExpIcon), the icon-environment block, which Windows
@@ -13,11 +15,6 @@
 
 namespace lnk {
 
-// The working folder's text in the active code page; false when there is none or its text
-// has no exact form there.
-bool workingDirOf(const Lnk_Shortcut& sc, std::string* out);
-// The icon file: the IconLocation string, else the icon-environment block's text as written.
-bool iconFileOf(const Lnk_Shortcut& sc, std::string* out);
 // Puts the fields req asks for into im (built from sc); a failure says why the link cannot hold them.
 Lnk_Status retargetFields(const Lnk_Shortcut& sc, const Lnk_RetargetRequest& req, Lnk_Image* im);
 // For the self-check: null when now holds every field req asked for, else what differs.

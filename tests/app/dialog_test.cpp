@@ -196,7 +196,7 @@ std::string openFrames()
 {
     std::string s;
     for (int i = 0; i < Errors_tryStack.top; ++i) {
-        const TryFrame& f = Errors_tryStack.frames[i];
+        const TryStack_Frame& f = Errors_tryStack.frames[i];
         if (std::string(f.file) == "pathmendDlg" || std::string(f.file) == "filex")
             s += std::string(s.empty() ? "" : " ") + f.file + ":" + std::to_string(f.line);
     }

@@ -7,7 +7,7 @@
 // builds run on their own: the Linux side keeps it true.
 //
 // The flat names are ASCII: a name the Windows host's code page cannot spell is given by its
-// short name or left out there (see DEVELOPERS.md), which is a difference of names, not of the
+// short name or left out there (see docs/one-listing.md), which is a difference of names, not of the
 // listing this compares.
 #pragma once
 #include <cstdio>

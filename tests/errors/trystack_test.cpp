@@ -97,7 +97,7 @@ TEST(TryStack, RethrowSkipsCatchRunsCleanupOnceAndReachesOuterCatch)
 TEST(TryStack, FrameBeyondCapacityRaisesIntoTheEnclosingFrame)
 {
     Framework fw;
-    TryFrame two[2];
+    TryStack_Frame two[2];
     TryStack_init(&Errors_tryStack, two, sizeof two);
     int code = 0;
     std::string body;
