@@ -9,7 +9,8 @@
 #include <algorithm>
 
 namespace {
-// Enough requests in flight to keep the wineserver busy; more only queue there.
+// Enough to overlap each read's open and close with the others' descriptor fetches, which
+// Wine makes one at a time; more threads only queue there.
 constexpr int kThreads = 4;
 } // namespace
 

@@ -1,8 +1,11 @@
 // A listing's shortcut reads started ahead of their loads, on a few threads. Under Wine each
 // read is three requests to the wineserver (open, the file's descriptor, close), each a round
 // trip between two processes that costs more than the read itself, and a listing made them one
-// after another. Several threads keep requests waiting at the server, which answers them back
-// to back, so that the listing waits out few round trips instead of every one.
+// after another. Several threads overlap the opens and the closes. The descriptor's fetch they
+// cannot overlap: Wine passes descriptors to a process on one socket and so fetches them one
+// at a time, under a lock of the process, so a listing still waits out one round trip per
+// shortcut however many threads read (2, 4, 8 and 16 threads list 10,000 in the same time;
+// bench/dialog_wine), and the listing's main thread spends most of its time waiting here.
 //
 // Each read is the listing's own (Win32File_readWholeW without an identity: the same share mode,
 // the same refusals, the error kept for the load); a load takes the bytes of its path, waiting
